@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Zenitharo developer entry point.
+#   ./dev.sh run [program arguments]   set up, build and start the program
+#   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+need_packages() {
+  local missing=()
+  local f pkg
+  for f in tools/packages/*.txt; do
+    [ -f "$f" ] || continue
+    while read -r pkg; do
+      pkg="${pkg%%#*}"; pkg="$(echo "$pkg" | tr -d '[:space:]')"
+      [ -n "$pkg" ] || continue
+      if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+      fi
+    done < "$f"
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ]; then
+      echo "Installing: ${missing[*]}"
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -qq
+      apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+      echo "Missing Debian packages. Run as root:"
+      echo "  apt-get install -y ${missing[*]}"
+      exit 1
+    fi
+  fi
+}
+
+build() {  # build DIR [cmake options...]
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+cmd="${1:-run}"; [ $# -gt 0 ] && shift
+case "$cmd" in
+  run)
+    need_packages
+    build build -DZENITHARO_TESTS=OFF -DZENITHARO_BENCH=OFF
+    exec ./build/app/zenitharo "$@"
+    ;;
+  test)
+    need_packages
+    build build
+    (cd build && ctest --output-on-failure -j "$jobs")
+    build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
+    if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
+    ;;
+  *)
+    echo "usage: ./dev.sh run [args] | ./dev.sh test" >&2; exit 2 ;;
+esac

@@ -1,0 +1,174 @@
+// The file layer: status word conventions, the in-memory and fault-injecting
+// file systems, the host file system's DOS-like name matching, atomic replace.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TakeIoStatus(); }
+  void TearDown() override { TakeIoStatus(); }
+  MemoryFileSystem mem;
+  ScopedFileSystem use{&mem};
+};
+
+TEST_F(FilesTest, MissingFileGivesCode2AndBlocksFurtherWork) {
+  File f("NOPE.DAT");
+  EXPECT_FALSE(f.Reset());
+  EXPECT_EQ(IoStatus(), kIoFileNotFound);
+  // While the status is pending nothing happens, not even a create.
+  File g("NEW.DAT");
+  EXPECT_FALSE(g.Rewrite());
+  EXPECT_FALSE(mem.Exists("NEW.DAT"));
+  EXPECT_EQ(TakeIoStatus(), kIoFileNotFound);
+  EXPECT_EQ(IoStatus(), 0);
+  EXPECT_TRUE(g.Rewrite());
+  EXPECT_TRUE(mem.Exists("NEW.DAT"));
+}
+
+TEST_F(FilesTest, FirstFailureIsKept) {
+  SetIoStatus(kIoWriteError);
+  SetIoStatus(kIoFileNotFound);
+  EXPECT_EQ(TakeIoStatus(), kIoWriteError);
+}
+
+TEST_F(FilesTest, WriteSeekReadTruncateRoundTrip) {
+  File f("A.BIN");
+  ASSERT_TRUE(f.Rewrite());
+  ASSERT_TRUE(f.Write("hello world", 11));
+  EXPECT_EQ(f.Size(), 11u);
+  ASSERT_TRUE(f.Seek(6));
+  char buf[8] = {};
+  EXPECT_EQ(f.Read(buf, 8), 5u);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  ASSERT_TRUE(f.Seek(5));
+  ASSERT_TRUE(f.Truncate());
+  EXPECT_EQ(f.Size(), 5u);
+  EXPECT_FALSE(f.ReadExact(buf, 1));
+  EXPECT_EQ(TakeIoStatus(), kIoReadError);
+  f.Close();
+  EXPECT_EQ(mem.OpenCount(), 0);
+}
+
+TEST_F(FilesTest, OperationOnClosedFileGives103) {
+  File f("X");
+  char c;
+  EXPECT_EQ(f.Read(&c, 1), 0u);
+  EXPECT_EQ(TakeIoStatus(), kIoFileNotOpen);
+}
+
+TEST_F(FilesTest, NamesMatchWithoutLetterCase) {
+  File f("Location.cfg");
+  ASSERT_TRUE(f.Rewrite());
+  f.Close();
+  std::string actual;
+  EXPECT_TRUE(mem.FindFile("LOCATION.CFG", &actual));
+  EXPECT_EQ(actual, "Location.cfg");
+  File g("LOCATION.CFG");
+  EXPECT_TRUE(g.Reset());
+}
+
+TEST_F(FilesTest, TextFileReadsEveryLineEnding) {
+  std::string text = "a\r\nbb\nccc\rlast";
+  mem.Contents("T.TXT").assign(text.begin(), text.end());
+  TextFile t("T.TXT");
+  ASSERT_TRUE(t.Reset());
+  std::string line;
+  std::vector<std::string> lines;
+  while (t.ReadLine(&line)) lines.push_back(line);
+  t.Close();
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "ccc", "last"}));
+  EXPECT_EQ(IoStatus(), 0);
+}
+
+TEST_F(FilesTest, TextFileWritesCrLf) {
+  TextFile t("OUT.TXT");
+  ASSERT_TRUE(t.Rewrite());
+  t.WriteLine("ONE");
+  t.WriteLine("TWO");
+  t.Close();
+  auto& bytes = mem.Contents("OUT.TXT");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ONE\r\nTWO\r\n");
+}
+
+TEST_F(FilesTest, WriteProtectedDiskRefusesCreation) {
+  mem.SetWriteProtected(true);
+  File f("TEST.TST");
+  EXPECT_FALSE(f.Rewrite());
+  EXPECT_EQ(TakeIoStatus(), kIoAccessDenied);
+  EXPECT_TRUE(mem.Names().empty());
+}
+
+TEST_F(FilesTest, FaultInjectionFailsTheChosenWrite) {
+  FaultInjectingFileSystem faults(&mem);
+  ScopedFileSystem use_faults(&faults);
+  faults.FailWrite(2);
+  File f("F.BIN");
+  ASSERT_TRUE(f.Rewrite());
+  EXPECT_TRUE(f.Write("1", 1));
+  EXPECT_FALSE(f.Write("2", 1));
+  EXPECT_TRUE(faults.Fired());
+  EXPECT_EQ(TakeIoStatus(), kIoWriteError);
+  EXPECT_TRUE(f.Write("3", 1));
+  f.Close();
+  auto& bytes = mem.Contents("F.BIN");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "13");
+}
+
+TEST_F(FilesTest, AtomicReplaceKeepsOldFileOnEveryFailure) {
+  std::string old = "PLACE=OLD\r\n";
+  mem.Contents("Location.cfg").assign(old.begin(), old.end());
+  FaultInjectingFileSystem faults(&mem);
+  ScopedFileSystem use_faults(&faults);
+  // Each way of failing: the create, the write, the rename.
+  for (int which = 0; which < 3; ++which) {
+    faults.Reset();
+    if (which == 0) faults.FailCreate(1);
+    if (which == 1) faults.FailWrite(1);
+    if (which == 2) faults.FailRename(1);
+    EXPECT_FALSE(WriteFileAtomically("Location.cfg", "PLACE=NEW\r\n")) << which;
+    EXPECT_NE(TakeIoStatus(), 0) << which;
+    auto& bytes = mem.Contents("Location.cfg");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << which;
+    EXPECT_EQ(mem.Names().size(), 1u) << which;  // no temporary left behind
+  }
+  faults.Reset();
+  EXPECT_TRUE(WriteFileAtomically("Location.cfg", "PLACE=NEW\r\n"));
+  auto& bytes = mem.Contents("Location.cfg");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "PLACE=NEW\r\n");
+}
+
+TEST(HostFilesTest, CaseInsensitiveOpenAndNotFoundCodes) {
+  TakeIoStatus();
+  auto dir = std::filesystem::temp_directory_path() / ("zen_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "City.Dbf") << "x";
+  File f((dir / "CITY.DBF").string());
+  EXPECT_TRUE(f.ResetReadOnly());
+  EXPECT_EQ(f.Size(), 1u);
+  f.Close();
+  File g((dir / "nothere" / "A.DBF").string());
+  EXPECT_FALSE(g.ResetReadOnly());
+  EXPECT_EQ(TakeIoStatus(), kIoPathNotFound);
+  File h((dir / "MISSING.DBF").string());
+  EXPECT_FALSE(h.ResetReadOnly());
+  EXPECT_EQ(TakeIoStatus(), kIoFileNotFound);
+  // A folder is no file.
+  File d(dir.string());
+  EXPECT_FALSE(d.Reset());
+  EXPECT_EQ(TakeIoStatus(), kIoAccessDenied);
+  std::string dirpart, name, ext;
+  SplitPath("/a/b/CITY.DBF", &dirpart, &name, &ext);
+  EXPECT_EQ(dirpart + "|" + name + "|" + ext, "/a/b/|CITY|.DBF");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,99 @@
+// The headless host: keys from a script, a virtual clock, PNG snapshots.
+//
+// Key script syntax (whitespace between items is ignored):
+//   a plain character     types that character (UTF-8, mapped to code page 437;
+//                         "Berlin" types six keys)
+//   <Name>                a named key, case-insensitive; "-" and "+" inside the
+//                         name are ignored (<Ctrl-F5> = <CtrlF5> = <ctrl+f5>):
+//                         Esc Enter CtrlEnter Backspace Tab Space Del Ins
+//                         Home End Up Down Left Right PgUp PgDn
+//                         F1 .. F10 CtrlF5 CtrlF6 CtrlPgUp CtrlPgDn
+//                         CtrlHome CtrlEnd CtrlLeft CtrlRight ShiftTab
+//                         lt (types "<") gt (types ">")
+//   <code:N>              the raw code N (0..255) as one queued byte
+//   <snap:FILE>           takes a PNG snapshot of the screen into FILE now
+//   <wait:N>              the next key arrives only after N virtual seconds
+//                         (decimals allowed); a program that waits for a key
+//                         gets it at once with the clock moved on
+// Keys are handed out one at a time, when the program's key queue is empty and
+// it polls or waits, so a key discard never eats the rest of the script.
+//
+// When the script is used up and the program waits for a key (ReadKey, an idle
+// KeyWaiting poll, or more than kBusyPollLimit polls in a row with drawing in
+// between, e.g. an animation), the host takes the final snapshot (if a file was
+// given) and requests quit (host.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/host.h"
+
+namespace platform {
+
+// One item of a key script.
+struct KeyScriptStep {
+  enum class Kind : std::uint8_t { Keys, Snapshot, Wait };
+  Kind kind = Kind::Keys;
+  std::vector<std::uint8_t> codes;  // Keys: the codes of one key (0, x for extended)
+  std::string file;                 // Snapshot: the file name
+  std::int64_t wait_ms = 0;         // Wait: virtual milliseconds
+  friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
+};
+
+// Parses a key script. On error returns false and sets `error` to a message
+// naming the bad item (e.g. "unknown key name <Foo>").
+bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
+                    std::string& error);
+
+// Writes the screen as it shows now (TheDisplay().Render()) to a PNG file.
+// Returns false, with a message in `error`, when the file cannot be written.
+bool TakeSnapshot(const std::string& file, std::string& error);
+
+struct HeadlessOptions {
+  std::vector<KeyScriptStep> script;
+  DateTime start;                // the virtual clock's first instant
+  std::string final_snapshot;    // empty: none
+};
+
+// The headless host. Purpose: run the program without a window, driven by a key
+// script, in virtual time, leaving PNG snapshots.
+class HeadlessHost : public Host {
+ public:
+  static constexpr int kBusyPollLimit = 2000;
+
+  explicit HeadlessHost(HeadlessOptions options);
+
+  void PollInput(bool idle) override;
+  void WaitForInput() override;
+  DateTime Now() override;
+  void Sleep(int milliseconds) override;
+  void Finish() override;
+
+  // Virtual milliseconds since the start instant.
+  std::int64_t ElapsedMs() const { return now_ms_ - start_ms_; }
+  bool ScriptUsedUp() const { return next_ >= options_.script.size(); }
+  // Snapshots that could not be written so far.
+  int FailedSnapshots() const { return failed_snapshots_; }
+
+ private:
+  // Hands out script items until one key is queued; returns false when none
+  // can be queued now (waiting) or the script is used up.
+  bool FeedNextKey(bool allow_wait_jump);
+  void EndOfScript();
+
+  HeadlessOptions options_;
+  std::size_t next_ = 0;
+  std::int64_t start_ms_ = 0;
+  std::int64_t now_ms_ = 0;
+  std::int64_t not_before_ms_ = 0;
+  int busy_polls_ = 0;
+  bool final_taken_ = false;
+  int failed_snapshots_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The host that runs the virtual PC: a window (platform/sdl/sdl_host.h) or the
+// headless host for tests and demos (platform/headless.h).
+//
+// The program's code is synchronous: it draws into TheDisplay() and reads keys
+// deep inside its screens. The host gets control only when the program polls or
+// waits for a key (keyboard.h) or reads the clock or sleeps (clock.h); then it
+// takes in its input events and presents the visual page, at most at the
+// screen's refresh rate.
+//
+// How the program ends when the window is closed or the key script is used up
+// ("quit requested"):
+//   1. The host calls RequestQuit(). From then on KeyWaiting() is always true and
+//      ReadKey() returns Escape (27) once the queued codes are read, so every
+//      screen leaves by its own Escape path, and the main sequence reaches its
+//      closing steps (text mode, exit screen) and ends with exit code 0.
+//   2. A screen that does not leave on Escape (a field that must be finished
+//      with Enter, say) would read Escape for ever: after kForcedEscapeLimit
+//      forced Escapes ReadKey() throws QuitNow. The program's main catches it
+//      and runs the closing steps itself. No other code should catch QuitNow.
+//   3. At the end main calls platform::FinishRun (launcher.h), which lets the
+//      host take the final snapshot and writes the last text screen to stdout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// Thrown by ReadKey() after kForcedEscapeLimit forced Escapes (see above).
+struct QuitNow {};
+inline constexpr int kForcedEscapeLimit = 10000;
+
+// Process-wide "quit requested" flag.
+void RequestQuit();
+bool QuitRequested();
+
+// A host. Purpose: the seam between the synchronous program and the machine it
+// runs on (window and real time, or script and virtual time).
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The key queue is empty and the program polls. Take in pending input without
+  // blocking and present if due. idle: nothing was drawn since the previous poll
+  // that found no key, so the host may sleep a few milliseconds on its events
+  // (the headless host treats an idle poll as waiting for a key).
+  virtual void PollInput(bool idle) = 0;
+  // The key queue is empty and the program waits for a key: present, then
+  // sleep on events until input arrives or quit is requested.
+  virtual void WaitForInput() = 0;
+
+  // The clock (clock.h).
+  virtual DateTime Now() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+
+  // The run is over: the headless host takes its final snapshot if it has not
+  // yet; the window host presents the last picture.
+  virtual void Finish() {}
+};
+
+// The current host. Until InstallHost is called, a headless host with an empty
+// key script and the virtual clock at 2000-01-01 00:00:00 is used, so tests that
+// draw and read keys need no set-up (a key read then ends the program as above).
+Host& CurrentHost();
+// Makes `host` the current host (nullptr: back to the default headless host).
+void InstallHost(std::unique_ptr<Host> host);
+
+// Resets the whole virtual PC for a test: text mode, drawing state, empty key
+// queue, quit flag and forced-Escape count cleared, default host.
+void ResetPlatform();
+
+// Internal to the keyboard: the count of forced Escapes.
+int ForcedEscapeCount();
+
+}  // namespace platform

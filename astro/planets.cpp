@@ -1,0 +1,266 @@
+// Heliocentric positions of the Earth and the planets from the truncated VSOP87D series, Pluto
+// from its periodic series, and the apparent geocentric places of the Sun and the planets.
+#include "astro/planets.h"
+
+#include <cmath>
+
+#include "astro/angles.h"
+#include "astro/planets_internal.h"
+#include "astro/series_eval.h"
+
+namespace astro {
+
+namespace detail {
+
+// In: one body's series set, tau. Out: the sum of each of its 18 series, terms in table order.
+void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sums[18]) {
+  double values[640];  // the longest set (Saturn, high precision) has 529 terms
+  if (scalar)
+    EvaluateTermsScalar(set.A, set.B, set.C, set.TermCount, tau, values);
+  else
+    EvaluateTerms(set.A, set.B, set.C, set.TermCount, tau, values);
+  int k = 0;
+  for (int s = 0; s < 18; ++s) {
+    double sum = 0;
+    for (int i = 0; i < set.Counts[s]; ++i) sum = sum + values[k++];
+    sums[s] = sum;
+  }
+}
+
+namespace {
+// X0 + X1 tau + ... + X5 tau^5 in the order of the power summation.
+double PowerSum(const double* x, double tau) {
+  const double t2 = tau * tau;
+  return x[0] + x[1] * tau + x[2] * t2 + x[3] * t2 * tau + x[4] * t2 * t2 + x[5] * t2 * t2 * tau;
+}
+}  // namespace
+
+// In: series set, tau. Out: L in degrees (0 <= L < 360), B in degrees, R in AU.
+HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
+  double sums[18];
+  SumVsopSeries(set, tau, scalar, sums);
+  HelioCoords out;
+  out.L = PowerSum(sums, tau) * DegreesPerRadian;
+  NormalizeDegrees(out.L);
+  out.B = PowerSum(sums + 6, tau) * DegreesPerRadian;
+  out.R = PowerSum(sums + 12, tau);
+  return out;
+}
+
+}  // namespace detail
+
+// In: body, UTC Julian Day, precision. Out: heliocentric L, B (degrees), R (AU) of the date.
+HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool highPrecision) {
+  if (body == Planet::Pluto) return PlutoPosition(jd, highPrecision);
+  const int index = static_cast<int>(body);
+  const double tau = (jd - J2000) / DaysPerJulianMillennium;
+  const detail::VsopSeriesSet& set =
+      highPrecision ? detail::VsopHigh[index] : detail::VsopLow[index];
+  HelioCoords out = detail::EvaluateVsop(set, tau, false);
+  if (body == Planet::Earth && !highPrecision) {
+    // The short Earth series has no latitude or radius terms: the Earth sits in the ecliptic at
+    // exactly 1 AU.
+    out.B = 0;
+    out.R = 1;
+  }
+  return out;
+}
+
+namespace {
+
+// One row of Pluto's periodic terms: multipliers of J, S, P and the sine and cosine coefficients
+// of longitude and latitude (1e-6 degree) and radius vector (1e-7 AU).
+struct PlutoTerm {
+  int8_t j, s, p;
+  int32_t lSin, lCos, bSin, bCos, rSin, rCos;
+};
+
+constexpr PlutoTerm PlutoTerms[43] = {
+    {0, 0, 1, -19798886, 19848454, -5453098, -14974876, 66867334, 68955876},
+    {0, 0, 2, 897499, -4955707, 3527363, 1672673, -11826086, -333765},
+    {0, 0, 3, 610820, 1210521, -1050939, 327763, 1593657, -1439953},
+    {0, 0, 4, -341639, -189719, 178691, -291925, -18948, 482443},
+    {0, 0, 5, 129027, -34863, 18763, 100448, -66634, -85576},
+    {0, 0, 6, -38215, 31061, -30594, -25838, 30841, -5765},
+    {0, 1, -1, 20349, -9886, 4965, 11263, -6140, 22254},
+    {0, 1, 0, -4045, -4904, 310, -132, 4434, 4443},
+    {0, 1, 1, -5885, -3238, 2036, -947, -1518, 641},
+    {0, 1, 2, -3812, 3011, -2, -674, -5, 792},
+    {0, 1, 3, -601, 3468, -329, -563, 518, 518},
+    {0, 2, -2, 1237, 463, -64, 39, -13, -221},
+    {0, 2, -1, 1086, -911, -94, 210, 837, -494},
+    {0, 2, 0, 595, -1229, -8, -160, -281, 616},
+    {1, -1, 0, 2484, -485, -177, 259, 260, -395},
+    {1, -1, 1, 839, -1414, 17, 234, -191, -396},
+    {1, 0, -3, -964, 1059, 582, -285, -3218, 370},
+    {1, 0, -2, -2303, -1038, -298, 692, 8019, -7869},
+    {1, 0, -1, 7049, 747, 157, 201, 105, 45637},
+    {1, 0, 0, 1179, -358, 304, 825, 8623, 8444},
+    {1, 0, 1, 393, -63, -124, -29, -896, -801},
+    {1, 0, 2, 111, -268, 15, 8, 208, -122},
+    {1, 0, 3, -52, -154, 7, 15, -133, 65},
+    {1, 0, 4, -78, -30, 2, 2, -16, 1},
+    {1, 1, -3, -34, -26, 4, 2, -22, 7},
+    {1, 1, -2, -43, 1, 3, 0, -8, 16},
+    {1, 1, -1, -15, 21, 1, -1, 2, 9},
+    {1, 1, 0, -1, 15, 0, -2, 12, 5},
+    {1, 1, 1, 4, 7, 1, 0, 1, -3},
+    {1, 1, 3, 1, 5, 1, -1, 1, 0},
+    {2, 0, -6, 8, 3, -2, -3, 9, 5},
+    {2, 0, -5, -3, 6, 1, 2, 2, -1},
+    {2, 0, -4, 6, -13, -8, 2, 14, 10},
+    {2, 0, -3, 10, 22, 10, -7, -65, 12},
+    {2, 0, -2, -57, -32, 0, 21, 126, -233},
+    {2, 0, -1, 157, -46, 8, 5, 270, 1068},
+    {2, 0, 0, 12, -18, 13, 16, 254, 155},
+    {2, 0, 1, -4, 8, -2, -3, -26, -2},
+    {2, 0, 2, -5, 0, 0, 0, 7, 0},
+    {2, 0, 3, 3, 4, 0, 1, -11, 4},
+    {3, 0, -2, -1, -1, 0, 1, 4, -14},
+    {3, 0, -1, 6, -3, 0, 0, 18, 35},
+    {3, 0, 0, -1, -2, 0, 1, 13, 3},
+};
+
+// Sines and cosines of x, 2x, ... kmax x by the angle-addition recurrence; index 0 unused.
+void MultipleAngles(double x, int kmax, double* s, double* c) {
+  s[1] = std::sin(x);
+  c[1] = std::cos(x);
+  for (int k = 2; k <= kmax; ++k) {
+    s[k] = s[k - 1] * c[1] + c[k - 1] * s[1];
+    c[k] = c[k - 1] * c[1] - s[k - 1] * s[1];
+  }
+}
+
+}  // namespace
+
+// In: UTC Julian Day (the precision flag is ignored). Out: heliocentric L (0 <= L < 360), B in
+// degrees and R in AU, J2000 ecliptic. Three sines and cosines; the rest by recurrence.
+HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
+  constexpr double RadiansPerDegree = 0.017453292519943295;
+  constexpr double TwoPi = 6.283185307179586;
+  const double t = (jd - J2000) / DaysPerJulianCentury;
+  const double J = (34.35 + 3034.9057 * t) * RadiansPerDegree;
+  const double S = (50.08 + 1222.1138 * t) * RadiansPerDegree;
+  const double P = (238.96 + 144.96 * t) * RadiansPerDegree;
+  double sJ[4], cJ[4], sS[3], cS[3], sP[7], cP[7];
+  MultipleAngles(J, 3, sJ, cJ);
+  MultipleAngles(S, 2, sS, cS);
+  MultipleAngles(P, 6, sP, cP);
+
+  double sumL = 0, sumB = 0, sumR = 0;
+  for (const PlutoTerm& row : PlutoTerms) {
+    double sa = 0, ca = 0;
+    bool started = false;
+    // Adds one multiplier k of an argument (sine and cosine tables ms, mc) by angle addition.
+    auto add = [&](int k, const double* ms, const double* mc) {
+      if (k == 0) return;
+      const double sk = k < 0 ? -ms[-k] : ms[k];
+      const double ck = k < 0 ? mc[-k] : mc[k];
+      if (!started) {
+        sa = sk;
+        ca = ck;
+        started = true;
+      } else {
+        const double ns = sa * ck + ca * sk;
+        const double nc = ca * ck - sa * sk;
+        sa = ns;
+        ca = nc;
+      }
+    };
+    add(row.j, sJ, cJ);
+    add(row.s, sS, cS);
+    add(row.p, sP, cP);
+    sumL = sumL + row.lSin * sa + row.lCos * ca;
+    sumB = sumB + row.bSin * sa + row.bCos * ca;
+    sumR = sumR + row.rSin * sa + row.rCos * ca;
+  }
+
+  HelioCoords out;
+  double l = (238.956785 + 144.96 * t + sumL * 0.000001) / DegreesPerRadian;
+  l = l - TwoPi * std::trunc(l / TwoPi);
+  if (l < 0) l = l + TwoPi;
+  out.L = l * DegreesPerRadian;
+  out.B = -3.908202 + sumB * 0.000001;
+  out.R = 40.7247248 + sumR * 0.0000001;
+  return out;
+}
+
+// In: the Earth's heliocentric L0, B0 (degrees), R0 (AU), nutation in longitude (arcseconds).
+// Out: the Sun's apparent longitude (0 <= lambda < 360) and latitude; Delta = R0.
+GeocentricCoords SunPosition(double L0, double B0, double R0, double deltaPsi) {
+  GeocentricCoords out;
+  out.Lambda = L0 + 180 + deltaPsi / 3600 - 0.005705277777777778 * R0;
+  NormalizeDegrees(out.Lambda);
+  out.Beta = -B0;
+  out.Delta = R0;
+  return out;
+}
+
+namespace {
+
+constexpr double LightTimePerAU = 0.0057755183;  // days
+constexpr double Kappa = 20.49552;               // constant of aberration, arcseconds
+
+struct Vector3 {
+  double x, y, z;
+};
+
+// Geocentric rectangular ecliptic vector of a planet from its and the Earth's spherical
+// heliocentric coordinates.
+Vector3 Geocentric(double L, double B, double R, double L0, double B0, double R0) {
+  const double l = L / DegreesPerRadian, b = B / DegreesPerRadian;
+  const double l0 = L0 / DegreesPerRadian, b0 = B0 / DegreesPerRadian;
+  Vector3 v;
+  v.x = R * std::cos(b) * std::cos(l) - R0 * std::cos(b0) * std::cos(l0);
+  v.y = R * std::cos(b) * std::sin(l) - R0 * std::cos(b0) * std::sin(l0);
+  v.z = R * std::sin(b) - R0 * std::sin(b0);
+  return v;
+}
+
+}  // namespace
+
+// In: the planet's heliocentric L, B, R and the Earth's L0, B0, R0 at jd (degrees, AU), UTC
+// Julian Day, nutation in longitude (arcseconds), PlanetNumber 1 ... 8, light-time switch.
+// Out: apparent geocentric lambda, beta (degrees) and distance Delta (AU).
+GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
+                                        double R0, JulianDate jd, double deltaPsi,
+                                        int planetNumber, bool lightTime) {
+  Vector3 v = Geocentric(L, B, R, L0, B0, R0);
+  double delta = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  JulianDate jdLight = jd;
+  if (lightTime) {
+    // One pass: the planet where it was when the light left it, always from the long series.
+    jdLight = jd - LightTimePerAU * delta;
+    const HelioCoords p = HeliocentricPosition(static_cast<Planet>(planetNumber), jdLight, true);
+    v = Geocentric(p.L, p.B, p.R, L0, B0, R0);
+    delta = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  }
+  double lambda = std::atan(v.y / v.x) * DegreesPerRadian;
+  if (v.x < 0) lambda += 180;
+  NormalizeDegrees(lambda);
+  double beta = std::atan(v.z / std::sqrt(v.x * v.x + v.y * v.y)) * DegreesPerRadian;
+
+  // Annual aberration.
+  const double t = (jdLight - J2000) / DaysPerJulianCentury;
+  const double e = 0.016708617 - 0.000042037 * t - 0.0000001236 * t * t;
+  const double pi = 102.93735 + 0.71953 * t + 0.00046 * t * t;
+  const double theta = NormalizedDegrees(L0 + 180);
+  const double tl = (theta - lambda) / DegreesPerRadian;
+  const double pl = (pi - lambda) / DegreesPerRadian;
+  const double b = beta / DegreesPerRadian;
+  const double dLambda = (-Kappa * std::cos(tl) + e * Kappa * std::cos(pl)) / std::cos(b);
+  const double dBeta = -Kappa * std::sin(b) * (std::sin(tl) - e * std::sin(pl));
+  lambda = lambda + dLambda / 3600;
+  beta = beta + dBeta / 3600;
+
+  // Nutation in longitude; lambda is not reduced again.
+  lambda = lambda + deltaPsi / 3600;
+
+  GeocentricCoords out;
+  out.Lambda = lambda;
+  out.Beta = beta;
+  out.Delta = delta;
+  return out;
+}
+
+}  // namespace astro

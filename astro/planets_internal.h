@@ -1,0 +1,16 @@
+// Internal pieces of the planetary series, open to the tests.
+#pragma once
+
+#include "astro/planets.h"
+#include "astro/vsop87_tables.h"
+
+namespace astro::detail {
+
+// Sums the series of one body and precision at tau (Julian millennia from J2000.0) and returns
+// L (degrees, reduced), B (degrees), R (AU). scalar chooses the scalar cosine.
+HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar);
+
+// Raw sums of the 18 series (L0..L5, B0..B5, R0..R5) in table order.
+void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sums[18]);
+
+}  // namespace astro::detail

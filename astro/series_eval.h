@@ -1,0 +1,20 @@
+// Term evaluator of the periodic series: many cosines (and sines) at once. The vectorised forms
+// live in series_eval.cpp, the one source compiled with vector maths; the scalar forms give the
+// same values term by term with the ordinary library functions.
+#pragma once
+
+namespace astro::detail {
+
+// out[i] := A[i] cos(B[i] + C[i] tau) for 0 <= i < n, with vector cosines.
+void EvaluateTerms(const double* A, const double* B, const double* C, int n, double tau,
+                   double* out);
+// The same with the scalar cosine.
+void EvaluateTermsScalar(const double* A, const double* B, const double* C, int n, double tau,
+                         double* out);
+
+// s[i] := sin(arg[i] / DegreesPerRadian), c[i] := cos(arg[i] / DegreesPerRadian), arg in degrees,
+// with vector sines and cosines.
+void SinCosDegrees(const double* arg, int n, double* s, double* c);
+void SinCosDegreesScalar(const double* arg, int n, double* s, double* c);
+
+}  // namespace astro::detail

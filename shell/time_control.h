@@ -1,0 +1,126 @@
+// Time control of the sky views: the system clock, the graphic-mode line
+// editor, the four entry dialogs (date, time, real number, step) and the time
+// keys that every view shares (step, animation, real time, dialogs, precision).
+//
+// The current instant is the six 16-bit fields of shell::Sky in local civil
+// time. A step adds to one field only (Hour in the heliocentric view, Minute in
+// the others) with 16-bit wrap-around and no carry; the view's update then
+// normalises all six fields through the all-bodies computation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// ---- Clock -------------------------------------------------------------------
+
+// Reads the system date and time into Sky.Year ... Sky.Second (hundredths of a
+// second and the weekday are dropped).
+void ReadSystemClock();
+
+// ---- Line editor and dialogs -------------------------------------------------
+// Positions are pixels relative to the selected area; all text is 8x8.
+
+// Graphic-mode line editor at (x, y): typed characters 32..125 are echoed in
+// colour 15, Backspace/Delete (8, 127) remove the last one (not beyond the start
+// position), Enter ends. Returns the typed text (no length limit).
+std::string ReadLineAt(int x, int y);
+
+// The text as a real number: optional blanks, an optional sign, digits with an
+// optional decimal point and an optional exponent, optional blanks. Anything
+// else (empty text, "12a", "inf", a value too large for a double) gives 0.
+double TextToNumber(std::string_view text);
+
+// ReadLineAt (x, y), then TextToNumber.
+double ReadNumberAt(int x, int y);
+
+// Date dialog: prompts "Year  :", "Month :", "Day   :" at x on rows y, y + 10,
+// y + 20, fields at x + 60. Each field is asked again until its rounded value is
+// valid: year 1..9998, month 1..12, day 1..31 (whatever the month). Draws in
+// `area`, clears what it drew and selects `returnArea` at the end.
+void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& month,
+               int16_t& day);
+
+// Time dialog: "Hour    :", "Minute  :", "Second  :" with fields at x + 80. Hour
+// 0..23, minute and second 0..59 after rounding; a negative entry counts as 0,
+// a text that is not a number gives 0; anything else is asked again.
+void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& minute,
+               int16_t& second);
+
+// One real value after `prompt`, asked again until lowest <= value <= highest.
+void EnterReal(int x, int y, int area, int returnArea, double lowest, double highest,
+               std::string_view prompt, double& value);
+
+// One whole number after `prompt`, asked once: above 9999 it becomes 60 (and
+// below -9999 it becomes -60, which keeps it inside 16 bits); stored rounded.
+// Zero and negative steps are accepted.
+void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
+               int16_t& value);
+
+// The value a dialog field keeps after rounding to the nearest whole number
+// (halves away from zero); false when it does not fit a 16-bit integer.
+bool RoundTo16(double value, int16_t& rounded);
+
+// ---- 16-bit step arithmetic -------------------------------------------------
+
+// field + step and field - step with 16-bit wrap-around (32767 + 1 = -32768).
+int16_t AddWrapped16(int16_t field, int16_t step);
+int16_t SubtractWrapped16(int16_t field, int16_t step);
+
+// ---- Time keys ----------------------------------------------------------------
+
+// Where one dialog of a view stands: position in `area`, area selected after it.
+struct DialogPlace {
+  int x = 0, y = 0;
+  int area = 0;
+  int returnArea = 0;
+};
+
+// The field a view steps.
+enum class SteppedField : std::uint8_t { Hour, Minute };
+
+// What the time keys do in one view. Purpose: the one row of the table of dialog
+// positions and time keys that belongs to a view (see TimeKeySettingsFor).
+struct TimeKeySettings {
+  SteppedField field = SteppedField::Minute;
+  int16_t* step = nullptr;          // the view's step field in Sky
+  DialogPlace dateTime;             // D and T
+  DialogPlace stepDialog;           // F4
+  std::string stepPrompt;           // "Interval h :" or "Interval in min. :"
+  bool zoneKey = false;             // Z: time-zone dialog at zoneDialog
+  DialogPlace zoneDialog;
+  bool clockKey = false;            // A: read the clock once
+  bool precisionKeys = false;       // G / U: set / clear HighPrecision
+};
+
+// The settings of view kind 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
+// moons; any other kind gives the equatorial row.
+TimeKeySettings TimeKeySettingsFor(int kind);
+
+// The view's update (normalise, compute, draw) and what follows a step dialog.
+using ViewProcedure = std::function<void()>;
+
+// Step the view's field once: sign +1 adds the step (Left arrow), -1 subtracts
+// it (Right arrow). Does not redraw.
+void StepInstant(const TimeKeySettings& settings, int sign);
+
+// Animation: repeat { step by sign; update; wait for the next frame } until a key
+// is waiting. The key is left waiting for the view.
+void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure& update);
+
+// Real time: repeat { wait until the clock's second differs from Sky.Second;
+// read the clock; update } until a key is waiting; sleeps while it waits and
+// leaves the key waiting.
+void FollowRealTime(const ViewProcedure& update);
+
+// Handles one time key of a view: Left, Right (extended 75, 77), F, B, R, D, T,
+// F4 (extended 62, then afterStepDialog), and A, Z, G, U where the settings
+// allow them. `code` is the key code with letters already in upper case.
+// Returns false for any other key (nothing is done then).
+bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
+                   const ViewProcedure& update, const ViewProcedure& afterStepDialog);
+
+}  // namespace shell

@@ -1,0 +1,89 @@
+// The common loop of the four sky views.
+//
+// A view describes itself once (ViewDefinition): its kind number, its screen
+// build, its update, its own keys, and what follows its step dialog. The loop
+// builds the screen, then waits for keys and dispatches them until Escape:
+//   1. the view's own key table (F1, F10, Up, Down, M, F7, ...);
+//   2. the shared time keys of shell/time_control.h (Left, Right, F, B, R, D, T,
+//      F4 and, where the view has them, A, Z, G, U), which call the update;
+//   3. any other key does nothing.
+// Letters are compared in upper case; an extended key (code 0, then its second
+// code) is told apart from an ordinary one, so the letter A (65) and F7 (0, 65)
+// are different keys.
+//
+// Sketch of a view:
+//
+//   void EquatorialView() {
+//     views::ViewDefinition view;
+//     view.kind = 2;
+//     view.build = [] { BuildEquatorialScreen(); };   // ends with its first update
+//     view.update = [] { UpdateEquatorialView(); };
+//     view.keys = {{views::Letter('M'), [] { ... }},
+//                  {views::Extended(platform::keys::kF10), [] { ... }}};
+//     view.afterStepDialog = [] { shell::DrawStepLabel(...); };
+//     views::RunViewLoop(view);
+//   }
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "shell/time_control.h"
+
+namespace views {
+
+// One key as the loop reads it: the code (letters in upper case) and whether it
+// was the second code of an extended key.
+struct ViewKey {
+  std::uint8_t code = 0;
+  bool extended = false;
+  friend bool operator==(const ViewKey&, const ViewKey&) = default;
+};
+
+// An ordinary key (a letter is taken in upper case) / an extended key by its
+// second code (platform::keys::kF1 ...).
+constexpr ViewKey Letter(char c) {
+  std::uint8_t code = static_cast<std::uint8_t>(c);
+  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 32);
+  return ViewKey{code, false};
+}
+constexpr ViewKey Extended(std::uint8_t secondCode) { return ViewKey{secondCode, true}; }
+inline constexpr ViewKey kEscapeKey{27, false};
+
+// Waits until a key is available (polling), reads it, upper-cases a letter and
+// reads the second code of an extended key.
+ViewKey ReadViewKey();
+
+using ViewAction = std::function<void()>;
+
+// One entry of a view's key table.
+struct ViewKeyBinding {
+  ViewKey key;
+  ViewAction action;
+};
+
+// One sky view as the loop needs it. Purpose: the parts by which the four views
+// differ, so that one loop runs them all.
+struct ViewDefinition {
+  int kind = 0;                      // 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
+  ViewAction build;                  // everything drawn on entry, including the first update
+  ViewAction update;                 // normalise, compute, draw the bodies and the time panel
+  std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys
+  ViewAction afterStepDialog;        // F4: what follows the step dialog (step label, ...)
+  int areaOnExit = -1;               // area selected after Escape; -1: none
+  // The time keys of the view; empty step pointer: shell::TimeKeySettingsFor(kind).
+  shell::TimeKeySettings timeKeys;
+};
+
+// Runs the view until Escape: build, then read and dispatch keys. An animation
+// or real-time loop leaves the key that stopped it waiting, so it is dispatched
+// at once (Escape during an animation leaves the view in one key press).
+void RunViewLoop(const ViewDefinition& view);
+
+// Dispatches one key as the loop does; returns false for Escape (the loop ends),
+// true otherwise. For tests and views that need the dispatch alone.
+bool DispatchViewKey(const ViewDefinition& view, const shell::TimeKeySettings& timeKeys,
+                     ViewKey key);
+
+}  // namespace views

@@ -68,7 +68,9 @@ bool DbCheckIo(const std::string& file_name, bool record_name) {
 
 DbErrorSetAside::DbErrorSetAside() : code_(g_code), file_(g_file) { g_code = 0; }
 
+// With nothing set aside, an error of the clean-up is the first error and stays.
 DbErrorSetAside::~DbErrorSetAside() {
+  if (code_ == 0) return;
   g_code = code_;
   g_file = file_;
 }

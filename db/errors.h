@@ -69,9 +69,10 @@ void SetDbIoError(std::uint16_t code, const std::string& file_name);
 // record_name is set. Returns true when there was no failure.
 bool DbCheckIo(const std::string& file_name, bool record_name = true);
 
-// Clean-up with an error pending: sets the code aside on construction (and
-// clears it so that clean-up calls can run) and puts it back on destruction;
-// errors of the clean-up are lost, the first error is what the caller sees.
+// Clean-up with an error pending: sets the code (and file name) aside on
+// construction, clearing the code so that clean-up calls can run, and puts them
+// back on destruction; errors of the clean-up are then lost, the first error is
+// what the caller sees. When no code was pending, a clean-up error stays.
 class DbErrorSetAside {
  public:
   DbErrorSetAside();

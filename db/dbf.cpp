@@ -1,0 +1,754 @@
+// DbfFile: dBASE III data files; layout and field texts in dbf.h.
+#include "db/dbf.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+
+#include "db/errors.h"
+
+namespace db {
+
+namespace {
+
+constexpr std::uint8_t kDeletedFlag = '*';
+constexpr std::uint8_t kLiveFlag = ' ';
+constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kDescriptorSize = 32;
+
+DbfDate SystemToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DbfDate{local.tm_year % 100, local.tm_mon + 1, local.tm_mday};
+}
+
+DbTodayFunction g_today = nullptr;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+void PutLe16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}
+std::uint32_t GetLe16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t GetLe32(const std::uint8_t* p) { return GetLe16(p) | (GetLe16(p + 2) << 16); }
+
+// The 32 header bytes of a header record.
+void EncodeHeader(const DbfHeader& h, std::uint8_t* out) {
+  std::memset(out, 0, kHeaderSize);
+  out[0] = h.version;
+  out[1] = static_cast<std::uint8_t>(h.date.year);
+  out[2] = static_cast<std::uint8_t>(h.date.month);
+  out[3] = static_cast<std::uint8_t>(h.date.day);
+  PutLe32(out + 4, h.record_count);
+  PutLe16(out + 8, h.header_length);
+  PutLe16(out + 10, h.record_length);
+}
+
+DbfHeader DecodeHeader(const std::uint8_t* in) {
+  DbfHeader h;
+  h.version = in[0];
+  h.date = DbfDate{in[1], in[2], in[3]};
+  h.record_count = GetLe32(in + 4);
+  h.header_length = static_cast<std::uint16_t>(GetLe16(in + 8));
+  h.record_length = static_cast<std::uint16_t>(GetLe16(in + 10));
+  return h;
+}
+
+// A descriptor's 32 disk bytes: the name zero-padded in 11 bytes.
+void EncodeDescriptor(const FieldDescriptor& f, std::uint8_t* out) {
+  std::memset(out, 0, kDescriptorSize);
+  std::memcpy(out, f.name, f.name_length);
+  out[11] = static_cast<std::uint8_t>(f.type);
+  PutLe32(out + 12, f.offset);
+  out[16] = f.length;
+  out[17] = f.decimals;
+}
+
+// The in-memory form of 32 disk bytes: the name up to its first zero byte, cut to 10.
+FieldDescriptor DecodeDescriptor(const std::uint8_t* in) {
+  FieldDescriptor f;
+  std::size_t n = 0;
+  while (n < 11 && in[n] != 0) ++n;
+  f.SetName(std::string(reinterpret_cast<const char*>(in), n));
+  f.type = static_cast<char>(in[11]);
+  f.offset = GetLe32(in + 12);
+  f.length = in[16];
+  f.decimals = in[17];
+  return f;
+}
+
+// Parses a decimal real: leading spaces, an optional sign, digits with an
+// optional fraction (at least one digit), an optional exponent; nothing after.
+bool ParseReal(const std::string& text, double* value) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::size_t digits_at = i;
+  int digits = 0;
+  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    int exp_digits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  if (i != n) return false;
+  double v = 0;
+  auto result = std::from_chars(text.data() + digits_at, text.data() + n, v);
+  if (result.ptr != text.data() + n) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    v = 0;  // a magnitude below the smallest real reads as 0; one above it fails
+    std::size_t e = text.find_first_of("eE", digits_at);
+    if (e == std::string::npos || text[e + 1] != '-') return false;
+  } else if (result.ec != std::errc()) {
+    return false;
+  }
+  *value = negative ? -v : v;
+  return std::isfinite(*value);
+}
+
+// Parses a whole number: leading spaces, an optional sign, at least one digit.
+bool ParseWhole(const std::string& text, std::int64_t* value) {
+  std::size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == n) return false;
+  std::int64_t v = 0;
+  for (; i < n; ++i) {
+    if (!IsDigit(text[i])) return false;
+    if (v > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
+bool AllSpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Right-aligns text in width characters (text no longer than width).
+std::string RightAlign(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// Checks and formats a field text by type. In: the text padded to the field's
+// length. Out: the text to store. False (315) when it does not fit the type.
+bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
+  switch (f.type) {
+    case 'N': {
+      double v = 0;
+      if (!ParseReal(*text, &v)) return false;
+      if (v == 0) v = 0;  // no "-0"
+      char out[400];
+      int w = std::snprintf(out, sizeof out, "%*.*f", int{f.length}, int{f.decimals}, v);
+      // A wider text means the integer part does not fit ("." beyond length - decimals).
+      if (w < 0 || static_cast<std::size_t>(w) > f.length) return false;
+      *text = out;
+      return true;
+    }
+    case 'L': {
+      (*text)[0] = Upper((*text)[0]);
+      return *text == "T" || *text == "F";
+    }
+    case 'D': {
+      for (char& c : *text)
+        if (c == ' ') c = '0';
+      for (char c : *text)
+        if (!IsDigit(c)) return false;
+      int month = ((*text)[4] - '0') * 10 + ((*text)[5] - '0');
+      int day = ((*text)[6] - '0') * 10 + ((*text)[7] - '0');
+      return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    }
+    case 'M': {
+      std::int64_t b = 0;
+      if (!ParseWhole(*text, &b) || b < 1) return false;
+      std::string digits = std::to_string(b);
+      if (digits.size() > f.length) return false;
+      *text = RightAlign(digits, f.length);
+      return true;
+    }
+    default:
+      return true;  // C: any characters
+  }
+}
+
+}  // namespace
+
+// --- Small types -------------------------------------------------------------------
+
+void FieldDescriptor::SetName(const std::string& text) {
+  std::memset(name, 0, sizeof name);
+  name_length = static_cast<std::uint8_t>(text.size() > 10 ? 10 : text.size());
+  std::memcpy(name, text.data(), name_length);
+}
+
+FieldDescriptor FieldDescriptor::Make(const std::string& name, char type, int length, int decimals) {
+  FieldDescriptor f;
+  f.SetName(name);
+  f.type = type;
+  f.length = static_cast<std::uint8_t>(length < 0 ? 0 : (length > 255 ? 255 : length));
+  f.decimals = static_cast<std::uint8_t>(decimals < 0 ? 0 : (decimals > 255 ? 255 : decimals));
+  return f;
+}
+
+void SetDbToday(DbTodayFunction today) { g_today = today; }
+DbfDate DbToday() { return g_today ? g_today() : SystemToday(); }
+
+// --- Construction ----------------------------------------------------------------
+
+// Name in (".DBF" added without an extension); a defined, empty data file out.
+std::unique_ptr<DbfFile> DbfFile::InitDbf(const std::string& name) {
+  std::string dir, base, ext;
+  platform::SplitPath(name, &dir, &base, &ext);
+  std::string full = ext.empty() ? name + ".DBF" : name;
+  std::string expanded;
+  if (!PrepareName(full, &expanded)) return nullptr;
+  return std::unique_ptr<DbfFile>(new DbfFile(std::move(expanded)));
+}
+
+// Name in; the data file with its structure read and fixed, closed, or none.
+std::unique_ptr<DbfFile> DbfFile::OpenDbf(const std::string& name) {
+  std::unique_ptr<DbfFile> dbf = InitDbf(name);
+  if (!dbf) return nullptr;
+  dbf->DbFile::Open();
+  if (PeekDbError() == 0) dbf->ReadStructure();
+  if (PeekDbError() != 0) return nullptr;  // the handle is released quietly
+  dbf->DbFile::Close();
+  if (PeekDbError() != 0) return nullptr;
+  dbf->fixed_ = true;
+  return dbf;
+}
+
+// Reads and checks the header and descriptors of the open file. Anything that
+// does not describe a sound data file is 303 (its name is not recorded):
+// shorter than 32 bytes, version not 3, shorter than the header, a header
+// length below 32, a record count beyond a longint, a bad descriptor, or fields
+// that run past the record length.
+bool DbfFile::ReadStructure() {
+  platform::File& f = *handle_;
+  std::uint64_t size = f.Size();
+  if (!CheckIo()) return false;
+  if (size < kHeaderSize) {
+    SetDbError(kDbNotDataFile);
+    return false;
+  }
+  std::uint8_t raw[kHeaderSize];
+  f.Seek(0);
+  f.ReadExact(raw, sizeof raw);
+  if (!CheckIo()) return false;
+  DbfHeader h = DecodeHeader(raw);
+  if ((h.version & 0x7F) != 3 || size < h.header_length || h.header_length < kHeaderSize ||
+      h.record_count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+    SetDbError(kDbNotDataFile);
+    return false;
+  }
+  std::size_t count = (h.header_length - kHeaderSize) / kDescriptorSize;
+  std::vector<std::uint8_t> disk(count * kDescriptorSize);
+  if (count > 0) f.ReadExact(disk.data(), disk.size());
+  if (platform::TakeIoStatus() != 0) {
+    SetDbError(kDbNotDataFile);
+    return false;
+  }
+  std::vector<db::FieldDescriptor> fields;
+  fields.reserve(count);
+  std::uint32_t offset = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    db::FieldDescriptor d = DecodeDescriptor(disk.data() + i * kDescriptorSize);
+    if (DescriptorError(d) != 0) {
+      SetDbError(kDbNotDataFile);
+      return false;
+    }
+    d.offset = offset;
+    offset += d.length;
+    fields.push_back(d);
+  }
+  if (offset > h.record_length) {  // a field would run past the record
+    SetDbError(kDbNotDataFile);
+    return false;
+  }
+  header_ = h;
+  fields_ = std::move(fields);
+  return true;
+}
+
+DbfFile::~DbfFile() = default;
+
+DbfFile::DbfFile(DbfFile&& other) noexcept : DbFile(std::move(other)) { MoveStateFrom(other); }
+
+DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
+  if (this != &other) {
+    DbFile::operator=(std::move(other));
+    MoveStateFrom(other);
+  }
+  return *this;
+}
+
+void DbfFile::MoveStateFrom(DbfFile& other) {
+  header_ = other.header_;
+  fields_ = std::move(other.fields_);
+  fixed_ = other.fixed_;
+  current_ = other.current_;
+  buffer_ = std::move(other.buffer_);
+  scratch_ = std::move(other.scratch_);
+  modified_ = other.modified_;
+  other.header_ = DbfHeader{};
+  other.fields_.clear();
+  other.fixed_ = false;
+  other.current_ = 0;
+  other.buffer_.clear();
+  other.modified_ = false;
+}
+
+// --- Open and close -----------------------------------------------------------------
+
+// Opens the fixed file and allocates the record buffer (spaces); current 0;
+// the field offsets are recomputed from the lengths.
+void DbfFile::Open() {
+  if (!DbEntryCheck() || IsOpen()) return;
+  if (!fixed_) {
+    SetDbError(kDbStructureNotFixed);
+    return;
+  }
+  DbFile::Open();
+  if (!IsOpen()) return;
+  try {
+    buffer_.assign(header_.record_length, ' ');
+    scratch_.assign(header_.record_length, ' ');
+  } catch (const std::bad_alloc&) {
+    buffer_.clear();
+    scratch_.clear();
+    DbErrorSetAside keep;
+    DbFile::Close();
+    SetDbError(kDbNoMemory);
+    return;
+  }
+  std::uint32_t offset = 1;
+  for (auto& f : fields_) {
+    f.offset = offset;
+    offset += f.length;
+  }
+  current_ = 0;
+  modified_ = false;
+}
+
+void DbfFile::Flush() { DbFile::Flush(); }
+
+// Closes the file and frees the buffer (kept while the file could not be closed).
+void DbfFile::Close() {
+  DbFile::Close();
+  if (IsOpen()) return;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  scratch_.clear();
+  scratch_.shrink_to_fit();
+  current_ = 0;
+  modified_ = false;
+}
+
+void DbfFile::Done() {
+  Close();
+  if (IsOpen()) return;
+  name_.clear();
+  fields_.clear();
+}
+
+// --- Structure ------------------------------------------------------------------------
+
+std::uint16_t DbfFile::DescriptorError(const db::FieldDescriptor& f) {
+  int n = f.name_length;
+  bool name_ok = n >= 1 && n <= 10 && IsLetter(f.name[0]);
+  for (int i = 1; name_ok && i < n; ++i) {
+    char c = f.name[i];
+    name_ok = IsLetter(c) || IsDigit(c) || c == '_';
+  }
+  if (!name_ok) return kDbBadFieldName;
+  if (f.type != 'C' && f.type != 'D' && f.type != 'L' && f.type != 'M' && f.type != 'N') return kDbBadFieldType;
+  int len = f.length;
+  if (len == 0 || (f.type == 'C' && len >= 255) || (f.type == 'D' && len != 8) || (f.type == 'L' && len != 1) ||
+      (f.type == 'M' && len != 10) || (f.type == 'N' && len >= 20))
+    return kDbBadFieldLength;
+  if (f.type == 'N' && (f.decimals > 15 || (f.decimals > 0 && len < f.decimals + 2))) return kDbBadDecimals;
+  return kDbOk;
+}
+
+bool DbfFile::ValidateDescriptor(const db::FieldDescriptor& field) {
+  std::uint16_t code = DescriptorError(field);
+  if (code != 0) SetDbError(code);
+  return code == 0;
+}
+
+// Adds a field to a structure not yet fixed. Name and type are upper-cased, the
+// lengths of D, L and M and the decimals of all but N are set by the type; the
+// field goes at the end of the record.
+void DbfFile::AddField(const db::FieldDescriptor& field) {
+  if (!DbEntryCheck()) return;
+  if (fixed_) {
+    SetDbError(kDbStructureFixed);
+    return;
+  }
+  db::FieldDescriptor f = field;
+  for (int i = 0; i < f.name_length; ++i) f.name[i] = Upper(f.name[i]);
+  f.type = Upper(f.type);
+  switch (f.type) {
+    case 'C': f.decimals = 0; break;
+    case 'L': f.length = 1; f.decimals = 0; break;
+    case 'D': f.length = 8; f.decimals = 0; break;
+    case 'M': f.length = 10; f.decimals = 0; break;
+    default: break;
+  }
+  std::memset(f.reserved, 0, sizeof f.reserved);
+  // The header length is a 16-bit word: at most 2046 fields.
+  if (header_.header_length + kDescriptorSize > 0xFFFF) {
+    SetDbError(kDbNoMemory);
+    return;
+  }
+  for (const auto& g : fields_) {
+    if (g.Name() == f.Name()) {
+      SetDbError(kDbDuplicateField);
+      return;
+    }
+  }
+  if (!ValidateDescriptor(f)) return;
+  // The record length is a 16-bit word too.
+  if (std::uint32_t{header_.record_length} + f.length > 0xFFFF) {
+    SetDbError(kDbBadFieldLength);
+    return;
+  }
+  if (f.type == 'M') header_.version = 0x83;
+  f.offset = header_.record_length;
+  header_.record_length = static_cast<std::uint16_t>(header_.record_length + f.length);
+  header_.header_length = static_cast<std::uint16_t>(header_.header_length + kDescriptorSize);
+  fields_.push_back(f);
+}
+
+// Writes the new file: header, descriptors, 0x0D 0x00, 0x1A; and the memo file
+// (first block: 1 then 511 spaces) when a memo field exists. On failure the file
+// is deleted and its name recorded; the structure stays open for another try.
+void DbfFile::CreateFile() {
+  if (!DbEntryCheck()) return;
+  if (fields_.empty()) {
+    SetDbError(kDbNoFields);
+    return;
+  }
+  if (fixed_) {
+    SetDbError(kDbStructureFixed);
+    return;
+  }
+  header_.date = DbToday();
+  header_.record_count = 0;
+  std::vector<std::uint8_t> bytes(kHeaderSize + fields_.size() * kDescriptorSize + 3);
+  EncodeHeader(header_, bytes.data());
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    EncodeDescriptor(fields_[i], bytes.data() + kHeaderSize + i * kDescriptorSize);
+  std::size_t end = kHeaderSize + fields_.size() * kDescriptorSize;
+  bytes[end] = 0x0D;
+  bytes[end + 1] = 0x00;
+  bytes[end + 2] = kEndOfFile;
+  {
+    platform::File f(name_);
+    f.Rewrite();
+    f.Write(bytes.data(), bytes.size());
+    f.Close();
+  }
+  if (platform::IoStatus() != 0) {
+    int code = platform::TakeIoStatus();
+    platform::DeleteFile(name_);
+    platform::TakeIoStatus();
+    SetDbIoError(static_cast<std::uint16_t>(code), name_);
+    return;
+  }
+  fixed_ = true;
+  if (HasMemo()) {
+    std::string dir, base, ext;
+    platform::SplitPath(name_, &dir, &base, &ext);
+    std::string memo_name = dir + base + ".DBT";
+    std::uint8_t block[512];
+    std::memset(block, ' ', sizeof block);
+    block[0] = 1;
+    {
+      platform::File m(memo_name);
+      m.Rewrite();
+      m.Write(block, sizeof block);
+      m.Close();
+    }
+    if (platform::IoStatus() != 0) {
+      int code = platform::TakeIoStatus();
+      platform::DeleteFile(memo_name);
+      platform::TakeIoStatus();
+      SetDbIoError(static_cast<std::uint16_t>(code), memo_name);
+    }
+  }
+}
+
+// Copy of descriptor n (1..count); 314 and an empty descriptor otherwise.
+db::FieldDescriptor DbfFile::FieldDescriptor(int n) {
+  if (!DbEntryCheck()) return db::FieldDescriptor{};
+  if (n < 1 || n > static_cast<int>(fields_.size())) {
+    SetDbError(kDbFieldOutOfRange);
+    return db::FieldDescriptor{};
+  }
+  return fields_[static_cast<std::size_t>(n - 1)];
+}
+
+bool DbfFile::HasMemo() const { return (header_.version & 0x80) != 0; }
+int DbfFile::RecordLength() const { return header_.record_length; }
+int DbfFile::FieldCount() const { return static_cast<int>(fields_.size()); }
+DbfDate DbfFile::FileDate() const { return header_.date; }
+int DbfFile::HeaderLength() const { return header_.header_length; }
+std::int32_t DbfFile::RecordCount() const { return static_cast<std::int32_t>(header_.record_count); }
+std::int32_t DbfFile::RecNo() const { return current_; }
+bool DbfFile::IsModified() const { return modified_; }
+
+// --- Records ----------------------------------------------------------------------------
+
+std::uint64_t DbfFile::RecordPosition(std::int32_t record) const {
+  return header_.header_length + static_cast<std::uint64_t>(record - 1) * header_.record_length;
+}
+
+// Writes the 32-byte header at offset 0; true when it went well.
+bool DbfFile::WriteHeader() {
+  std::uint8_t raw[kHeaderSize];
+  EncodeHeader(header_, raw);
+  handle_->Seek(0);
+  handle_->Write(raw, sizeof raw);
+  return CheckIo();
+}
+
+// 103 when not open; 312 without records or without a current record.
+bool DbfFile::CheckRecordAccess() {
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return false;
+  }
+  if (header_.record_count == 0 || current_ == 0) {
+    SetDbError(kDbNoRecords);
+    return false;
+  }
+  return true;
+}
+
+bool DbfFile::CheckFieldNumber(int n) {
+  if (n < 1 || n > static_cast<int>(fields_.size())) {
+    SetDbError(kDbFieldOutOfRange);
+    return false;
+  }
+  return true;
+}
+
+// Appends a live blank record after the last one (and the 0x1A after it); it
+// becomes current. A failed header write restores the header, the current
+// record and the buffer.
+void DbfFile::AppendBlank() {
+  if (!DbEntryCheck()) return;
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return;
+  }
+  std::string record(header_.record_length, ' ');
+  record.push_back(kEndOfFile);
+  handle_->Seek(RecordPosition(static_cast<std::int32_t>(header_.record_count) + 1));
+  handle_->Write(record.data(), record.size());
+  if (!CheckIo()) return;
+  DbfHeader old_header = header_;
+  std::int32_t old_current = current_;
+  bool old_modified = modified_;
+  std::string old_buffer = buffer_;
+  buffer_.assign(header_.record_length, ' ');
+  header_.record_count += 1;
+  current_ = static_cast<std::int32_t>(header_.record_count);
+  header_.date = DbToday();
+  if (!WriteHeader()) {
+    header_ = old_header;
+    current_ = old_current;
+    buffer_ = std::move(old_buffer);
+    modified_ = old_modified;
+    return;
+  }
+  modified_ = false;
+}
+
+// A blank buffer for a new record (current = count + 1); nothing is written.
+void DbfFile::BlankBuffer() {
+  if (!IsOpen()) return;
+  buffer_.assign(header_.record_length, ' ');
+  current_ = static_cast<std::int32_t>(header_.record_count) + 1;
+  modified_ = false;
+}
+
+// Reads record 1..count into the buffer (no I/O when it is current and
+// unchanged); a modified buffer is discarded. A failed read leaves the buffer
+// and the current record as they were.
+void DbfFile::GoTo(std::int32_t record) {
+  if (!DbEntryCheck()) return;
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return;
+  }
+  if (record < 1 || static_cast<std::uint32_t>(record) > header_.record_count) {
+    SetDbError(kDbRecordOutOfRange);
+    return;
+  }
+  if (record == current_ && !modified_) return;
+  handle_->Seek(RecordPosition(record));
+  handle_->ReadExact(scratch_.data(), scratch_.size());
+  if (!CheckIo()) return;
+  buffer_.swap(scratch_);
+  current_ = record;
+  modified_ = false;
+}
+
+void DbfFile::Delete() {
+  if (!DbEntryCheck() || !CheckRecordAccess()) return;
+  buffer_[0] = static_cast<char>(kDeletedFlag);
+  modified_ = true;
+}
+
+void DbfFile::Recall() {
+  if (!DbEntryCheck() || !CheckRecordAccess()) return;
+  buffer_[0] = static_cast<char>(kLiveFlag);
+  modified_ = true;
+}
+
+bool DbfFile::IsDeleted() const { return !buffer_.empty() && buffer_[0] == static_cast<char>(kDeletedFlag); }
+
+// Field n's text from the buffer ("" on error).
+std::string DbfFile::GetField(int n) {
+  if (!DbEntryCheck() || !CheckRecordAccess() || !CheckFieldNumber(n)) return "";
+  const auto& f = fields_[static_cast<std::size_t>(n - 1)];
+  return buffer_.substr(f.offset, f.length);
+}
+
+// Checks and formats the text for field n (see FormatFieldText) and stores it
+// in the buffer. 315, with the buffer unchanged, when it does not fit.
+void DbfFile::PutField(int n, const std::string& text) {
+  if (!DbEntryCheck() || !CheckRecordAccess() || !CheckFieldNumber(n)) return;
+  const auto& f = fields_[static_cast<std::size_t>(n - 1)];
+  if (text.size() > f.length) {
+    SetDbError(kDbFieldDoesNotFit);
+    return;
+  }
+  std::string padded = f.type == 'C' ? text + std::string(f.length - text.size(), ' ') : RightAlign(text, f.length);
+  if (!AllSpaces(padded) && !FormatFieldText(f, &padded)) {
+    SetDbError(kDbFieldDoesNotFit);
+    return;
+  }
+  buffer_.replace(f.offset, f.length, padded);
+  modified_ = true;
+}
+
+// Writes a modified buffer over the current record and dates the header.
+// The pending new record (count + 1) is not a record of the file: 313.
+void DbfFile::WriteRecord() {
+  if (!DbEntryCheck() || !CheckRecordAccess()) return;
+  if (static_cast<std::uint32_t>(current_) > header_.record_count) {
+    SetDbError(kDbRecordOutOfRange);
+    return;
+  }
+  if (!modified_) return;
+  handle_->Seek(RecordPosition(current_));
+  handle_->Write(buffer_.data(), buffer_.size());
+  if (!CheckIo()) return;
+  header_.date = DbToday();
+  if (!WriteHeader()) return;
+  modified_ = false;
+}
+
+// Removes every record: cuts the file after the header, writes 0x1A, dates and
+// rewrites the header, commits.
+void DbfFile::Zap() {
+  if (!DbEntryCheck()) return;
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return;
+  }
+  handle_->Seek(header_.header_length);
+  handle_->Truncate();
+  const char end = kEndOfFile;
+  handle_->Write(&end, 1);
+  if (!CheckIo()) return;
+  header_.record_count = 0;
+  header_.date = DbToday();
+  current_ = 0;
+  modified_ = false;
+  buffer_.assign(header_.record_length, ' ');
+  if (!WriteHeader()) return;
+  Flush();
+}
+
+// Field n (0: the deletion flag) of record 1..count + 1. The buffer serves when
+// the record is current and unchanged, and always for the pending new record;
+// otherwise only that field is read from the file.
+std::string DbfFile::FieldOfRecord(std::int32_t record, int n) {
+  if (!DbEntryCheck()) return "";
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return "";
+  }
+  if (n < 0 || n > static_cast<int>(fields_.size())) {
+    SetDbError(kDbFieldOutOfRange);
+    return "";
+  }
+  std::uint32_t count = header_.record_count;
+  bool pending_new = static_cast<std::uint32_t>(record) == count + 1;
+  if (record < 1 || static_cast<std::uint32_t>(record) > count + 1 || (pending_new && record != current_)) {
+    SetDbError(kDbRecordOutOfRange);
+    return "";
+  }
+  std::uint32_t offset = 0, length = 1;
+  if (n > 0) {
+    offset = fields_[static_cast<std::size_t>(n - 1)].offset;
+    length = fields_[static_cast<std::size_t>(n - 1)].length;
+  }
+  if (record == current_ && (!modified_ || pending_new)) return buffer_.substr(offset, length);
+  std::string text(length, ' ');
+  handle_->Seek(RecordPosition(record) + offset);
+  handle_->ReadExact(text.data(), length);
+  if (!CheckIo()) return "";
+  return text;
+}
+
+// Writes a text of exactly field n's length into the current record in the
+// file (1..count), then into the buffer.
+void DbfFile::PutFieldDirect(int n, const std::string& text) {
+  if (!DbEntryCheck()) return;
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return;
+  }
+  if (!CheckRecordAccess() || !CheckFieldNumber(n)) return;
+  if (static_cast<std::uint32_t>(current_) > header_.record_count) {
+    SetDbError(kDbRecordOutOfRange);
+    return;
+  }
+  const auto& f = fields_[static_cast<std::size_t>(n - 1)];
+  if (text.size() != f.length) {
+    SetDbError(kDbFieldDoesNotFit);
+    return;
+  }
+  handle_->Seek(RecordPosition(current_) + f.offset);
+  handle_->Write(text.data(), text.size());
+  if (!CheckIo()) return;
+  buffer_.replace(f.offset, f.length, text);
+}
+
+}  // namespace db

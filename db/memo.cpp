@@ -1,0 +1,270 @@
+// Memo texts and the memo exchange file; layout and conventions in memo.h.
+#include "db/memo.h"
+
+#include <cstring>
+
+#include "db/errors.h"
+
+namespace db {
+
+namespace {
+
+const char kDefaultExchangeName[] = "MEMO.TMP";
+
+// The exchange file: its name and handle. One 512-byte transfer buffer serves
+// the copies in both directions.
+struct ExchangeFile {
+  std::string name = kDefaultExchangeName;
+  platform::File file;
+  char transfer[kMemoBlockSize];
+};
+
+ExchangeFile& Exchange() {
+  static ExchangeFile exchange;
+  return exchange;
+}
+
+// Creates (empties) the exchange file under its current name. Out: the I/O
+// code, 0 on success; the status word is left clear.
+int CreateExchange() {
+  ExchangeFile& x = Exchange();
+  x.file.Close();
+  platform::TakeIoStatus();
+  x.file.Assign(x.name);
+  x.file.Rewrite();
+  return platform::TakeIoStatus();
+}
+
+// The first block number held by an M field's text, or 0 when it holds none
+// (blank, not a whole number, or below block 1, which would be the header).
+std::int64_t BlockOf(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  std::int64_t b = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    if (b > 100000000000LL) return 0;
+    b = b * 10 + (text[i] - '0');
+  }
+  return b;
+}
+
+// 103 with the name of the data file (or of the memo file) that is not open.
+bool CheckFilesOpen(DbfFile& data, DbFile* memo) {
+  if (!data.IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, data.Name());
+    return false;
+  }
+  if (memo == nullptr || !memo->IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, memo ? memo->Name() : MemoFileNameFor(data.Name()));
+    return false;
+  }
+  return true;
+}
+
+// Streams the text starting at `block` of the memo file to sink (bytes, count,
+// true for the last piece, which ends with the 0x1A when there is one). The
+// text ends at its first 0x1A or at the end of the file. False on an I/O error.
+template <typename Sink>
+bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink) {
+  platform::File& f = *memo.Handle();
+  std::uint64_t size = f.Size();
+  std::uint64_t position = static_cast<std::uint64_t>(block) * kMemoBlockSize;
+  if (!memo.CheckIo()) return false;
+  f.Seek(position);
+  while (position < size) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kMemoBlockSize, size - position));
+    std::size_t got = f.Read(buffer, want);
+    if (!memo.CheckIo()) return false;
+    if (got == 0) break;
+    position += got;
+    const void* end = std::memchr(buffer, kMemoEnd, got);
+    if (end != nullptr) {
+      std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - buffer) + 1;
+      return sink(buffer, n, true);
+    }
+    if (!sink(buffer, got, position >= size)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- The exchange file -----------------------------------------------------------
+
+void UseDefaultMemoExchangeFile() { SetMemoExchangeFile(""); }
+
+// Takes the name (cut to 79, empty: "MEMO.TMP") and creates the file; on failure
+// goes back to the previous name and creates that one again.
+void SetMemoExchangeFile(const std::string& name) {
+  if (!DbEntryCheck()) return;
+  ExchangeFile& x = Exchange();
+  std::string previous = x.name;
+  x.name = name.empty() ? kDefaultExchangeName : name.substr(0, kDbMaxName);
+  int code = CreateExchange();
+  if (code == 0) return;
+  std::string failed = x.name;
+  x.name = previous;
+  CreateExchange();
+  SetDbIoError(static_cast<std::uint16_t>(code), failed);
+}
+
+const std::string& MemoExchangeFileName() { return Exchange().name; }
+
+void EmptyMemoExchangeFile() {
+  if (!DbEntryCheck()) return;
+  int code = CreateExchange();
+  if (code != 0) SetDbIoError(static_cast<std::uint16_t>(code), Exchange().name);
+}
+
+void CloseMemoExchangeFile() {
+  int pending = platform::TakeIoStatus();
+  Exchange().file.Close();
+  platform::TakeIoStatus();
+  platform::SetIoStatus(pending);
+}
+
+// --- The memo file --------------------------------------------------------------------
+
+std::string MemoFileNameFor(const std::string& data_file_name) {
+  std::string dir, base, ext;
+  platform::SplitPath(data_file_name, &dir, &base, &ext);
+  return dir + base + ".DBT";
+}
+
+bool IsMemoField(DbfFile& data, int n) {
+  if (!data.HasMemo() || n < 1 || n > data.FieldCount()) return false;
+  if (PeekDbError() != 0) return false;
+  return data.FieldDescriptor(n).type == 'M';
+}
+
+std::uint32_t MemoBlockCount(std::uint64_t size) {
+  return static_cast<std::uint32_t>(size / kMemoBlockSize + (size % kMemoBlockSize != 0 ? 1 : 0));
+}
+
+// Reading a memo: empties the exchange file, then copies the text of the
+// field's first block on, up to and including its 0x1A (or to the end of the
+// memo file), into it. Returns the field's text; "" on error.
+std::string GetMemoField(DbfFile& data, DbFile* memo, int n) {
+  if (!DbEntryCheck()) return "";
+  if (!IsMemoField(data, n)) return data.GetField(n);
+  if (!CheckFilesOpen(data, memo)) return "";
+  EmptyMemoExchangeFile();
+  std::string text = data.GetField(n);
+  if (PeekDbError() != 0) return "";
+  std::int64_t block = BlockOf(text);
+  if (block < 1) return text;
+  ExchangeFile& x = Exchange();
+  bool ok = StreamMemo(*memo, block, x.transfer, [&x](const char* bytes, std::size_t count, bool) {
+    x.file.Write(bytes, count);
+    return DbCheckIo(x.name);
+  });
+  return ok ? text : "";
+}
+
+// Writing a memo: the exchange file's whole content becomes the text of field
+// n. It overwrites the old text when it needs no more blocks than that text
+// holds (size div 512 + 1 blocks, the +1 for the ending 0x1A); otherwise it is
+// appended on a fresh block at the end of the memo file, and only then is the
+// new block number written into the record (PutFieldDirect).
+void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
+  if (!DbEntryCheck()) return;
+  if (!IsMemoField(data, n)) {
+    data.PutField(n, text);
+    return;
+  }
+  if (!CheckFilesOpen(data, memo)) return;
+  ExchangeFile& x = Exchange();
+  x.file.Close();
+  platform::TakeIoStatus();
+  x.file.Assign(x.name);
+  x.file.ResetReadOnly();
+  std::uint64_t exchange_size = x.file.Size();
+  if (!DbCheckIo(x.name)) return;
+
+  std::string field = data.GetField(n);
+  if (PeekDbError() != 0) return;
+  platform::File& m = *memo->Handle();
+  std::int64_t old_block = field.size() >= 10 && field[9] != ' ' ? BlockOf(field) : 0;
+  std::uint64_t old_blocks = 0;
+  if (old_block >= 1) {
+    bool counted = StreamMemo(*memo, old_block, x.transfer, [&old_blocks](const char*, std::size_t, bool) {
+      ++old_blocks;
+      return true;
+    });
+    if (!counted) return;
+  }
+  std::uint64_t needed = exchange_size / kMemoBlockSize + 1;
+  bool append = old_block < 1 || needed > old_blocks;
+  std::uint64_t position;
+  if (append) {
+    std::uint64_t size = m.Size();
+    if (!memo->CheckIo()) return;
+    position = (size + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize;
+    if (position > size) {
+      std::memset(x.transfer, 0, kMemoBlockSize);
+      m.Seek(size);
+      m.Write(x.transfer, static_cast<std::size_t>(position - size));
+      if (!memo->CheckIo()) return;
+    }
+  } else {
+    position = static_cast<std::uint64_t>(old_block) * kMemoBlockSize;
+  }
+
+  m.Seek(position);
+  x.file.Seek(0);
+  for (;;) {
+    std::size_t got = x.file.Read(x.transfer, kMemoBlockSize);
+    if (!DbCheckIo(x.name)) return;
+    if (got == 0) break;
+    m.Write(x.transfer, got);
+    if (!memo->CheckIo()) return;
+    if (x.transfer[0] == static_cast<char>(kMemoEnd)) break;
+  }
+  const char end = static_cast<char>(kMemoEnd);
+  m.Write(&end, 1);
+  if (!memo->CheckIo()) return;
+
+  if (append) {
+    std::string number = std::to_string(position / kMemoBlockSize);
+    std::size_t width = data.FieldDescriptor(n).length;
+    data.PutFieldDirect(n, std::string(width > number.size() ? width - number.size() : 0, ' ') + number);
+    memo->Flush();
+  }
+}
+
+// Block count (size div 512, plus one for a partial block) at offset 0.
+void WriteMemoHeader(DbFile& memo) {
+  if (!DbEntryCheck()) return;
+  if (!memo.IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, memo.Name());
+    return;
+  }
+  platform::File& m = *memo.Handle();
+  std::uint64_t size = m.Size();
+  if (!memo.CheckIo()) return;
+  std::uint32_t count = MemoBlockCount(size);
+  std::uint8_t raw[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                         static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+  m.Seek(0);
+  m.Write(raw, sizeof raw);
+  memo.CheckIo();
+}
+
+bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text) {
+  text->clear();
+  if (!DbEntryCheck()) return false;
+  if (!memo.IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, memo.Name());
+    return false;
+  }
+  if (block < 1) return true;
+  char buffer[kMemoBlockSize];
+  return StreamMemo(memo, block, buffer, [text](const char* bytes, std::size_t count, bool last) {
+    if (last && count > 0 && bytes[count - 1] == static_cast<char>(kMemoEnd)) --count;
+    text->append(bytes, count);
+    return true;
+  });
+}
+
+}  // namespace db

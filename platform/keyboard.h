@@ -89,6 +89,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 // The Unicode character code page 437 shows for a byte (0..31 as the PC's
 // graphic symbols, e.g. 24 -> U+2191).
 char32_t Cp437ToUnicode(std::uint8_t code);
+// The table behind both: the Unicode character of each CP437 byte (0 for 0).
+extern const char32_t kCp437Unicode[256];
 // Converts CP437 bytes to UTF-8 (for terminal output).
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -1,0 +1,96 @@
+// Date and time through the current host; civil calendar arithmetic.
+#include "platform/clock.h"
+
+#include <charconv>
+
+#include "platform/host.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// Days from 0001-01-01 (day 0) of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = static_cast<int>(y - era * 400);
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  // era * 146097 + doe counts from 0000-03-01; 0001-01-01 is day 306 of that count.
+  return era * 146097 + doe - 306;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 306;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = static_cast<int>(z - era * 146097);
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp + (mp < 10 ? 3 : -9);
+  y = static_cast<int>(yoe + era * 400) + (m <= 2);
+}
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return kDays[m - 1];
+}
+
+bool ParseField(std::string_view text, std::size_t pos, std::size_t len, int& out) {
+  if (pos + len > text.size()) return false;
+  for (std::size_t i = pos; i < pos + len; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  auto result = std::from_chars(text.data() + pos, text.data() + pos + len, out);
+  return result.ec == std::errc();
+}
+
+}  // namespace
+
+DateTime ReadDateTime() { return CurrentHost().Now(); }
+
+void SleepMs(int milliseconds) { CurrentHost().Sleep(milliseconds); }
+
+std::optional<DateTime> ParseDateTime(std::string_view text) {
+  // YYYY-MM-DDTHH:MM:SS
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  DateTime t;
+  if (!ParseField(text, 0, 4, t.year) || !ParseField(text, 5, 2, t.month) ||
+      !ParseField(text, 8, 2, t.day) || !ParseField(text, 11, 2, t.hour) ||
+      !ParseField(text, 14, 2, t.minute) || !ParseField(text, 17, 2, t.second)) {
+    return std::nullopt;
+  }
+  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 ||
+      t.day > DaysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) {
+    return std::nullopt;
+  }
+  return FromMilliseconds(ToMilliseconds(t));  // fills in the weekday
+}
+
+std::int64_t ToMilliseconds(const DateTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * kMsPerDay +
+         ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL + t.hundredths * 10LL;
+}
+
+DateTime FromMilliseconds(std::int64_t ms) {
+  std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+  std::int64_t rest = ms - days * kMsPerDay;
+  DateTime t;
+  CivilFromDays(days, t.year, t.month, t.day);
+  t.hour = static_cast<int>(rest / 3'600'000);
+  t.minute = static_cast<int>(rest / 60'000 % 60);
+  t.second = static_cast<int>(rest / 1000 % 60);
+  t.hundredths = static_cast<int>(rest % 1000 / 10);
+  // 0001-01-01 was a Monday.
+  t.weekday = static_cast<int>(((days % 7) + 7 + 1) % 7);
+  return t;
+}
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+// The keyboard queue and the Unicode <-> code page 437 map.
+#include "platform/keyboard.h"
+
+#include <deque>
+#include <unordered_map>
+
+#include "platform/display.h"
+#include "platform/host.h"
+
+namespace platform {
+
+namespace {
+
+// Purpose: the codes typed and not yet read, plus the counters that let a
+// polling loop sleep and a forced quit end.
+struct KeyboardState {
+  std::deque<std::uint8_t> queue;
+  std::uint64_t change_at_last_miss = ~0ULL;
+  int forced_escapes = 0;
+};
+
+KeyboardState& Kb() {
+  static KeyboardState state;
+  return state;
+}
+
+const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
+  static const std::unordered_map<char32_t, std::uint8_t> map = [] {
+    std::unordered_map<char32_t, std::uint8_t> m;
+    for (int code = 255; code >= 1; --code) m[kCp437Unicode[code]] = static_cast<std::uint8_t>(code);
+    // Characters that look the same as a CP437 glyph.
+    m[U'\u03B2'] = 225;  // Greek beta, drawn like sharp s
+    m[U'\u03BC'] = 230;  // Greek mu, drawn like the micro sign
+    m[U'\u2126'] = 234;  // ohm sign, drawn like Omega
+    return m;
+  }();
+  return map;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool KeyWaiting() {
+  KeyboardState& kb = Kb();
+  if (!kb.queue.empty() || QuitRequested()) return true;
+  // Idle: nothing drawn since the previous poll that found no key.
+  const std::uint64_t change = TheDisplay().ChangeCount();
+  const bool idle = change == kb.change_at_last_miss;
+  CurrentHost().PollInput(idle);
+  if (!kb.queue.empty() || QuitRequested()) return true;
+  kb.change_at_last_miss = TheDisplay().ChangeCount();
+  return false;
+}
+
+std::uint8_t ReadKey() {
+  KeyboardState& kb = Kb();
+  for (;;) {
+    if (!kb.queue.empty()) {
+      std::uint8_t code = kb.queue.front();
+      kb.queue.pop_front();
+      return code;
+    }
+    if (QuitRequested()) {
+      if (++kb.forced_escapes > kForcedEscapeLimit) throw QuitNow{};
+      return keys::kEscape;
+    }
+    CurrentHost().WaitForInput();
+  }
+}
+
+void DiscardKeys() { Kb().queue.clear(); }
+
+void PushKey(std::uint8_t code) { Kb().queue.push_back(code); }
+
+void PushExtendedKey(std::uint8_t second_code) {
+  Kb().queue.push_back(0);
+  Kb().queue.push_back(second_code);
+}
+
+int PushTypedText(std::string_view utf8) {
+  int queued = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = 0;
+    int extra = 0;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else {
+      ++i;  // stray continuation byte: skipped
+      continue;
+    }
+    ++i;
+    bool ok = true;
+    for (int k = 0; k < extra; ++k, ++i) {
+      if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    if (!ok) continue;
+    if (auto code = UnicodeToCp437(cp)) {
+      PushKey(*code);
+      ++queued;
+    }
+  }
+  return queued;
+}
+
+int QueuedKeyCount() { return static_cast<int>(Kb().queue.size()); }
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
+  if (ch < 32 || ch == 127) return static_cast<std::uint8_t>(ch);
+  if (ch < 127) return static_cast<std::uint8_t>(ch);
+  const auto& map = ReverseMap();
+  auto it = map.find(ch);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+char32_t Cp437ToUnicode(std::uint8_t code) { return kCp437Unicode[code]; }
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  for (unsigned char ch : text) AppendUtf8(out, ch == 0 ? U' ' : kCp437Unicode[ch]);
+  return out;
+}
+
+void ResetKeyboard() {
+  Kb().queue.clear();
+  Kb().change_at_last_miss = ~0ULL;
+  Kb().forced_escapes = 0;
+}
+
+int ForcedEscapeCount() { return Kb().forced_escapes; }
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+// The launcher: options, host, working directory; the end of a run.
+#include "platform/launcher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+
+#ifndef ZENITHARO_SOURCE_DATA_DIR
+#define ZENITHARO_SOURCE_DATA_DIR ""
+#endif
+#ifndef ZENITHARO_INSTALL_DATA_DIR
+#define ZENITHARO_INSTALL_DATA_DIR ""
+#endif
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitUsage = 64;
+constexpr int kExitSetUp = 1;
+
+const char kUsage[] =
+    "Usage: zenitharo [options] [/c | other]\n"
+    "\n"
+    "  /1 .. /5          open a menu choice at once (1 heliocentric .. 5 diary)\n"
+    "  other             any other first parameter shows the farewell screen only\n"
+    "\n"
+    "Options:\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "  --dir DIR         keep all files in DIR (default: $XDG_DATA_HOME/zenitharo,\n"
+    "                    else ~/.local/share/zenitharo)\n"
+    "  --headless        run without a window\n"
+    "  --keys SCRIPT     keys to type, e.g. \"1 <Left> <Left> <F10> x <Esc> <Esc>\"\n"
+    "                    (plain characters, <Name> keys such as <Enter> <Esc> <F1>\n"
+    "                    <Up> <PgDn> <CtrlF5> <Space> <lt> <gt>, <code:N>,\n"
+    "                    <snap:FILE.png>, <wait:SECONDS>); implies --headless\n"
+    "  --clock INSTANT   start the clock at YYYY-MM-DDTHH:MM:SS (headless;\n"
+    "                    default 2000-01-01T12:00:00)\n"
+    "  --snap FILE.png   picture of the screen when the key script is used up\n"
+    "                    (headless)\n"
+    "  --                end of options\n";
+
+// Splits "--name=value" into name and value.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               const std::optional<std::string>& inline_value, std::string& value,
+               std::string& error) {
+  if (inline_value) {
+    value = *inline_value;
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    error = "option " + name + " needs a value";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+std::string Absolute(const std::string& file) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(file), ec);
+  return ec ? file : p.string();
+}
+
+}  // namespace
+
+bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options,
+                        std::string& error) {
+  options = LaunchOptions{};
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      options.parameters.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> inline_value;
+    if (std::size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    std::string value;
+    if (name == "--help" || name == "--version" || name == "--headless") {
+      if (inline_value) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      if (name == "--help") options.help = true;
+      if (name == "--version") options.version = true;
+      if (name == "--headless") options.headless = true;
+    } else if (name == "--dir") {
+      if (!TakeValue(args, i, name, inline_value, value, error)) return false;
+      if (value.empty()) {
+        error = "option --dir needs a directory";
+        return false;
+      }
+      options.dir = value;
+    } else if (name == "--keys") {
+      if (!TakeValue(args, i, name, inline_value, value, error)) return false;
+      options.keys = value;
+      options.headless = true;
+    } else if (name == "--clock") {
+      if (!TakeValue(args, i, name, inline_value, value, error)) return false;
+      options.clock = ParseDateTime(value);
+      if (!options.clock) {
+        error = "bad --clock \"" + value + "\" (expected YYYY-MM-DDTHH:MM:SS)";
+        return false;
+      }
+      options.headless = true;
+    } else if (name == "--snap") {
+      if (!TakeValue(args, i, name, inline_value, value, error)) return false;
+      if (value.empty()) {
+        error = "option --snap needs a file name";
+        return false;
+      }
+      options.snap = value;
+      options.headless = true;
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<fs::path> DefaultWorkDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "zenitharo";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return fs::path(home) / ".local" / "share" / "zenitharo";
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> ShippedDataDirectory() {
+  for (const char* dir : {ZENITHARO_SOURCE_DATA_DIR, ZENITHARO_INSTALL_DATA_DIR}) {
+    std::error_code ec;
+    if (dir[0] != '\0' && fs::is_directory(dir, ec)) return fs::path(dir);
+  }
+  return std::nullopt;
+}
+
+// Creates the directory and copies in the shipped files it lacks; never
+// overwrites a file that is there.
+bool PrepareWorkDirectory(const fs::path& dir, const std::optional<fs::path>& shipped,
+                          std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    error = "cannot create the directory " + dir.string() + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  if (!shipped) return true;
+  fs::recursive_directory_iterator it(*shipped, ec), end;
+  if (ec) {
+    error = "cannot read " + shipped->string() + ": " + ec.message();
+    return false;
+  }
+  for (; it != end; it.increment(ec)) {
+    if (ec) {
+      error = "cannot read " + shipped->string() + ": " + ec.message();
+      return false;
+    }
+    const fs::path relative = fs::relative(it->path(), *shipped, ec);
+    if (ec) continue;
+    const fs::path target = dir / relative;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    if (fs::exists(fs::symlink_status(target, ec))) continue;
+    // Copy to a temporary name, then move into place, so a failed copy leaves
+    // no half-written file that a later run would take as the user's.
+    fs::path temp = target;
+    temp += ".seeding";
+    fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, target, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      error = "cannot copy " + it->path().string() + " to " + target.string() + ": " +
+              ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
+  LaunchResult result;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  LaunchOptions options;
+  std::string error;
+  auto fail = [&result](int code, const std::string& message) {
+    std::fprintf(stderr, "zenitharo: %s\n", message.c_str());
+    result.exit_now = true;
+    result.exit_code = code;
+    return result;
+  };
+  if (!ParseLaunchOptions(args, options, error)) {
+    return fail(kExitUsage, error + " (try --help)");
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    result.exit_now = true;
+    return result;
+  }
+  if (options.version) {
+    std::printf("Zenitharo V6.2 (build %s)\n", ZENITHARO_VERSION_TEXT);
+    result.exit_now = true;
+    return result;
+  }
+
+  // The host. Snapshot names are fixed before the working directory changes.
+  std::unique_ptr<Host> host;
+  if (options.headless) {
+    HeadlessOptions headless;
+    if (options.keys && !ParseKeyScript(*options.keys, headless.script, error)) {
+      return fail(kExitUsage, "bad key script: " + error);
+    }
+    for (KeyScriptStep& step : headless.script) {
+      if (step.kind == KeyScriptStep::Kind::Snapshot) step.file = Absolute(step.file);
+    }
+    if (options.snap) headless.final_snapshot = Absolute(*options.snap);
+    headless.start = options.clock.value_or(*ParseDateTime("2000-01-01T12:00:00"));
+    host = std::make_unique<HeadlessHost>(std::move(headless));
+  } else {
+    if (window_host == nullptr) {
+      return fail(kExitSetUp, "this build has no window; use --headless");
+    }
+    host = window_host(error);
+    if (!host) return fail(kExitSetUp, "cannot open the window: " + error);
+  }
+
+  // The working directory.
+  std::error_code ec;
+  if (options.dir) {
+    fs::create_directories(*options.dir, ec);
+    if (!fs::is_directory(*options.dir, ec)) {
+      return fail(kExitSetUp, "cannot create the directory " + *options.dir);
+    }
+    fs::current_path(*options.dir, ec);
+    if (ec) return fail(kExitSetUp, "cannot enter " + *options.dir + ": " + ec.message());
+  } else if (auto dir = DefaultWorkDirectory()) {
+    if (!PrepareWorkDirectory(*dir, ShippedDataDirectory(), error)) {
+      return fail(kExitSetUp, error);
+    }
+    fs::current_path(*dir, ec);
+    if (ec) return fail(kExitSetUp, "cannot enter " + dir->string() + ": " + ec.message());
+  } else {
+    std::fprintf(stderr, "zenitharo: neither XDG_DATA_HOME nor HOME is set; "
+                         "working in the current directory\n");
+  }
+
+  InstallHost(std::move(host));
+  result.parameters = std::move(options.parameters);
+  return result;
+}
+
+std::string TextScreenAsUtf8() {
+  const DisplayDevice& d = TheDisplay();
+  std::vector<std::string> rows;
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line;
+    for (int col = 0; col < kTextColumns; ++col) line += static_cast<char>(d.CellAt(col, row).ch);
+    std::size_t last = line.find_last_not_of(std::string(" \0\xFF", 3));
+    line.erase(last == std::string::npos ? 0 : last + 1);
+    rows.push_back(Cp437ToUtf8(line));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+int FinishRun(int exit_code) {
+  CurrentHost().Finish();
+  if (TheDisplay().IsText()) {
+    std::string text = TextScreenAsUtf8();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  std::fflush(stdout);
+  InstallHost(nullptr);
+  return exit_code;
+}
+
+}  // namespace platform

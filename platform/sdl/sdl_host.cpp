@@ -1,0 +1,283 @@
+// The window host: SDL2 window, key events and text input, real time.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
+constexpr int kLogicalHeight = 480;
+constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
+constexpr Uint32 kIdleWaitMs = 10;   // an idle poll sleeps this long at most
+constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
+
+// The window host. Purpose: show the display device in a window, turn the
+// window's keyboard events into DOS key codes, give real time.
+class SdlHost : public Host {
+ public:
+  SdlHost() = default;
+  ~SdlHost() override;
+
+  bool Open(std::string& error);
+
+  void PollInput(bool idle) override;
+  void WaitForInput() override;
+  DateTime Now() override;
+  void Sleep(int milliseconds) override;
+  void Finish() override;
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  bool BlinkPhase() const { return (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
+  // Presents when something changed and the refresh interval has passed;
+  // returns the milliseconds until a present may be due again.
+  Uint32 PresentIfDue(bool force = false);
+  void Present();
+  void WaitEvents(Uint32 timeout_ms);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  Uint32 refresh_ms_ = 16;
+  Uint32 last_present_ = 0;
+  std::uint64_t presented_change_ = ~0ULL;
+  bool presented_blink_ = true;
+  bool needs_redraw_ = true;
+  Uint32 last_clock_read_ = 0;
+};
+
+SdlHost::~SdlHost() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlHost::Open(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The largest whole multiple of 640x480 that fits the desktop, at most 2.
+  int scale = 1;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (mode.w >= 2 * kLogicalWidth + 64 && mode.h >= 2 * kLogicalHeight + 96) scale = 2;
+    if (mode.refresh_rate > 0) refresh_ms_ = std::max<Uint32>(1, 1000 / mode.refresh_rate);
+  }
+  window_ = SDL_CreateWindow("Zenitharo V6.2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kLogicalWidth, kLogicalHeight);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  SDL_StartTextInput();
+  Present();
+  return true;
+}
+
+void SdlHost::Present() {
+  const DisplayDevice& d = TheDisplay();
+  const bool blink = BlinkPhase();
+  RgbImage image = d.Render(blink, true);
+  if (texture_ == nullptr || texture_width_ != image.width || texture_height_ != image.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 image.width, image.height);
+    texture_width_ = image.width;
+    texture_height_ = image.height;
+  }
+  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  last_present_ = SDL_GetTicks();
+  presented_change_ = d.ChangeCount();
+  presented_blink_ = blink;
+  needs_redraw_ = false;
+}
+
+Uint32 SdlHost::PresentIfDue(bool force) {
+  const DisplayDevice& d = TheDisplay();
+  const bool blink_matters = d.IsText();
+  const bool dirty = needs_redraw_ || d.ChangeCount() != presented_change_ ||
+                     (blink_matters && BlinkPhase() != presented_blink_);
+  const Uint32 now = SDL_GetTicks();
+  const Uint32 since = now - last_present_;
+  if (dirty && (force || since >= refresh_ms_)) {
+    Present();
+    return blink_matters ? kBlinkMs - SDL_GetTicks() % kBlinkMs : 1000;
+  }
+  if (dirty) return refresh_ms_ - since;
+  return blink_matters ? kBlinkMs - now % kBlinkMs : 1000;
+}
+
+void SdlHost::WaitEvents(Uint32 timeout_ms) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<Uint32>(timeout_ms, 1))) != 0) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  }
+}
+
+void SdlHost::PollInput(bool idle) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  Uint32 wait = PresentIfDue();
+  if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
+    WaitEvents(std::min(wait, kIdleWaitMs));
+    PresentIfDue();
+  }
+}
+
+void SdlHost::WaitForInput() {
+  while (QueuedKeyCount() == 0 && !QuitRequested()) {
+    Uint32 wait = PresentIfDue();
+    WaitEvents(wait);
+  }
+  PresentIfDue();
+}
+
+DateTime SdlHost::Now() {
+  // A loop that polls the clock for the next second sleeps between readings.
+  if (SDL_GetTicks() - last_clock_read_ < kClockPollMs) {
+    PresentIfDue();
+    WaitEvents(kClockPollMs);
+  }
+  last_clock_read_ = SDL_GetTicks();
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  std::tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  DateTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = std::min(local.tm_sec, 59);
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+  t.weekday = local.tm_wday;
+  return t;
+}
+
+void SdlHost::Sleep(int milliseconds) {
+  const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(std::max(milliseconds, 0));
+  do {
+    Uint32 wait = PresentIfDue();
+    Uint32 now = SDL_GetTicks();
+    if (static_cast<Sint32>(end - now) <= 0) break;
+    WaitEvents(std::min(wait, end - now));
+  } while (true);
+}
+
+void SdlHost::Finish() { PresentIfDue(true); }
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+      needs_redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      needs_redraw_ = true;
+      break;
+    case SDL_TEXTINPUT:
+      PushTypedText(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    default:
+      break;
+  }
+}
+
+// Keys without a character: DOS codes (ordinary or extended).
+void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const SDL_Keycode sym = key.keysym.sym;
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+    const int n = static_cast<int>(sym - SDLK_F1) + 1;
+    // Plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.
+    int code = 58 + n;
+    if (ctrl) {
+      code = 93 + n;
+    } else if (alt) {
+      code = 103 + n;
+    } else if (shift) {
+      code = 83 + n;
+    }
+    PushExtendedKey(static_cast<std::uint8_t>(code));
+    return;
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      PushKey(ctrl ? keys::kCtrlEnter : keys::kEnter);
+      return;
+    case SDLK_ESCAPE: PushKey(keys::kEscape); return;
+    case SDLK_BACKSPACE: PushKey(ctrl ? keys::kDelete127 : keys::kBackspace); return;
+    case SDLK_TAB:
+      if (shift) {
+        PushExtendedKey(keys::kShiftTab);
+      } else {
+        PushKey(keys::kTab);
+      }
+      return;
+    case SDLK_UP: PushExtendedKey(keys::kUp); return;
+    case SDLK_DOWN: PushExtendedKey(keys::kDown); return;
+    case SDLK_LEFT: PushExtendedKey(ctrl ? keys::kCtrlLeft : keys::kLeft); return;
+    case SDLK_RIGHT: PushExtendedKey(ctrl ? keys::kCtrlRight : keys::kRight); return;
+    case SDLK_PAGEUP: PushExtendedKey(ctrl ? keys::kCtrlPgUp : keys::kPgUp); return;
+    case SDLK_PAGEDOWN: PushExtendedKey(ctrl ? keys::kCtrlPgDn : keys::kPgDn); return;
+    case SDLK_HOME: PushExtendedKey(ctrl ? keys::kCtrlHome : keys::kHome); return;
+    case SDLK_END: PushExtendedKey(ctrl ? keys::kCtrlEnd : keys::kEnd); return;
+    case SDLK_INSERT: PushExtendedKey(keys::kInsert); return;
+    case SDLK_DELETE: PushExtendedKey(keys::kDel); return;
+    default: break;
+  }
+  // Ctrl + letter gives the control code 1..26, as on the PC (no text input
+  // event comes for it).
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+    PushKey(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(std::string& error) {
+  auto host = std::make_unique<SdlHost>();
+  if (!host->Open(error)) return nullptr;
+  return host;
+}
+
+}  // namespace platform

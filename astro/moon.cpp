@@ -32,12 +32,13 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
   double argA[60], argB[60], sinA[60], cosA[60], sinB[60], cosB[60];
   for (int i = 0; i < n; ++i) {
     const detail::MoonTermLR& row = detail::MoonTableA[i];
-    argA[i] = row.d * d + row.m * m + row.mp * mp + row.f * f;
+    argA[i] = (row.d * d + row.m * m + row.mp * mp + row.f * f) / DegreesPerRadian;
     const detail::MoonTermB& rowB = detail::MoonTableB[i];
-    argB[i] = rowB.d * d + rowB.m * m + rowB.mp * mp + rowB.f * f;
+    argB[i] = (rowB.d * d + rowB.m * m + rowB.mp * mp + rowB.f * f) / DegreesPerRadian;
   }
-  detail::SinCosDegrees(argA, n, sinA, cosA);
-  detail::SinCosDegrees(argB, n, sinB, cosB);
+  // Arguments in radians; their sines and cosines in one vector pass per table.
+  detail::SinCos(argA, n, sinA, cosA);
+  detail::SinCos(argB, n, sinB, cosB);
 
   // Longitude (no eccentricity factor on rows with M).
   double sl = 0;

@@ -7,10 +7,6 @@
 
 namespace astro::detail {
 
-namespace {
-constexpr double DegreesPerRadian = 57.29577951308232;
-}
-
 // In: term arrays of length n, tau in Julian millennia. Out: the n term values.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void EvaluateTerms(
     const double* A, const double* B, const double* C, int n, double tau, double* out) {
@@ -18,16 +14,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EvaluateTerms(
   for (int i = 0; i < n; ++i) out[i] = A[i] * std::cos(B[i] + C[i] * tau);
 }
 
-// In: n arguments in degrees. Out: their sines and cosines.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SinCosDegrees(const double* arg,
-                                                                                int n, double* s,
-                                                                                double* c) {
+// In: n arguments in radians. Out: their sines and cosines (two loops, each one vector call per
+// group of lanes).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const double* x, int n,
+                                                                         double* s, double* c) {
 #pragma omp simd
-  for (int i = 0; i < n; ++i) {
-    const double r = arg[i] / DegreesPerRadian;
-    s[i] = std::sin(r);
-    c[i] = std::cos(r);
-  }
+  for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
+#pragma omp simd
+  for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
 }
 
 }  // namespace astro::detail

@@ -12,9 +12,9 @@ void EvaluateTerms(const double* A, const double* B, const double* C, int n, dou
 void EvaluateTermsScalar(const double* A, const double* B, const double* C, int n, double tau,
                          double* out);
 
-// s[i] := sin(arg[i] / DegreesPerRadian), c[i] := cos(arg[i] / DegreesPerRadian), arg in degrees,
-// with vector sines and cosines.
-void SinCosDegrees(const double* arg, int n, double* s, double* c);
-void SinCosDegreesScalar(const double* arg, int n, double* s, double* c);
+// s[i] := sin(x[i]) and c[i] := cos(x[i]) for 0 <= i < n, x in radians, with vector sines and
+// cosines.
+void SinCos(const double* x, int n, double* s, double* c);
+void SinCosScalar(const double* x, int n, double* s, double* c);
 
 }  // namespace astro::detail

@@ -1,7 +1,6 @@
 // Scalar term evaluation with the ordinary library functions (reference for the vector forms).
 #include <cmath>
 
-#include "astro/angles.h"
 #include "astro/series_eval.h"
 
 namespace astro::detail {
@@ -12,11 +11,11 @@ void EvaluateTermsScalar(const double* A, const double* B, const double* C, int 
   for (int i = 0; i < n; ++i) out[i] = A[i] * std::cos(B[i] + C[i] * tau);
 }
 
-// In: n arguments in degrees. Out: their sines and cosines.
-void SinCosDegreesScalar(const double* arg, int n, double* s, double* c) {
+// In: n arguments in radians. Out: their sines and cosines.
+void SinCosScalar(const double* x, int n, double* s, double* c) {
   for (int i = 0; i < n; ++i) {
-    s[i] = std::sin(arg[i] / DegreesPerRadian);
-    c[i] = std::cos(arg[i] / DegreesPerRadian);
+    s[i] = std::sin(x[i]);
+    c[i] = std::cos(x[i]);
   }
 }
 

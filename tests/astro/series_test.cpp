@@ -1,0 +1,174 @@
+// Planetary series, Pluto and the apparent places of the Sun and the planets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "astro/angles.h"
+#include "astro/planets.h"
+#include "astro/planets_internal.h"
+#include "astro/series_eval.h"
+
+namespace {
+
+using namespace astro;
+
+struct HelioCase {
+  Planet body;
+  double jd;
+  bool high;
+  double L, B, R;
+};
+
+TEST(HeliocentricPosition, ReferenceValues) {
+  const HelioCase cases[] = {
+      {Planet::Earth, 2451545.0, true, 100.37778, -0.00019, 0.983328},
+      {Planet::Earth, 2451545.0, false, 100.38033, 0, 1},
+      {Planet::Venus, 2448976.5, true, 26.11428, -2.62070, 0.724604},
+      {Planet::Venus, 2448976.5, false, 26.11236, -2.59255, 0.723349},
+      {Planet::Saturn, 2448976.5, true, 319.31826, -1.08016, 9.866974},
+      {Planet::Pluto, 2448908.5, true, 232.74009, 14.58769, 29.711383},
+      {Planet::Pluto, 2451545.0, true, 250.54546, 11.16139, 30.223583},
+      {Planet::Pluto, 2451545.0, false, 250.54546, 11.16139, 30.223583},
+  };
+  for (const HelioCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.body) << " " << c.jd << " " << c.high);
+    const HelioCoords p = HeliocentricPosition(c.body, c.jd, c.high);
+    EXPECT_NEAR(p.L, c.L, 5e-6);
+    EXPECT_NEAR(p.B, c.B, 5e-6);
+    EXPECT_NEAR(p.R, c.R, 5e-7);
+  }
+}
+
+TEST(HeliocentricPosition, TablesStartWithTheLargestTerms) {
+  const detail::VsopSeriesSet& earth = detail::VsopHigh[0];
+  EXPECT_EQ(earth.A[0], 1.75347045673);
+  EXPECT_EQ(earth.A[1], 0.03341656456);
+  EXPECT_EQ(earth.B[1], 4.66925680417);
+  EXPECT_NEAR(earth.A[64], 6283.31966747, 1e-8);  // L1 starts after the 64 terms of L0
+  EXPECT_EQ(earth.B[64], 0);
+  EXPECT_NEAR(detail::VsopHigh[3].A[0], 6.2034771158, 1e-10);  // Mars L0
+  EXPECT_NEAR(detail::VsopHigh[4].A[0], 0.5995469149, 1e-10);  // Jupiter L0
+  // The Earth's L4 ends with the extra term, L5 is the single 1e-8 cos(3.14) term.
+  const int l4 = 64 + 34 + 20 + 7;
+  EXPECT_EQ(earth.Counts[4], 4);
+  EXPECT_EQ(earth.A[l4 + 3], 8.78e-9);
+  EXPECT_EQ(earth.A[l4 + 4], 1e-8);
+  EXPECT_EQ(earth.B[l4 + 4], 3.14);
+  EXPECT_EQ(detail::VsopHigh[5].TermCount, 529);
+  EXPECT_EQ(detail::VsopLow[5].TermCount, 28);
+}
+
+TEST(HeliocentricPosition, AtJ2000OnlyTheConstantSeriesCount) {
+  // At tau = 0 each series is the sum of A cos B; the longitude, latitude and radius come from
+  // L0, B0, R0 alone.
+  for (int body = 0; body < 8; ++body) {
+    const detail::VsopSeriesSet& set = detail::VsopHigh[body];
+    double l0 = 0, b0 = 0, r0 = 0;
+    int k = 0;
+    for (int s = 0; s < 18; ++s)
+      for (int i = 0; i < set.Counts[s]; ++i, ++k) {
+        const double v = set.A[k] * std::cos(set.B[k]);
+        if (s == 0) l0 += v;
+        if (s == 6) b0 += v;
+        if (s == 12) r0 += v;
+      }
+    const HelioCoords p = HeliocentricPosition(static_cast<Planet>(body), J2000, true);
+    EXPECT_NEAR(p.L, NormalizedDegrees(l0 * DegreesPerRadian), 1e-10) << body;
+    EXPECT_NEAR(p.B, b0 * DegreesPerRadian, 1e-10) << body;
+    EXPECT_NEAR(p.R, r0, 1e-12) << body;
+  }
+}
+
+TEST(HeliocentricPosition, LowPrecisionEarthSitsInTheEclipticAtOneAU) {
+  for (double jd : {1721423.5, 2299160.5, 2451545.0, 2460000.25, 5373484.5}) {
+    const HelioCoords e = HeliocentricPosition(Planet::Earth, jd, false);
+    EXPECT_EQ(e.B, 0);
+    EXPECT_EQ(e.R, 1);
+  }
+}
+
+TEST(HeliocentricPosition, LongitudeInRangeBeforeAndAfterJ2000) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> jd(1721423.5, 5373484.5);  // years 1 ... 9998
+  for (int i = 0; i < 300; ++i) {
+    const double t = jd(rng);
+    for (int body = 0; body <= 8; ++body)
+      for (bool high : {false, true}) {
+        const HelioCoords p = HeliocentricPosition(static_cast<Planet>(body), t, high);
+        ASSERT_GE(p.L, 0);
+        ASSERT_LT(p.L, 360);
+      }
+  }
+}
+
+TEST(TermEvaluator, VectorSumsAgreeWithScalarSums) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> tau(-7.3, 8.0);
+  for (int i = 0; i < 200; ++i) {
+    const double t = tau(rng);
+    for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+      for (int body = 0; body < 8; ++body) {
+        double vec[18], sca[18];
+        detail::SumVsopSeries(sets[body], t, false, vec);
+        detail::SumVsopSeries(sets[body], t, true, sca);
+        double scale = 0;
+        for (int s = 0; s < 18; ++s) scale = std::fmax(scale, std::fabs(sca[s]));
+        for (int s = 0; s < 18; ++s) ASSERT_NEAR(vec[s], sca[s], 1e-12 * scale) << body << " " << s;
+      }
+  }
+  // Sines and cosines of the Moon's arguments (up to about 1e6 radians in the years 1 ... 9998).
+  double arg[64], s1[64], c1[64], s2[64], c2[64];
+  for (int i = 0; i < 64; ++i) arg[i] = -1.0e6 + i * 3.3e4 + i * 0.123;
+  detail::SinCos(arg, 64, s1, c1);
+  detail::SinCosScalar(arg, 64, s2, c2);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_NEAR(s1[i], s2[i], 1e-15);
+    ASSERT_NEAR(c1[i], c2[i], 1e-15);
+  }
+}
+
+TEST(SunPosition, ApparentSunAtJ2000) {
+  const HelioCoords e = HeliocentricPosition(Planet::Earth, J2000, true);
+  const GeocentricCoords s = SunPosition(e.L, e.B, e.R, NutationAndObliquity(J2000).DeltaPsi);
+  EXPECT_NEAR(s.Lambda, 280.36827, 5e-6);
+  EXPECT_NEAR(s.Beta, 0.00019, 5e-6);
+  EXPECT_NEAR(s.Delta, 0.983328, 5e-7);
+}
+
+TEST(ApparentPlanetPosition, VenusWithLightTime) {
+  const double jd = 2448976.5;
+  const double dpsi = NutationAndObliquity(jd).DeltaPsi;
+  EXPECT_NEAR(dpsi, 16.786, 5e-4);
+  const HelioCoords e = HeliocentricPosition(Planet::Earth, jd, true);
+  const HelioCoords v = HeliocentricPosition(Planet::Venus, jd, true);
+  const GeocentricCoords g = ApparentPlanetPosition(v.L, v.B, v.R, e.L, e.B, e.R, jd, dpsi, 2, true);
+  EXPECT_NEAR(g.Lambda, 313.08159, 5e-6);
+  EXPECT_NEAR(g.Beta, -2.08490, 5e-6);
+  EXPECT_NEAR(g.Delta, 0.910947, 5e-7);
+  // The light-time pass always uses the long series: starting from the short-series Venus it
+  // ends at the same light-time position, only the first distance (and so JD') differs a little.
+  const HelioCoords vl = HeliocentricPosition(Planet::Venus, jd, false);
+  const GeocentricCoords gl =
+      ApparentPlanetPosition(vl.L, vl.B, vl.R, e.L, e.B, e.R, jd, dpsi, 2, true);
+  EXPECT_NEAR(gl.Lambda, g.Lambda, 2e-5);
+  EXPECT_NEAR(gl.Delta, g.Delta, 1e-6);
+  // Without light time the given position is used as it stands.
+  const GeocentricCoords g0 =
+      ApparentPlanetPosition(vl.L, vl.B, vl.R, e.L, e.B, e.R, jd, dpsi, 2, false);
+  EXPECT_GT(std::fabs(g0.Lambda - g.Lambda), 1e-3);
+}
+
+TEST(ApparentPlanetPosition, GeocentricLongitudeInTheRightHalfCircle) {
+  // Earth at L0 = 0 (x = 1 AU); a planet at 5 AU towards 120, 180 and 240 degrees lies in the
+  // half circle with x < 0 seen from the Earth.
+  for (double L : {120.0, 180.0, 240.0, 60.0, 300.0}) {
+    const GeocentricCoords g = ApparentPlanetPosition(L, 0, 5, 0, 0, 1, J2000, 0, 4, false);
+    const double x = 5 * std::cos(L / DegreesPerRadian) - 1;
+    const double y = 5 * std::sin(L / DegreesPerRadian);
+    const double want = NormalizedDegrees(std::atan2(y, x) * DegreesPerRadian);
+    EXPECT_NEAR(g.Lambda, want, 0.01) << L;  // aberration is below 21 arcseconds
+  }
+}
+
+}  // namespace

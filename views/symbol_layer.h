@@ -36,11 +36,14 @@ void ClearSymbolsDrawn();
 
 // The view's rule for pass 3 of MoveBodySymbols.
 enum class SymbolVisibility : std::uint8_t {
-  // Equatorial chart: drawn when BodyScreenY < 346; SymbolDrawn true for every body.
+  // Equatorial chart: drawn when BodyScreenY < 346; SymbolDrawn true for every
+  // body whose background was saved.
   Equatorial,
   // Horizon: drawn when BodyScreenY <= 350 (not below the horizon line);
   // SymbolDrawn set true when drawn, otherwise left as it was.
   Horizon,
+  // In both rules a body whose background could not be saved (x <= 4 or
+  // x >= 640) gets SymbolDrawn false, so no stale pixels are put back there.
 };
 
 // Moves the symbols of bodies 1..count (views pass 10) in the selected area:

@@ -1,0 +1,183 @@
+#include "shell/data_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "astro/angles.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+
+namespace shell {
+
+namespace {
+
+// Screen body number (1 Mercury, 2 Venus, 3 Earth or Sun, 4 Mars ... 9 Pluto) to
+// the engine's PlanetNumber (1 Mercury ... 8 Pluto); 0 for body 3.
+int PlanetOfBody(int body) {
+  if (body <= 2) return body;
+  if (body == 3) return 0;
+  return body - 1;
+}
+
+constexpr int kSaturnBody = 6;
+
+// The blanks before the last column: three, but for Saturn two, plus one when
+// Saturn is nearer than 10 AU to the Earth, so its decimal point keeps its column.
+std::string DistanceSeparator(int body, const astro::Ephemeris& eph) {
+  if (body != kSaturnBody) return "   ";
+  return eph.Planet(astro::Planet::Saturn).Delta < 10 ? "   " : "  ";
+}
+
+// The rectangle a table of `kind` covers at (x, y): right and bottom edge.
+int TableRight(int x, int kind) { return kind == 1 ? x + 425 : kind == 4 ? x + 610 : x + 408; }
+int TableBottom(int y, int kind) { return kind == 4 ? y + 40 : y + 115; }
+
+// Saves the rectangle, or ends the program with the run-time's out-of-memory
+// report when no buffer can be had for it.
+platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
+  try {
+    return platform::GetImage(x1, y1, x2, y2);
+  } catch (const std::bad_alloc&) {
+    std::fputs("Runtime error 203: heap overflow (no memory for a screen image)\n", stderr);
+    std::exit(203);
+  }
+}
+
+}  // namespace
+
+int DataTableRowCount(int kind) {
+  switch (kind) {
+    case 1: return 9;
+    case 2:
+    case 3: return 10;
+    case 4: return 2;
+    default: return 0;
+  }
+}
+
+std::string DataTableHeading(int kind) {
+  switch (kind) {
+    case 1: return "  Planet     longitude         Latitude      Distance";
+    case 2: return "Planet    Rigth Ascension   Deklination    Distance";
+    case 3: return "Planet    Azimuth           Altitude       Distance";
+    case 4: return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
+    default: return "";
+  }
+}
+
+// In: kind 1..4, row from 0 at the top, the computed record. Out: the row's text
+// (numbers as FormatAngle gives them: mode 1 angles, 2 hours, 3 AU, 4 km).
+std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph) {
+  using astro::FormatAngle;
+  if (kind == 4) {
+    if (row == 0) {
+      const astro::BodyPosition& j = eph.Planet(astro::Planet::Jupiter);
+      return "Jupiter :" + FormatAngle(2, j.RA) + "  " + FormatAngle(1, j.Dec) + "  " +
+             FormatAngle(1, j.Azimuth) + "  " + FormatAngle(1, j.Altitude);
+    }
+    if (row == 1) {
+      const astro::SunGroup& s = eph.Sun;
+      return "Sun     :" + FormatAngle(2, s.RA) + "  " + FormatAngle(1, s.Dec) + "  " +
+             FormatAngle(1, s.Azimuth) + "  " + FormatAngle(1, s.Altitude);
+    }
+    return "";
+  }
+  if (row < 0 || row >= DataTableRowCount(kind)) return "";
+  const int body = row + 1;
+  if (kind == 1) {
+    double l, b, r;
+    if (body == 3) {
+      l = eph.Sun.EarthL;
+      b = eph.Sun.EarthB;
+      r = eph.Sun.EarthR;
+    } else {
+      const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
+      l = p.L;
+      b = p.B;
+      r = p.R;
+    }
+    return "          " + FormatAngle(1, l) + "   " + FormatAngle(1, b) +
+           DistanceSeparator(body, eph) + FormatAngle(3, r);
+  }
+  // Kinds 2 and 3: the first two columns and the distance of the body.
+  double first, second;
+  std::string distance;
+  if (body == 10) {
+    const astro::MoonGroup& m = eph.Moon;
+    first = kind == 2 ? m.RA : m.Azimuth;
+    second = kind == 2 ? m.Dec : m.Altitude;
+    distance = FormatAngle(4, m.Distance);
+  } else if (body == 3) {
+    const astro::SunGroup& s = eph.Sun;
+    first = kind == 2 ? s.RA : s.Azimuth;
+    second = kind == 2 ? s.Dec : s.Altitude;
+    distance = FormatAngle(3, s.EarthR);
+  } else {
+    const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
+    first = kind == 2 ? p.RA : p.Azimuth;
+    second = kind == 2 ? p.Dec : p.Altitude;
+    distance = FormatAngle(3, p.Delta);
+  }
+  return "        " + FormatAngle(kind == 2 ? 2 : 1, first) + "   " + FormatAngle(1, second) +
+         DistanceSeparator(body, eph) + distance;
+}
+
+// In: (x, y) relative to the selected area, kind 1..4, waitForKey. Out: the
+// table drawn (and, when waiting, taken away again after a key), Eph filled with
+// the precise series, Sky's instant normalised, no key left waiting.
+void ShowDataTable(int x, int y, int kind, bool waitForKey) {
+  if (kind < 1 || kind > 4) return;
+  const int right = TableRight(x, kind);
+  const int bottom = TableBottom(y, kind);
+  platform::PixelImage saved;
+
+  // 1. Save and compute.
+  if (kind != 4) {
+    saved = SaveImage(x, y, right, bottom);
+    platform::DrawText(x + 120, y + 60, "Calculating now    ");
+    astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                            Sky.Longitude, Sky.Latitude, Sky.TimeZone, true, Eph);
+  } else {
+    astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                                Sky.Longitude, Sky.Latitude, Sky.TimeZone, true, Eph);
+    saved = SaveImage(x, y, right, bottom);
+  }
+
+  // 2. Clear the ground (kinds 2 and 3 keep the view's legend at x).
+  platform::Bar(kind == 2 || kind == 3 ? x + 64 : x, y, right, bottom);
+
+  // 3. The table.
+  const int rows = DataTableRowCount(kind);
+  if (kind == 4) {
+    platform::DrawText(x, y, DataTableHeading(kind));
+    for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, Eph));
+  } else {
+    if (kind == 1)
+      DrawBodyLegend(x + 5, y + 14, 1, true);
+    else
+      DrawBodyLegend(205, 25, 3, true);
+    platform::SetColor(15);
+    platform::DrawText(x, y, DataTableHeading(kind));
+    for (int r = 0; r < rows; ++r) {
+      platform::SetColor(r % 2 == 0 ? 15 : 14);
+      platform::DrawText(x, y + 15 + 10 * r, DataTableRow(kind, r, Eph));
+    }
+    platform::SetColor(15);
+  }
+
+  // 4. Wait and put the pixels back; the saved image goes with this scope.
+  if (waitForKey) {
+    while (!platform::KeyWaiting()) {
+    }
+    platform::PutImage(x, y, saved);
+  }
+  // 5. The key that closed the table, and any other, does nothing more.
+  platform::DiscardKeys();
+  // 6. The legend back in its normal colours.
+  if (kind == 2 || kind == 3) DrawBodyLegend(205, 25, 3, false);
+}
+
+}  // namespace shell

@@ -1,0 +1,409 @@
+#include "shell/time_control.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kTypingColour = 15;
+constexpr std::uint8_t kFullBlock = 219;
+
+// Milliseconds an animation waits after each step: about one presented frame
+// of a 60 Hz window (the headless host jumps its virtual clock at once).
+constexpr int kFrameMs = 16;
+// Longest sleep of the real-time loop between looks at the clock and the keys.
+constexpr int kRealTimeNapMs = 20;
+
+// In: x, y and a text of 8x8 cells. Draws it in the drawing colour.
+void DrawCells(int x, int y, std::string_view text) { platform::DrawText(x, y, text); }
+
+// The right edge (exclusive) of what ReadLineAt left at fieldX for `text`.
+int TypedReach(int fieldX, const std::string& text) {
+  return fieldX + 8 * static_cast<int>(text.size()) + 8;
+}
+
+// Reads one field of a dialog: clears the field box (fieldX, row) to
+// (boxRight, row + 8), widened to what the previous try left on the row, draws
+// the prompt at (x, row) and reads a number at (fieldX, row). `reach` grows to
+// the right edge of the typed text.
+double ReadDialogField(int x, int row, int fieldX, int boxRight, std::string_view prompt,
+                       int& rowReach, int& reach) {
+  platform::Bar(fieldX, row, std::max(boxRight, rowReach), row + 8);
+  DrawCells(x, row, prompt);
+  std::string text = ReadLineAt(fieldX, row);
+  rowReach = TypedReach(fieldX, text);
+  reach = std::max(reach, rowReach);
+  return TextToNumber(text);
+}
+
+}  // namespace
+
+// ---- Clock -------------------------------------------------------------------
+
+// In: the system clock. Out: Sky.Year ... Sky.Second.
+void ReadSystemClock() {
+  platform::DateTime now = platform::ReadDateTime();
+  Sky.Year = static_cast<int16_t>(now.year);
+  Sky.Month = static_cast<int16_t>(now.month);
+  Sky.Day = static_cast<int16_t>(now.day);
+  Sky.Hour = static_cast<int16_t>(now.hour);
+  Sky.Minute = static_cast<int16_t>(now.minute);
+  Sky.Second = static_cast<int16_t>(now.second);
+}
+
+// ---- Line editor -----------------------------------------------------------------
+
+// In: the start position (x, y) in the selected area. Out: the typed text.
+// Extended keys (0 and a second code) are read whole and ignored, so an arrow
+// key does not type the letter of its second code.
+std::string ReadLineAt(int x, int y) {
+  std::string text;
+  const int start = x;
+  for (;;) {
+    DrawCells(x, y, "_");
+    std::uint8_t key = platform::ReadKey();
+    if (key == 0) {
+      platform::ReadKey();
+      continue;
+    }
+    if (key >= 32 && key <= 125) {
+      platform::SetColor(0);
+      DrawCells(x, y, "_");
+      platform::SetColor(kTypingColour);
+      const char ch = static_cast<char>(key);
+      DrawCells(x, y, std::string_view(&ch, 1));
+      text.push_back(ch);
+      x += 8;
+    } else if ((key == platform::keys::kBackspace || key == platform::keys::kDelete127) &&
+               x > start) {
+      platform::SetColor(0);
+      DrawCells(x, y, "_");
+      x -= 8;
+      const char block = static_cast<char>(kFullBlock);
+      DrawCells(x, y, std::string_view(&block, 1));
+      platform::SetColor(kTypingColour);
+      text.pop_back();
+    } else if (key == platform::keys::kEnter) {
+      platform::SetColor(0);
+      DrawCells(x, y, "_");
+      platform::SetColor(kTypingColour);
+      return text;
+    }
+  }
+}
+
+// In: a text. Out: its value as a decimal number, 0 when it is none.
+double TextToNumber(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - from;
+  };
+  while (i < n && text[i] == ' ') ++i;
+  const std::size_t begin = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < n && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return 0;
+  }
+  const std::size_t end = i;
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) return 0;
+  std::string number(text.substr(begin, end - begin));
+  errno = 0;
+  double value = std::strtod(number.c_str(), nullptr);
+  if (errno == ERANGE && std::fabs(value) > 1) return 0;
+  if (!std::isfinite(value)) return 0;
+  return value;
+}
+
+// In: (x, y) of the field. Out: the typed text as a number (0 if none).
+double ReadNumberAt(int x, int y) { return TextToNumber(ReadLineAt(x, y)); }
+
+// In: a real. Out: rounded (halves away from zero) into `rounded`; false when the
+// result lies outside -32768..32767.
+bool RoundTo16(double value, int16_t& rounded) {
+  if (!std::isfinite(value)) return false;
+  double r = std::round(value);
+  if (r < -32768.0 || r > 32767.0) return false;
+  rounded = static_cast<int16_t>(r);
+  return true;
+}
+
+// ---- Dialogs -------------------------------------------------------------------------
+
+// In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
+void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& month,
+               int16_t& day) {
+  SelectArea(area);
+  struct Field {
+    const char* prompt;
+    int lowest, highest;
+    int16_t* out;
+  };
+  const Field fields[3] = {{"Year  :", 1, 9998, &year},
+                           {"Month :", 1, 12, &month},
+                           {"Day   :", 1, 31, &day}};
+  int reach = x + 100;
+  for (int f = 0; f < 3; ++f) {
+    const int row = y + 10 * f;
+    int rowReach = 0;
+    for (;;) {
+      double v = ReadDialogField(x, row, x + 60, x + 110, fields[f].prompt, rowReach, reach);
+      int16_t r = 0;
+      if (RoundTo16(v, r) && r >= fields[f].lowest && r <= fields[f].highest) {
+        *fields[f].out = r;
+        break;
+      }
+    }
+  }
+  platform::Bar(x, y, std::max(x + 100, reach), y + 27);
+  SelectArea(returnArea);
+}
+
+// In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
+void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& minute,
+               int16_t& second) {
+  SelectArea(area);
+  struct Field {
+    const char* prompt;
+    int highest;
+    int16_t* out;
+  };
+  const Field fields[3] = {{"Hour    :", 23, &hour},
+                           {"Minute  :", 59, &minute},
+                           {"Second  :", 59, &second}};
+  // The fields end at x + 130, so the dialog clears to there at the end.
+  int reach = x + 130;
+  for (int f = 0; f < 3; ++f) {
+    const int row = y + 10 * f;
+    int rowReach = 0;
+    for (;;) {
+      double v = ReadDialogField(x, row, x + 80, x + 130, fields[f].prompt, rowReach, reach);
+      if (v < 0) v = 0;
+      int16_t r = 0;
+      if (RoundTo16(v, r) && r <= fields[f].highest) {
+        *fields[f].out = r;
+        break;
+      }
+    }
+  }
+  platform::Bar(x, y, reach, y + 27);
+  SelectArea(returnArea);
+}
+
+// In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
+void EnterReal(int x, int y, int area, int returnArea, double lowest, double highest,
+               std::string_view prompt, double& value) {
+  SelectArea(area);
+  const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
+  do {
+    DrawCells(x, y, prompt);
+    std::string text = ReadLineAt(fieldX, y);
+    value = TextToNumber(text);
+    platform::Bar(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+  } while (!(lowest <= value && value <= highest));
+  SelectArea(returnArea);
+}
+
+// In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
+void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
+               int16_t& value) {
+  SelectArea(area);
+  const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
+  DrawCells(x, y, prompt);
+  std::string text = ReadLineAt(fieldX, y);
+  double v = TextToNumber(text);
+  platform::Bar(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+  if (v > 9999) v = 60;
+  if (v < -9999) v = -60;
+  int16_t r = 0;
+  RoundTo16(v, r);
+  value = r;
+  SelectArea(returnArea);
+}
+
+// ---- 16-bit step arithmetic ----------------------------------------------------
+
+int16_t AddWrapped16(int16_t field, int16_t step) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) +
+                                                    static_cast<uint16_t>(step)));
+}
+
+int16_t SubtractWrapped16(int16_t field, int16_t step) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) -
+                                                    static_cast<uint16_t>(step)));
+}
+
+// ---- Time keys -------------------------------------------------------------------
+
+// In: view kind 1..4. Out: that view's stepped field, step, dialog places and keys.
+TimeKeySettings TimeKeySettingsFor(int kind) {
+  TimeKeySettings s;
+  switch (kind) {
+    case 1:  // heliocentric
+      s.field = SteppedField::Hour;
+      s.step = &Sky.HelioStepHours;
+      s.dateTime = {25, 350, 1, 2};
+      s.stepDialog = {15, 350, 1, 2};
+      s.stepPrompt = "Interval h :";
+      s.precisionKeys = true;
+      break;
+    case 3:  // horizon
+      s.step = &Sky.HorizonStepMinutes;
+      s.dateTime = {320, 35, 4, 3};
+      s.stepDialog = {300, 45, 4, 3};
+      s.stepPrompt = "Interval in min. :";
+      s.zoneKey = true;
+      s.zoneDialog = {300, 45, 4, 3};
+      s.precisionKeys = true;
+      break;
+    case 4:  // Jupiter moons
+      s.step = &Sky.JupiterStepMinutes;
+      s.dateTime = {320, 25, 4, 3};
+      s.stepDialog = {320, 35, 4, 3};
+      s.stepPrompt = "Interval in min. :";
+      s.zoneKey = true;
+      s.zoneDialog = {320, 35, 4, 3};
+      s.clockKey = true;
+      break;
+    default:  // equatorial
+      s.step = &Sky.EquatorialStepMinutes;
+      s.dateTime = {320, 35, 4, 3};
+      s.stepDialog = {320, 45, 4, 3};
+      s.stepPrompt = "Interval in min. :";
+      s.zoneKey = true;
+      s.zoneDialog = {300, 45, 4, 3};
+      s.clockKey = true;
+      s.precisionKeys = true;
+      break;
+  }
+  return s;
+}
+
+// In: the view's settings, sign +1 (add) or -1 (subtract). Out: the stepped field
+// of Sky changed by the step, 16-bit wrap-around, no carry.
+void StepInstant(const TimeKeySettings& settings, int sign) {
+  int16_t step = settings.step ? *settings.step : 0;
+  int16_t& field = settings.field == SteppedField::Hour ? Sky.Hour : Sky.Minute;
+  field = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
+}
+
+// In: settings, direction, the view's update. Steps and redraws, one step per
+// frame, until a key is waiting; the key stays waiting.
+void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure& update) {
+  do {
+    StepInstant(settings, sign);
+    if (update) update();
+    platform::SleepMs(kFrameMs);
+  } while (!platform::KeyWaiting());
+}
+
+// In: the view's update. Follows the clock: after each change of the clock's
+// second the instant is read and redrawn; ends as soon as a key is waiting (also
+// while it waits for the second), leaving the key waiting.
+void FollowRealTime(const ViewProcedure& update) {
+  do {
+    const int remembered = Sky.Second;
+    for (;;) {
+      platform::DateTime now = platform::ReadDateTime();
+      if (now.second != remembered) break;
+      if (platform::KeyWaiting()) return;
+      int toNextSecond = (100 - now.hundredths) * 10;
+      platform::SleepMs(std::clamp(toNextSecond, 1, kRealTimeNapMs));
+    }
+    ReadSystemClock();
+    if (update) update();
+  } while (!platform::KeyWaiting());
+}
+
+// In: one key of a view (letters upper case). Out: true when it was a time key
+// of this view and has been handled.
+bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
+                   const ViewProcedure& update, const ViewProcedure& afterStepDialog) {
+  auto redraw = [&] {
+    if (update) update();
+  };
+  if (extended) {
+    switch (code) {
+      case platform::keys::kLeft:
+        StepInstant(settings, +1);
+        redraw();
+        return true;
+      case platform::keys::kRight:
+        StepInstant(settings, -1);
+        redraw();
+        return true;
+      case platform::keys::kF4:
+        if (!settings.step) return false;
+        EnterStep(settings.stepDialog.x, settings.stepDialog.y, settings.stepDialog.area,
+                  settings.stepDialog.returnArea, settings.stepPrompt, *settings.step);
+        if (afterStepDialog) afterStepDialog();
+        return true;
+      default:
+        return false;
+    }
+  }
+  const DialogPlace& dt = settings.dateTime;
+  switch (code) {
+    case 'F':
+      AnimateTime(settings, +1, update);
+      return true;
+    case 'B':
+      AnimateTime(settings, -1, update);
+      return true;
+    case 'R':
+      FollowRealTime(update);
+      return true;
+    case 'D':
+      EnterDate(dt.x, dt.y, dt.area, dt.returnArea, Sky.Year, Sky.Month, Sky.Day);
+      redraw();
+      return true;
+    case 'T':
+      EnterTime(dt.x, dt.y, dt.area, dt.returnArea, Sky.Hour, Sky.Minute, Sky.Second);
+      redraw();
+      return true;
+    case 'A':
+      if (!settings.clockKey) return false;
+      ReadSystemClock();
+      redraw();
+      return true;
+    case 'Z':
+      if (!settings.zoneKey) return false;
+      EnterReal(settings.zoneDialog.x, settings.zoneDialog.y, settings.zoneDialog.area,
+                settings.zoneDialog.returnArea, -12, 12, "Time-Zone UTC+[h] :", Sky.TimeZone);
+      redraw();
+      return true;
+    case 'G':
+    case 'U':
+      if (!settings.precisionKeys) return false;
+      Sky.HighPrecision = code == 'G';
+      redraw();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,196 @@
+#include "views/heliocentric_view.h"
+
+#include <cmath>
+
+#include "astro/ephemeris.h"
+#include "astro/time.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/data_table.h"
+#include "shell/help_panel.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "views/symbol_layer.h"
+#include "views/view_loop.h"
+
+namespace views {
+
+double HelioZoom = kHelioZoomStart;
+
+namespace {
+
+constexpr int kKind = 1;
+constexpr int kSunX = 240, kSunY = 240;
+constexpr int kEarthColourEntry = 13;
+constexpr int kFrameColour = 13;
+constexpr int kStepLabelColour = 12;
+
+// The Sun: a filled disc of radius 4 in colour 14 at (240, 240) of the selected
+// area; afterwards drawing colour 15 and solid fill in colour 0.
+void DrawHelioSun() {
+  platform::SetFillStyle(platform::FillPattern::Solid, 14);
+  platform::SetColor(14);
+  platform::FillEllipse(kSunX, kSunY, 4, 4);
+  platform::SetColor(15);
+  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+}
+
+// Longitude and radius vector of screen body 1..9 in the record (body 3 is the
+// Earth: the Sun group's EarthL and EarthR).
+void BodyLongitudeAndRadius(int body, double& L, double& R) {
+  if (body == 3) {
+    L = shell::Eph.Sun.EarthL;
+    R = shell::Eph.Sun.EarthR;
+    return;
+  }
+  const astro::BodyPosition& p = shell::Eph.Planet(body < 3 ? body : body - 1);
+  L = p.L;
+  R = p.R;
+}
+
+void DrawStepLabelAndFrames() {
+  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::FrameArea(1, kFrameColour);
+  shell::FrameArea(2, kFrameColour);
+}
+
+}  // namespace
+
+// In: L degrees, R AU. Out: offsets in pixels at HelioZoom AU per 100 pixels.
+HelioOffset HelioPosition(double L, double R) {
+  const double a = (270.0 - L) / 57.2957795;
+  HelioOffset o;
+  o.dx = static_cast<int16_t>(std::lround(std::cos(a) * R * 100.0 / HelioZoom));
+  o.dy = static_cast<int16_t>(std::lround(std::sin(a) * R * 100.0 / HelioZoom));
+  return o;
+}
+
+// In: count (10: bodies 1..9), BodyScreenX/Y as offsets from the Sun, area 2
+// selected. Out: old cells wiped, bodies drawn where they fit, cells recorded.
+void DrawHelioPlanets(int count) {
+  bool shown[kSymbolBodies + 1];
+  for (bool& s : shown) s = true;
+  if (HelioZoom > 3) shown[1] = false;
+  if (HelioZoom > 4) shown[2] = false;
+  if (HelioZoom > 8) shown[3] = false;
+  if (HelioZoom > 12) shown[4] = false;
+
+  platform::SetColor(0);
+  for (int i = 1; i <= count - 1 && i <= kSymbolBodies; ++i) {
+    // Wipe the cell of the symbol drawn last. A cell that holds no symbol of
+    // this visit (SymbolDrawn false) is left alone: it may come from another
+    // view and lie over the Sun or the frame.
+    if (SymbolDrawn[i]) {
+      for (int j = 1; j <= 8; ++j)
+        platform::Line(SymbolCellX[i], SymbolCellY[i] + j, SymbolCellX[i] + 8, SymbolCellY[i] + j);
+    }
+    const int x = kSunX + BodyScreenX[i];
+    const int y = kSunY + BodyScreenY[i];
+    if (x > 10 && x < 470 && y > 10 && y < 470 && shown[i]) {
+      const int colourEntry = i == 3 ? kEarthColourEntry : i;
+      shell::DrawBodySymbol(false, x, y, i,
+                            shell::Sky.BodyColour[static_cast<std::size_t>(colourEntry)]);
+      SymbolCellX[i] = static_cast<int16_t>(x - 4);
+      SymbolCellY[i] = static_cast<int16_t>(y - 4);
+      SymbolDrawn[i] = true;
+    }
+  }
+  platform::SetColor(15);
+}
+
+// In: shell::Sky's instant and observer. Out: Sky normalised, shell::Eph filled,
+// bodies placed and drawn in area 2, the time panel redrawn in area 1; area 2
+// selected at the end.
+void UpdateHelioView() {
+  using shell::Sky;
+  shell::SelectArea(1);
+  const astro::CalendarDate d = astro::JulianToCalendar(
+      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
+  Sky.Year = d.Year;
+  Sky.Month = d.Month;
+  Sky.Day = d.Day;
+  Sky.Hour = d.Hour;
+  Sky.Minute = d.Minute;
+  Sky.Second = d.Second;
+  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
+                          shell::Eph);
+  for (int body = 1; body <= 9; ++body) {
+    double L = 0, R = 0;
+    BodyLongitudeAndRadius(body, L, R);
+    const HelioOffset o = HelioPosition(L, R);
+    BodyScreenX[body] = o.dx;
+    BodyScreenY[body] = o.dy;
+  }
+  shell::SelectArea(1);
+  shell::DrawTimePanel(15, 220);
+  shell::SelectArea(2);
+  DrawHelioPlanets(10);
+}
+
+void ZoomHelioIn() {
+  HelioZoom *= 0.9;
+  if (HelioZoom < kHelioZoomLowest) HelioZoom = kHelioZoomLowest;
+}
+
+void ZoomHelioOut() {
+  HelioZoom *= 1.1;
+  if (HelioZoom > kHelioZoomHighest) HelioZoom = kHelioZoomHighest;
+}
+
+// Out: the view's screen drawn afresh and its first update done.
+void BuildHelioScreen() {
+  HelioZoom = kHelioZoomStart;
+  shell::ResetChangedText();
+  ClearSymbolsDrawn();
+  platform::ClearDevice();
+  shell::ViewPalette();
+
+  shell::SelectArea(1);
+  shell::DrawBodyLegend(25, 90, 1, false);
+  platform::DrawText(50, 450, "F1 Help");
+
+  shell::SelectArea(2);
+  DrawHelioSun();
+
+  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
+
+  shell::SelectArea(2);
+  UpdateHelioView();
+
+  shell::FrameArea(1, kFrameColour);
+  shell::FrameArea(2, kFrameColour);
+}
+
+// Runs the heliocentric view until Escape; area 3 is selected afterwards.
+void HeliocentricView() {
+  using platform::keys::kDown;
+  using platform::keys::kF1;
+  using platform::keys::kF10;
+  using platform::keys::kUp;
+  ViewDefinition view;
+  view.kind = kKind;
+  view.build = BuildHelioScreen;
+  view.update = UpdateHelioView;
+  view.areaOnExit = 3;
+  view.keys = {
+      {Extended(kUp), [] { ZoomHelioIn(); UpdateHelioView(); }},
+      {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
+      {Extended(kF1),
+       [] {
+         shell::ShowHelpPanel(kKind, 2);
+         DrawHelioSun();
+         UpdateHelioView();
+       }},
+      {Extended(kF10), [] { shell::ShowDataTable(20, 350, kKind, true); }},
+  };
+  // The step label lives in area 1; area 2 is selected again afterwards, so
+  // that a data table that follows lands in the drawing square.
+  view.afterStepDialog = [] {
+    DrawStepLabelAndFrames();
+    shell::SelectArea(2);
+  };
+  RunViewLoop(view);
+}
+
+}  // namespace views

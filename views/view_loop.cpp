@@ -1,0 +1,44 @@
+#include "views/view_loop.h"
+
+#include "platform/keyboard.h"
+#include "shell/screen.h"
+
+namespace views {
+
+// Waits for a key (polling), reads it. Out: the code with a letter in upper case,
+// or the second code of an extended key with `extended` set.
+ViewKey ReadViewKey() {
+  while (!platform::KeyWaiting()) {
+  }
+  std::uint8_t code = platform::ReadKey();
+  if (code == 0) return Extended(platform::ReadKey());
+  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 32);
+  return ViewKey{code, false};
+}
+
+// In: the view, its time-key settings and one key. Out: false for Escape; every
+// other key is dispatched (the view's table first, then the time keys) or ignored.
+bool DispatchViewKey(const ViewDefinition& view, const shell::TimeKeySettings& timeKeys,
+                     ViewKey key) {
+  if (key == kEscapeKey) return false;
+  for (const ViewKeyBinding& binding : view.keys) {
+    if (binding.key == key) {
+      if (binding.action) binding.action();
+      return true;
+    }
+  }
+  shell::HandleTimeKey(timeKeys, key.code, key.extended, view.update, view.afterStepDialog);
+  return true;
+}
+
+// In: the view. Runs it until Escape, then selects areaOnExit (if any).
+void RunViewLoop(const ViewDefinition& view) {
+  const shell::TimeKeySettings timeKeys =
+      view.timeKeys.step ? view.timeKeys : shell::TimeKeySettingsFor(view.kind);
+  if (view.build) view.build();
+  while (DispatchViewKey(view, timeKeys, ReadViewKey())) {
+  }
+  if (view.areaOnExit >= 0) shell::SelectArea(view.areaOnExit);
+}
+
+}  // namespace views

@@ -1,0 +1,185 @@
+// Horizon profile reader: the line rules, the limits, the closing point, missing and broken
+// files, and the table bounds, on an in-memory disk.
+#include "views/horizon_profile.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+
+namespace views {
+namespace {
+
+struct LineCase {
+  const char* line;
+  bool point;
+  int azimuth;
+  int altitude;
+};
+
+class HorizonLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(HorizonLine, GivesTheStoredHundredths) {
+  const LineCase& c = GetParam();
+  std::uint16_t az = 1, alt = 1;
+  ASSERT_EQ(ParseHorizonLine(c.line, az, alt), c.point) << c.line;
+  if (c.point) {
+    EXPECT_EQ(az, c.azimuth) << c.line;
+    EXPECT_EQ(alt, c.altitude) << c.line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HorizonLine,
+    testing::Values(
+        LineCase{"45.5   12.25", true, 4550, 1225},
+        LineCase{"90 10 the church", true, 9000, 1000},  // a comment after the altitude
+        LineCase{"180 95", true, 18000, 9000},           // altitudes above 90 become 90
+        LineCase{"400 5", true, 36000, 500},             // azimuths above 360 become 360
+        LineCase{"360.004 1", true, 36000, 100},
+        LineCase{"-10 5", true, 0, 500},                 // negative values count as 0 ...
+        LineCase{"10 -5", true, 1000, 0},                // ... and do not wrap to 90 degrees
+        LineCase{"10 -0.001", true, 1000, 0},
+        LineCase{"10.125 0.125", true, 1013, 13},        // halves round away from zero
+        LineCase{"1e2 2.5E1", true, 10000, 2500},        // exponents
+        LineCase{"+20 +3", true, 2000, 300},
+        LineCase{"20 1e999", true, 2000, 9000},          // an overflowing exponent: the limit
+        LineCase{"20 -1e999", true, 2000, 0},
+        LineCase{"abc 5", true, 0, 500},                 // text that is no number counts as 0
+        LineCase{"20 5x", true, 2000, 0},
+        LineCase{"20 .5", true, 2000, 0},
+        LineCase{"20 5.", true, 2000, 0},
+        LineCase{"20 inf", true, 2000, 0},
+        LineCase{"20 nan", true, 2000, 0},
+        LineCase{"20 0x10", true, 2000, 0},
+        LineCase{"1234567891 5", true, 36000, 500},      // azimuth: first 9 characters
+        LineCase{"90 12345678901", true, 9000, 9000},    // altitude: first 10 characters
+        LineCase{"90 1.00000000009", true, 9000, 100},
+        LineCase{"90                  5", false, 0, 0},  // cut at 20: nothing after the blanks
+        LineCase{"90                 5", true, 9000, 500},  // exactly 20 characters
+        LineCase{"", false, 0, 0},
+        LineCase{"90", false, 0, 0},                     // no blank
+        LineCase{"90   ", false, 0, 0},                  // nothing after the blanks
+        LineCase{" 90 10", false, 0, 0},                 // no azimuth in the first column
+        LineCase{"90\t10", false, 0, 0}));               // a tab is no blank
+
+class HorizonFile : public testing::Test {
+ protected:
+  void SetUp() override { platform::TakeIoStatus(); }
+  void Write(const std::string& text) {
+    auto& bytes = disk.Contents("HORIZONT.DAT");
+    bytes.assign(text.begin(), text.end());
+  }
+  platform::MemoryFileSystem disk;
+  platform::ScopedFileSystem use{&disk};
+};
+
+TEST_F(HorizonFile, FourLinesGiveFivePointsWithTheClosingPoint) {
+  Write("0 5\r\n90 10\r\n180 2\r\n270 8\r\n");
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  ASSERT_EQ(p.HorizonPointCount, 5);
+  const int az[] = {0, 9000, 18000, 27000, 36000};
+  const int alt[] = {500, 1000, 200, 800, 500};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(p.HorizonAzimuth[i], az[i]);
+    EXPECT_EQ(p.HorizonAltitude[i], alt[i]);
+  }
+  EXPECT_EQ(platform::IoStatus(), 0);
+}
+
+TEST_F(HorizonFile, BadAndEmptyLinesAreSkippedAndTheLastLineNeedsNoEnding) {
+  Write("\n10 1\n\n   \nrubbish\n 20 2\n30 3 behind the barn, the oak\n\n40 4");
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  ASSERT_EQ(p.HorizonPointCount, 4);
+  EXPECT_EQ(p.HorizonAzimuth[0], 1000);
+  EXPECT_EQ(p.HorizonAzimuth[1], 3000);
+  EXPECT_EQ(p.HorizonAltitude[1], 300);
+  EXPECT_EQ(p.HorizonAzimuth[2], 4000);
+  EXPECT_EQ(p.HorizonAzimuth[3], 36000);
+  EXPECT_EQ(p.HorizonAltitude[3], 100);
+}
+
+TEST_F(HorizonFile, MissingFileGivesAFlatHorizonAndLeavesNoStatus) {
+  HorizonProfile p;
+  p.HorizonPointCount = 77;
+  EXPECT_FALSE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  ASSERT_EQ(p.HorizonPointCount, 2);
+  EXPECT_EQ(p.HorizonAzimuth[0], 0);
+  EXPECT_EQ(p.HorizonAltitude[0], 0);
+  EXPECT_EQ(p.HorizonAzimuth[1], 36000);
+  EXPECT_EQ(p.HorizonAltitude[1], 0);
+  EXPECT_EQ(platform::IoStatus(), 0);
+  EXPECT_EQ(disk.OpenCount(), 0);
+}
+
+TEST_F(HorizonFile, AFileWithoutPointsGivesTheFlatHorizon) {
+  for (const char* text : {"", "\n\n\n", "no-blank\n  \n"}) {
+    Write(text);
+    HorizonProfile p;
+    EXPECT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+    EXPECT_EQ(p.HorizonPointCount, 2) << text;
+    EXPECT_EQ(p.HorizonAzimuth[1], 36000);
+  }
+}
+
+TEST_F(HorizonFile, APendingStatusFromEarlierWorkDoesNotBlankTheProfile) {
+  Write("0 5\n180 7\n");
+  platform::SetIoStatus(platform::kIoFileNotFound);
+  HorizonProfile p;
+  EXPECT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  EXPECT_EQ(p.HorizonPointCount, 3);
+  EXPECT_EQ(p.HorizonAltitude[1], 700);
+}
+
+TEST_F(HorizonFile, PointsBeyondTheTableAreIgnored) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += std::to_string(i % 360) + " " + std::to_string(i % 7) + "\n";
+  Write(text);
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  ASSERT_EQ(p.HorizonPointCount, kHorizonTableSize);
+  EXPECT_EQ(p.HorizonAzimuth[358], 35800);  // the 359th point
+  EXPECT_EQ(p.HorizonAzimuth[359], 36000);  // the closing point in the last entry
+  EXPECT_EQ(p.HorizonAltitude[359], p.HorizonAltitude[0]);
+}
+
+TEST_F(HorizonFile, ThreeHundredFiftyNineLinesFillTheTableExactly) {
+  std::string text;
+  for (int i = 0; i < 359; ++i) text += std::to_string(i) + " 1\n";
+  Write(text);
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  EXPECT_EQ(p.HorizonPointCount, 360);
+  EXPECT_EQ(p.HorizonAzimuth[358], 35800);
+}
+
+TEST_F(HorizonFile, TheNameIsFoundWhateverItsCase) {
+  auto& bytes = disk.Contents("horizont.DAT");
+  const std::string text = "0 3\n";
+  bytes.assign(text.begin(), text.end());
+  LoadHorizonProfile();
+  EXPECT_EQ(Horizon.HorizonPointCount, 2);
+  EXPECT_EQ(Horizon.HorizonAltitude[0], 300);
+  EXPECT_EQ(Horizon.HorizonAltitude[1], 300);
+}
+
+// The shipped sample: a plausible profile that the reader takes whole.
+TEST(HorizonSample, ShippedProfileIsReadWhole) {
+  platform::TakeIoStatus();
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(std::string(ZEN_SOURCE_DIR) + "/data/HORIZONT.DAT", p));
+  ASSERT_GT(p.HorizonPointCount, 30);
+  EXPECT_EQ(p.HorizonAzimuth[0], 0);
+  for (int i = 1; i < p.HorizonPointCount; ++i) {
+    EXPECT_GT(p.HorizonAzimuth[i], p.HorizonAzimuth[i - 1]) << i;
+    EXPECT_LT(p.HorizonAltitude[i], 2500) << i;
+  }
+  EXPECT_EQ(p.HorizonAzimuth[p.HorizonPointCount - 1], 36000);
+}
+
+}  // namespace
+}  // namespace views

@@ -1,0 +1,167 @@
+// Moon phase picture: the half-chord table, the picture at New and Full Moon and around the
+// quarters, its extent, and the growth of the lit part, on a rasterised copy of its lines.
+#include "views/moon_phase.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+namespace views {
+namespace {
+
+constexpr int kR = 37;
+
+// The pixels the lines leave, later lines over earlier ones, relative to (x0, y0) = (0, 0).
+using Picture = std::map<std::pair<int, int>, int>;  // (x, y) -> colour
+
+Picture Raster(const MoonPhaseShape& shape) {
+  Picture p;
+  for (const MoonPhaseLine& l : MoonPhaseLines(0, 0, kR, shape)) {
+    for (int x = std::min(l.xa, l.xb); x <= std::max(l.xa, l.xb); ++x) p[{x, l.y}] = l.colour;
+  }
+  return p;
+}
+
+// The picture for a phase angle E as the first step computes it (180 New, 0/360 Full).
+Picture AtPhase(double E) {
+  const double earth = 40.0;
+  double moon = earth + 360.0 - E;
+  if (moon >= 360.0) moon -= 360.0;
+  return Raster(MoonPhaseFor(earth, moon));
+}
+
+int Count(const Picture& p, int colour, int xFrom = -1000, int xTo = 1000) {
+  int n = 0;
+  for (const auto& [xy, c] : p) {
+    if (xy.first >= xFrom && xy.first <= xTo && c == colour) ++n;
+  }
+  return n;
+}
+
+TEST(HalfChordTable, HoldsTheCircleToSixDecimals) {
+  EXPECT_EQ(HalfChordTable[0], 1.0);
+  EXPECT_DOUBLE_EQ(HalfChordTable[50], 0.866025);
+  EXPECT_DOUBLE_EQ(HalfChordTable[99], 0.141067);
+  EXPECT_EQ(HalfChordTable[100], 0.0);
+}
+
+TEST(MoonPhase, NewMoonIsWhollyDarkWithNoLitRimPixel) {
+  const Picture p = Raster(MoonPhaseFor(100.0, 280.0));  // the Moon at the Sun's longitude
+  EXPECT_EQ(Count(p, kMoonLitColour), 0);
+  EXPECT_GT(Count(p, kMoonDarkColour), 4000);
+}
+
+TEST(MoonPhase, FullMoonIsWhollyLit) {
+  for (double moon : {100.0, 99.99, 100.01}) {
+    const Picture p = Raster(MoonPhaseFor(100.0, moon));
+    EXPECT_EQ(Count(p, kMoonDarkColour), 0) << moon;
+  }
+}
+
+TEST(MoonPhase, CoversTheBoundingBoxOfTheDisc) {
+  const Picture p = AtPhase(123.0);
+  int minX = 1000, maxX = -1000, minY = 1000, maxY = -1000;
+  for (const auto& [xy, c] : p) {
+    minX = std::min(minX, xy.first);
+    maxX = std::max(maxX, xy.first);
+    minY = std::min(minY, xy.second);
+    maxY = std::max(maxY, xy.second);
+  }
+  EXPECT_EQ(minX, 0);
+  EXPECT_EQ(maxX, 2 * kR);
+  EXPECT_EQ(minY, 1);
+  EXPECT_EQ(maxY, 2 * kR - 1);
+  // The centre row spans the whole width; the picture is symmetric about it.
+  for (int x = 0; x <= 2 * kR; ++x) EXPECT_TRUE(p.count({x, kR})) << x;
+  for (int d = 1; d < kR; ++d) {
+    for (int x = 0; x <= 2 * kR; ++x) {
+      EXPECT_EQ(p.count({x, kR - d}), p.count({x, kR + d})) << x << "," << d;
+    }
+  }
+}
+
+// Around a quarter, one half is one colour and the other the opposite colour except a
+// sliver of about 1.7 % of its width next to the centre column.
+struct QuarterCase {
+  double E;
+  int leftMain, rightMain;  // colour of most of the left / right half
+  bool sliverOnLeft;         // which half holds the inner sliver of the other colour
+};
+
+class Quarter : public testing::TestWithParam<QuarterCase> {};
+
+TEST_P(Quarter, SplitsTheDiscAtTheCentreColumn) {
+  const QuarterCase& c = GetParam();
+  const Picture p = AtPhase(c.E);
+  const int leftOther = Count(p, c.rightMain, 0, kR - 1);
+  const int rightOther = Count(p, c.leftMain, kR + 1, 2 * kR);
+  const int sliver = c.sliverOnLeft ? leftOther : rightOther;
+  const int clean = c.sliverOnLeft ? rightOther : leftOther;
+  EXPECT_EQ(clean, 0);
+  EXPECT_GT(Count(p, c.leftMain, 0, kR - 1), 1300);
+  EXPECT_GT(Count(p, c.rightMain, kR + 1, 2 * kR), 1300);
+  // At most one pixel a row next to the centre.
+  EXPECT_LE(sliver, 2 * kR - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quarters, Quarter,
+    testing::Values(QuarterCase{89.8, kMoonDarkColour, kMoonLitColour, true},    // after 1st
+                    QuarterCase{90.2, kMoonDarkColour, kMoonLitColour, false},   // before 1st
+                    QuarterCase{269.8, kMoonLitColour, kMoonDarkColour, true},   // after last
+                    QuarterCase{270.2, kMoonLitColour, kMoonDarkColour, false},  // before last
+                    QuarterCase{90.0, kMoonDarkColour, kMoonLitColour, true}));
+
+TEST(MoonPhase, WaxingCrescentIsLitAtTheRightHandEdge) {
+  const Picture p = AtPhase(150.0);
+  for (int y = 1; y < 2 * kR; ++y) {
+    int right = -1;
+    for (int x = 0; x <= 2 * kR; ++x) {
+      if (p.count({x, y})) right = x;
+    }
+    EXPECT_EQ(p.at({right, y}), kMoonLitColour) << y;
+  }
+  EXPECT_EQ(Count(p, kMoonLitColour, 0, kR - 1), 0);
+}
+
+TEST(MoonPhase, WaningCrescentIsLitAtTheLeftHandEdge) {
+  const Picture p = AtPhase(210.0);
+  EXPECT_EQ(p.at({0, kR}), kMoonLitColour);
+  EXPECT_EQ(Count(p, kMoonLitColour, kR + 1, 2 * kR), 0);
+}
+
+// The lit part grows from New to Full Moon and shrinks again, with no gap in any row.
+TEST(MoonPhase, LitPartGrowsWhileWaxingAndShrinksWhileWaning) {
+  int previous = -1;
+  const int total = Count(AtPhase(180.0), kMoonDarkColour);
+  for (double E = 180.0; E >= 0.0; E -= 2.5) {
+    const Picture p = AtPhase(E);
+    const int lit = Count(p, kMoonLitColour);
+    EXPECT_GE(lit, previous - 40) << E;  // allow the rounding at the terminator
+    EXPECT_EQ(static_cast<int>(p.size()), total) << E;
+    previous = lit;
+  }
+  EXPECT_EQ(previous, total);
+  for (double E = 360.0; E >= 180.0; E -= 2.5) {
+    const int lit = Count(AtPhase(E), kMoonLitColour);
+    EXPECT_LE(lit, previous + 40) << E;
+    previous = lit;
+  }
+  EXPECT_EQ(previous, 0);
+}
+
+TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
+  const MoonPhaseShape s = MoonPhaseFor(10.0, 300.0);
+  const auto a = MoonPhaseLines(0, 0, kR, s);
+  const auto b = MoonPhaseLines(530, 30, kR, s);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i].xa, a[i].xa + 530);
+    EXPECT_EQ(b[i].y, a[i].y + 30);
+  }
+}
+
+}  // namespace
+}  // namespace views

@@ -1,0 +1,121 @@
+// Horizon profile reader: HORIZONT.DAT -> Horizon (see horizon_profile.h for the format).
+#include "views/horizon_profile.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace views {
+
+HorizonProfile Horizon;
+
+namespace {
+
+constexpr std::size_t kAzimuthTextLength = 9;
+constexpr std::size_t kAltitudeTextLength = 10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// In: a value in degrees. Out: round(value x 100) limited to 0 ... limit.
+std::uint16_t ToHundredths(double degrees, std::uint16_t limit) {
+  const double h = std::round(degrees * 100.0);
+  if (!(h > 0.0)) return 0;  // negative values (and zero) count as 0
+  if (h > limit) return limit;
+  return static_cast<std::uint16_t>(h);
+}
+
+}  // namespace
+
+// In: a number text. Out: its value, or 0 when the text is not a number in the run time's
+// form (an out-of-range exponent gives an infinite value, which the callers limit).
+double HorizonNumber(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t digitsStart = i;
+  while (i < n && IsDigit(text[i])) ++i;
+  if (i == digitsStart) return 0;
+  if (i < n && text[i] == '.') {
+    ++i;
+    const std::size_t fractionStart = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    if (i == fractionStart) return 0;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponentStart = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    if (i == exponentStart) return 0;
+  }
+  if (i != n) return 0;
+  const std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+// In: one line of the file (any length; only its first 20 characters are read).
+// Out: true and the limited hundredths when the line holds a point.
+bool ParseHorizonLine(std::string_view line, std::uint16_t& azimuth, std::uint16_t& altitude) {
+  if (line.size() > kHorizonLineLength) line = line.substr(0, kHorizonLineLength);
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank == 0) return false;  // no blank / no azimuth
+  std::string_view azimuthText = line.substr(0, blank);
+  std::size_t start = blank;
+  while (start < line.size() && line[start] == ' ') ++start;
+  if (start == line.size()) return false;  // nothing after the blanks
+  std::size_t end = line.find(' ', start);
+  if (end == std::string_view::npos) end = line.size();
+  std::string_view altitudeText = line.substr(start, end - start);
+  if (azimuthText.size() > kAzimuthTextLength) azimuthText = azimuthText.substr(0, kAzimuthTextLength);
+  if (altitudeText.size() > kAltitudeTextLength) {
+    altitudeText = altitudeText.substr(0, kAltitudeTextLength);
+  }
+  azimuth = ToHundredths(HorizonNumber(azimuthText), kHorizonAzimuthLimit);
+  altitude = ToHundredths(HorizonNumber(altitudeText), kHorizonAltitudeLimit);
+  return true;
+}
+
+// Out: two points, (0, 0) and the closing point (36000, 0).
+HorizonProfile FlatHorizon() {
+  HorizonProfile flat;
+  flat.HorizonPointCount = 2;
+  flat.HorizonAzimuth[1] = kHorizonAzimuthLimit;
+  return flat;
+}
+
+// In: a file name. Out: the profile (flat when the file is missing, unreadable or holds no
+// point); true when the file was read. The I/O status is taken, so none is left pending.
+bool LoadHorizonProfileFrom(const std::string& fileName, HorizonProfile& profile) {
+  platform::TakeIoStatus();  // start clean: a pending status would stop every read
+  HorizonProfile read;
+  int points = 0;
+  platform::TextFile file(fileName);
+  if (file.Reset()) {
+    std::string line;
+    while (file.ReadLine(&line)) {
+      std::uint16_t azimuth = 0, altitude = 0;
+      if (!ParseHorizonLine(line, azimuth, altitude)) continue;
+      read.HorizonAzimuth[points] = azimuth;
+      read.HorizonAltitude[points] = altitude;
+      ++points;
+      if (points == kHorizonFilePoints) break;  // the tables are full; later lines are ignored
+    }
+  }
+  file.Close();
+  const bool readable = platform::TakeIoStatus() == platform::kIoOk;
+  if (!readable || points == 0) {
+    profile = FlatHorizon();
+    return readable;
+  }
+  read.HorizonAzimuth[points] = kHorizonAzimuthLimit;
+  read.HorizonAltitude[points] = read.HorizonAltitude[0];
+  read.HorizonPointCount = static_cast<std::uint16_t>(points + 1);
+  profile = read;
+  return true;
+}
+
+// Reads HORIZONT.DAT of the current directory into Horizon.
+void LoadHorizonProfile() { LoadHorizonProfileFrom(kHorizonFileName, Horizon); }
+
+}  // namespace views

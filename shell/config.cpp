@@ -1,0 +1,135 @@
+#include "shell/config.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "shell/state.h"
+#include "shell/textmode.h"
+
+namespace shell {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Longitude, latitude, zone and name of the built-in place, used when a file
+// gives a coordinate out of range.
+void ApplyLocationDefaults() {
+  Sky.Longitude = -8.21;
+  Sky.Latitude = 47.42;
+  Sky.PlaceName = kDefaultPlaceName;
+  Sky.TimeZone = 1;
+}
+
+// Splits "8.21EL" into the number before the last two characters and the
+// two-letter hemisphere suffix.
+void SplitHemisphere(const std::string& value, std::string* number, std::string* suffix) {
+  if (value.size() >= 2) {
+    *number = value.substr(0, value.size() - 2);
+    *suffix = value.substr(value.size() - 2);
+  } else {
+    number->clear();
+    *suffix = value;
+  }
+}
+
+}  // namespace
+
+// In: a text. Out: its value, or 0 when the text is not wholly a number.
+double ParseNumber(const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  const std::size_t start = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    std::size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t exp_digits = 0;
+    while (j < n && IsDigit(text[j])) ++j, ++exp_digits;
+    if (exp_digits == 0) return 0;
+    i = j;
+  }
+  if (i != n) return 0;
+  double v = std::strtod(text.c_str() + start, nullptr);
+  return std::isfinite(v) ? v : 0;
+}
+
+// In: one line of Location.cfg. Out: the matching field of Sky set (see config.h).
+void ParseConfigLine(const std::string& line) {
+  const std::size_t eq = line.rfind('=');
+  if (eq == std::string::npos) return;
+  std::string key = line.substr(0, eq + 1);
+  std::string value = line.substr(eq + 1);
+  UpperCaseInPlace(key);
+  UpperCaseInPlace(value);
+  std::string number, suffix;
+  if (key == "PLACE=") {
+    Sky.PlaceName = value.substr(0, kPlaceNameLength);
+  } else if (key == "LONGITUDE=") {
+    SplitHemisphere(value, &number, &suffix);
+    Sky.Longitude = ParseNumber(number);
+    if (suffix == "EL") Sky.Longitude = -Sky.Longitude;
+    if (std::fabs(Sky.Longitude) > 180) ApplyLocationDefaults();
+  } else if (key == "LATITUDE=") {
+    SplitHemisphere(value, &number, &suffix);
+    Sky.Latitude = ParseNumber(number);
+    if (suffix == "SB") Sky.Latitude = -Sky.Latitude;
+    if (std::fabs(Sky.Latitude) > 90) ApplyLocationDefaults();
+  } else if (key == "ZONE=") {
+    Sky.TimeZone = ParseNumber(value);
+    if (Sky.TimeZone > 12 || Sky.TimeZone < -12) Sky.TimeZone = 1;
+  }
+}
+
+// In: Sky.LocationFileName. Out: Sky's place fields; 0 or the I/O error code.
+int LoadLocationConfig() {
+  platform::TextFile file(Sky.LocationFileName);
+  if (!file.Reset()) {
+    int code = platform::TakeIoStatus();
+    return code != 0 ? code : platform::kIoFileNotFound;
+  }
+  std::string line;
+  do {
+    file.ReadLine(&line);  // at the end of the file the line comes back empty
+    if (platform::IoStatus() != 0) break;
+    ParseConfigLine(line.substr(0, kConfigLineLength));
+  } while (!file.Eof());
+  file.Close();
+  return platform::TakeIoStatus();
+}
+
+// In: Sky. Out: the four lines of the file, each ending in CR LF.
+std::string LocationConfigText() {
+  char longitude[64], latitude[64], zone[32];
+  std::snprintf(longitude, sizeof longitude, "%.2f%s", std::fabs(Sky.Longitude),
+                Sky.Longitude < 0 ? "EL" : "WL");
+  std::snprintf(latitude, sizeof latitude, "%.2f%s", std::fabs(Sky.Latitude),
+                Sky.Latitude < 0 ? "SB" : "NB");
+  std::snprintf(zone, sizeof zone, "%ld", std::lround(Sky.TimeZone));
+  return "PLACE=" + Sky.PlaceName + "\r\n" + "LONGITUDE=" + longitude + "\r\n" + "LATITUDE=" +
+         latitude + "\r\n" + "ZONE=" + zone + "\r\n";
+}
+
+// In: Sky. Out: Sky.LocationFileName replaced; any failure is swallowed.
+void SaveLocationConfig() {
+  platform::WriteFileAtomically(Sky.LocationFileName, LocationConfigText());
+  platform::TakeIoStatus();
+}
+
+// In: an I/O code and the file name. Out: the report line on standard error.
+void ReportIoError(int code, const std::string& file) {
+  std::fprintf(stderr, "Runtime error %d: cannot open %s\n", code, file.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace shell

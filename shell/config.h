@@ -1,0 +1,54 @@
+// The location configuration file: the observer's place kept between runs.
+//
+// Location.cfg is a DOS text file (lines end with CR LF) of KEY=value lines.
+// The writer produces exactly these four lines, in this order:
+//
+//   LINE  CONTENT                                   EXAMPLE (8.21 deg east, 47.42 deg north, zone +1)
+//   1     "PLACE=" + PlaceName as stored            PLACE=OBSERVATORY
+//   2     "LONGITUDE=" + |Longitude|, 2 decimals,   LONGITUDE=8.21EL
+//         + "EL" (Longitude < 0) or "WL"
+//   3     "LATITUDE=" + |Latitude|, 2 decimals,     LATITUDE=47.42NB
+//         + "SB" (Latitude < 0) or "NB"
+//   4     "ZONE=" + TimeZone rounded, no decimals   ZONE=1
+//
+// The reader accepts any number of lines in any order, keys in any letter case,
+// and skips unknown keys and lines without "=".
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+// Place name that goes with the default coordinates (8.21 deg east, 47.42 deg north).
+inline constexpr const char* kDefaultPlaceName = "DEFAULT PLACE";
+// Only this many characters of a longer line are used.
+inline constexpr std::size_t kConfigLineLength = 50;
+
+// Reads Sky.LocationFileName line by line into PlaceName, Longitude, Latitude
+// and TimeZone of Sky. Returns 0, or the I/O error code (2 file not found, ...)
+// when the file cannot be opened or read; the status word is cleared either way.
+int LoadLocationConfig();
+
+// Interprets one line KEY=value into Sky (see the table above); unknown keys,
+// lines without "=", and numbers that do not parse (taken as 0) are silent.
+void ParseConfigLine(const std::string& line);
+
+// Replaces Sky.LocationFileName with the four lines made from Sky. The file is
+// written to a temporary name and renamed over the old one, so a failure leaves
+// the old file whole; failures are not reported and leave Sky unchanged.
+void SaveLocationConfig();
+
+// The four lines (CR LF after each) that SaveLocationConfig writes for Sky.
+std::string LocationConfigText();
+
+// Converts a number text as the run-time's Val does: leading blanks skipped,
+// optional sign, digits with an optional fraction and exponent. Anything else,
+// a trailing blank included, gives 0.
+double ParseNumber(const std::string& text);
+
+// The run-time's I/O error report: one line on standard error,
+// "Runtime error <code>: cannot open <file>". The caller then ends the program
+// with exit code `code`.
+void ReportIoError(int code, const std::string& file);
+
+}  // namespace shell

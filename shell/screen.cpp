@@ -1,0 +1,247 @@
+#include "shell/screen.h"
+
+#include <string_view>
+
+#include "astro/angles.h"
+#include "platform/graphics.h"
+#include "shell/state.h"
+
+namespace shell {
+
+std::array<std::string, kChangedTextSlots + 1> ChangedTextCache;
+
+namespace {
+
+bool ValidArea(int area) { return area >= 0 && area < kAreaCount; }
+
+const AreaRect& AreaAt(int area) { return Areas.Area[static_cast<std::size_t>(area)]; }
+
+// Body symbols 1..10, eight rows from the top, bit 7 the leftmost pixel.
+constexpr uint8_t kSymbols[10][8] = {
+    {0x66, 0x66, 0x3C, 0x66, 0x66, 0x3C, 0x18, 0x3C},  // 1 Mercury
+    {0x3C, 0x66, 0x66, 0x66, 0x3C, 0x18, 0x7E, 0x18},  // 2 Venus
+    {0x3C, 0x42, 0x81, 0x99, 0x99, 0x81, 0x42, 0x3C},  // 3 Sun and Earth
+    {0x00, 0x1E, 0x0E, 0x1A, 0x78, 0xCC, 0xCC, 0x78},  // 4 Mars
+    {0x32, 0x4A, 0x0A, 0x12, 0x22, 0x7F, 0x02, 0x02},  // 5 Jupiter
+    {0xE0, 0x40, 0x58, 0x64, 0x44, 0x48, 0x4A, 0x44},  // 6 Saturn
+    {0x10, 0x38, 0x54, 0x10, 0x38, 0x44, 0x44, 0x38},  // 7 Uranus
+    {0x92, 0x92, 0x54, 0x38, 0x10, 0x7C, 0x10, 0x10},  // 8 Neptune
+    {0x70, 0x48, 0x48, 0x70, 0x40, 0x40, 0x48, 0x78},  // 9 Pluto
+    {0x70, 0x28, 0x14, 0x14, 0x14, 0x14, 0x28, 0x70},  // 10 Moon
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+using Palette = std::array<Rgb, 16>;
+
+constexpr Palette kViewPalette = {{{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {63, 63, 0},
+                                    {50, 10, 10}, {63, 40, 20}, {63, 30, 30}, {40, 30, 30},
+                                    {10, 20, 63}, {0, 10, 50}, {63, 63, 63}, {10, 10, 10},
+                                    {20, 20, 20}, {0, 0, 63}, {63, 63, 10}, {63, 63, 63}}};
+constexpr Palette kMenuPalette = {{{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {63, 63, 0},
+                                    {50, 10, 10}, {63, 40, 20}, {63, 30, 30}, {40, 30, 30},
+                                    {10, 20, 63}, {0, 10, 50}, {55, 30, 63}, {40, 63, 20},
+                                    {30, 53, 63}, {20, 12, 12}, {63, 45, 0}, {63, 63, 63}}};
+constexpr Palette kJupiterPalette = {{{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {0, 0, 30},
+                                       {0, 30, 30}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63},
+                                       {0, 63, 63}, {30, 30, 30}, {63, 63, 63}, {10, 10, 10},
+                                       {20, 20, 20}, {63, 50, 10}, {63, 63, 10}, {63, 63, 63}}};
+
+void LoadPalette(const Palette& palette) {
+  for (int i = 0; i < 16; ++i) {
+    const Rgb& c = palette[static_cast<std::size_t>(i)];
+    platform::SetPaletteRgb(i, c.r, c.g, c.b);
+  }
+}
+
+int BodyColourOf(int body) { return Sky.BodyColour[static_cast<std::size_t>(body)]; }
+
+}  // namespace
+
+// ---- Areas ------------------------------------------------------------------------
+
+// In: area 0..5 and its corners. Out: stored (another area number is ignored).
+void SetArea(int area, int x1, int y1, int x2, int y2) {
+  if (!ValidArea(area)) return;
+  Areas.Area[static_cast<std::size_t>(area)] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                                                static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+}
+
+// Out: every area is the whole screen of the current mode.
+void ResetAreas() {
+  for (int area = 0; area < kAreaCount; ++area) SetArea(area, 0, 0, platform::MaxX(), platform::MaxY());
+}
+
+// Out: the whole-screen area 0 and the five fixed areas of the 640x480 screens.
+void SetStandardAreas() {
+  ResetAreas();
+  SetArea(1, 480, 1, 639, 479);
+  SetArea(2, 1, 1, 479, 479);
+  SetArea(3, 1, 1, 639, 349);
+  SetArea(4, 1, 350, 639, 479);
+  SetArea(5, 1, 1, 639, 479);
+}
+
+// In: area 0..5. Out: its rectangle is the clipped viewport; CurrentArea and CurrentViewport set.
+void SelectArea(int area) {
+  if (!ValidArea(area)) return;
+  const AreaRect& r = AreaAt(area);
+  platform::SetViewport(r.x1, r.y1, r.x2, r.y2, true);
+  Areas.CurrentArea = static_cast<int16_t>(area);
+  Areas.CurrentViewport = r;
+}
+
+// In: area 0..5 and a colour. Out: its inside filled; fill solid in colour; the area selected.
+void ClearArea(int area, int colour) {
+  if (!ValidArea(area)) return;
+  const AreaRect r = AreaAt(area);
+  platform::SetFillStyle(platform::FillPattern::Solid, colour);
+  platform::SetViewport(0, 0, platform::MaxX(), platform::MaxY(), false);
+  platform::Bar(r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
+  SelectArea(area);
+}
+
+// In: area 0..5 and a colour. Out: its outline drawn; selection and colour unchanged.
+void FrameArea(int area, int colour) {
+  if (!ValidArea(area)) return;
+  const int remembered_area = Areas.CurrentArea;
+  const int remembered_colour = platform::GetColor();
+  const AreaRect r = AreaAt(area);
+  platform::SetViewport(0, 0, platform::MaxX(), platform::MaxY(), false);
+  platform::SetColor(colour);
+  platform::Rectangle(r.x1, r.y1, r.x2, r.y2);
+  platform::SetColor(remembered_colour);
+  SelectArea(remembered_area);
+}
+
+// ---- Palettes -------------------------------------------------------------------------
+
+void ViewPalette() { LoadPalette(kViewPalette); }
+void MenuPalette() { LoadPalette(kMenuPalette); }
+void JupiterPalette() { LoadPalette(kJupiterPalette); }
+
+// ---- Text -------------------------------------------------------------------------------
+
+// In: position, colour, size, text. Out: the text drawn; the 8x8 font at size 1 selected.
+void DrawStrokedText(int x, int y, int colour, int size, const std::string& text) {
+  platform::SetColor(colour);
+  platform::SetTextStyle(platform::TextFont::Stroked, size);
+  platform::DrawText(x, y, text);
+  platform::SetTextStyle(platform::TextFont::Bitmap8x8, 1);
+}
+
+// In: top-left of the first cell, number of cells. Out: the cells blanked.
+void ClearCells(int x, int y, int count) { platform::Bar(x, y, x + 8 * count, y + 8); }
+
+// Out: the four slots hold 15 blanks each.
+void ResetChangedText() {
+  for (int slot = 1; slot <= kChangedTextSlots; ++slot) ChangedTextCache[static_cast<std::size_t>(slot)] = std::string(15, ' ');
+}
+
+// In: position, slot 1..4, text. Out: the changed characters redrawn; the slot remembers the text.
+void DrawChangedText(int x, int y, int slot, const std::string& text) {
+  if (slot < 1 || slot > kChangedTextSlots) return;
+  std::string& remembered = ChangedTextCache[static_cast<std::size_t>(slot)];
+  const std::string padded = text + "     ";
+  for (std::size_t i = 1; i <= padded.size(); ++i) {
+    const char c = padded[i - 1];
+    if (i <= remembered.size() && remembered[i - 1] == c) continue;
+    const int cx = x + 8 * static_cast<int>(i);
+    platform::Bar(cx, y, cx + 6, y + 6);
+    platform::DrawText(cx, y, std::string_view(&c, 1));
+  }
+  // A text more than five characters shorter than the last one: its blanks do
+  // not reach the old tail, so the cells still showing a character are blanked.
+  for (std::size_t i = padded.size() + 1; i <= remembered.size(); ++i) {
+    if (remembered[i - 1] == ' ') continue;
+    const int cx = x + 8 * static_cast<int>(i);
+    platform::Bar(cx, y, cx + 6, y + 6);
+  }
+  remembered = padded.substr(0, kChangedTextLength);
+}
+
+// ---- Symbols and panels -------------------------------------------------------------------
+
+// In: size, centre, symbol 1..10, colour. Out: the set pixels of the symbol drawn.
+void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
+  if (symbol < 1 || symbol > 10) return;
+  const uint8_t* rows = kSymbols[symbol - 1];
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      if ((rows[r - 1] & (0x80 >> (c - 1))) == 0) continue;
+      if (doubled) {
+        platform::PutPixel(x + 2 * c - 4, y + 2 * r - 3, colour);
+        platform::PutPixel(x + 2 * c - 3, y + 2 * r - 3, colour);
+        platform::PutPixel(x + 2 * c - 4, y + 2 * r - 4, colour);
+        platform::PutPixel(x + 2 * c - 3, y + 2 * r - 4, colour);
+      } else {
+        platform::PutPixel(x + c - 4, y + r - 4, colour);
+      }
+    }
+  }
+}
+
+// In: position, list kind (1 heliocentric, 2 or 3 geocentric), striping. Out: the legend drawn.
+void DrawBodyLegend(int x, int y, int kind, bool striped) {
+  struct Row {
+    const char* name;
+    int symbol;
+    int colour_entry;
+  };
+  const bool helio = kind == 1;
+  const Row rows[10] = {
+      {"Mercury", 1, 1},
+      {"Venus", 2, 2},
+      {helio ? "Earth" : "Sun  ", 3, helio ? 13 : 3},
+      {"Mars", 4, 4},
+      {"Jupiter", 5, 5},
+      {"Saturn", 6, 6},
+      {"Uranus", 7, 7},
+      {"Neptune", 8, 8},
+      {"Pluto", 9, 9},
+      {"Moon", 10, 10},
+  };
+  if (!helio) platform::DrawText(x + 10, y - 15, "Planet");
+  const int count = helio ? 9 : 10;
+  for (int i = 0; i < count; ++i) {
+    const int row_y = y + 10 * i;
+    if (striped) platform::SetColor(i % 2 == 0 ? 15 : 14);
+    platform::DrawText(x + 10, row_y, rows[i].name);
+    DrawBodySymbol(false, x, row_y + 2, rows[i].symbol, BodyColourOf(rows[i].colour_entry));
+  }
+  if (striped) platform::SetColor(15);
+}
+
+// In: position; Eph's four texts. Out: the changed characters of the panel redrawn.
+void DrawTimePanel(int x, int y) {
+  DrawChangedText(x, y, 1, Eph.UtcDate);
+  DrawChangedText(x, y + 10, 2, Eph.UtcTime + "  UTC");
+  DrawChangedText(x, y + 25, 3, Eph.LocalDate);
+  DrawChangedText(x, y + 35, 4, Eph.LocalTime + "  Local");
+}
+
+// In: position; Sky's place. Out: name, longitude and latitude drawn.
+void DrawLocationPanel(int x, int y) {
+  platform::DrawText(x + 8, y, Sky.PlaceName);
+  platform::DrawText(x, y + 15,
+                     astro::FormatAngle(0, Sky.Longitude) + " " + (Sky.Longitude >= 0 ? "WL" : "EL"));
+  platform::DrawText(x, y + 27,
+                     astro::FormatAngle(0, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
+}
+
+// In: position, area, colour, step value. Out: the step label of the area's unit; colour 15.
+void DrawStepLabel(int x, int y, int area, int colour, int value) {
+  const std::string number = std::to_string(value);
+  platform::SetColor(colour);
+  SelectArea(area);
+  ClearCells(x, y, 20);
+  if (area == 1 || area == 2) {
+    platform::DrawText(x, y, "Interval " + number + " " + "hour");
+  } else if (area == 3 || area == 4) {
+    platform::DrawText(x, y, "Interval : " + number + " " + "min.");
+  }
+  platform::SetColor(15);
+}
+
+}  // namespace shell

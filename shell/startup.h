@@ -1,0 +1,58 @@
+// The program's main sequence, the main menu and the closing sequence, and the
+// table of screens the menu and the start-up call.
+//
+// The screens of other folders (views, diary, title, horizon profile, table
+// engine) join through ScreenHooks: the executable fills Hooks before StartUp.
+// A hook left empty does nothing, so its menu choice returns to the menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The screens and start-up steps that live outside the shell.
+// Purpose: lets the menu call the views without the shell depending on them.
+struct ScreenHooks {
+  // Start-up step 1: the table engine's sort buffer and memo exchange file.
+  void (*InitTableEngine)() = nullptr;
+  // Start-up step 5: reads HORIZONT.DAT into the horizon profile.
+  void (*LoadHorizonProfile)() = nullptr;
+  // The title screen in the 640x350 two-page mode; waitForUser false: ends by
+  // itself after 16 frames. Returns the last key (ignored).
+  int (*TitleScreen)(bool waitForUser) = nullptr;
+  // Menu choices 1 to 5.
+  void (*HeliocentricView)() = nullptr;
+  void (*EquatorialView)() = nullptr;
+  void (*HorizonView)() = nullptr;
+  void (*JupiterMoonsView)(int x, int y) = nullptr;  // entered with (320, 70)
+  void (*DiaryScreen)() = nullptr;
+};
+extern ScreenHooks Hooks;
+
+// The credit block at the foot of the main menu, three lines.
+extern const char* const kMenuCredits[3];
+
+// The main sequence: defaults, Location.cfg, clock, horizon, graphics, then the
+// title and menu as the first parameter asks ("" ordinary start, "/c" self-ending
+// title and menu choice c, anything else straight to the closing), then the
+// closing sequence. parameters: the program's own command-line parameters.
+// Returns the exit code: 0, or the I/O error code when Location.cfg cannot be
+// read (reported on standard error before graphics are opened).
+int StartUp(const std::vector<std::string>& parameters);
+
+// Runs the menu until the user quits. first: ' ' for the ordinary start, any
+// other character is handled as if chosen before the menu is first drawn.
+void MainMenu(char first);
+
+// Draws the main menu on a cleared screen in area 5 with MenuPalette.
+void DrawMainMenu();
+
+// Back to text mode, black background, cleared screen, farewell screen.
+void ClosingSequence();
+
+// Reads the platform clock into Sky's six instant fields (date and time to the
+// second). Time control's ReadSystemClock takes its place once that lands.
+void ReadClockIntoInstant();
+
+}  // namespace shell

@@ -1,0 +1,33 @@
+#include "shell/textmode.h"
+
+#include "platform/textscreen.h"
+
+namespace shell {
+
+namespace {
+platform::CursorShape saved_cursor;
+}  // namespace
+
+// In: the text screen's cursor shape. Out: remembered.
+void SaveCursorShape() { saved_cursor = platform::GetCursorShape(); }
+
+// Out: the cursor switched off (start and end line 32).
+void HideCursor() { platform::SetCursorShape(32, 32); }
+
+// Out: the remembered cursor shape in force again.
+void RestoreCursorShape() { platform::SetCursorShape(saved_cursor.start_line, saved_cursor.end_line); }
+
+// In: column 1..80, row 1..25, text. Out: up to 80 characters written there.
+void WriteAt(int column, int row, const std::string& text) {
+  platform::GotoXY(column, row);
+  platform::Write(std::string_view(text).substr(0, 80));
+}
+
+// In/out: text; 'a'..'z' become 'A'..'Z'.
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+}  // namespace shell

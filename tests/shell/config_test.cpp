@@ -1,0 +1,173 @@
+// Location.cfg: reading (one table of files and the place they give), writing,
+// and the failures of both.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "shell/config.h"
+#include "shell/state.h"
+
+namespace {
+
+using shell::Sky;
+
+struct Place {
+  std::string name;
+  double longitude, latitude, zone;
+};
+
+struct ConfigCase {
+  const char* what;
+  std::string file;  // the bytes of Location.cfg
+  Place expected;
+};
+
+const Place kNothing{"", 0, 0, 0};
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+const std::vector<ConfigCase> kCases = {
+    {"the writer's four lines", "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n",
+     {"OBSERVATORY", -8.21, 47.42, 1}},
+    {"key and value upper-cased before comparing", "longitude=7.5el\r\n", {"", -7.5, 0, 0}},
+    {"place name upper-cased", "place=Bern\r\n", {"BERN", 0, 0, 0}},
+    {"west longitude and south latitude", "LONGITUDE=71.25WL\r\nLATITUDE=33.5SB\r\n", {"", 71.25, -33.5, 0}},
+    {"unknown hemisphere suffix counts as west", "LONGITUDE=8.21XX\r\n", {"", 8.21, 0, 0}},
+    {"longitude out of range gives the default place", "LONGITUDE=200WL\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+    {"later lines override the defaults",
+     "PLACE=X\r\nLONGITUDE=200WL\r\nLATITUDE=10.00SB\r\nZONE=3\r\n", {"DEFAULT PLACE", -8.21, -10, 3}},
+    {"defaults override earlier lines", "ZONE=3\r\nPLACE=X\r\nLATITUDE=95NB\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+    {"latitude of exactly 90 is kept", "LATITUDE=90SB\r\n", {"", 0, -90, 0}},
+    {"zone above 12 becomes 1", "ZONE=13\r\n", {"", 0, 0, 1}},
+    {"zone -12 is accepted", "ZONE=-12\r\n", {"", 0, 0, -12}},
+    {"half-hour zone", "ZONE=5.5\r\n", {"", 0, 0, 5.5}},
+    {"split at the last '=': PLACE=A= is no key", "PLACE=A=B\r\n", kNothing},
+    {"no ZONE line leaves the zone at 0", "PLACE=P\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00NB\r\n", {"P", 1, 2, 0}},
+    {"blank before the suffix makes the number 0", "LONGITUDE=8.21 EL\r\n", kNothing},
+    {"leading blanks of a number are skipped", "LONGITUDE=  8.21EL\r\n", {"", -8.21, 0, 0}},
+    {"a number with letters is 0", "ZONE=1h\r\n", kNothing},
+    {"an empty value is 0", "ZONE=\r\nLONGITUDE=\r\nLONGITUDE=E\r\n", kNothing},
+    {"blank before the key makes it unknown", " ZONE=5\r\n", kNothing},
+    {"lines without '=' and unknown keys are skipped", "hello\r\nCOUNTRY=CH\r\nZONE=2\r\n", {"", 0, 0, 2}},
+    {"name cut to 32 characters", "PLACE=" + Repeat('N', 40) + "\r\n", {Repeat('N', 32), 0, 0, 0}},
+    {"only the first 50 characters of a line count",
+     "LONGITUDE=" + Repeat('0', 36) + "12.5EL\r\n", {"", 12, 0, 0}},
+    {"an empty file", "", kNothing},
+    {"LF line ends and a last line without one", "ZONE=2\nPLACE=Y", {"Y", 0, 0, 2}},
+};
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::TakeIoStatus();
+    shell::SetSkyDefaults();
+  }
+  void TearDown() override { platform::TakeIoStatus(); }
+  void Store(const std::string& bytes) {
+    auto& contents = memory_.Contents("Location.cfg");
+    contents.assign(bytes.begin(), bytes.end());
+  }
+  std::string Stored() {
+    auto& contents = memory_.Contents("Location.cfg");
+    return std::string(contents.begin(), contents.end());
+  }
+  platform::MemoryFileSystem memory_;
+  platform::ScopedFileSystem scope_{&memory_};
+};
+
+TEST_F(ConfigTest, ReadsEachFileIntoThePlace) {
+  for (const ConfigCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    shell::SetSkyDefaults();
+    Store(c.file);
+    EXPECT_EQ(shell::LoadLocationConfig(), 0);
+    EXPECT_EQ(Sky.PlaceName, c.expected.name);
+    EXPECT_DOUBLE_EQ(Sky.Longitude, c.expected.longitude);
+    EXPECT_DOUBLE_EQ(Sky.Latitude, c.expected.latitude);
+    EXPECT_DOUBLE_EQ(Sky.TimeZone, c.expected.zone);
+    EXPECT_EQ(memory_.OpenCount(), 0);
+    EXPECT_EQ(platform::IoStatus(), 0);
+  }
+}
+
+TEST_F(ConfigTest, MissingFileGivesCode2AndLeavesThePlace) {
+  EXPECT_EQ(shell::LoadLocationConfig(), platform::kIoFileNotFound);
+  EXPECT_EQ(Sky.PlaceName, "");
+  EXPECT_EQ(Sky.Longitude, 0);
+  EXPECT_EQ(platform::IoStatus(), 0);
+}
+
+TEST_F(ConfigTest, WritesTheFourLines) {
+  struct WriteCase {
+    std::string name;
+    double longitude, latitude, zone;
+    std::string text;
+  };
+  const WriteCase cases[] = {
+      {"OBSERVATORY", -8.21, 47.42, 1, "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n"},
+      {"Rio", 43.1729, -22.9068, -3, "PLACE=Rio\r\nLONGITUDE=43.17WL\r\nLATITUDE=22.91SB\r\nZONE=-3\r\n"},
+      {"GREENWICH", 0, 0, 0, "PLACE=GREENWICH\r\nLONGITUDE=0.00WL\r\nLATITUDE=0.00NB\r\nZONE=0\r\n"},
+      {"DELHI", -77.2, 28.6, 5.5, "PLACE=DELHI\r\nLONGITUDE=77.20EL\r\nLATITUDE=28.60NB\r\nZONE=6\r\n"},
+      {"X", 150.006, 8, -5.5, "PLACE=X\r\nLONGITUDE=150.01WL\r\nLATITUDE=8.00NB\r\nZONE=-6\r\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sky.PlaceName = c.name;
+    Sky.Longitude = c.longitude;
+    Sky.Latitude = c.latitude;
+    Sky.TimeZone = c.zone;
+    shell::SaveLocationConfig();
+    EXPECT_EQ(Stored(), c.text);
+  }
+}
+
+TEST_F(ConfigTest, SavedFileReadsBackTheSamePlace) {
+  Sky.PlaceName = "Sao Paulo";
+  Sky.Longitude = 46.6333;
+  Sky.Latitude = -23.55;
+  Sky.TimeZone = -2.5;
+  shell::SaveLocationConfig();
+  shell::SetSkyDefaults();
+  ASSERT_EQ(shell::LoadLocationConfig(), 0);
+  EXPECT_EQ(Sky.PlaceName, "SAO PAULO");
+  EXPECT_DOUBLE_EQ(Sky.Longitude, 46.63);
+  EXPECT_DOUBLE_EQ(Sky.Latitude, -23.55);
+  EXPECT_DOUBLE_EQ(Sky.TimeZone, -3);
+  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+}
+
+TEST_F(ConfigTest, SaveOnWriteProtectedDiskIsSilentAndKeepsEverything) {
+  Store("PLACE=OLD\r\n");
+  memory_.SetWriteProtected(true);
+  Sky.PlaceName = "NEW";
+  Sky.Longitude = 1;
+  shell::SaveLocationConfig();
+  EXPECT_EQ(platform::IoStatus(), 0);
+  EXPECT_EQ(Sky.PlaceName, "NEW");
+  EXPECT_EQ(Sky.Longitude, 1);
+  EXPECT_EQ(Stored(), "PLACE=OLD\r\n");
+  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+}
+
+TEST_F(ConfigTest, FailedWriteLeavesTheOldFileWhole) {
+  Store("PLACE=OLD\r\nZONE=2\r\n");
+  platform::FaultInjectingFileSystem faulty(&memory_);
+  platform::ScopedFileSystem use_faulty(&faulty);
+  faulty.FailWrite(1);
+  Sky.PlaceName = "NEW";
+  shell::SaveLocationConfig();
+  EXPECT_TRUE(faulty.Fired());
+  EXPECT_EQ(platform::IoStatus(), 0);
+  EXPECT_EQ(Stored(), "PLACE=OLD\r\nZONE=2\r\n");
+  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+}
+
+TEST(ReportIoErrorTest, OneLineNamingCodeAndFile) {
+  testing::internal::CaptureStderr();
+  shell::ReportIoError(2, "Location.cfg");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: cannot open Location.cfg\n");
+}
+
+}  // namespace

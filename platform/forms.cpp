@@ -1,0 +1,394 @@
+// The text-mode data-entry toolkit (see forms.h).
+#include "platform/forms.h"
+
+#include <algorithm>
+
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kDatePicture[] = "mm/dd/yyyy";
+
+bool IsDigit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+std::string AnyCharacter() {
+  std::string all;
+  for (int c = 32; c <= 255; ++c) {
+    if (c != 127) all.push_back(static_cast<char>(c));
+  }
+  return all;
+}
+
+}  // namespace
+
+// "mm/dd/yyyy" -> true for a Gregorian calendar date with year 1..9999.
+bool IsCalendarDate(const std::string& text) {
+  if (text.size() != 10 || text[2] != '/' || text[5] != '/') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!IsDigit(static_cast<std::uint8_t>(text[i]))) return false;
+  }
+  int month = (text[0] - '0') * 10 + (text[1] - '0');
+  int day = (text[3] - '0') * 10 + (text[4] - '0');
+  int year = std::stoi(text.substr(6, 4));
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return day <= days;
+}
+
+Form::Form(FormColours colours) : colours_(colours) {
+  picture_chars_['X'] = AnyCharacter();
+  picture_chars_['9'] = "0123456789";
+  picture_chars_['7'] = "+-";
+  picture_chars_['5'] = "012345";
+  picture_chars_['8'] = "012345678";
+  picture_chars_['2'] = " 012";
+  picture_chars_['1'] = " 01";
+}
+
+void Form::DefinePictureChar(char picture_char, const std::string& allowed) {
+  picture_chars_[static_cast<std::uint8_t>(picture_char)] = allowed;
+}
+
+// The field's text starts as its value laid into the picture.
+int Form::AddField(FormField field) {
+  if (field.date) field.picture = kDatePicture;
+  field.width = std::max<int>(field.width, static_cast<int>(field.picture.size()));
+  Entry entry{field, ""};
+  entry.text = LaidIn(entry, field.value);
+  fields_.push_back(std::move(entry));
+  return static_cast<int>(fields_.size()) - 1;
+}
+
+void Form::SetEnterCallback(std::function<void(int id)> callback) {
+  on_enter_ = std::move(callback);
+}
+
+void Form::SetMessageRow(int row) { message_row_ = std::clamp(row, 1, kTextRows); }
+
+const std::string& Form::Text(int index) const { return fields_.at(index).text; }
+
+std::string Form::TextOfId(int id) const {
+  for (const Entry& e : fields_) {
+    if (e.field.id == id) return e.text;
+  }
+  return "";
+}
+
+// ---- Places --------------------------------------------------------------------
+
+bool Form::Editable(const Entry& e, int place) const {
+  if (place < 0 || place >= static_cast<int>(e.field.picture.size())) return false;
+  std::uint8_t p = static_cast<std::uint8_t>(e.field.picture[place]);
+  if (e.field.date) return p == 'm' || p == 'd' || p == 'y';
+  return picture_chars_.count(p) != 0;
+}
+
+bool Form::Accepts(const Entry& e, int place, std::uint8_t ch) const {
+  if (!Editable(e, place)) return false;
+  if (e.field.date) return IsDigit(ch);
+  const std::string& allowed = picture_chars_.at(static_cast<std::uint8_t>(e.field.picture[place]));
+  return allowed.find(static_cast<char>(ch)) != std::string::npos;
+}
+
+int Form::FirstPlace(const Entry& e) const {
+  for (int p = 0; p < e.field.width; ++p) {
+    if (Editable(e, p)) return p;
+  }
+  return 0;
+}
+
+int Form::LastPlace(const Entry& e) const {
+  for (int p = e.field.width - 1; p >= 0; --p) {
+    if (Editable(e, p)) return p;
+  }
+  return 0;
+}
+
+int Form::NextPlace(const Entry& e, int place) const {
+  for (int p = place + 1; p < e.field.width; ++p) {
+    if (Editable(e, p)) return p;
+  }
+  return -1;
+}
+
+int Form::PrevPlace(const Entry& e, int place) const {
+  for (int p = place - 1; p >= 0; --p) {
+    if (Editable(e, p)) return p;
+  }
+  return -1;
+}
+
+// Value -> text of the field's width (see "Start values" in forms.h).
+std::string Form::LaidIn(const Entry& e, const std::string& value) const {
+  const std::string& picture = e.field.picture;
+  std::string text(static_cast<std::size_t>(e.field.width), ' ');
+  for (std::size_t p = 0; p < picture.size(); ++p) {
+    if (!Editable(e, static_cast<int>(p))) text[p] = picture[p];
+  }
+  if (value.size() >= picture.size()) {
+    for (std::size_t p = 0; p < picture.size(); ++p) {
+      if (Editable(e, static_cast<int>(p))) text[p] = value[p];
+    }
+  } else {
+    std::size_t k = 0;
+    for (std::size_t p = 0; p < picture.size() && k < value.size(); ++p) {
+      if (Editable(e, static_cast<int>(p))) text[p] = value[k++];
+    }
+  }
+  return text;
+}
+
+// "" when the field may be left, else the message that says why not.
+std::string Form::CheckField(const Entry& e) const {
+  bool blank = true;
+  for (int p = 0; p < e.field.width; ++p) {
+    if (Editable(e, p) && e.text[p] != ' ') blank = false;
+  }
+  if (blank) return e.field.required ? " This field is required ! " : "";
+  if (e.field.date && !IsCalendarDate(e.text.substr(0, 10))) {
+    return " " + e.text.substr(0, 10) + " is no valid date ( mm/dd/yyyy ) ";
+  }
+  return "";
+}
+
+// ---- Screen --------------------------------------------------------------------
+
+void Form::Draw(int index, bool active) {
+  const Entry& e = fields_[index];
+  WriteTextAt(e.field.column, e.field.row, e.text, active ? colours_.active : colours_.field);
+}
+
+void Form::ShowCursor() {
+  if (fields_.empty()) return;
+  const Entry& e = fields_[current_];
+  GotoXY(e.field.column + place_, e.field.row);
+  SetCursorShape(insert_ ? 0 : 6, 7);
+}
+
+void Form::ShowMessage(const std::string& text) {
+  ClearMessage();
+  std::string shown = text.substr(0, kTextColumns);
+  saved_message_cells_.clear();
+  for (int c = 1; c <= kTextColumns; ++c) {
+    TextCell cell = ReadCell(c, message_row_);
+    saved_message_cells_.push_back(cell.ch);
+    saved_message_cells_.push_back(cell.attr);
+  }
+  int column = 1 + (kTextColumns - static_cast<int>(shown.size())) / 2;
+  WriteTextAt(column, message_row_, shown, colours_.message);
+  message_ = text;
+  ShowCursor();
+}
+
+void Form::ClearMessage() {
+  if (message_.empty()) return;
+  for (int c = 1; c <= kTextColumns; ++c) {
+    std::string ch(1, static_cast<char>(saved_message_cells_[2 * (c - 1)]));
+    WriteTextAt(c, message_row_, ch, saved_message_cells_[2 * (c - 1) + 1]);
+  }
+  message_.clear();
+  saved_message_cells_.clear();
+}
+
+// ---- Moving between fields --------------------------------------------------------
+
+void Form::EnterField(int index) {
+  current_ = index;
+  place_ = FirstPlace(fields_[index]);
+  Draw(index, true);
+  if (on_enter_) on_enter_(fields_[index].field.id);
+  ShowCursor();
+}
+
+bool Form::LeaveTo(int index) {
+  std::string why = CheckField(fields_[current_]);
+  if (!why.empty()) {
+    ShowMessage(why);
+    return false;
+  }
+  Draw(current_, false);
+  EnterField(index);
+  return true;
+}
+
+bool Form::EndForm(FormEnd how) {
+  if (how == FormEnd::Accepted) {
+    std::string why = CheckField(fields_[current_]);
+    if (why.empty()) {
+      for (int i = 0; i < FieldCount(); ++i) {
+        why = CheckField(fields_[i]);
+        if (!why.empty()) {
+          Draw(current_, false);
+          EnterField(i);
+          break;
+        }
+      }
+    }
+    if (!why.empty()) {
+      ShowMessage(why);
+      return false;
+    }
+  } else {
+    for (int i = 0; i < FieldCount(); ++i) {
+      Entry& e = fields_[i];
+      if (!CheckField(e).empty()) {
+        e.text = LaidIn(e, e.field.value);
+        Draw(i, i == current_);
+      }
+    }
+  }
+  Draw(current_, false);
+  result_ = how;
+  ended_ = true;
+  return true;
+}
+
+// ---- Editing inside a field ---------------------------------------------------------
+
+// Deletes the character at `place`: the rest of its run moves left by one.
+void Form::DeleteAt(int place) {
+  Entry& e = fields_[current_];
+  if (!Editable(e, place)) return;
+  int p = place;
+  for (int next = p + 1; Editable(e, next); p = next, ++next) {
+    std::uint8_t ch = static_cast<std::uint8_t>(e.text[next]);
+    e.text[p] = Accepts(e, p, ch) ? static_cast<char>(ch) : ' ';
+  }
+  e.text[p] = ' ';
+}
+
+void Form::TypeChar(std::uint8_t ch) {
+  Entry& e = fields_[current_];
+  if (!Accepts(e, place_, ch)) return;
+  if (insert_) {
+    int end = place_;
+    while (Editable(e, end + 1)) ++end;
+    for (int p = end; p > place_; --p) {
+      std::uint8_t moved = static_cast<std::uint8_t>(e.text[p - 1]);
+      e.text[p] = Accepts(e, p, moved) ? static_cast<char>(moved) : ' ';
+    }
+  }
+  e.text[place_] = static_cast<char>(ch);
+  int next = NextPlace(e, place_);
+  if (next >= 0) place_ = next;
+}
+
+// ---- The state machine -----------------------------------------------------------------
+
+void Form::Start() {
+  CursorShape shape = GetCursorShape();
+  saved_cursor_start_ = shape.start_line;
+  saved_cursor_end_ = shape.end_line;
+  ended_ = false;
+  insert_ = false;
+  message_.clear();
+  if (fields_.empty()) {
+    result_ = FormEnd::Accepted;
+    ended_ = true;
+    return;
+  }
+  for (int i = 0; i < FieldCount(); ++i) {
+    const FormField& f = fields_[i].field;
+    if (!f.prompt.empty()) WriteTextAt(f.prompt_column, f.prompt_row, f.prompt, colours_.prompt);
+    Draw(i, false);
+  }
+  EnterField(0);
+}
+
+bool Form::Key(std::uint8_t code, bool extended) {
+  if (ended_) return true;
+  ClearMessage();
+  Entry& e = fields_[current_];
+  int count = FieldCount();
+  int previous = (current_ + count - 1) % count;
+  int next = (current_ + 1) % count;
+  if (extended) {
+    switch (code) {
+      case keys::kUp:
+      case keys::kShiftTab: LeaveTo(previous); break;
+      case keys::kDown: LeaveTo(next); break;
+      case keys::kLeft: {
+        int p = PrevPlace(e, place_);
+        if (p >= 0) place_ = p;
+        break;
+      }
+      case keys::kRight: {
+        int p = NextPlace(e, place_);
+        if (p >= 0) place_ = p;
+        break;
+      }
+      case keys::kHome: place_ = FirstPlace(e); break;
+      case keys::kEnd: {
+        int last = LastPlace(e);
+        int p = last;
+        while (p >= 0 && (!Editable(e, p) || e.text[p] == ' ')) --p;
+        if (p < 0) {
+          place_ = FirstPlace(e);
+        } else {
+          int after = NextPlace(e, p);
+          place_ = after >= 0 ? after : last;
+        }
+        break;
+      }
+      case keys::kDel: DeleteAt(place_); break;
+      case keys::kInsert: insert_ = !insert_; break;
+      default: break;
+    }
+  } else {
+    switch (code) {
+      case keys::kTab: LeaveTo(next); break;
+      case keys::kEnter:
+        if (current_ == count - 1) {
+          EndForm(FormEnd::Accepted);
+        } else {
+          LeaveTo(next);
+        }
+        break;
+      case keys::kCtrlEnter: EndForm(FormEnd::Accepted); break;
+      case keys::kEscape: EndForm(FormEnd::Escaped); break;
+      case keys::kBackspace: {
+        int p = PrevPlace(e, place_);
+        if (p >= 0) {
+          place_ = p;
+          DeleteAt(p);
+        }
+        break;
+      }
+      default:
+        if (code >= 32 && code != keys::kDelete127) TypeChar(code);
+        break;
+    }
+  }
+  if (!ended_) {
+    Draw(current_, true);
+    ShowCursor();
+  }
+  return ended_;
+}
+
+void Form::Finish() {
+  ClearMessage();
+  SetCursorShape(saved_cursor_start_, saved_cursor_end_);
+}
+
+FormEnd Form::Run() {
+  Start();
+  while (!ended_) {
+    std::uint8_t code = ReadKey();
+    bool extended = false;
+    if (code == 0) {
+      code = ReadKey();
+      extended = true;
+    }
+    Key(code, extended);
+  }
+  Finish();
+  return result_;
+}
+
+}  // namespace platform

@@ -1,0 +1,325 @@
+// Time control: the 16-bit step arithmetic, the number reader, the line editor
+// and the entry dialogs driven with queued keys, and the time keys of the views
+// (steps, animation, real time, dialogs) with a computing update.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "astro/ephemeris.h"
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "shell/time_control.h"
+
+namespace {
+
+using platform::TheDisplay;
+using shell::Sky;
+
+class TimeControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    shell::SetSkyDefaults();
+    shell::SetStandardAreas();
+    shell::SelectArea(0);
+    SetInstant(2000, 1, 1, 12, 0, 0);
+    updates = 0;
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+
+  static void SetInstant(int y, int mo, int d, int h, int mi, int s) {
+    Sky.Year = static_cast<int16_t>(y);
+    Sky.Month = static_cast<int16_t>(mo);
+    Sky.Day = static_cast<int16_t>(d);
+    Sky.Hour = static_cast<int16_t>(h);
+    Sky.Minute = static_cast<int16_t>(mi);
+    Sky.Second = static_cast<int16_t>(s);
+  }
+  static std::vector<int> Instant() {
+    return {Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second};
+  }
+  // A view's update: normalises and computes, as the views do.
+  shell::ViewProcedure Update() {
+    return [this] {
+      ++updates;
+      astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                              Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
+                              shell::Eph);
+    };
+  }
+  static void Type(const std::string& text) { platform::PushTypedText(text); }
+  static int CountNonZero(int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += TheDisplay().PixelAt(0, x, y) != 0;
+    return n;
+  }
+  bool Key(std::uint8_t code, bool extended, int kind) {
+    return shell::HandleTimeKey(shell::TimeKeySettingsFor(kind), code, extended, Update(),
+                                [this] { ++stepLabels; });
+  }
+
+  int updates = 0;
+  int stepLabels = 0;
+};
+
+TEST(StepArithmetic, SixteenBitWrapAroundWithoutCarry) {
+  struct Case {
+    int16_t field, step, sum, difference;
+  };
+  const Case cases[] = {
+      {10, 120, 130, -110},
+      {32767, 1, -32768, 32766},
+      {-32768, 1, -32767, 32767},
+      {1460, -30, 1430, 1490},
+      {30000, 9999, -25537, 20001},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::AddWrapped16(c.field, c.step), c.sum) << c.field << " + " << c.step;
+    EXPECT_EQ(shell::SubtractWrapped16(c.field, c.step), c.difference)
+        << c.field << " - " << c.step;
+  }
+}
+
+TEST(TextToNumber, AcceptsOnlyPlainDecimalNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"12", 12},     {" 5.5 ", 5.5}, {"-3", -3},   {"+.5", 0.5},   {"1e3", 1000},
+      {"59.6", 59.6}, {"", 0},        {"abc", 0},   {"12a", 0},     {".", 0},
+      {"-", 0},       {"1e", 0},      {"inf", 0},   {"nan", 0},     {"0x10", 0},
+      {"1e999", 0},   {"1 2", 0},     {"7.", 7},    {"-0.25", -0.25},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(shell::TextToNumber(c.text), c.value) << c.text;
+}
+
+TEST(RoundTo16, RoundsHalvesAwayFromZeroAndRejectsWhatDoesNotFit) {
+  int16_t r = 0;
+  EXPECT_TRUE(shell::RoundTo16(59.6, r));
+  EXPECT_EQ(r, 60);
+  EXPECT_TRUE(shell::RoundTo16(-2.5, r));
+  EXPECT_EQ(r, -3);
+  EXPECT_TRUE(shell::RoundTo16(32767.4, r));
+  EXPECT_EQ(r, 32767);
+  EXPECT_FALSE(shell::RoundTo16(32767.5, r));
+  EXPECT_FALSE(shell::RoundTo16(-32768.5, r));
+  EXPECT_FALSE(shell::RoundTo16(1e10, r));
+}
+
+TEST_F(TimeControlTest, LineEditorEchoesTypingAndIgnoresBackspaceAtTheStart) {
+  shell::SelectArea(0);
+  platform::SetColor(15);
+  platform::PushKey(platform::keys::kBackspace);
+  platform::PushKey(platform::keys::kBackspace);
+  platform::PushExtendedKey(platform::keys::kLeft);  // second code 75 is 'K': not typed
+  Type("12x");
+  platform::PushKey(platform::keys::kBackspace);
+  platform::PushKey(platform::keys::kEnter);
+  EXPECT_EQ(shell::ReadLineAt(100, 100), "12");
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  EXPECT_EQ(CountNonZero(80, 90, 99, 115), 0) << "nothing drawn left of the start";
+  EXPECT_GT(CountNonZero(100, 100, 107, 107), 0) << "'1' in the first cell";
+  EXPECT_GT(CountNonZero(108, 100, 115, 107), 0) << "'2' in the second cell";
+  EXPECT_EQ(CountNonZero(116, 100, 130, 108), 0) << "'x' and the cursor are blanked";
+}
+
+TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
+  // Empty year (0), then 0, then 10000: asked again; month 13 asked again; day 32
+  // and 0 asked again. 31 February is accepted as it stands.
+  Type("\r0\r10000\r2001\r13\r2\r32\r0\r31\r");
+  int16_t y = 0, m = 0, d = 0;
+  shell::EnterDate(25, 350, 1, 2, y, m, d);
+  EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({2001, 2, 31}));
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  EXPECT_EQ(shell::Areas.CurrentArea, 2) << "returns to the return area";
+  // Everything the dialog drew in area 1 is cleared again.
+  EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
+}
+
+TEST_F(TimeControlTest, DateDialogClearsAlsoAnOverlongEntry) {
+  Type("1996.0000000\r3\r5\r");
+  int16_t y = 0, m = 0, d = 0;
+  shell::EnterDate(25, 350, 1, 2, y, m, d);
+  EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({1996, 3, 5}));
+  EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
+}
+
+TEST_F(TimeControlTest, TimeDialogCases) {
+  struct Case {
+    const char* keys;
+    std::vector<int> hms;
+  };
+  const Case cases[] = {
+      {"\r\r\r", {0, 0, 0}},                // empty entries give 0
+      {"24\r5\r-3\r7\r", {5, 0, 7}},        // 24 asked again, -3 counts as 0
+      {"23\r59.6\r59.4\r59\r", {23, 59, 59}},  // 59.6 rounds to 60: asked again
+      {"abc\r1e9\r30\r-100000\r", {0, 30, 0}},  // not a number: 0; too large asked again
+  };
+  for (const Case& c : cases) {
+    Type(c.keys);
+    int16_t h = -1, mi = -1, s = -1;
+    shell::EnterTime(320, 35, 4, 3, h, mi, s);
+    EXPECT_EQ(std::vector<int>({h, mi, s}), c.hms) << c.keys;
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.keys;
+    EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.keys;
+  }
+}
+
+TEST_F(TimeControlTest, StepDialogCases) {
+  struct Case {
+    const char* keys;
+    int step;
+  };
+  const Case cases[] = {{"12000\r", 60}, {"-30\r", -30}, {"0\r", 0},     {"\r", 0},
+                        {"9999\r", 9999}, {"44.5\r", 45}, {"-50000\r", -60}};
+  for (const Case& c : cases) {
+    Type(c.keys);
+    int16_t step = 120;
+    shell::EnterStep(15, 350, 1, 2, "Interval h :", step);
+    EXPECT_EQ(step, c.step) << c.keys;
+    EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
+  }
+}
+
+TEST_F(TimeControlTest, TimeZoneAskedAgainOutsideTwelveHours) {
+  Type("13\r-12.5\r5.5\r");
+  ASSERT_TRUE(Key('Z', false, 2));
+  EXPECT_DOUBLE_EQ(Sky.TimeZone, 5.5);
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0);
+}
+
+TEST_F(TimeControlTest, FiveHeliocentricStepsMoveTwentyFiveDays) {
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(Key(platform::keys::kLeft, true, 1));
+    EXPECT_GE(Sky.Hour, 0);
+    EXPECT_LE(Sky.Hour, 23) << "normalised after each redraw";
+  }
+  EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 26, 12, 0, 0}));
+  ASSERT_TRUE(Key(platform::keys::kRight, true, 1));
+  EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 21, 12, 0, 0}));
+  EXPECT_EQ(updates, 6);
+}
+
+TEST_F(TimeControlTest, DayStepAcrossTheYearsEnd) {
+  SetInstant(1999, 12, 31, 23, 30, 0);
+  ASSERT_TRUE(Key(platform::keys::kLeft, true, 2));
+  EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 1, 23, 30, 0}));
+}
+
+TEST_F(TimeControlTest, NegativeStepReversesTheArrows) {
+  Type("-30\r");
+  ASSERT_TRUE(Key(platform::keys::kF4, true, 3));
+  EXPECT_EQ(Sky.HorizonStepMinutes, -30);
+  EXPECT_EQ(stepLabels, 1);
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(Sky.EquatorialStepMinutes, 1440) << "the other views keep their steps";
+  ASSERT_TRUE(Key(platform::keys::kLeft, true, 3));
+  EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 1, 11, 30, 0}));
+}
+
+TEST_F(TimeControlTest, EnteredThirtyFirstOfFebruaryRollsIntoMarch) {
+  Type("2001\r2\r31\r");
+  ASSERT_TRUE(Key('D', false, 1));
+  EXPECT_EQ(Instant(), std::vector<int>({2001, 3, 3, 12, 0, 0}));
+  Type("2000\r2\r31\r");
+  ASSERT_TRUE(Key('D', false, 2));
+  EXPECT_EQ(Instant(), std::vector<int>({2000, 3, 2, 12, 0, 0}));
+}
+
+TEST_F(TimeControlTest, KeysOfEachViewFollowItsRow) {
+  struct Case {
+    std::uint8_t code;
+    bool extended;
+    int kind;
+    bool handled;
+  };
+  const Case cases[] = {
+      {'A', false, 1, false}, {'A', false, 2, true},  {'A', false, 3, false},
+      {'A', false, 4, true},  {'G', false, 4, false}, {'U', false, 4, false},
+      {'Z', false, 1, false}, {'M', false, 2, false}, {platform::keys::kF7, true, 3, false},
+      {'a', false, 2, false},  // letters arrive upper-cased from the view loop
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Key(c.code, c.extended, c.kind), c.handled)
+        << int(c.code) << (c.extended ? " ext" : "") << " in view " << c.kind;
+}
+
+TEST_F(TimeControlTest, PrecisionKeysSetAndClear) {
+  ASSERT_TRUE(Key('G', false, 1));
+  EXPECT_TRUE(Sky.HighPrecision);
+  ASSERT_TRUE(Key('U', false, 3));
+  EXPECT_FALSE(Sky.HighPrecision);
+  EXPECT_EQ(updates, 2);
+}
+
+TEST_F(TimeControlTest, ClockKeyReadsTheClockOnce) {
+  platform::HeadlessOptions options;
+  options.start = {2026, 12, 20, 21, 5, 9, 0, 0};
+  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
+  ASSERT_TRUE(Key('A', false, 4));
+  EXPECT_EQ(Instant(), std::vector<int>({2026, 12, 20, 21, 5, 9}));
+  EXPECT_EQ(updates, 1);
+}
+
+// A headless host whose script delivers `key` after `seconds` of virtual time.
+void InstallScript(const std::string& script, const platform::DateTime& start) {
+  platform::HeadlessOptions options;
+  std::string error;
+  ASSERT_TRUE(platform::ParseKeyScript(script, options.script, error)) << error;
+  options.start = start;
+  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
+}
+
+TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
+  InstallScript("<wait:1> x", {2000, 1, 1, 0, 0, 0, 0, 6});
+  ASSERT_TRUE(Key('F', false, 2));
+  EXPECT_GT(updates, 20) << "about one step per frame for one second";
+  EXPECT_LT(updates, 100);
+  ASSERT_TRUE(platform::KeyWaiting());
+  EXPECT_EQ(platform::ReadKey(), 'x');
+  // Each step was one day forward from 1 January 2000 at 12:00.
+  const int days = updates;
+  EXPECT_EQ(Sky.Hour, 12);
+  const int16_t y = 2000, m = 1, d = 1;
+  const double jd0 = astro::CalendarToJulian(y, m, d, 12, 0, 0);
+  const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, 12, 0, 0);
+  EXPECT_NEAR(jd - jd0, days, 1e-6);
+}
+
+TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {
+  InstallScript("<wait:0.5> x", {2000, 1, 1, 0, 0, 0, 0, 6});
+  ASSERT_TRUE(Key('B', false, 1));
+  ASSERT_GT(updates, 1);
+  const double jd0 = astro::CalendarToJulian(2000, 1, 1, 12, 0, 0);
+  const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, 0, 0);
+  EXPECT_NEAR(jd0 - jd, updates * 5.0, 1e-6);
+}
+
+TEST_F(TimeControlTest, RealTimeFollowsTheClockSecondBySecond) {
+  InstallScript("<wait:3.5> x", {2026, 12, 20, 21, 5, 9, 0, 0});
+  std::vector<std::vector<int>> seen;
+  shell::FollowRealTime([&] { seen.push_back(Instant()); });
+  ASSERT_TRUE(platform::KeyWaiting()) << "the key that stopped it stays waiting";
+  ASSERT_GE(seen.size(), 3u);
+  ASSERT_LE(seen.size(), 5u);
+  // The first redraw shows the clock at once (the instant was elsewhere), then
+  // one redraw per second.
+  EXPECT_EQ(seen.front(), std::vector<int>({2026, 12, 20, 21, 5, 9}));
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i][5], (seen[i - 1][5] + 1) % 60) << "redraw " << i;
+}
+
+}  // namespace

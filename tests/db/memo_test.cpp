@@ -1,0 +1,236 @@
+// Memo texts through the exchange file: block arithmetic, in-place rewrites and
+// appends, the memo header, and memo files that end too early.
+#include "db/memo.h"
+
+#include <gtest/gtest.h>
+
+#include "db/errors.h"
+#include "platform/files.h"
+
+namespace db {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class MemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clear();
+    // DIARY.DBF: TITLE C(8), TEXT M; two records; memo file open.
+    data = DbfFile::InitDbf("DIARY");
+    data->AddField(FieldDescriptor::Make("TITLE", 'C', 8));
+    data->AddField(FieldDescriptor::Make("TEXT", 'M', 10));
+    data->CreateFile();
+    data->Open();
+    data->AppendBlank();
+    data->AppendBlank();
+    memo = DbFile::InitFile(MemoFileNameFor(data->Name()));
+    memo->Open();
+    SetMemoExchangeFile("MEMO.TMP");
+    ASSERT_EQ(TakeDbError(), 0);
+  }
+  void TearDown() override {
+    CloseMemoExchangeFile();
+    memo.reset();
+    data.reset();
+    Clear();
+  }
+  static void Clear() {
+    platform::TakeIoStatus();
+    TakeDbError();
+    TakeDbErrorFile();
+  }
+  // Puts text into the exchange file and stores it as record r's memo.
+  void Store(std::int32_t r, const std::string& text) {
+    auto& x = mem.Contents("MEMO.TMP");
+    x.assign(text.begin(), text.end());
+    data->GoTo(r);
+    PutMemoField(*data, memo.get(), 2, "ignored");
+  }
+  // Reads record r's memo through the exchange file.
+  std::string Load(std::int32_t r) {
+    data->GoTo(r);
+    GetMemoField(*data, memo.get(), 2);
+    const auto& x = mem.Contents("MEMO.TMP");
+    return std::string(x.begin(), x.end());
+  }
+  std::int64_t BlockOf(std::int32_t r) { return std::stoll(data->FieldOfRecord(r, 2)); }
+  std::size_t MemoSize() { return mem.Contents("DIARY.DBT").size(); }
+
+  platform::MemoryFileSystem mem;
+  platform::ScopedFileSystem use{&mem};
+  std::unique_ptr<DbfFile> data;
+  std::unique_ptr<DbFile> memo;
+};
+
+TEST_F(MemoTest, BlankFieldLeavesAnEmptyExchangeFile) {
+  mem.Contents("MEMO.TMP") = Bytes{'o', 'l', 'd'};
+  data->GoTo(1);
+  EXPECT_EQ(GetMemoField(*data, memo.get(), 2), std::string(10, ' '));
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_TRUE(mem.Contents("MEMO.TMP").empty());
+}
+
+TEST_F(MemoTest, FirstMemoStartsAtBlockOneAndReadsBackWithItsEndMark) {
+  Store(1, "Clear sky, Jupiter low.");
+  ASSERT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(data->FieldOfRecord(1, 2), "         1");  // written into the file at once
+  EXPECT_FALSE(data->IsModified());
+  EXPECT_EQ(Load(1), std::string("Clear sky, Jupiter low.\x1A"));
+  std::string text;
+  EXPECT_TRUE(ReadMemoText(*memo, 1, &text));
+  EXPECT_EQ(text, "Clear sky, Jupiter low.");
+  EXPECT_EQ(MemoSize(), 512u + 24u);
+}
+
+TEST_F(MemoTest, BlockArithmetic) {
+  struct Case {
+    std::size_t size;
+    int blocks;  // blocks the text takes, with its 0x1A
+  } cases[] = {{0, 1}, {1, 1}, {511, 1}, {512, 2}, {1000, 2}, {1023, 2}, {1024, 3}};
+  for (const auto& c : cases) {
+    data->Zap();
+    data->AppendBlank();
+    data->AppendBlank();
+    memo->Close();
+    mem.Contents("DIARY.DBT").assign(512, ' ');
+    memo->Open();
+    Store(1, std::string(c.size, 'a'));
+    Store(2, "next");
+    ASSERT_EQ(TakeDbError(), 0) << c.size;
+    EXPECT_EQ(BlockOf(1), 1) << c.size;
+    EXPECT_EQ(BlockOf(2), 1 + c.blocks) << c.size;
+    EXPECT_EQ(Load(1), std::string(c.size, 'a') + "\x1A") << c.size;
+  }
+}
+
+TEST_F(MemoTest, RewriteKeepsTheBlockWhenTheTextFitsAndAppendsOtherwise) {
+  Store(1, std::string(600, 'x'));  // blocks 1 and 2
+  Store(2, "after");                // block 3
+  ASSERT_EQ(BlockOf(2), 3);
+  Store(1, std::string(1000, 'y'));  // 1000 div 512 + 1 = 2 blocks: in place
+  EXPECT_EQ(BlockOf(1), 1);
+  EXPECT_EQ(Load(1), std::string(1000, 'y') + "\x1A");
+  EXPECT_EQ(Load(2), "after\x1A");
+  std::size_t before = MemoSize();
+  Store(1, std::string(1024, 'z'));  // 3 blocks: appended at the end
+  EXPECT_EQ(BlockOf(1), static_cast<std::int64_t>((before + 511) / 512));
+  EXPECT_EQ(Load(1), std::string(1024, 'z') + "\x1A");
+  EXPECT_EQ(Load(2), "after\x1A");
+  Store(1, "short");  // fits in place again
+  EXPECT_EQ(BlockOf(1), static_cast<std::int64_t>((before + 511) / 512));
+  EXPECT_EQ(Load(1), "short\x1A");
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+TEST_F(MemoTest, LargeExchangeFileIsNeverWrittenOverItsNeighbour) {
+  Store(1, std::string(600, 'x'));
+  Store(2, "neighbour");
+  Store(1, std::string(65536 + 100, 'L'));  // would "fit" if the size were taken modulo 65536
+  EXPECT_NE(BlockOf(1), 1);
+  EXPECT_EQ(Load(2), "neighbour\x1A");
+  EXPECT_EQ(Load(1).size(), 65536u + 101u);
+}
+
+TEST_F(MemoTest, MemoHeaderHoldsTheBlockCountAfterAnUpdate) {
+  const Bytes& dbt = mem.Contents("DIARY.DBT");
+  EXPECT_EQ((Bytes{dbt[0], dbt[1], dbt[2], dbt[3]}), (Bytes{1, 0x20, 0x20, 0x20}));
+  Store(1, std::string(700, 'h'));  // ends in block 2: 512 + 701 bytes
+  WriteMemoHeader(*memo);
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ((Bytes{dbt[0], dbt[1], dbt[2], dbt[3]}), (Bytes{3, 0, 0, 0}));
+  EXPECT_EQ(MemoBlockCount(1024), 2u);
+  EXPECT_EQ(MemoBlockCount(1025), 3u);
+  EXPECT_EQ(MemoBlockCount(0), 0u);
+}
+
+TEST_F(MemoTest, MemoFileEndingBeforeTheEndMarkStopsAtTheEndOfTheFile) {
+  Store(1, std::string(700, 'q'));
+  memo->Close();
+  mem.Contents("DIARY.DBT").resize(512 + 600);  // cut inside the text
+  memo->Open();
+  EXPECT_EQ(Load(1), std::string(600, 'q'));
+  EXPECT_EQ(TakeDbError(), 0);
+  // A block number past the end gives an empty text.
+  data->GoTo(2);
+  data->PutFieldDirect(2, "      9999");
+  EXPECT_EQ(Load(2), "");
+  EXPECT_EQ(TakeDbError(), 0);
+  // Rewriting a text cut short in the file counts the blocks that are there.
+  Store(1, "again");
+  EXPECT_EQ(BlockOf(1), 1);
+  EXPECT_EQ(Load(1), "again\x1A");
+}
+
+TEST_F(MemoTest, BlockZeroIsNotAText) {
+  data->GoTo(1);
+  data->PutFieldDirect(2, "         0");
+  EXPECT_EQ(Load(1), "");
+  Store(1, "new");
+  EXPECT_EQ(BlockOf(1), 1);
+  const Bytes& dbt = mem.Contents("DIARY.DBT");
+  EXPECT_EQ(dbt[0], 1);  // the header block is untouched
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+TEST_F(MemoTest, FailedAppendLeavesTheFieldPointingAtTheOldText) {
+  Store(1, "old text");
+  platform::FaultInjectingFileSystem faults(&mem);
+  platform::ScopedFileSystem use_faults(&faults);
+  memo->Close();
+  memo->Open();
+  mem.Contents("MEMO.TMP").assign(2000, 'n');
+  data->GoTo(1);
+  faults.FailWrite(2);
+  PutMemoField(*data, memo.get(), 2, "");
+  EXPECT_EQ(TakeDbError(), platform::kIoWriteError);
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/DIARY.DBT");
+  EXPECT_EQ(BlockOf(1), 1);
+  faults.Reset();
+  EXPECT_EQ(Load(1), "old text\x1A");
+}
+
+TEST_F(MemoTest, NotOpenGives103WithTheFileName) {
+  data->GoTo(1);
+  memo->Close();
+  GetMemoField(*data, memo.get(), 2);
+  EXPECT_EQ(TakeDbError(), kDbFileNotOpen);
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/DIARY.DBT");
+  data->Close();
+  EXPECT_EQ(GetMemoField(*data, memo.get(), 2), "");
+  EXPECT_EQ(TakeDbError(), kDbFileNotOpen);
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/DIARY.DBF");
+  memo->Open();
+  WriteMemoHeader(*memo);
+  EXPECT_EQ(TakeDbError(), 0);
+  memo->Close();
+  WriteMemoHeader(*memo);
+  EXPECT_EQ(TakeDbError(), kDbFileNotOpen);
+}
+
+TEST_F(MemoTest, OtherFieldsGoThroughGetFieldAndPutField) {
+  data->GoTo(1);
+  PutMemoField(*data, memo.get(), 1, "Title");
+  EXPECT_EQ(GetMemoField(*data, memo.get(), 1), "Title   ");
+  EXPECT_TRUE(data->IsModified());
+  EXPECT_FALSE(IsMemoField(*data, 1));
+  EXPECT_TRUE(IsMemoField(*data, 2));
+  EXPECT_FALSE(IsMemoField(*data, 3));
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+TEST_F(MemoTest, ExchangeFileFallsBackToThePreviousName) {
+  SetMemoExchangeFile("");
+  EXPECT_EQ(MemoExchangeFileName(), "MEMO.TMP");
+  SetMemoExchangeFile("SUB/DIR/X.TMP");  // no such folder
+  EXPECT_EQ(TakeDbError(), platform::kIoPathNotFound);
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/SUB/DIR/X.TMP");
+  EXPECT_EQ(MemoExchangeFileName(), "MEMO.TMP");
+  SetMemoExchangeFile(std::string(100, 'A'));
+  EXPECT_EQ(MemoExchangeFileName(), std::string(79, 'A'));
+  EXPECT_TRUE(mem.Exists(std::string(79, 'A')));
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+}  // namespace
+}  // namespace db

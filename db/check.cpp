@@ -1,0 +1,210 @@
+// CheckTbx: the integrity check of an index file; see check.h.
+#include "db/check.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "platform/files.h"
+
+namespace db {
+
+namespace {
+
+std::uint32_t Rd32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+using Page = std::array<std::uint8_t, kTbxPageSize>;
+
+// The file's pages, read straight from disk.
+class PageReader {
+ public:
+  explicit PageReader(const std::string& name) : file_(name) {
+    if (file_.ResetReadOnly()) size_ = file_.Size();
+    status_ = platform::TakeIoStatus();
+  }
+  std::uint64_t Size() const { return size_; }
+  int Status() const { return status_; }
+  bool Read(std::uint64_t page, Page* out) {
+    out->fill(0);
+    if (status_ != 0 || (page + 1) * kTbxPageSize > size_) return false;
+    file_.Seek(page * kTbxPageSize);
+    file_.ReadExact(out->data(), out->size());
+    return platform::TakeIoStatus() == 0;
+  }
+
+ private:
+  platform::File file_;
+  std::uint64_t size_ = 0;
+  int status_ = 0;
+};
+
+}  // namespace
+
+// Index in, the list of broken rules out (see check.h).
+std::vector<std::string> CheckTbx(TbxIndex& index) {
+  std::vector<std::string> problems;
+  auto report = [&](const std::string& text) { problems.push_back(text); };
+  if (!DbEntryCheck()) {
+    report("engine error " + std::to_string(PeekDbError()) + " pending; nothing checked");
+    return problems;
+  }
+  if (index.IsOpen()) {
+    index.Flush();
+    if (PeekDbError() != 0) {
+      report("flushing the index failed with error " + std::to_string(TakeDbError()));
+      return problems;
+    }
+  }
+  PageReader reader(index.Name());
+  if (reader.Status() != 0) {
+    report("index file cannot be read (I/O error " + std::to_string(reader.Status()) + ")");
+    return problems;
+  }
+  Page header;
+  if (reader.Size() < 2u * kTbxPageSize || !reader.Read(0, &header) || std::memcmp(header.data(), "TBX", 3) != 0) {
+    report("not an index file (shorter than 2048 bytes or no TBX signature)");
+    return problems;
+  }
+  std::uint32_t root = Rd32(header.data() + 11);
+  std::uint32_t free_head = Rd32(header.data() + 15);
+  std::uint32_t last = Rd32(header.data() + 19);
+  if (root != 1) report("root page is " + std::to_string(root) + ", not 1");
+  std::uint64_t pages_in_file = reader.Size() / kTbxPageSize;
+  if (last < 1) {
+    report("last page is 0");
+    last = 1;
+  }
+  if (last >= pages_in_file) {
+    report("last page " + std::to_string(last) + " lies beyond the end of the file (" +
+           std::to_string(pages_in_file) + " pages)");
+  }
+
+  DbfFile* data = index.DataFile();
+  bool with_keys = data != nullptr && data->IsOpen();
+  std::int32_t records = data != nullptr ? data->RecordCount() : 0;
+  if (!with_keys) report("data file not open: keys and records not checked");
+  std::vector<int> seen(static_cast<std::size_t>(records > 0 ? records : 0) + 1, 0);
+  std::vector<std::uint8_t> owner(static_cast<std::size_t>(last) + 1, 0);  // 1 tree, 2 free
+  int leaf_depth = -1;
+  bool have_previous = false;
+  std::string previous;
+  std::int32_t previous_record = 0;
+
+  std::function<void(std::uint32_t, int)> visit = [&](std::uint32_t page, int depth) {
+    std::string where = "page " + std::to_string(page);
+    if (depth > kTbxMaxDepth) {
+      report(where + ": depth beyond " + std::to_string(kTbxMaxDepth));
+      return;
+    }
+    if (page < 1 || page > last || (depth > 1 && page == 1)) {
+      report(where + ": child page outside 2.." + std::to_string(last));
+      return;
+    }
+    if (owner[page] != 0) {
+      report(where + ": reached twice (a cycle or a shared page)");
+      return;
+    }
+    owner[page] = 1;
+    Page node;
+    if (!reader.Read(page, &node)) {
+      report(where + ": cannot be read");
+      return;
+    }
+    int n = node[28] | node[29] << 8;
+    bool leaf = Rd32(node.data() + 24) == 0;
+    if (n > kTbxMaxEntries) {
+      report(where + ": " + std::to_string(n) + " entries (more than 30)");
+      n = kTbxMaxEntries;
+    } else if (page != 1 && n < kTbxMinEntries) {
+      report(where + ": " + std::to_string(n) + " entries (fewer than 15)");
+    }
+    if (page == 1 && n == 0 && !leaf) report(where + ": empty root with a child");
+    if (leaf) {
+      if (leaf_depth < 0) leaf_depth = depth;
+      else if (leaf_depth != depth)
+        report(where + ": leaf at depth " + std::to_string(depth) + ", others at " + std::to_string(leaf_depth));
+    }
+    for (int i = 0; i <= n; ++i) {
+      if (!leaf) {
+        std::uint32_t child = Rd32(node.data() + 32 * i + 24);
+        if (child == 0) report(where + " entry " + std::to_string(i) + ": no child in an internal node");
+        else visit(child, depth + 1);
+      }
+      if (i == n) break;
+      const std::uint8_t* slot = node.data() + 32 * (i + 1);
+      std::string entry = where + " entry " + std::to_string(i + 1);
+      int length = slot[0];
+      if (length > kTbxMaxKey) {
+        report(entry + ": key of " + std::to_string(length) + " characters");
+        length = kTbxMaxKey;
+      }
+      std::string stored(reinterpret_cast<const char*>(slot + 1), static_cast<std::size_t>(length));
+      std::int32_t record = static_cast<std::int32_t>(Rd32(slot + 28));
+      if (record < 1 || record > records) {
+        report(entry + ": record " + std::to_string(record) + " outside 1.." + std::to_string(records));
+        continue;
+      }
+      ++seen[static_cast<std::size_t>(record)];
+      if (!with_keys) continue;
+      std::string full = index.KeyOf(record);
+      if (PeekDbError() != 0) {
+        report(entry + ": key of record " + std::to_string(record) + " unreadable (error " +
+               std::to_string(TakeDbError()) + ")");
+        continue;
+      }
+      if (full.substr(0, kTbxMaxKey) != stored)
+        report(entry + ": stored key differs from the key of record " + std::to_string(record));
+      if (have_previous && CompareKeys(previous, full) > 0)
+        report(entry + ": key of record " + std::to_string(record) + " sorts before that of record " +
+               std::to_string(previous_record));
+      previous = full;
+      previous_record = record;
+      have_previous = true;
+    }
+  };
+  visit(1, 1);
+
+  std::uint32_t p = free_head;
+  while (p != 0) {
+    std::string where = "free page " + std::to_string(p);
+    if (p < 2 || p > last) {
+      report(where + ": outside 2.." + std::to_string(last));
+      break;
+    }
+    if (owner[p] == 1) {
+      report(where + ": also in the tree");
+      break;
+    }
+    if (owner[p] == 2) {
+      report(where + ": the free list runs in a cycle");
+      break;
+    }
+    owner[p] = 2;
+    Page page;
+    if (!reader.Read(p, &page)) {
+      report(where + ": cannot be read");
+      break;
+    }
+    p = Rd32(page.data());
+  }
+  for (std::uint32_t q = 2; q <= last; ++q)
+    if (owner[q] == 0) report("page " + std::to_string(q) + ": neither in the tree nor on the free list");
+
+  if (with_keys) {
+    int missing = 0, doubled = 0;
+    for (std::int32_t r = 1; r <= records; ++r) {
+      int k = seen[static_cast<std::size_t>(r)];
+      if (k == 1) continue;
+      if (k == 0 && ++missing <= 10) report("record " + std::to_string(r) + ": not in the index");
+      if (k > 1 && ++doubled <= 10) report("record " + std::to_string(r) + ": in the index " + std::to_string(k) + " times");
+    }
+    if (missing > 10) report(std::to_string(missing) + " records not in the index in all");
+    if (doubled > 10) report(std::to_string(doubled) + " records in the index more than once in all");
+  }
+  return problems;
+}
+
+}  // namespace db

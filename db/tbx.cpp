@@ -1,0 +1,1373 @@
+// TbxIndex: keys, the page cache, construction and the B-tree operations; the
+// file layout is described in tbx.h.
+#include "db/tbx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace db {
+
+namespace {
+
+constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
+constexpr int kSlot = 32;
+// Offsets in the header.
+constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
+// How far the cache may grow during a rebuild (the memory it may take).
+constexpr std::size_t kCacheGrowthLimit = 16384;
+
+bool g_cache_may_grow = false;
+std::vector<std::uint8_t> g_sort_buffer;
+
+std::uint32_t Rd32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+void Wr32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+std::uint16_t Rd16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+void Wr16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Node access. Entry i lives in slot i; the leftmost child (the child of the
+// imaginary entry 0) shares the child position of slot 0.
+int Count(const std::uint8_t* node) { return Rd16(node + 28); }
+void SetCount(std::uint8_t* node, int n) { Wr16(node + 28, static_cast<std::uint16_t>(n)); }
+std::uint32_t Child(const std::uint8_t* node, int i) { return Rd32(node + kSlot * i + 24); }
+void SetChild(std::uint8_t* node, int i, std::uint32_t page) { Wr32(node + kSlot * i + 24, page); }
+std::int32_t Rec(const std::uint8_t* node, int i) { return static_cast<std::int32_t>(Rd32(node + kSlot * i + 28)); }
+bool IsLeaf(const std::uint8_t* node) { return Child(node, 0) == 0; }
+std::string_view StoredKey(const std::uint8_t* node, int i) {
+  const std::uint8_t* s = node + kSlot * i;
+  return std::string_view(reinterpret_cast<const char*>(s + 1), std::min<int>(s[0], kTbxMaxKey));
+}
+
+using Slot = std::array<std::uint8_t, kSlot>;
+Slot GetSlot(const std::uint8_t* node, int i) {
+  Slot s;
+  std::memcpy(s.data(), node + kSlot * i, kSlot);
+  return s;
+}
+void PutSlot(std::uint8_t* node, int i, const Slot& s) { std::memcpy(node + kSlot * i, s.data(), kSlot); }
+// Copies key and record number of a slot, keeping the child of the target.
+void PutKeyAndRecord(std::uint8_t* node, int i, const Slot& s) {
+  std::memcpy(node + kSlot * i, s.data(), 24);
+  std::memcpy(node + kSlot * i + 28, s.data() + 28, 4);
+}
+void SetSlotChild(Slot* s, std::uint32_t page) { Wr32(s->data() + 24, page); }
+std::uint32_t SlotChild(const Slot& s) { return Rd32(s.data() + 24); }
+
+int CompareViews(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+}  // namespace
+
+// --- Keys ----------------------------------------------------------------------------
+
+// Field text in, character key out (at most 255 characters). The walk: each
+// examined character is replaced by its letters or removed; after a removal the
+// next character takes the removed one's place and is passed over unexamined.
+std::string CharacterKey(const std::string& text) {
+  std::size_t last = text.find_last_not_of(' ');
+  if (last == std::string::npos) return "";
+  std::size_t first = text.find_first_not_of(' ');
+  std::string s = text.substr(first, last - first + 1);
+  if (s.size() > 255) s.resize(255);
+  std::size_t pos = 0;  // 0-based; position pos + 1 in the walk's terms
+  while (pos < s.size()) {
+    unsigned char c = static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos])));
+    char one = 0, two = 0;
+    switch (c) {
+      case 0x84: case 0x8E: one = 'A'; two = 'E'; break;
+      case 0x94: case 0x99: one = 'O'; two = 'E'; break;
+      case 0x81: case 0x9A: one = 'U'; two = 'E'; break;
+      case 0xE1: one = 'S'; two = 'S'; break;
+      case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: one = 'A'; break;
+      case 0x82: case 0x8A: case 0x88: case 0x90: one = 'E'; break;
+      case 0xA1: case 0x8D: case 0x8B: case 0x8C: one = 'I'; break;
+      case 0xA2: case 0x95: case 0x93: one = 'O'; break;
+      case 0xA3: case 0x97: case 0x96: one = 'U'; break;
+      case 0x87: case 0x80: one = 'C'; break;
+      case 0xA4: case 0xA5: one = 'N'; break;
+      case 0x98: one = 'Y'; break;
+      default:
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) one = static_cast<char>(c);
+        break;
+    }
+    if (one == 0) {
+      s.erase(pos, 1);
+      pos += 1;  // the character that slid in stays as it is
+      continue;
+    }
+    s[pos] = one;
+    if (two != 0 && pos + 2 < 255) {
+      s.insert(s.begin() + static_cast<std::ptrdiff_t>(pos) + 1, two);
+      if (s.size() > 255) s.resize(255);
+      pos += 2;
+    } else {
+      pos += 1;
+    }
+  }
+  return s;
+}
+
+// N field text in, key out: a length byte in front of the digits, so that
+// longer numbers sort later; negative numbers complemented so that a larger
+// magnitude sorts first.
+std::string NumericKey(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  std::string s = first == std::string::npos ? std::string() : text.substr(first);
+  std::size_t dot = s.find('.');
+  if (dot != std::string::npos) s.erase(dot, 1);
+  if (s.empty()) return s;
+  if (s[0] == '-') {
+    std::size_t length = s.size();
+    s[0] = static_cast<char>(0x40 - length);
+    for (std::size_t k = 1; k < s.size(); ++k)
+      s[k] = static_cast<char>(0x40 - static_cast<unsigned char>(s[k]));
+    return s;
+  }
+  return std::string(1, static_cast<char>(0x40 + s.size())) + s;
+}
+
+std::string KeyOfText(char type, const std::string& text) {
+  if (type == 'C') return CharacterKey(text);
+  if (type == 'N') return NumericKey(text);
+  return text;
+}
+
+int CompareKeys(const std::string& a, const std::string& b) { return CompareViews(a, b); }
+
+// --- Sort buffer -------------------------------------------------------------------------
+
+void InitSortBuffer() { g_sort_buffer.assign(kSortBufferDefault, 0); }
+
+void SetSortBufferSize(std::uint32_t size) {
+  std::uint32_t n = std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
+  g_sort_buffer.assign(n, 0);
+}
+
+std::uint32_t SortBufferSize() {
+  if (g_sort_buffer.empty()) InitSortBuffer();
+  return static_cast<std::uint32_t>(g_sort_buffer.size());
+}
+
+// --- Construction -----------------------------------------------------------------------
+
+namespace {
+
+// Name in, the expanded index file name out: cut to 79 characters, ".TBX"
+// added when there is no extension.
+std::string IndexFileName(const std::string& name) {
+  std::string n = name.size() > kDbMaxName ? name.substr(0, kDbMaxName) : name;
+  std::string expanded = platform::ExpandFileName(n);
+  std::string dir, base, ext;
+  platform::SplitPath(expanded, &dir, &base, &ext);
+  if (ext.empty()) expanded += ".TBX";
+  return expanded;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = UpperAscii(static_cast<unsigned char>(c));
+  return s;
+}
+
+}  // namespace
+
+TbxIndex::TbxIndex(std::string expanded_name, DbfFile* data) : DbFile(std::move(expanded_name)), data_(data) {
+  path_.fill(0);
+  path_[1] = 1;
+}
+
+TbxIndex::~TbxIndex() = default;
+
+std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& key_field, DbfFile* data) {
+  if (!DbEntryCheck()) return nullptr;
+  if (data == nullptr) {
+    SetDbError(kDbIndexWithoutData);
+    return nullptr;
+  }
+  std::string expanded;
+  if (!DbFile::PrepareName(IndexFileName(name), &expanded)) return nullptr;
+  std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
+  auto& h = index->header_;
+  h.fill(0);
+  std::memcpy(h.data(), "TBX", 3);
+  Wr16(h.data() + 3, 255);
+  Wr16(h.data() + 5, kTbxPageSize);
+  Wr16(h.data() + 7, kTbxMaxKey);
+  Wr16(h.data() + 9, kTbxMaxEntries);
+  index->ResetHeaderTree();
+  std::string field = Upper(key_field.size() > 10 ? key_field.substr(0, 10) : key_field);
+  if (!field.empty()) {
+    bool found = false;
+    for (int n = 1; n <= data->FieldCount() && !found; ++n) {
+      db::FieldDescriptor fd = data->FieldDescriptor(n);
+      std::memcpy(h.data() + 32, &fd, 32);
+      Wr16(h.data() + kHdrKeyField, static_cast<std::uint16_t>(n));
+      found = fd.Name() == field;
+    }
+    if (!DbEntryCheck()) return nullptr;
+    if (!found) {
+      SetDbError(kDbFieldNameNotFound);
+      return nullptr;
+    }
+  }
+  {
+    platform::File f(expanded);
+    std::vector<std::uint8_t> zeros(2 * kTbxPageSize - 64, 0);
+    f.Rewrite();
+    f.Write(h.data(), h.size());
+    f.Write(zeros.data(), zeros.size());
+    f.Close();
+    int status = platform::TakeIoStatus();
+    if (status != 0) {
+      platform::DeleteFile(expanded);
+      platform::TakeIoStatus();
+      SetDbIoError(static_cast<std::uint16_t>(status), expanded);
+      return nullptr;
+    }
+  }
+  index->path_[0] = 0;
+  index->path_[1] = 1;
+  index->depth_ = 1;
+  index->flags_ = TbxIndex::kEmpty;
+  return index;
+}
+
+std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
+  if (!DbEntryCheck()) return nullptr;
+  if (data == nullptr) {
+    SetDbError(kDbIndexWithoutData);
+    return nullptr;
+  }
+  std::string expanded;
+  if (!DbFile::PrepareName(IndexFileName(name), &expanded)) return nullptr;
+  std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
+  platform::File f(expanded);
+  if (!f.ResetReadOnly()) {
+    platform::TakeIoStatus();
+    SetDbError(kDbNotIndexFile);
+    return nullptr;
+  }
+  std::uint64_t size = f.Size();
+  std::array<std::uint8_t, kTbxPageSize> root{};
+  if (platform::IoStatus() == 0 && size >= 2u * kTbxPageSize) {
+    f.ReadExact(index->header_.data(), index->header_.size());
+    if (platform::IoStatus() == 0 && std::memcmp(index->header_.data(), "TBX", 3) == 0) {
+      f.Seek(kTbxPageSize);
+      f.ReadExact(root.data(), root.size());
+    } else {
+      size = 0;
+    }
+  }
+  f.Close();
+  if (!DbCheckIo(expanded)) return nullptr;
+  if (size < 2u * kTbxPageSize) {
+    SetDbError(kDbNotIndexFile);
+    return nullptr;
+  }
+  index->path_[0] = 0;
+  index->path_[1] = 1;
+  index->depth_ = 1;
+  index->flags_ = Count(root.data()) == 0 ? TbxIndex::kEmpty : 0;
+  return index;
+}
+
+// --- Header ------------------------------------------------------------------------------
+
+std::uint32_t TbxIndex::HeaderWord32(int offset) const { return Rd32(header_.data() + offset); }
+void TbxIndex::SetHeaderWord32(int offset, std::uint32_t value) { Wr32(header_.data() + offset, value); }
+int TbxIndex::KeyFieldNumber() const { return Rd16(header_.data() + kHdrKeyField); }
+std::uint32_t TbxIndex::LastPage() const { return HeaderWord32(kHdrLast); }
+std::uint32_t TbxIndex::FreeListHead() const { return HeaderWord32(kHdrFree); }
+
+// An empty tree: root 1, no free pages, last page 1.
+void TbxIndex::ResetHeaderTree() {
+  SetHeaderWord32(kHdrRoot, 1);
+  SetHeaderWord32(kHdrFree, 0);
+  SetHeaderWord32(kHdrLast, 1);
+}
+
+// --- Page cache ------------------------------------------------------------------------
+
+void TbxIndex::Unlink(int e) {
+  CacheEntry& c = cache_[e];
+  if (c.newer >= 0) cache_[c.newer].older = c.older; else if (newest_ == e) newest_ = c.older;
+  if (c.older >= 0) cache_[c.older].newer = c.newer; else if (oldest_ == e) oldest_ = c.newer;
+  c.newer = c.older = -1;
+}
+
+void TbxIndex::LinkFront(int e) {
+  CacheEntry& c = cache_[e];
+  c.newer = -1;
+  c.older = newest_;
+  if (newest_ >= 0) cache_[newest_].newer = e;
+  newest_ = e;
+  if (oldest_ < 0) oldest_ = e;
+}
+
+std::uint32_t TbxIndex::PageOfNewest() const { return newest_ >= 0 ? cache_[newest_].page : 0; }
+
+// Writes a cache entry's page and marks it clean; last page follows a page
+// written just past it. False on an I/O failure (the code is then set).
+bool TbxIndex::WriteEntry(int e) {
+  CacheEntry& c = cache_[e];
+  handle_->Seek(static_cast<std::uint64_t>(c.page) * kTbxPageSize);
+  handle_->Write(c.buffer.get(), kTbxPageSize);
+  if (!CheckIo()) return false;
+  c.clean = true;
+  if (c.page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.page);
+  return true;
+}
+
+// The last way to find room in a full cache: write a page back and reuse its
+// entry. Prefers unpinned pages from the least recently used end; writes a
+// pinned dirty page when nothing else is left and looks again. 301 when every
+// entry is pinned and clean.
+bool TbxIndex::MakeRoom(int* chosen) {
+  for (;;) {
+    int pick = -1;
+    for (int x = oldest_; x >= 0; x = cache_[x].newer)
+      if (!cache_[x].pinned && cache_[x].page <= LastPage() + 1) { pick = x; break; }
+    if (pick < 0)
+      for (int x = oldest_; x >= 0; x = cache_[x].newer)
+        if (!cache_[x].clean && cache_[x].page <= LastPage() + 1) { pick = x; break; }
+    if (pick < 0) {
+      SetDbError(kDbNoMemory);
+      return false;
+    }
+    if (!cache_[pick].clean && !WriteEntry(pick)) return false;
+    if (!cache_[pick].pinned) {
+      *chosen = pick;
+      return true;
+    }
+  }
+}
+
+// Page number in, its buffer out (none on failure). A hit moves the page to the
+// front of the use order; a miss takes a free entry, the least recently used
+// clean unpinned one, a new entry while the cache may grow, or writes a page
+// back. The page number 0xFFFFFFFF asks for a new page (NewPage): the head of
+// the free list, or the page after the last; its buffer is zeroed and dirty.
+std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return nullptr;
+  }
+  if (page != kNewPageNumber) {
+    auto it = where_.find(page);
+    if (it != where_.end()) {
+      int e = it->second;
+      if (newest_ != e) {
+        Unlink(e);
+        LinkFront(e);
+      }
+      return cache_[e].buffer.get();
+    }
+  }
+  int e = -1;
+  if (in_use_ < static_cast<int>(cache_.size())) {
+    e = in_use_++;
+    cache_[e].pinned = false;
+  } else {
+    for (int x = oldest_; x >= 0; x = cache_[x].newer)
+      if (cache_[x].clean && !cache_[x].pinned) { e = x; break; }
+    if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit) {
+      CacheEntry grown;
+      grown.buffer.reset(new std::uint8_t[kTbxPageSize]());
+      cache_.push_back(std::move(grown));
+      e = in_use_++;
+    }
+    if (e < 0 && !MakeRoom(&e)) return nullptr;
+    Unlink(e);
+    auto old = where_.find(cache_[e].page);
+    if (old != where_.end() && old->second == e) where_.erase(old);
+  }
+  LinkFront(e);
+  CacheEntry& c = cache_[e];
+  c.page = 0;
+  c.clean = true;
+  std::uint32_t number = page;
+  if (page == kNewPageNumber) {
+    std::uint32_t head = FreeListHead();
+    if (head != 0) {
+      if (head < 2 || head > LastPage()) {
+        SetDbError(kDbIndexDamaged);
+        return nullptr;
+      }
+      std::uint8_t link[4] = {};
+      handle_->Seek(static_cast<std::uint64_t>(head) * kTbxPageSize);
+      handle_->ReadExact(link, 4);
+      if (!CheckIo()) return nullptr;
+      SetHeaderWord32(kHdrFree, Rd32(link));
+      number = head;
+    } else {
+      number = LastPage() + 1;
+      SetHeaderWord32(kHdrLast, number);
+    }
+    std::memset(c.buffer.get(), 0, kTbxPageSize);
+    c.clean = false;
+    c.pinned = false;
+  } else {
+    handle_->Seek(static_cast<std::uint64_t>(page) * kTbxPageSize);
+    handle_->ReadExact(c.buffer.get(), kTbxPageSize);
+    if (!CheckIo()) return nullptr;
+  }
+  // A page number handed out again (a freed page reused) may still name a
+  // stale entry; that one no longer holds the page.
+  auto dup = where_.find(number);
+  if (dup != where_.end() && dup->second != e) {
+    cache_[dup->second].page = 0;
+    cache_[dup->second].clean = true;
+    cache_[dup->second].pinned = false;
+  }
+  where_[number] = e;
+  c.page = number;
+  return c.buffer.get();
+}
+
+// Puts a page at the head of the free list: its first 4 bytes on disk take the
+// old head.
+void TbxIndex::FreePage(std::uint32_t page) {
+  std::uint8_t link[4];
+  Wr32(link, FreeListHead());
+  handle_->Seek(static_cast<std::uint64_t>(page) * kTbxPageSize);
+  handle_->Write(link, 4);
+  if (!CheckIo()) return;
+  SetHeaderWord32(kHdrFree, page);
+}
+
+void TbxIndex::SetClean(std::uint32_t page, bool clean) {
+  auto it = where_.find(page);
+  if (it != where_.end()) cache_[it->second].clean = clean;
+}
+
+void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
+  auto it = where_.find(page);
+  if (it == where_.end()) return;
+  cache_[it->second].pinned = pinned;
+  if (pinned && page != 1) pins_.push_back(page);
+}
+
+// Unpins every page an insert or delete pinned (the root stays pinned), also
+// when the operation stopped early.
+void TbxIndex::ReleasePins() {
+  for (std::uint32_t page : pins_) {
+    auto it = where_.find(page);
+    if (it != where_.end() && page != 1) cache_[it->second].pinned = false;
+  }
+  pins_.clear();
+}
+
+void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
+  auto ia = where_.find(a), ib = where_.find(b);
+  if (ia == where_.end() || ib == where_.end()) return;
+  std::swap(cache_[ia->second].buffer, cache_[ib->second].buffer);
+}
+
+// The cache of normal use: 5 entries, the root read into the first one, clean
+// and pinned. Empty follows the root's entry count.
+void TbxIndex::SetUpCache() {
+  cache_.clear();
+  where_.clear();
+  cache_.resize(kTbxCachePages);
+  for (auto& c : cache_) c.buffer.reset(new std::uint8_t[kTbxPageSize]());
+  in_use_ = 1;
+  newest_ = oldest_ = -1;
+  LinkFront(0);
+  handle_->Seek(kTbxPageSize);
+  handle_->ReadExact(cache_[0].buffer.get(), kTbxPageSize);
+  if (!CheckIo()) {
+    FreeCache();
+    return;
+  }
+  cache_[0].page = 1;
+  cache_[0].clean = true;
+  cache_[0].pinned = true;
+  where_[1] = 0;
+  if (Count(cache_[0].buffer.get()) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
+}
+
+void TbxIndex::FreeCache() {
+  cache_.clear();
+  where_.clear();
+  in_use_ = 0;
+  newest_ = oldest_ = -1;
+}
+
+// After the tree was reset: the root (given contents) is the only entry in
+// use, clean and pinned; the other entries hold nothing.
+void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
+  auto it = where_.find(1);
+  int r = it != where_.end() ? it->second : 0;
+  if (r != 0) std::swap(cache_[0].buffer, cache_[r].buffer);
+  std::memcpy(cache_[0].buffer.get(), root_contents, kTbxPageSize);
+  where_.clear();
+  for (auto& c : cache_) {
+    c.page = 0;
+    c.clean = true;
+    c.pinned = false;
+    c.newer = c.older = -1;
+  }
+  newest_ = oldest_ = -1;
+  in_use_ = 1;
+  LinkFront(0);
+  cache_[0].page = 1;
+  cache_[0].pinned = true;
+  where_[1] = 0;
+}
+
+// --- Open, flush, close ----------------------------------------------------------------
+
+void TbxIndex::Open() {
+  if (!DbEntryCheck()) return;
+  DbFile::Open();
+  if (!DbEntryCheck() || !cache_.empty()) return;
+  SetUpCache();
+  flags_ &= ~(kBof | kEof);
+}
+
+void TbxIndex::Flush() {
+  if (!DbEntryCheck() || handle_ == nullptr || cache_.empty()) return;
+  std::vector<int> dirty;
+  for (int e = 0; e < in_use_; ++e)
+    if (!cache_[e].clean && cache_[e].page != 0) dirty.push_back(e);
+  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return cache_[a].page < cache_[b].page; });
+  for (int e : dirty)
+    if (!WriteEntry(e)) return;
+  handle_->Seek(0);
+  handle_->Write(header_.data(), header_.size());
+  if (!CheckIo()) return;
+  DbFile::Flush();
+}
+
+void TbxIndex::Close() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr) {
+    FreeCache();
+    return;
+  }
+  Flush();
+  DbFile::Close();
+  if (handle_ == nullptr) FreeCache();
+}
+
+void TbxIndex::Done() {
+  Close();
+  if (handle_ == nullptr) name_.clear();
+}
+
+// --- Keys of records -----------------------------------------------------------------
+
+std::string TbxIndex::KeyOf(std::int32_t record) {
+  if (!DbEntryCheck()) return "";
+  std::string text = data_->FieldOfRecord(record, KeyFieldNumber());
+  if (PeekDbError() != 0) return "";
+  return KeyOfText(static_cast<char>(header_[kHdrKeyType]), text);
+}
+
+db::FieldDescriptor TbxIndex::KeyField() {
+  if (!DbEntryCheck() || KeyFieldNumber() == 0) return db::FieldDescriptor();
+  return data_->FieldDescriptor(KeyFieldNumber());
+}
+
+void TbxIndex::RebuildProgress(std::int32_t /*keys_inserted*/) {}
+
+std::int32_t TbxIndex::RecNo() { return Empty() ? 0 : path_[0]; }
+bool TbxIndex::Bof() { return Empty() || (flags_ & kBof) != 0; }
+bool TbxIndex::Eof() { return Empty() || (flags_ & kEof) != 0; }
+
+// --- Tree helpers ---------------------------------------------------------------------
+
+// A node of the tree at the given depth, checked for what a sound index never
+// holds (a page outside 1..last page, too deep a walk, more than 30 entries, an
+// empty node below the root, a key longer than 23): 355 then, and none.
+std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth) {
+  if (page < 1 || page > LastPage() || depth > kTbxMaxDepth || (depth > 1 && page == 1)) {
+    SetDbError(kDbIndexDamaged);
+    return nullptr;
+  }
+  std::uint8_t* node = GetPage(page);
+  if (node == nullptr) return nullptr;
+  int n = Count(node);
+  bool bad = n > kTbxMaxEntries || (n == 0 && (page != 1 || !IsLeaf(node)));
+  for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
+  if (bad) {
+    SetDbError(kDbIndexDamaged);
+    return nullptr;
+  }
+  return node;
+}
+
+// Compares entry i of a node with a key: through the stored key, or through
+// the record's full key when the stored key has 23 characters and equals the
+// key's first 23. *failed is set when reading the full key failed.
+int TbxIndex::CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed) {
+  std::string_view stored = StoredKey(node, i);
+  if (stored.size() == kTbxMaxKey && key.size() >= static_cast<std::size_t>(kTbxMaxKey) &&
+      std::memcmp(stored.data(), key.data(), kTbxMaxKey) == 0) {
+    std::string full = KeyOf(Rec(node, i));
+    if (PeekDbError() != 0) {
+      *failed = true;
+      return 0;
+    }
+    return CompareViews(full, key);
+  }
+  return CompareViews(stored, key);
+}
+
+// The entry (1..n) holding a record number; 0 when none does.
+int TbxIndex::FindRecord(const std::uint8_t* node, std::int32_t record) {
+  for (int i = 1, n = Count(node); i <= n; ++i)
+    if (Rec(node, i) == record) return i;
+  return 0;
+}
+
+// The entry (0..n) whose child is the page; -1 when none is.
+int TbxIndex::FindChild(const std::uint8_t* node, std::uint32_t child) {
+  for (int j = 0, n = Count(node); j <= n; ++j)
+    if (Child(node, j) == child) return j;
+  return -1;
+}
+
+// From the node at the current depth, follows leftmost children (or the
+// children of last entries) down to a leaf, recording the pages in the path.
+bool TbxIndex::Descend(bool rightmost) {
+  for (;;) {
+    std::uint8_t* node = LoadNode(path_[depth_], depth_);
+    if (node == nullptr) return false;
+    if (Count(node) == 0) {
+      SetDbError(kDbIndexDamaged);
+      return false;
+    }
+    if (IsLeaf(node)) {
+      path_[0] = Rec(node, rightmost ? Count(node) : 1);
+      return true;
+    }
+    if (depth_ >= kTbxMaxDepth) {
+      SetDbError(kDbIndexDamaged);
+      return false;
+    }
+    std::uint32_t next = Child(node, rightmost ? Count(node) : 0);
+    path_[++depth_] = static_cast<std::int32_t>(next);
+  }
+}
+
+TbxIndex::SavedState TbxIndex::Save() const { return SavedState{flags_, header_, path_, depth_}; }
+
+void TbxIndex::Restore(const SavedState& s) {
+  flags_ = s.flags;
+  header_ = s.header;
+  path_ = s.path;
+  depth_ = s.depth;
+}
+
+// --- Seeks and moves ---------------------------------------------------------------------
+
+// Positions on the first key >= key (by full keys). Past the end it lands on
+// the last key without EOF. 354 on an empty index; a failure restores the state.
+void TbxIndex::SeekFirst(const std::string& key) {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  flags_ &= ~(kBof | kEof);
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  SavedState saved = Save();
+  depth_ = 1;
+  bool found = false;
+  int found_depth = 1;
+  for (;;) {
+    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+    int n = node ? Count(node) : 0;
+    if (node == nullptr || n == 0) {
+      if (node) SetDbError(kDbIndexDamaged);
+      Restore(saved);
+      return;
+    }
+    int lo = 1, hi = n, c = 0;
+    bool failed = false;
+    do {
+      int mid = (lo + hi) / 2;
+      for (;;) {
+        c = CompareEntry(node, mid, key, &failed);
+        if (failed) {
+          Restore(saved);
+          return;
+        }
+        if (c < 0) {
+          if (mid == lo) {
+            lo = lo + 1;
+            mid = (lo + hi) / 2;
+            continue;
+          }
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+        break;
+      }
+    } while (hi > lo);
+    // c is the comparison of entry hi with the key.
+    if (c >= 0) {
+      path_[0] = Rec(node, hi);
+      found = true;
+      found_depth = depth_;
+    }
+    if (IsLeaf(node)) {
+      if (c < 0) {
+        if (found) depth_ = found_depth;
+        else path_[0] = Rec(node, n);
+      }
+      return;
+    }
+    if (depth_ >= kTbxMaxDepth) {
+      SetDbError(kDbIndexDamaged);
+      Restore(saved);
+      return;
+    }
+    std::uint32_t next = c < 0 ? Child(node, hi) : Child(node, hi - 1);
+    path_[++depth_] = static_cast<std::int32_t>(next);
+  }
+}
+
+// Positions on the last key <= key. Before the start it lands on the first key.
+void TbxIndex::SeekLast(const std::string& key) {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  flags_ &= ~(kBof | kEof);
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  SavedState saved = Save();
+  depth_ = 1;
+  bool found = false;
+  int found_depth = 1;
+  for (;;) {
+    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+    int n = node ? Count(node) : 0;
+    if (node == nullptr || n == 0) {
+      if (node) SetDbError(kDbIndexDamaged);
+      Restore(saved);
+      return;
+    }
+    int lo = 1, hi = n, c = 0;
+    bool failed = false;
+    do {
+      int mid = (lo + hi + 1) / 2;
+      for (;;) {
+        c = CompareEntry(node, mid, key, &failed);
+        if (failed) {
+          Restore(saved);
+          return;
+        }
+        if (c <= 0) {
+          lo = mid;
+        } else {
+          if (mid == hi) {
+            hi = hi - 1;
+            mid = (lo + hi + 1) / 2;
+            continue;
+          }
+          hi = mid;
+        }
+        break;
+      }
+    } while (hi > lo);
+    // c is the comparison of entry lo with the key.
+    if (c <= 0) {
+      path_[0] = Rec(node, lo);
+      found = true;
+      found_depth = depth_;
+    }
+    if (IsLeaf(node)) {
+      if (c > 0) {
+        if (found) depth_ = found_depth;
+        else path_[0] = Rec(node, 1);
+      }
+      return;
+    }
+    if (depth_ >= kTbxMaxDepth) {
+      SetDbError(kDbIndexDamaged);
+      Restore(saved);
+      return;
+    }
+    std::uint32_t next = c <= 0 ? Child(node, lo) : Child(node, 0);
+    path_[++depth_] = static_cast<std::int32_t>(next);
+  }
+}
+
+void TbxIndex::GoTop() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  SavedState saved = Save();
+  depth_ = 1;
+  path_[1] = 1;
+  if (!Descend(false)) {
+    Restore(saved);
+    return;
+  }
+  flags_ &= ~(kBof | kEof);
+}
+
+void TbxIndex::GoBottom() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  SavedState saved = Save();
+  depth_ = 1;
+  path_[1] = 1;
+  if (!Descend(true)) {
+    Restore(saved);
+    return;
+  }
+  flags_ &= ~(kBof | kEof);
+}
+
+// Next key in order; at the last key the position stays and EOF is set.
+void TbxIndex::Next() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  if (path_[0] == 0) {
+    SetDbError(kDbNoCurrentKey);
+    return;
+  }
+  SavedState saved = Save();
+  flags_ &= ~(kBof | kEof);
+  std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+  int i = node ? FindRecord(node, path_[0]) : 0;
+  if (node != nullptr && i == 0) SetDbError(kDbIndexDamaged);
+  if (PeekDbError() != 0) {
+    Restore(saved);
+    return;
+  }
+  if (IsLeaf(node)) {
+    if (i < Count(node)) {
+      path_[0] = Rec(node, i + 1);
+      return;
+    }
+    while (depth_ > 1) {
+      std::uint32_t from = static_cast<std::uint32_t>(path_[depth_]);
+      --depth_;
+      std::uint8_t* parent = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+      int j = parent ? FindChild(parent, from) : -1;
+      if (parent != nullptr && j < 0) SetDbError(kDbIndexDamaged);
+      if (PeekDbError() != 0) {
+        Restore(saved);
+        return;
+      }
+      if (j < Count(parent)) {
+        path_[0] = Rec(parent, j + 1);
+        return;
+      }
+    }
+    Restore(saved);
+    flags_ |= kEof;
+    return;
+  }
+  if (depth_ >= kTbxMaxDepth) {
+    SetDbError(kDbIndexDamaged);
+    Restore(saved);
+    return;
+  }
+  path_[depth_ + 1] = static_cast<std::int32_t>(Child(node, i));
+  ++depth_;
+  if (!Descend(false)) Restore(saved);
+}
+
+// Previous key in order; at the first key the position stays and BOF is set.
+void TbxIndex::Prev() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  if (path_[0] == 0) {
+    SetDbError(kDbNoCurrentKey);
+    return;
+  }
+  SavedState saved = Save();
+  flags_ &= ~(kBof | kEof);
+  std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+  int i = node ? FindRecord(node, path_[0]) : 0;
+  if (node != nullptr && i == 0) SetDbError(kDbIndexDamaged);
+  if (PeekDbError() != 0) {
+    Restore(saved);
+    return;
+  }
+  if (IsLeaf(node)) {
+    if (i > 1) {
+      path_[0] = Rec(node, i - 1);
+      return;
+    }
+    while (depth_ > 1) {
+      std::uint32_t from = static_cast<std::uint32_t>(path_[depth_]);
+      --depth_;
+      std::uint8_t* parent = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+      int j = parent ? FindChild(parent, from) : -1;
+      if (parent != nullptr && j < 0) SetDbError(kDbIndexDamaged);
+      if (PeekDbError() != 0) {
+        Restore(saved);
+        return;
+      }
+      if (j > 0) {
+        path_[0] = Rec(parent, j);
+        return;
+      }
+    }
+    Restore(saved);
+    flags_ |= kBof;
+    return;
+  }
+  if (depth_ >= kTbxMaxDepth) {
+    SetDbError(kDbIndexDamaged);
+    Restore(saved);
+    return;
+  }
+  path_[depth_ + 1] = static_cast<std::int32_t>(Child(node, i - 1));
+  ++depth_;
+  if (!Descend(true)) Restore(saved);
+}
+
+// --- Insert ---------------------------------------------------------------------------
+
+// Adds (record, key) after all equal keys. A full node splits into two of 15
+// with the middle entry going up; a full root moves its contents to a new page
+// so that the root stays page 1. Afterwards there is no current key.
+void TbxIndex::Insert(std::int32_t record, const std::string& key) {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  struct Unpin {
+    TbxIndex* index;
+    ~Unpin() { index->ReleasePins(); }
+  } unpin{this};
+  std::uint8_t* node = nullptr;
+  int i = 1;
+  if (Empty()) {
+    depth_ = 1;
+    path_[1] = 1;
+    node = GetPage(1);
+    if (node == nullptr) return;
+  } else {
+    SeekLast(key);
+    if (PeekDbError() != 0) return;
+    node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+    if (node == nullptr) return;
+    if (IsLeaf(node)) {
+      i = FindRecord(node, path_[0]);
+      if (i == 0) {
+        SetDbError(kDbIndexDamaged);
+        return;
+      }
+      if (i > 1) {
+        i += 1;
+      } else {
+        // The seek lands on the first key also when every key is greater.
+        // Compare as the node search does: through the full key when the
+        // stored 23 characters equal the new key's first 23.
+        bool failed = false;
+        int c = CompareEntry(node, 1, key, &failed);
+        if (failed) return;
+        i = c <= 0 ? 2 : 1;
+      }
+    } else {
+      Next();
+      if (PeekDbError() != 0) return;
+      node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+      if (node == nullptr) return;
+      i = 1;
+    }
+  }
+  SetPinned(static_cast<std::uint32_t>(path_[depth_]), true);
+  Slot entry{};
+  std::size_t length = std::min<std::size_t>(key.size(), kTbxMaxKey);
+  entry[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(entry.data() + 1, key.data(), length);
+  Wr32(entry.data() + 28, static_cast<std::uint32_t>(record));
+
+  while (Count(node) >= kTbxMaxEntries) {
+    if (depth_ == 1) {
+      // The root's contents move to a new page P; the root becomes a node
+      // with P as its only (leftmost) child.
+      if (NewPage() == nullptr) return;
+      std::uint32_t p = PageOfNewest();
+      SwapBuffers(1, p);
+      std::uint8_t* root = cache_[where_[1]].buffer.get();
+      SetCount(root, 0);
+      SetChild(root, 0, p);
+      SetClean(1, false);
+      SetPinned(p, true);
+      path_[2] = static_cast<std::int32_t>(p);
+      depth_ = 2;
+      node = cache_[where_[p]].buffer.get();
+    }
+    std::uint8_t* right = NewPage();
+    if (right == nullptr) return;
+    std::uint32_t r = PageOfNewest();
+    std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
+    SetClean(page, false);
+    SetPinned(page, false);
+    // The 31 entries in order; 15 stay, the 16th goes up, 15 go right.
+    std::array<Slot, kTbxMaxEntries + 1> all;
+    for (int k = 1, m = 0; k <= kTbxMaxEntries + 1; ++k) {
+      if (k == i) all[k - 1] = entry;
+      else all[k - 1] = GetSlot(node, ++m);
+    }
+    for (int k = 0; k < kTbxMinEntries; ++k) PutSlot(node, k + 1, all[k]);
+    SetCount(node, kTbxMinEntries);
+    for (int k = 0; k < kTbxMinEntries; ++k) PutSlot(right, k + 1, all[kTbxMinEntries + 1 + k]);
+    SetCount(right, kTbxMinEntries);
+    SetChild(right, 0, SlotChild(all[kTbxMinEntries]));
+    entry = all[kTbxMinEntries];
+    SetSlotChild(&entry, r);
+    std::uint32_t parent_page = static_cast<std::uint32_t>(path_[depth_ - 1]);
+    std::uint8_t* parent = LoadNode(parent_page, depth_ - 1);
+    if (parent == nullptr) return;
+    SetPinned(parent_page, true);
+    int j = FindChild(parent, page);
+    if (j < 0) {
+      SetDbError(kDbIndexDamaged);
+      return;
+    }
+    i = j + 1;
+    --depth_;
+    node = parent;
+  }
+  int n = Count(node);
+  std::memmove(node + kSlot * (i + 1), node + kSlot * i, static_cast<std::size_t>(kSlot * (n - i + 1)));
+  PutSlot(node, i, entry);
+  SetCount(node, n + 1);
+  std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
+  SetClean(page, false);
+  if (page != 1) SetPinned(page, false);
+  flags_ &= ~(kBof | kEof | kEmpty);
+  path_[0] = 0;
+}
+
+// --- Delete -----------------------------------------------------------------------------
+
+// Removes the current key. A key of an internal node is replaced by the next
+// key, which lies first in a leaf. A node left with 14 entries takes entries
+// from a sibling (redistribution) or merges with a sibling of 15; a root left
+// without its last separator gives its place to the merged node, so the tree
+// loses a level. Afterwards there is no current key.
+void TbxIndex::DeleteCurrent() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  if (Empty()) {
+    SetDbError(kDbIndexEmpty);
+    return;
+  }
+  if (path_[0] == 0) {
+    SetDbError(kDbNoCurrentKey);
+    return;
+  }
+  struct Unpin {
+    TbxIndex* index;
+    ~Unpin() { index->ReleasePins(); }
+  } unpin{this};
+  std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
+  std::uint8_t* node = LoadNode(page, depth_);
+  if (node == nullptr) return;
+  SetClean(page, false);
+  int i = FindRecord(node, path_[0]);
+  if (i == 0) {
+    SetDbError(kDbIndexDamaged);
+    return;
+  }
+  if (!IsLeaf(node)) {
+    std::uint32_t inner = page;
+    SetPinned(inner, true);
+    Next();
+    if (PeekDbError() != 0) return;
+    page = static_cast<std::uint32_t>(path_[depth_]);
+    std::uint8_t* leaf = LoadNode(page, depth_);
+    if (leaf == nullptr) return;
+    SetClean(page, false);
+    PutKeyAndRecord(cache_[where_[inner]].buffer.get(), i, GetSlot(leaf, 1));
+    if (inner != 1) SetPinned(inner, false);
+    node = leaf;
+    i = 1;
+  }
+  for (;;) {
+    int n = Count(node);
+    std::memmove(node + kSlot * i, node + kSlot * (i + 1), static_cast<std::size_t>(kSlot * (n - i)));
+    SetCount(node, --n);
+    page = static_cast<std::uint32_t>(path_[depth_]);
+    if (depth_ == 1) {
+      if (n == 0) flags_ |= kEmpty;
+      break;
+    }
+    if (n != kTbxMinEntries - 1) break;
+
+    // Rebalance the node of 14 with a sibling.
+    SetPinned(page, true);
+    std::uint32_t parent_page = static_cast<std::uint32_t>(path_[depth_ - 1]);
+    std::uint8_t* parent = LoadNode(parent_page, depth_ - 1);
+    if (parent == nullptr) return;
+    SetClean(parent_page, false);
+    SetPinned(parent_page, true);
+    int j = FindChild(parent, page);
+    if (j < 0) {
+      SetDbError(kDbIndexDamaged);
+      return;
+    }
+    std::uint32_t under = page, left = 0;
+    std::uint8_t* ub = node;
+    std::uint8_t* lb = nullptr;
+    if (j == 0) {
+      // Leftmost child: first fill it from its right sibling S so that S is
+      // the one left with 14, then treat S with this node as its left sibling.
+      std::uint32_t s_page = Child(parent, 1);
+      std::uint8_t* sb = Count(parent) >= 1 ? LoadNode(s_page, depth_) : nullptr;
+      if (sb == nullptr) {
+        if (PeekDbError() == 0) SetDbError(kDbIndexDamaged);
+        return;
+      }
+      int sc = Count(sb);
+      if (sc < kTbxMinEntries) {
+        SetDbError(kDbIndexDamaged);
+        return;
+      }
+      SetClean(s_page, false);
+      SetPinned(s_page, true);
+      int s = sc - (kTbxMinEntries - 1);
+      Slot sep = GetSlot(parent, 1);
+      SetSlotChild(&sep, Child(sb, 0));
+      PutSlot(node, n + 1, sep);
+      for (int k = 1; k <= s - 1; ++k) PutSlot(node, n + 1 + k, GetSlot(sb, k));
+      SetCount(node, n + s);
+      PutKeyAndRecord(parent, 1, GetSlot(sb, s));
+      SetChild(sb, 0, Child(sb, s));
+      std::memmove(sb + kSlot, sb + kSlot * (s + 1), static_cast<std::size_t>(kSlot * (sc - s)));
+      SetCount(sb, sc - s);
+      left = page;
+      lb = node;
+      under = s_page;
+      ub = sb;
+      j = 1;
+    } else {
+      left = Child(parent, j - 1);
+      lb = LoadNode(left, depth_);
+      if (lb == nullptr) return;
+      SetClean(left, false);
+      SetPinned(left, true);
+    }
+    if (parent_page != 1) SetPinned(parent_page, false);
+    int lc = Count(lb);
+    if (lc < kTbxMinEntries) {
+      SetDbError(kDbIndexDamaged);
+      return;
+    }
+    if (lc == kTbxMinEntries) {
+      // Merge: the left sibling takes the separator and the node's 14 entries.
+      Slot sep = GetSlot(parent, j);
+      SetSlotChild(&sep, Child(ub, 0));
+      PutSlot(lb, kTbxMinEntries + 1, sep);
+      for (int k = 1; k <= kTbxMinEntries - 1; ++k) PutSlot(lb, kTbxMinEntries + 1 + k, GetSlot(ub, k));
+      SetCount(lb, kTbxMaxEntries);
+      FreePage(under);
+      if (PeekDbError() != 0) return;
+      SetClean(under, true);
+      SetPinned(under, false);
+      if (Count(parent) == 1) {
+        // The root loses its only separator: the merged node becomes the root.
+        // Its old page goes to the free list as well; its cache entry (now
+        // holding the old root's contents) must never be written over the
+        // free-list link.
+        SwapBuffers(left, 1);
+        SetClean(1, false);
+        FreePage(left);
+        if (PeekDbError() != 0) return;
+        SetClean(left, true);
+        SetPinned(left, false);
+        depth_ = 1;
+        break;
+      }
+      SetPinned(left, false);
+      --depth_;
+      node = parent;
+      i = j;
+      continue;
+    }
+    // Redistribute: the node takes the separator and t of the sibling's last
+    // entries; the first of those goes up as the new separator.
+    int t = (lc - (kTbxMinEntries - 1)) / 2;
+    std::vector<Slot> moved;
+    for (int k = lc - t + 1; k <= lc; ++k) moved.push_back(GetSlot(lb, k));
+    Slot sep = GetSlot(parent, j);
+    SetSlotChild(&sep, Child(ub, 0));
+    std::vector<Slot> now;
+    for (int k = 1; k < t; ++k) now.push_back(moved[static_cast<std::size_t>(k)]);
+    now.push_back(sep);
+    for (int k = 1; k <= kTbxMinEntries - 1; ++k) now.push_back(GetSlot(ub, k));
+    for (std::size_t k = 0; k < now.size(); ++k) PutSlot(ub, static_cast<int>(k) + 1, now[k]);
+    SetCount(ub, static_cast<int>(now.size()));
+    SetChild(ub, 0, SlotChild(moved[0]));
+    PutKeyAndRecord(parent, j, moved[0]);
+    SetCount(lb, lc - t);
+    break;
+  }
+  flags_ &= ~(kBof | kEof);
+  path_[0] = 0;
+}
+
+// --- Rebuild and zap ------------------------------------------------------------------------
+
+// Sorts one batch of the sort buffer by key and inserts it, ascending or
+// descending. The entries are (key offset in the buffer, record number).
+void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& batch,
+                          const std::vector<std::uint8_t>& buffer, bool ascending, std::int32_t* count) {
+  auto key_at = [&](std::uint16_t offset) {
+    return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), buffer[offset]);
+  };
+  std::sort(batch.begin(), batch.end(),
+            [&](const auto& a, const auto& b) { return CompareViews(key_at(a.first), key_at(b.first)) < 0; });
+  if (!ascending) std::reverse(batch.begin(), batch.end());
+  for (const auto& [offset, record] : batch) {
+    Insert(record, std::string(key_at(offset)));
+    if (PeekDbError() != 0) break;
+    RebuildProgress(++*count);
+  }
+  batch.clear();
+}
+
+// Empties the tree and inserts the key of every record (deleted ones too),
+// collected in sorted batches as large as the sort buffer allows. The cache
+// may grow while this runs; it is back to 5 pages afterwards.
+void TbxIndex::Rebuild() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty() || !data_->IsOpen()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  std::array<std::uint8_t, kTbxPageSize> root{};
+  {
+    std::uint8_t* old_root = GetPage(1);
+    if (old_root == nullptr) return;
+    std::memcpy(root.data(), old_root, kTbxPageSize);
+  }
+  SetCount(root.data(), 0);
+  SetChild(root.data(), 0, 0);
+  handle_->Seek(kTbxPageSize);
+  handle_->Write(root.data(), root.size());
+  handle_->Truncate();
+  if (!CheckIo()) return;
+  ResetHeaderTree();
+  path_.fill(0);
+  path_[1] = 1;
+  depth_ = 1;
+  flags_ = kEmpty;
+  KeepOnlyRoot(root.data());
+
+  g_cache_may_grow = true;
+  std::vector<std::uint8_t>& buffer = g_sort_buffer;
+  if (buffer.empty()) InitSortBuffer();
+  const std::size_t size = buffer.size();
+  std::vector<std::pair<std::uint16_t, std::int32_t>> batch;
+  std::size_t key_bytes = 0;
+  bool ascending = true;
+  std::int32_t inserted = 0;
+  std::int32_t records = data_->RecordCount();
+  for (std::int32_t record = 1; record <= records && PeekDbError() == 0; ++record) {
+    std::string key = KeyOf(record);
+    if (PeekDbError() != 0) break;
+    if (key.size() > 255) key.resize(255);
+    if ((batch.size() + 1) * 6 + key_bytes + key.size() + 1 > size) {
+      FlushBatch(batch, buffer, ascending, &inserted);
+      ascending = !ascending;
+      key_bytes = 0;
+      if (PeekDbError() != 0) break;
+    }
+    key_bytes += key.size() + 1;
+    std::size_t offset = size - key_bytes;
+    buffer[offset] = static_cast<std::uint8_t>(key.size());
+    std::memcpy(buffer.data() + offset + 1, key.data(), key.size());
+    batch.emplace_back(static_cast<std::uint16_t>(offset), record);
+  }
+  if (PeekDbError() == 0 && !batch.empty()) FlushBatch(batch, buffer, ascending, &inserted);
+  g_cache_may_grow = false;
+  if (PeekDbError() != 0) return;
+  Close();
+  Open();
+}
+
+// Makes the index empty: an empty root as page 1, the file cut after it, the
+// header reset and written.
+void TbxIndex::Zap() {
+  if (!DbEntryCheck()) return;
+  if (handle_ == nullptr || cache_.empty()) {
+    SetDbError(kDbFileNotOpen);
+    return;
+  }
+  std::array<std::uint8_t, kTbxPageSize> root{};
+  handle_->Seek(kTbxPageSize);
+  handle_->Write(root.data(), root.size());
+  handle_->Truncate();
+  ResetHeaderTree();
+  handle_->Seek(0);
+  handle_->Write(header_.data(), header_.size());
+  if (!CheckIo()) return;
+  KeepOnlyRoot(root.data());
+  path_.fill(0);
+  path_[1] = 1;
+  depth_ = 1;
+  flags_ = kEmpty;
+  Flush();
+}
+
+}  // namespace db

@@ -1,0 +1,12 @@
+#include <cmath>
+
+#include "bench/astro/floor.h"
+
+// In: n terms, time t. Out: the sum of A cos(B + C t), vector cosines.
+__attribute__((target_clones("avx512f", "avx2", "default"))) double FloorSumVector(
+    const double* A, const double* B, const double* C, int n, double t) {
+  double sum = 0;
+#pragma omp simd reduction(+ : sum)
+  for (int i = 0; i < n; ++i) sum += A[i] * std::cos(B[i] + C[i] * t);
+  return sum;
+}

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -10,14 +9,15 @@
 #include "shell/exitscreen.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "shell/time_control.h"
 
 namespace shell {
 
 ScreenHooks Hooks;
 
 const char* const kMenuCredits[3] = {
-    "Zenitharo V6.2 - the sky of the Sun, the Moon, the planets and Jupiter's moons",
-    "Planets VSOP87, Moon ELP-2000/82, Pluto 43 terms, after Meeus",
+    "Zenitharo V6.2 - Sun, Moon, planets and Jupiter's moons for any date",
+    "Planets after VSOP87, Moon after ELP-2000/82, Pluto 43 terms (Meeus)",
     "Choose a screen with 1 to 5, end the program with ESC",
 };
 
@@ -74,17 +74,6 @@ void EnterMenuGraphics() {
 }
 
 }  // namespace
-
-// Out: Sky.Year ... Second from the platform clock.
-void ReadClockIntoInstant() {
-  const platform::DateTime now = platform::ReadDateTime();
-  Sky.Year = static_cast<int16_t>(now.year);
-  Sky.Month = static_cast<int16_t>(now.month);
-  Sky.Day = static_cast<int16_t>(now.day);
-  Sky.Hour = static_cast<int16_t>(now.hour);
-  Sky.Minute = static_cast<int16_t>(now.minute);
-  Sky.Second = static_cast<int16_t>(now.second);
-}
 
 // In: the 640x480 mode. Out: the menu on a cleared screen; area 5 selected.
 void DrawMainMenu() {
@@ -167,7 +156,7 @@ int StartUp(const std::vector<std::string>& parameters) {
     return code;
   }
   // 4. The current instant from the clock.
-  ReadClockIntoInstant();
+  ReadSystemClock();
   // 5. The horizon profile.
   if (Hooks.LoadHorizonProfile) Hooks.LoadHorizonProfile();
   // 6, 7. Graphics in the 640x350 two-page mode when the adapter allows it.

@@ -51,8 +51,4 @@ void DrawMainMenu();
 // Back to text mode, black background, cleared screen, farewell screen.
 void ClosingSequence();
 
-// Reads the platform clock into Sky's six instant fields (date and time to the
-// second). Time control's ReadSystemClock takes its place once that lands.
-void ReadClockIntoInstant();
-
 }  // namespace shell

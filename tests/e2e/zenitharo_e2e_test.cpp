@@ -1,0 +1,183 @@
+// The real executable, run headless in a fresh working directory: exit codes,
+// the error line for Location.cfg, the farewell screen, and the main menu
+// compared pixel for pixel with its reviewed picture (main_menu.png).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ZenitharoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zenitharo_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void ShipLocation() { fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg", work_ / "Location.cfg"); }
+
+  // Runs zenitharo --headless --dir WORK with the arguments; the extra
+  // environment entries ("NAME=value") are added to the test's own.
+  RunResult Run(std::vector<std::string> args, bool headless_in_work = true,
+                const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> argv = {ZEN_EXECUTABLE};
+    if (headless_in_work) {
+      argv.push_back("--headless");
+      argv.push_back("--dir");
+      argv.push_back(work_.string());
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      if (chdir(root_.c_str()) != 0) _exit(126);
+      for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    return result;
+  }
+
+  // Decodes a PNG; fails the test when it cannot.
+  static platform::RgbImage Picture(const fs::path& file) {
+    platform::RgbImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
+    return image;
+  }
+
+  static void ExpectSamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {
+      if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
+          actual.rgb[i + 2] != expected.rgb[i + 2]) {
+        if (differing++ == 0) first = i / 3;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "first differing pixel at x " << first % static_cast<std::size_t>(actual.width)
+                             << ", y " << first / static_cast<std::size_t>(actual.width);
+  }
+
+  static fs::path ReviewedMenu() { return fs::path(ZEN_E2E_DIR) / "main_menu.png"; }
+
+  fs::path root_, work_;
+};
+
+TEST_F(ZenitharoTest, EscapeFromTheMenuEndsWithTheFarewellScreenAndCode0) {
+  ShipLocation();
+  const RunResult run = Run({"--keys", "<Esc>", "--snap", "farewell.png"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Good bye"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Zenitharo V6.2"), std::string::npos);
+  const platform::RgbImage last = Picture(root_ / "farewell.png");
+  EXPECT_EQ(last.height, 400) << "the last screen is the text screen";
+}
+
+TEST_F(ZenitharoTest, MissingLocationCfgEndsWithCode2AndTheErrorLine) {
+  const RunResult run = Run({"--keys", "<Esc>"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "Runtime error 2: cannot open Location.cfg\n");
+  EXPECT_EQ(run.out.find("Good bye"), std::string::npos) << "stopped before anything was shown";
+}
+
+TEST_F(ZenitharoTest, UnreadableLocationCfgEndsWithItsErrorCode) {
+  fs::create_directory(work_ / "Location.cfg");  // a folder where the file should be
+  const RunResult run = Run({"--keys", "<Esc>"});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.err, "Runtime error " + std::to_string(run.exit_code) + ": cannot open Location.cfg\n");
+}
+
+TEST_F(ZenitharoTest, AParameterWithoutSlashEndsAtOnceThroughTheFarewellScreen) {
+  ShipLocation();
+  const RunResult run = Run({"--keys", "<snap:menu.png> <Esc>", "--snap", "last.png", "xyz"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Good bye"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "menu.png")) << "no key was read, so no menu was shown";
+  EXPECT_EQ(Picture(root_ / "last.png").height, 400);
+}
+
+TEST_F(ZenitharoTest, SlashNineShowsTheMainMenuAsReviewed) {
+  ShipLocation();
+  const RunResult run = Run({"--snap", "menu.png", "/9"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Good bye"), std::string::npos) << "the script's end leaves through the closing";
+  ExpectSamePicture(Picture(root_ / "menu.png"), Picture(ReviewedMenu()));
+}
+
+TEST_F(ZenitharoTest, OrdinaryStartAndSlashAloneShowTheSameMenu) {
+  ShipLocation();
+  EXPECT_EQ(Run({"--snap", "plain.png"}).exit_code, 0);
+  EXPECT_EQ(Run({"--snap", "slash.png", "/"}).exit_code, 0);
+  ExpectSamePicture(Picture(root_ / "plain.png"), Picture(ReviewedMenu()));
+  ExpectSamePicture(Picture(root_ / "slash.png"), Picture(ReviewedMenu()));
+}
+
+TEST_F(ZenitharoTest, TheDiaryChoiceReturnsToTheMenuDrawnAfresh) {
+  ShipLocation();
+  const RunResult run = Run({"--keys", "x <F1> 5 <snap:after.png> <Esc>"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectSamePicture(Picture(root_ / "after.png"), Picture(ReviewedMenu()));
+}
+
+TEST_F(ZenitharoTest, WithoutDirTheUserFolderIsSeededWithTheShippedPlace) {
+  const fs::path data_home = root_ / "xdg";
+  const RunResult run = Run({"--headless", "--keys", "<Esc>"}, false, {"XDG_DATA_HOME=" + data_home.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadAll(data_home / "zenitharo" / "Location.cfg"),
+            ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg"));
+}
+
+TEST(ShippedLocationTest, IsAFourLineDosFile) {
+  const std::string text = ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg");
+  EXPECT_EQ(text, "PLACE=GREENWICH\r\nLONGITUDE=0.00WL\r\nLATITUDE=51.48NB\r\nZONE=0\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The start-up sequence and the main menu with recording screen hooks: which
+// screens run, in what order, with which arguments, and what state they see.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "shell/screen.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+void Record(const std::string& what) {
+  std::string mode = platform::InTextMode() ? "text" : "graphics";
+  calls.push_back(what + "/" + mode);
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    platform::TakeIoStatus();
+    calls.clear();
+    shell::Hooks = {};
+    shell::Hooks.InitTableEngine = [] { Record("table engine"); };
+    shell::Hooks.LoadHorizonProfile = [] { Record("horizon " + shell::Sky.PlaceName); };
+    shell::Hooks.TitleScreen = [](bool wait) {
+      Record(wait ? "title waiting" : "title self-ending");
+      return 13;
+    };
+    shell::Hooks.HeliocentricView = [] { Record("helio"); };
+    shell::Hooks.EquatorialView = [] { Record("equatorial"); };
+    shell::Hooks.HorizonView = [] { Record("horizon view"); };
+    shell::Hooks.JupiterMoonsView = [](int x, int y) {
+      Record("jupiter " + std::to_string(x) + "," + std::to_string(y));
+    };
+    shell::Hooks.DiaryScreen = [] { Record("diary"); };
+    const std::string cfg = "PLACE=TESTPLACE\r\nLONGITUDE=1.00EL\r\nLATITUDE=2.00NB\r\nZONE=1\r\n";
+    memory_.Contents("Location.cfg").assign(cfg.begin(), cfg.end());
+  }
+  void TearDown() override {
+    shell::Hooks = {};
+    platform::ResetPlatform();
+  }
+  static void Keys(const std::string& keys) {
+    for (char c : keys) platform::PushKey(static_cast<std::uint8_t>(c));
+  }
+  platform::MemoryFileSystem memory_;
+  platform::ScopedFileSystem scope_{&memory_};
+};
+
+TEST_F(StartUpTest, OrdinaryStartRunsTheStepsInOrderAndEndsWithTheFarewell) {
+  Keys("\x1b");
+  EXPECT_EQ(shell::StartUp({}), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
+                                             "title waiting/graphics"}));
+  EXPECT_EQ(shell::Sky.Longitude, -1);
+  EXPECT_EQ(shell::Sky.HelioStepHours, 120);
+  EXPECT_EQ(shell::Sky.Year, 2000) << "the instant comes from the clock";
+  EXPECT_TRUE(platform::InTextMode());
+  EXPECT_EQ(platform::ReadCell(7, 2).ch, 'G') << "Good bye at column 7, row 2";
+  EXPECT_EQ(platform::ReadCell(7, 2).attr, 14);
+  EXPECT_EQ(platform::WhereX(), 1);
+  EXPECT_EQ(platform::WhereY(), 20);
+}
+
+TEST_F(StartUpTest, SlashChoiceRunsTheSelfEndingTitleThenThatScreenThenTheMenu) {
+  Keys("\x1b");
+  EXPECT_EQ(shell::StartUp({"/3", "ignored"}), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
+                                             "title self-ending/graphics", "horizon view/graphics"}));
+}
+
+TEST_F(StartUpTest, OtherParameterGoesStraightToTheClosing) {
+  EXPECT_EQ(shell::StartUp({"xyz"}), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text"}));
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  EXPECT_EQ(platform::ReadCell(7, 2).ch, 'G');
+}
+
+TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
+  memory_.Remove("Location.cfg");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shell::StartUp({}), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: cannot open Location.cfg\n");
+  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text"}));
+  EXPECT_TRUE(platform::InTextMode());
+  EXPECT_EQ(platform::ReadCell(7, 2).ch, ' ') << "no farewell screen";
+}
+
+TEST_F(StartUpTest, MenuRunsEachChoiceAndIgnoresOtherKeys) {
+  Keys("9a");
+  platform::PushExtendedKey(72);  // an extended key whose second code is no choice either
+  platform::PushExtendedKey('2');  // nor is one whose second code looks like a digit
+  Keys("1234");
+  Keys("\x1b");
+  shell::MainMenu(' ');
+  EXPECT_EQ(calls, (std::vector<std::string>{"helio/graphics", "equatorial/graphics", "horizon view/graphics",
+                                             "jupiter 320,70/graphics"}));
+}
+
+TEST_F(StartUpTest, DiaryRunsInTextModeAndTheMenuIsDrawnAfterIt) {
+  Keys("5");
+  shell::Hooks.DiaryScreen = [] {
+    Record("diary");
+    platform::PushKey(27);
+  };
+  shell::MainMenu(' ');
+  EXPECT_EQ(calls, (std::vector<std::string>{"diary/text"}));
+  EXPECT_FALSE(platform::InTextMode());
+  EXPECT_EQ(platform::TheDisplay().EntryColour(10), (platform::Rgb6{55, 30, 63})) << "menu palette again";
+  EXPECT_EQ(platform::GetFillStyle().pattern, platform::FillPattern::Empty) << "bars clear to black";
+}
+
+TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {
+  Keys("\x1b");
+  shell::MainMenu('4');
+  Keys("\x1b");
+  shell::MainMenu('\0');  // "/" alone: no choice, the menu as usual
+  EXPECT_EQ(calls, (std::vector<std::string>{"jupiter 320,70/graphics"}));
+}
+
+TEST_F(StartUpTest, EmptyHooksReturnToTheMenu) {
+  shell::Hooks = {};
+  Keys("12345\x1b");
+  shell::MainMenu(' ');
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  EXPECT_FALSE(platform::InTextMode());
+}
+
+TEST_F(StartUpTest, TheMenuIsDrawnInAreaFive) {
+  Keys("\x1b");
+  shell::SetStandardAreas();
+  shell::MainMenu(' ');
+  EXPECT_EQ(shell::Areas.CurrentArea, 5);
+  // Symbol 3 (Sun) doubled at (80, 235) of area 5, whose corner is (1, 1).
+  EXPECT_EQ(platform::TheDisplay().PixelAt(0, 79, 238), 3);
+  EXPECT_EQ(platform::TheDisplay().PixelAt(0, 78, 238), 0);
+}
+
+}  // namespace

@@ -31,8 +31,18 @@ std::string DistanceSeparator(int body, const astro::Ephemeris& eph) {
   return eph.Planet(astro::Planet::Saturn).Delta < 10 ? "   " : "  ";
 }
 
-// The rectangle a table of `kind` covers at (x, y): right and bottom edge.
-int TableRight(int x, int kind) { return kind == 1 ? x + 425 : kind == 4 ? x + 610 : x + 408; }
+// The rectangle a table of `kind` covers at (x, y): right and bottom edge. The
+// rows are longer than the nominal boxes (x + 425, x + 408, x + 610): a row of
+// kind 1 takes up to 56 cells, of kinds 2 and 3 up to 54, of kind 4 79. The
+// saved, cleared and restored rectangle reaches to the end of the longest row,
+// so that closing the table leaves none of its characters behind.
+int TableRight(int x, int kind) {
+  switch (kind) {
+    case 1: return x + 8 * 56 - 1;
+    case 4: return x + 8 * 79 - 1;
+    default: return x + 8 * 54 - 1;
+  }
+}
 int TableBottom(int y, int kind) { return kind == 4 ? y + 40 : y + 115; }
 
 // Saves the rectangle, or ends the program with the run-time's out-of-memory

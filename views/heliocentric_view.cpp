@@ -162,8 +162,8 @@ void BuildHelioScreen() {
   shell::FrameArea(2, kFrameColour);
 }
 
-// Runs the heliocentric view until Escape; area 3 is selected afterwards.
-void HeliocentricView() {
+// Out: the heliocentric view's definition for the common loop.
+ViewDefinition HelioViewDefinition() {
   using platform::keys::kDown;
   using platform::keys::kF1;
   using platform::keys::kF10;
@@ -190,7 +190,10 @@ void HeliocentricView() {
     DrawStepLabelAndFrames();
     shell::SelectArea(2);
   };
-  RunViewLoop(view);
+  return view;
 }
+
+// Runs the heliocentric view until Escape; area 3 is selected afterwards.
+void HeliocentricView() { RunViewLoop(HelioViewDefinition()); }
 
 }  // namespace views

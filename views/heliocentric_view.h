@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "views/view_loop.h"
+
 namespace views {
 
 // Scale of the view in astronomical units per 100 pixels; 2.3 on entry, kept
@@ -24,6 +26,10 @@ struct HelioOffset {
 
 // Runs the view until Escape (then area 3 is selected).
 void HeliocentricView();
+
+// The view as the common loop runs it: build, update, its keys (Up, Down, F1,
+// F10) and what follows the step dialog.
+ViewDefinition HelioViewDefinition();
 
 // Builds the screen of the view and runs its first update (what entering does).
 void BuildHelioScreen();

@@ -1,0 +1,163 @@
+// The heliocentric view: positions, zoom limits, which bodies are drawn, the
+// Earth's colour, the data table and help panel taking nothing away, and the
+// whole view under its loop.
+#include "views/heliocentric_view.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "astro/ephemeris.h"
+#include "platform/keyboard.h"
+#include "shell/state.h"
+#include "views/symbol_layer.h"
+#include "view_test_support.h"
+
+namespace {
+
+using platform::keys::kDown;
+using platform::keys::kF1;
+using platform::keys::kF10;
+using platform::keys::kF4;
+using platform::keys::kLeft;
+using platform::keys::kUp;
+using views::Extended;
+using viewtest::CountColour;
+using viewtest::Page;
+
+class HelioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewtest::ResetForView();
+    view = views::HelioViewDefinition();
+    keys = shell::TimeKeySettingsFor(1);
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+  // Pixels of a colour inside the drawing square, its frame left out.
+  static int InSquare(int colour) { return CountColour(3, 3, 477, 477, colour); }
+
+  views::ViewDefinition view;
+  shell::TimeKeySettings keys;
+};
+
+TEST_F(HelioTest, PositionsAroundTheSun) {
+  struct Case {
+    double zoom, L, R;
+    int dx, dy;
+  };
+  const Case cases[] = {
+      {2.3, 0, 1, 0, -43},   // straight above: centre (240, 197)
+      {2.3, 90, 1, -43, 0},  // to the left
+      {2.3, 180, 1, 0, 43},
+      {2.3, 270, 1, 43, 0},
+      {1.0, 45, 2, -141, -141},
+      {2.3, 359.9, 5.2, 0, -226},
+      {15, 30, 39.5, -132, -228},
+  };
+  for (const Case& c : cases) {
+    views::HelioZoom = c.zoom;
+    EXPECT_EQ(views::HelioPosition(c.L, c.R), (views::HelioOffset{static_cast<int16_t>(c.dx),
+                                                                  static_cast<int16_t>(c.dy)}))
+        << "L " << c.L << " R " << c.R << " zoom " << c.zoom;
+  }
+}
+
+TEST_F(HelioTest, ZoomLimits) {
+  views::HelioZoom = 14;
+  views::ZoomHelioOut();
+  EXPECT_DOUBLE_EQ(views::HelioZoom, 15);
+  views::ZoomHelioOut();
+  EXPECT_DOUBLE_EQ(views::HelioZoom, 15);
+  views::HelioZoom = 0.27;
+  views::ZoomHelioIn();
+  EXPECT_DOUBLE_EQ(views::HelioZoom, 0.25);
+}
+
+TEST_F(HelioTest, BuildDrawsTheInnerPlanetsAndHidesTheOuterOnes) {
+  view.build();
+  EXPECT_DOUBLE_EQ(views::HelioZoom, 2.3);
+  EXPECT_GT(InSquare(14), 0) << "the Sun";
+  for (int colour : {1, 2, 4, 5}) EXPECT_GT(InSquare(colour), 0) << "body colour " << colour;
+  // Saturn and beyond lie outside the square at the start scale.
+  for (int colour : {6, 7, 8, 9}) EXPECT_EQ(InSquare(colour), 0) << "body colour " << colour;
+  // The Earth is symbol 3 in BodyColour entry 13 (blue), not in the Sun's colour 3.
+  EXPECT_GT(InSquare(13), 0);
+  EXPECT_EQ(InSquare(3), 0);
+  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  // Entering again starts at the start scale.
+  views::HelioZoom = 7;
+  view.build();
+  EXPECT_DOUBLE_EQ(views::HelioZoom, 2.3);
+}
+
+TEST_F(HelioTest, MercuryDisappearsAtThreePointZeroSix) {
+  view.build();
+  ASSERT_GT(InSquare(1), 0);
+  Press(Extended(kDown));
+  Press(Extended(kDown));
+  EXPECT_GT(InSquare(1), 0);
+  Press(Extended(kDown));
+  EXPECT_NEAR(views::HelioZoom, 2.3 * 1.1 * 1.1 * 1.1, 1e-12);
+  EXPECT_EQ(InSquare(1), 0) << "hidden and its old symbol wiped";
+  Press(Extended(kUp));
+  EXPECT_GT(InSquare(1), 0) << "back after one Up";
+}
+
+TEST_F(HelioTest, StepsMoveThePlanetsWithoutTrails) {
+  view.build();
+  for (int i = 0; i < 30; ++i) Press(Extended(kLeft));
+  // One symbol per planet: Mercury's 8x8 symbol has 30 set pixels.
+  EXPECT_EQ(InSquare(1), 30);
+  EXPECT_EQ(shell::Sky.Day, 30) << "30 x 120 h = 150 days later";
+  EXPECT_EQ(shell::Sky.Month, 5);
+}
+
+TEST_F(HelioTest, DataTableAndKeyRestoreTheExactPixels) {
+  view.build();
+  Press(Extended(kLeft));
+  const auto before = Page();
+  shell::Sky.HighPrecision = false;
+  platform::PushKey('x');
+  platform::PushKey('y');  // a second key, waiting with the first: discarded too
+  Press(Extended(kF10));
+  EXPECT_EQ(viewtest::PageDifference(Page(), before), "");
+  EXPECT_EQ(platform::QueuedKeyCount(), 0);
+  // The table computed with the precise series: the Earth's latitude is not 0.
+  EXPECT_NE(shell::Eph.Sun.EarthB, 0.0);
+  EXPECT_FALSE(shell::Sky.HighPrecision);
+}
+
+TEST_F(HelioTest, HelpPanelAndKeyBringTheSamePictureBack) {
+  view.build();
+  const auto before = Page();
+  platform::PushKey(' ');
+  Press(Extended(kF1));
+  EXPECT_EQ(platform::QueuedKeyCount(), 0) << "the closing key is discarded";
+  EXPECT_EQ(viewtest::PageDifference(Page(), before), "");
+}
+
+TEST_F(HelioTest, StepDialogThenTableStaysInTheSquare) {
+  view.build();
+  platform::PushTypedText("24\r");
+  Press(Extended(kF4));
+  EXPECT_EQ(shell::Sky.HelioStepHours, 24);
+  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  const auto before = Page();
+  platform::PushKey('x');
+  Press(Extended(kF10));
+  EXPECT_EQ(viewtest::PageDifference(Page(), before), "");
+}
+
+TEST_F(HelioTest, TheLoopLeavesOnEscapeWithAreaThree) {
+  viewtest::InstallScript("<Left> <Left> <Down> <Esc>");
+  const double jd0 = astro::CalendarToJulian(2000, 1, 1, 13, 0, 0);
+  views::HeliocentricView();
+  EXPECT_EQ(shell::Areas.CurrentArea, 3);
+  const double jd = astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day,
+                                            shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
+  EXPECT_NEAR(jd - jd0, 10.0, 1e-6);
+  EXPECT_FALSE(platform::QuitRequested());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The body symbol layer: symbols move over a chart and the chart comes back
+// exactly; the bounds on x and y, unsigned comparisons, the two visibility rules.
+#include "views/symbol_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "view_test_support.h"
+
+namespace {
+
+using views::BodyScreenX;
+using views::BodyScreenY;
+using views::SymbolDrawn;
+using views::SymbolVisibility;
+using viewtest::Page;
+
+class SymbolLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewtest::ResetForView();
+    shell::SelectArea(3);
+    // A chart with a pattern in every pixel, so any wrong restore shows.
+    for (int y = 0; y < 349; ++y)
+      for (int x = 0; x < 639; ++x) platform::PutPixel(x, y, (x * 7 + y * 3) % 11 + 1);
+    views::ClearSymbolsDrawn();
+    chart = Page();
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+
+  static void Place(int body, int x, int y) {
+    BodyScreenX[body] = static_cast<int16_t>(x);
+    BodyScreenY[body] = static_cast<int16_t>(y);
+  }
+  static void AllAt(int x, int y) {
+    for (int b = 1; b <= 10; ++b) Place(b, x, y);
+  }
+  std::vector<std::uint8_t> chart;
+};
+
+TEST_F(SymbolLayerTest, ChartComesBackExactlyAfterManyMoves) {
+  for (SymbolVisibility rule : {SymbolVisibility::Equatorial, SymbolVisibility::Horizon}) {
+    views::ClearSymbolsDrawn();
+    for (int step = 0; step < 40; ++step) {
+      for (int b = 1; b <= 10; ++b)
+        // Bodies cross each other, the edges and the bands below the chart.
+        Place(b, (step * 37 + b * 61) % 700 - 20, (step * 23 + b * 41) % 420 - 20);
+      views::MoveBodySymbols(10, rule);
+    }
+    EXPECT_NE(viewtest::PageDifference(Page(), chart), "") << "symbols are on the chart";
+    AllAt(-100, 100);  // off to the left: nothing saved or drawn, all restored
+    views::MoveBodySymbols(10, rule);
+    EXPECT_EQ(viewtest::PageDifference(Page(), chart), "");
+  }
+}
+
+TEST_F(SymbolLayerTest, OverlappingSymbolsDoNotSaveEachOther) {
+  AllAt(300, 200);
+  views::MoveBodySymbols(10, SymbolVisibility::Equatorial);
+  AllAt(302, 201);
+  views::MoveBodySymbols(10, SymbolVisibility::Equatorial);
+  AllAt(-1, 0);
+  views::MoveBodySymbols(10, SymbolVisibility::Equatorial);
+  EXPECT_EQ(viewtest::PageDifference(Page(), chart), "");
+}
+
+TEST_F(SymbolLayerTest, BoundsOnX) {
+  struct Case {
+    int x;
+    bool drawn;
+  };
+  // 4 < x < 635 draws; x = 640 or beyond and negative ones are neither saved nor drawn.
+  const Case cases[] = {{4, false}, {5, true}, {634, true}, {635, false},
+                        {640, false}, {700, false}, {-5, false}, {-32768, false}};
+  for (const Case& c : cases) {
+    views::ClearSymbolsDrawn();
+    AllAt(-100, 0);
+    Place(5, c.x, 100);
+    views::MoveBodySymbols(10, SymbolVisibility::Equatorial);
+    EXPECT_EQ(Page() != chart, c.drawn) << "x " << c.x;
+    AllAt(-100, 0);
+    views::MoveBodySymbols(10, SymbolVisibility::Equatorial);
+    EXPECT_EQ(viewtest::PageDifference(Page(), chart), "") << "x " << c.x;
+  }
+}
+
+TEST_F(SymbolLayerTest, OldSymbolRestoredWhenTheBodyLeavesAndNothingStaleLater) {
+  Place(4, 300, 100);
+  views::MoveBodySymbols(4, SymbolVisibility::Equatorial);
+  Place(4, 640, 120);  // beyond the right edge: cell 636 is inside the screen
+  views::MoveBodySymbols(4, SymbolVisibility::Equatorial);
+  EXPECT_EQ(viewtest::PageDifference(Page(), chart), "") << "the old symbol is restored";
+  Place(4, 200, 100);
+  views::MoveBodySymbols(4, SymbolVisibility::Equatorial);
+  Place(4, -50, 100);
+  views::MoveBodySymbols(4, SymbolVisibility::Equatorial);
+  EXPECT_EQ(viewtest::PageDifference(Page(), chart), "") << "no pixels of another place are put at the cell of x 640";
+}
+
+TEST_F(SymbolLayerTest, VisibilityRules) {
+  struct Case {
+    SymbolVisibility rule;
+    int y;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {SymbolVisibility::Equatorial, 345, true},  {SymbolVisibility::Equatorial, 346, false},
+      {SymbolVisibility::Equatorial, -3, false},  {SymbolVisibility::Horizon, 350, true},
+      {SymbolVisibility::Horizon, 351, false},    {SymbolVisibility::Horizon, -3, false},
+  };
+  for (const Case& c : cases) {
+    views::ClearSymbolsDrawn();
+    AllAt(-100, 0);
+    Place(2, 320, c.y);
+    // Draw the symbol with a chart row under it visible (y up to 345 lies in the
+    // chart; the view's area is the whole upper band here).
+    views::MoveBodySymbols(10, c.rule);
+    const bool changed = Page() != chart;
+    EXPECT_EQ(changed, c.drawn) << "y " << c.y;
+    // The equatorial view remembers every saved cell; the horizon view only drawn ones.
+    const bool expectDrawnFlag = c.rule == SymbolVisibility::Equatorial || c.drawn;
+    EXPECT_EQ(SymbolDrawn[2], expectDrawnFlag) << "y " << c.y;
+    EXPECT_EQ(views::SymbolCellX[2], 316);
+    EXPECT_EQ(views::SymbolCellY[2], c.y - 4);
+    AllAt(-100, 0);
+    views::MoveBodySymbols(10, c.rule);
+    EXPECT_EQ(viewtest::PageDifference(Page(), chart), "") << "y " << c.y;
+  }
+}
+
+TEST_F(SymbolLayerTest, HorizonKeepsTheFlagOfAHiddenBody) {
+  Place(10, 300, 200);
+  views::MoveBodySymbols(10, SymbolVisibility::Horizon);
+  ASSERT_TRUE(SymbolDrawn[10]);
+  Place(10, 310, 400);  // below the horizon: not drawn, flag left as it was
+  views::MoveBodySymbols(10, SymbolVisibility::Horizon);
+  EXPECT_TRUE(SymbolDrawn[10]);
+  EXPECT_EQ(viewtest::PageDifference(Page(), chart), "");
+  // The symbol is drawn with the body's number and colour: the Moon's top row
+  // (70h) sets columns 2 to 4, i.e. x - 2 .. x at y - 3 (area 3 starts at 1, 1).
+  shell::Sky.BodyColour[10] = 12;
+  Place(10, 300, 200);
+  views::MoveBodySymbols(10, SymbolVisibility::Horizon);
+  for (int x = 298; x <= 300; ++x) EXPECT_EQ(viewtest::Pixel(1 + x, 1 + 197), 12) << x;
+  EXPECT_NE(viewtest::Pixel(1 + 301, 1 + 197), 12);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The common view loop: upper-casing, extended keys told apart from letters,
+// the view's table before the time keys, Escape (also during an animation).
+#include "views/view_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "shell/state.h"
+#include "view_test_support.h"
+
+namespace {
+
+using views::Extended;
+using views::Letter;
+
+struct Counts {
+  int builds = 0, updates = 0, letterA = 0, f7 = 0, m = 0;
+};
+
+views::ViewDefinition CountingView(Counts& c, int kind) {
+  views::ViewDefinition v;
+  v.kind = kind;
+  v.build = [&c] { ++c.builds; };
+  v.update = [&c] { ++c.updates; };
+  v.keys = {{Letter('A'), [&c] { ++c.letterA; }},
+            {Extended(platform::keys::kF7), [&c] { ++c.f7; }},
+            {Letter('m'), [&c] { ++c.m; }}};
+  v.areaOnExit = 3;
+  return v;
+}
+
+class ViewLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { viewtest::ResetForView(); }
+  void TearDown() override { platform::ResetPlatform(); }
+};
+
+TEST_F(ViewLoopTest, ReadsLettersInUpperCaseAndExtendedKeysApart) {
+  platform::PushKey('m');
+  platform::PushKey('A');
+  platform::PushExtendedKey(platform::keys::kF7);  // 0, 65: F7, not the letter A
+  platform::PushKey('q');                          // not listed: nothing
+  platform::PushExtendedKey(platform::keys::kF9);  // not listed: nothing
+  platform::PushKey(27);
+  Counts c;
+  views::RunViewLoop(CountingView(c, 2));
+  EXPECT_EQ(c.builds, 1);
+  EXPECT_EQ(c.m, 1) << "lower-case m works like M";
+  EXPECT_EQ(c.letterA, 1);
+  EXPECT_EQ(c.f7, 1);
+  EXPECT_EQ(c.updates, 0);
+  EXPECT_EQ(shell::Areas.CurrentArea, 3) << "the exit area is selected";
+  EXPECT_FALSE(platform::QuitRequested()) << "the loop ended on its own Escape";
+}
+
+TEST_F(ViewLoopTest, TimeKeysComeAfterTheViewsTable) {
+  // In a view without its own A, A is the clock key of the equatorial view.
+  Counts c;
+  views::ViewDefinition v = CountingView(c, 2);
+  v.keys.clear();
+  const shell::TimeKeySettings t = shell::TimeKeySettingsFor(2);
+  EXPECT_TRUE(views::DispatchViewKey(v, t, Letter('A')));
+  EXPECT_EQ(c.updates, 1);
+  EXPECT_TRUE(views::DispatchViewKey(v, t, Extended(platform::keys::kLeft)));
+  EXPECT_EQ(c.updates, 2);
+  EXPECT_EQ(shell::Sky.Minute, 1440) << "the update here does not normalise";
+  EXPECT_FALSE(views::DispatchViewKey(v, t, views::kEscapeKey));
+}
+
+TEST_F(ViewLoopTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
+  viewtest::InstallScript("f <wait:0.5> <Esc>");
+  Counts c;
+  views::RunViewLoop(CountingView(c, 1));
+  EXPECT_GT(c.updates, 5) << "the animation ran until the key came";
+  EXPECT_FALSE(platform::QuitRequested()) << "no second key was needed to leave";
+  EXPECT_FALSE(platform::KeyWaiting() && platform::QueuedKeyCount() > 0);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Shared set-up of the view tests: a reset virtual PC in the 640x480 mode with
+// the standard areas, a fixed place and instant, and pixel helpers.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/png.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+
+namespace viewtest {
+
+// The virtual PC as the menu leaves it for a view, the place and instant fixed.
+inline void ResetForView() {
+  platform::ResetPlatform();
+  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  shell::SetSkyDefaults();
+  shell::SetStandardAreas();
+  shell::ViewPalette();
+  shell::SelectArea(5);
+  platform::SetColor(15);
+  shell::Sky.PlaceName = "Winterthur";
+  shell::Sky.Longitude = -8.73;
+  shell::Sky.Latitude = 47.5;
+  shell::Sky.TimeZone = 1;
+  shell::Sky.Year = 2000;
+  shell::Sky.Month = 1;
+  shell::Sky.Day = 1;
+  shell::Sky.Hour = 13;
+  shell::Sky.Minute = 0;
+  shell::Sky.Second = 0;
+}
+
+// Installs a headless host with the key script and a fixed clock.
+inline void InstallScript(const std::string& script,
+                          platform::DateTime start = {2000, 1, 1, 13, 0, 0, 0, 6}) {
+  platform::HeadlessOptions options;
+  std::string error;
+  ASSERT_TRUE(platform::ParseKeyScript(script, options.script, error)) << error;
+  options.start = start;
+  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
+}
+
+inline int Pixel(int x, int y) { return platform::TheDisplay().PixelAt(0, x, y); }
+
+// A copy of the whole page, to compare before and after.
+inline std::vector<std::uint8_t> Page() {
+  const std::uint8_t* p = platform::TheDisplay().PageData(0);
+  return std::vector<std::uint8_t>(p, p + 640 * 480);
+}
+
+// "" when the two pages are equal, else the number of differing pixels and the
+// first of them, for a readable failure.
+inline std::string PageDifference(const std::vector<std::uint8_t>& a,
+                                  const std::vector<std::uint8_t>& b) {
+  int n = 0, first = -1;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) {
+      if (first < 0) first = static_cast<int>(i);
+      ++n;
+    }
+  if (n == 0) return "";
+  return std::to_string(n) + " pixels differ, first at (" + std::to_string(first % 640) + ", " +
+         std::to_string(first / 640) + "): " + std::to_string(a[first]) + " vs " +
+         std::to_string(b[first]);
+}
+
+inline int CountColour(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += Pixel(x, y) == colour;
+  return n;
+}
+
+// Compares the screen with the reviewed picture tests/views/data/<name>.png.
+// With ZEN_UPDATE_SNAPSHOTS set in the environment the picture is written
+// instead (then look at it before committing it).
+inline void ExpectSnapshot(const std::string& name) {
+  const std::string file = std::string(ZEN_TEST_DATA_DIR) + "/" + name + ".png";
+  const platform::RgbImage now = platform::TheDisplay().Render(true, false);
+  std::string error;
+  if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
+    ASSERT_TRUE(platform::WritePng(file, now, error)) << error;
+    return;
+  }
+  platform::RgbImage reviewed;
+  ASSERT_TRUE(platform::ReadPng(file, reviewed, error)) << error;
+  ASSERT_EQ(reviewed.width, now.width);
+  ASSERT_EQ(reviewed.height, now.height);
+  int differing = 0, first = -1;
+  for (std::size_t i = 0; i < now.rgb.size(); i += 3) {
+    if (now.rgb[i] != reviewed.rgb[i] || now.rgb[i + 1] != reviewed.rgb[i + 1] ||
+        now.rgb[i + 2] != reviewed.rgb[i + 2]) {
+      if (first < 0) first = static_cast<int>(i / 3);
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << name << ": first different pixel at (" << first % now.width << ", "
+                          << first / now.width << ")";
+  if (differing) {
+    const std::string actual = std::string(name) + ".actual.png";
+    platform::WritePng(actual, now, error);
+  }
+}
+
+}  // namespace viewtest

@@ -1,0 +1,183 @@
+// Data tables: the row texts (Earth and Sun from the Sun group, the Moon in
+// kilometres, Saturn's decimal point), the precise series whatever the view's
+// precision, the exact restore of the pixels, and the keys discarded.
+#include "shell/data_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "astro/angles.h"
+#include "astro/ephemeris.h"
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+
+namespace {
+
+using platform::TheDisplay;
+using shell::Sky;
+
+class DataTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+    shell::SetSkyDefaults();
+    shell::SetStandardAreas();
+    shell::ViewPalette();
+    Sky.Longitude = -8.21;
+    Sky.Latitude = 47.42;
+    Sky.TimeZone = 1;
+    Sky.Year = 2000;
+    Sky.Month = 1;
+    Sky.Day = 1;
+    Sky.Hour = 13;
+    Sky.Minute = 0;
+    Sky.Second = 0;
+    // A busy picture under the table, so that a wrong restore shows.
+    shell::SelectArea(0);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) platform::PutPixel(x, y, (x / 3 + y / 5) % 16);
+    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    platform::SetColor(15);
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+  static std::vector<std::uint8_t> Page() {
+    const std::uint8_t* p = TheDisplay().PageData(0);
+    return {p, p + 640 * 480};
+  }
+};
+
+// The column (0-based) of the decimal point of the last number in a row.
+std::size_t LastPoint(const std::string& row) { return row.rfind('.'); }
+
+TEST(DataTableRows, SaturnKeepsItsDecimalPointInItsColumn) {
+  astro::Ephemeris e;
+  for (auto& p : e.Planets) {
+    p.R = 20;
+    p.Delta = 20;
+  }
+  for (int kind : {1, 2, 3}) {
+    e.Planet(astro::Planet::Saturn).R = 10.1;
+    e.Planet(astro::Planet::Saturn).Delta = 10.1;
+    const std::string far = shell::DataTableRow(kind, 5, e);
+    e.Planet(astro::Planet::Saturn).R = 9.9;
+    e.Planet(astro::Planet::Saturn).Delta = 9.9;
+    const std::string near = shell::DataTableRow(kind, 5, e);
+    EXPECT_EQ(LastPoint(far), LastPoint(near)) << "kind " << kind << "\n" << far << "\n" << near;
+  }
+  // Kind 1 prints the radius vector but decides on the distance from the Earth.
+  e.Planet(astro::Planet::Saturn).R = 9.9;
+  e.Planet(astro::Planet::Saturn).Delta = 10.5;
+  const std::string row = shell::DataTableRow(1, 5, e);
+  EXPECT_EQ(row.substr(row.size() - 10), "\"  9.90000") << row;
+}
+
+TEST(DataTableRows, EarthSunAndMoonRows) {
+  astro::Ephemeris e;
+  e.Sun.EarthL = 100.5;
+  e.Sun.EarthB = -0.25;
+  e.Sun.EarthR = 0.98333;
+  e.Sun.RA = 18.75;
+  e.Sun.Dec = -23.5;
+  e.Sun.Azimuth = 7.2;
+  e.Sun.Altitude = 19.25;
+  e.Moon.RA = 14.5;
+  e.Moon.Dec = -10.75;
+  e.Moon.Distance = 402444.8;
+  const std::string deg = "\xF8";
+  EXPECT_EQ(shell::DataTableRow(1, 2, e),
+            "           100" + deg + " 30'  0.00\"   -  0" + deg + " 15'  0.00\"   0.98333");
+  EXPECT_EQ(shell::DataTableRow(2, 2, e),
+            "          18h 45m  0.00s   - 23" + deg + " 30'  0.00\"   0.98333");
+  EXPECT_EQ(shell::DataTableRow(3, 2, e),
+            "           7" + deg + " 12'  0.00\"     19" + deg + " 15'  0.00\"   0.98333");
+  EXPECT_EQ(shell::DataTableRow(2, 9, e),
+            "          14h 30m  0.00s   - 10" + deg + " 45'  0.00\"    402445");
+  EXPECT_EQ(shell::DataTableRowCount(1), 9);
+  EXPECT_EQ(shell::DataTableRowCount(3), 10);
+  EXPECT_EQ(shell::DataTableRow(4, 1, e).substr(0, 9), "Sun     :");
+}
+
+TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
+  struct Case {
+    int area, x, y, kind;
+  };
+  const Case cases[] = {{2, 20, 350, 1}, {4, 215, 10, 2}, {4, 215, 10, 3}, {4, 20, 80, 4}};
+  for (const Case& c : cases) {
+    shell::SelectArea(c.area);
+    const auto before = Page();
+    platform::PushKey('x');
+    platform::PushExtendedKey(platform::keys::kF10);  // waiting with it: discarded as well
+    shell::ShowDataTable(c.x, c.y, c.kind, true);
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << c.kind;
+    if (c.kind == 1 || c.kind == 4) {
+      EXPECT_TRUE(Page() == before) << "kind " << c.kind;
+    } else {
+      // Kinds 2 and 3 end by drawing the view's legend again at (205, 25).
+      shell::SelectArea(0);
+      const auto after = Page();
+      int differing = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const bool inLegend = x >= 1 + 202 && x <= 1 + 280 && y >= 350 + 5;
+          if (!inLegend) differing += after[y * 640 + x] != before[y * 640 + x];
+        }
+      EXPECT_EQ(differing, 0) << "kind " << c.kind;
+    }
+  }
+}
+
+TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
+  Sky.HighPrecision = false;
+  Sky.Minute = 1460;  // 24 h 20 min after 13:00
+  shell::SelectArea(2);
+  shell::ShowDataTable(20, 350, 1, false);
+  EXPECT_FALSE(Sky.HighPrecision);
+  EXPECT_EQ(std::vector<int>({Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute}),
+            std::vector<int>({2000, 1, 2, 13, 20}));
+  astro::Ephemeris precise;
+  int16_t y = 2000, mo = 1, d = 2, h = 13, mi = 20, s = 0;
+  astro::ComputeEphemeris(y, mo, d, h, mi, s, Sky.Longitude, Sky.Latitude, Sky.TimeZone, true,
+                          precise);
+  EXPECT_EQ(shell::Eph.Sun.EarthB, precise.Sun.EarthB);
+  EXPECT_NE(shell::Eph.Sun.EarthB, 0.0) << "the short series give 0";
+  EXPECT_EQ(shell::Eph.Planet(astro::Planet::Jupiter).Delta,
+            precise.Planet(astro::Planet::Jupiter).Delta);
+}
+
+TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
+  shell::Eph.Moon.Distance = 12345;
+  shell::Eph.Planet(astro::Planet::Mars).RA = 7;
+  shell::SelectArea(4);
+  shell::ShowDataTable(20, 80, 4, false);
+  EXPECT_EQ(shell::Eph.Moon.Distance, 12345);
+  EXPECT_EQ(shell::Eph.Planet(astro::Planet::Mars).RA, 7);
+  EXPECT_NE(shell::Eph.Planet(astro::Planet::Jupiter).RA, 0);
+}
+
+TEST_F(DataTableTest, WithoutWaitingTheTableStaysAndTheLegendIsPlainAgain) {
+  shell::SelectArea(4);
+  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  shell::ClearArea(4, 0);
+  const auto before = Page();
+  shell::ShowDataTable(215, 10, 2, false);
+  EXPECT_FALSE(Page() == before);
+  // The legend's names (x 215.. of area 4) are in the drawing colour 15 again,
+  // none left in the striped colour 14.
+  int striped = 0, plain = 0;
+  for (int y = 350 + 25; y < 350 + 25 + 100; ++y)
+    for (int x = 1 + 215; x < 1 + 215 + 7 * 8; ++x) {
+      striped += TheDisplay().PixelAt(0, x, y) == 14;
+      plain += TheDisplay().PixelAt(0, x, y) == 15;
+    }
+  EXPECT_EQ(striped, 0);
+  EXPECT_GT(plain, 0);
+}
+
+}  // namespace

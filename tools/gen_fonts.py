@@ -265,6 +265,10 @@ def stroked_source(glyphs):
     points, entries, lowest = [], [], 0
     for pairs in glyphs:
         left, right = pairs[0]
+        if right <= left:
+            # rowmant.jhf gives "J" the same left and right bound (no width);
+            # its strokes are centred, so the right bound mirrors the left.
+            right = -left
         first = len(points)
         pen_up = True
         for x, y in pairs[1:]:

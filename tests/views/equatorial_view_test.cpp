@@ -1,0 +1,137 @@
+// The equatorial view: chart positions and hidden bands, hour labels, the Sun at the
+// equinox on the screen, the M key, F10 and F1, the way back to the first picture, and a
+// reviewed picture with the Moon phase picture on.
+#include "views/equatorial_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "shell/state.h"
+#include "views/symbol_layer.h"
+#include "sky_views_support.h"
+
+namespace {
+
+using platform::keys::kF1;
+using platform::keys::kF10;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using views::ChartPoint;
+using views::EquatorialPosition;
+using views::Extended;
+using views::Letter;
+using viewtest::Page;
+using viewtest::PageDifference;
+
+struct PositionCase {
+  double ra, dec;
+  int x, y;
+};
+
+TEST(EquatorialPosition, PlacesRightAscensionAndDeclination) {
+  const PositionCase cases[] = {
+      {0, 0, 320, 175},         // the Sun at the March equinox
+      {6, 0, 480, 175},
+      {18, 0, 160, 175},
+      {12, 0, 640, 175},        // the right edge
+      {0, 45, 320, 0},
+      {0, -45, 320, 350},
+      {11.75, 10, 633, 136},    // 11 h 45 min: still inside
+      {11.8167, 0, 635, 175},   // 11 h 49 min: beyond the last drawn column
+      {12.1667, 0, 4, 175},     // 12 h 10 min: at the left edge
+      {12.1833, 0, 5, 175},     // 12 h 11 min: drawn again
+      {-0.01, 0, 320, 175},     // slightly below 0 h (far from the ecliptic)
+      {24.01, 0, 320, 175},     // at or above 24 h
+      {0, -43.9, 320, 346},     // below the drawn rows
+      {0, -43.8, 320, 345},
+  };
+  for (const PositionCase& c : cases) {
+    EXPECT_EQ(EquatorialPosition(c.ra, c.dec),
+              (ChartPoint{static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}))
+        << c.ra << " h, " << c.dec;
+  }
+}
+
+TEST(EquatorialGrid, HourLabelsGiveTheRightAscensionOnTheLine) {
+  EXPECT_EQ(views::EquatorialHourLabel(1), "13");
+  EXPECT_EQ(views::EquatorialHourLabel(11), "23");
+  EXPECT_EQ(views::EquatorialHourLabel(12), "00");
+  EXPECT_EQ(views::EquatorialHourLabel(13), "01");
+  EXPECT_EQ(views::EquatorialHourLabel(18), "06");
+  EXPECT_EQ(views::EquatorialHourLabel(24), "12");
+  // Line 18 lies at x = 480, where 6 h is drawn.
+  EXPECT_EQ(EquatorialPosition(6, 0).x, static_cast<int>(18 * 26.66667 + 0.5));
+}
+
+class EquatorialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewtest::ResetForView();
+    view = views::EquatorialViewDefinition();
+    keys = shell::TimeKeySettingsFor(2);
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+
+  views::ViewDefinition view;
+  shell::TimeKeySettings keys;
+};
+
+// Symbol 3 (the Sun) covers x - 3 ... x + 4 around its position; area 3 starts at (1, 1).
+TEST_F(EquatorialTest, TheSunAtTheMarchEquinoxIsDrawnAtTheChartCentre) {
+  shell::Sky.Year = 2000;
+  shell::Sky.Month = 3;
+  shell::Sky.Day = 20;
+  shell::Sky.Hour = 8;  // 07:35 UTC, zone 1
+  shell::Sky.Minute = 35;
+  view.build();
+  EXPECT_NEAR(views::BodyScreenX[3], 320, 1);
+  EXPECT_NEAR(views::BodyScreenY[3], 175, 1);
+  // The Sun's ring (rows 3C 42 81 ...): its top row lies 3 rows above the centre.
+  const int cx = 1 + views::BodyScreenX[3], cy = 1 + views::BodyScreenY[3];
+  EXPECT_EQ(viewtest::Pixel(cx, cy - 3), shell::Sky.BodyColour[3]);
+  EXPECT_EQ(viewtest::Pixel(cx - 3, cy), shell::Sky.BodyColour[3]);
+}
+
+TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {
+  view.build();
+  const auto before = Page();
+  Press(Letter('m'));
+  EXPECT_TRUE(shell::Sky.MoonShown);
+  EXPECT_TRUE(shell::Sky.MoonPhaseDrawn);
+  EXPECT_GT(viewtest::CountColour(531, 381, 605, 455, 14) + viewtest::CountColour(531, 381, 605, 455, 11), 4000);
+  Press(Letter('M'));
+  EXPECT_FALSE(shell::Sky.MoonPhaseDrawn);
+  EXPECT_EQ(PageDifference(before, Page()), "");
+}
+
+TEST_F(EquatorialTest, DataTableAndHelpPanelGiveThePictureBack) {
+  shell::Sky.MoonShown = true;
+  view.build();
+  const auto before = Page();
+  viewtest::InstallScript("x");
+  Press(Extended(kF10));
+  EXPECT_EQ(PageDifference(before, Page()), "");
+  viewtest::InstallScript("x");
+  Press(Extended(kF1));
+  EXPECT_EQ(viewtest::DifferenceIgnoringColumn(before, Page(), 639, 350, 479), "");
+}
+
+TEST_F(EquatorialTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
+  shell::Sky.MoonShown = true;
+  view.build();
+  const auto first = Page();
+  for (int i = 0; i < 40; ++i) Press(Extended(kLeft));
+  EXPECT_NE(PageDifference(first, Page()), "");
+  for (int i = 0; i < 40; ++i) Press(Extended(kRight));
+  EXPECT_EQ(PageDifference(first, Page()), "");
+}
+
+TEST_F(EquatorialTest, PictureAfterAFewStepsWithTheMoonPhase) {
+  shell::Sky.MoonShown = true;
+  view.build();
+  for (int i = 0; i < 12; ++i) Press(Extended(kLeft));  // 13 January 2000: a waxing Moon
+  viewtest::ExpectSnapshot("equatorial_moon");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Equatorial view: chart projection, grid, update and the view's keys.
+#include "views/equatorial_view.h"
+
+#include <cmath>
+
+#include "astro/ephemeris.h"
+#include "astro/time.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/data_table.h"
+#include "shell/help_panel.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "views/moon_phase.h"
+#include "views/symbol_layer.h"
+#include "views/view_loop.h"
+
+namespace views {
+namespace {
+
+constexpr int kKind = 2;
+constexpr int kGridColour = 11;
+constexpr int kLabelColour = 12;
+constexpr int kStepLabelColour = 12;
+constexpr int kMoonX = 530, kMoonY = 30, kMoonRadius = 37;
+
+int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
+
+// Right ascension (hours) and declination (degrees) of screen body 1 ... 10 in shell::Eph.
+void BodyEquatorial(int body, double& ra, double& dec) {
+  const astro::Ephemeris& e = shell::Eph;
+  if (body == 3) {
+    ra = e.Sun.RA;
+    dec = e.Sun.Dec;
+  } else if (body == 10) {
+    ra = e.Moon.RA;
+    dec = e.Moon.Dec;
+  } else {
+    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
+    ra = p.RA;
+    dec = p.Dec;
+  }
+}
+
+// Converts the six instant fields of shell::Sky to a Julian Day and back.
+void NormaliseInstant() {
+  using shell::Sky;
+  const astro::CalendarDate d = astro::JulianToCalendar(
+      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
+  Sky.Year = d.Year;
+  Sky.Month = d.Month;
+  Sky.Day = d.Day;
+  Sky.Hour = d.Hour;
+  Sky.Minute = d.Minute;
+  Sky.Second = d.Second;
+}
+
+// The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
+void DrawLowerBandTexts() {
+  shell::SelectArea(4);
+  shell::DrawBodyLegend(205, 25, 2, false);
+  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+  platform::DrawText(20, 82, "F1 Help");
+}
+
+void ShowEquatorialHelp() {
+  shell::ShowHelpPanel(kKind, 3);
+  shell::SelectArea(4);
+  shell::ClearArea(4, 0);
+  shell::ResetChangedText();
+  DrawLowerBandTexts();
+  shell::SelectArea(3);
+  shell::ClearArea(3, 0);
+  DrawEquatorialGrid();
+  UpdateEquatorialView();
+}
+
+}  // namespace
+
+// In: RA hours, Dec degrees. Out: chart pixel.
+ChartPoint EquatorialPosition(double RA, double Dec) {
+  double a = RA * 15.0 + 180.0;
+  if (a > 360.0) a -= 360.0;
+  ChartPoint p;
+  p.x = static_cast<int16_t>(RoundToPixel(a * kEquatorialPixelsPerDegreeRA));
+  p.y = static_cast<int16_t>(RoundToPixel(175.0 - Dec * kEquatorialPixelsPerDegreeDec));
+  return p;
+}
+
+// In: hour line 1 ... 24. Out: two digits of its right ascension.
+std::string EquatorialHourLabel(int j) {
+  const int hours = ((j + 12) % 24 + 24) % 24;
+  std::string label;
+  label += static_cast<char>('0' + hours / 10);
+  label += static_cast<char>('0' + hours % 10);
+  return label;
+}
+
+// Area 3 selected. Out: grid, labels and frame drawn; drawing colour 15.
+void DrawEquatorialGrid() {
+  platform::SetColor(kGridColour);
+  for (int i = 0; i <= 18; ++i) {
+    const int y = RoundToPixel(350.0 - i / 2.0 * 38.8888888);
+    platform::Line(1, y, 637, y);
+  }
+  for (int j = 1; j <= 24; ++j) {
+    const int x = RoundToPixel(j * 26.66667);
+    platform::Line(x, 1, x, 347);
+    platform::SetColor(kLabelColour);
+    platform::DrawText(RoundToPixel(j * 26.66667 + 7), 178, EquatorialHourLabel(j));
+    platform::SetColor(kGridColour);
+  }
+  platform::SetColor(kLabelColour);
+  platform::Line(1, 175, 639, 175);
+  for (int j = 1; j <= 18; ++j) {
+    const std::string degrees = std::to_string(5 * j);
+    platform::DrawText(2, RoundToPixel(177.0 - 10 * j * 1.944444444444), "+" + degrees);
+    platform::DrawText(2, RoundToPixel(167.0 + 10 * j * 1.944444444444), "-" + degrees);
+  }
+  platform::DrawText(2, 340, "-45");
+  platform::SetColor(15);
+  shell::FrameArea(3, 13);
+}
+
+// In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved, time panel and Moon
+// picture redrawn; area 4 selected.
+void UpdateEquatorialView() {
+  using shell::Sky;
+  NormaliseInstant();
+  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
+                          shell::Eph);
+  for (int body = 1; body <= kSymbolBodies; ++body) {
+    double ra = 0, dec = 0;
+    BodyEquatorial(body, ra, dec);
+    const ChartPoint p = EquatorialPosition(ra, dec);
+    BodyScreenX[body] = p.x;
+    BodyScreenY[body] = p.y;
+    if (BodyScreenX[body] > 640) BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
+  }
+  shell::SelectArea(4);
+  shell::DrawTimePanel(10, 10);
+  shell::SelectArea(3);
+  MoveBodySymbols(kSymbolBodies, SymbolVisibility::Equatorial);
+  shell::SelectArea(4);
+  if (Sky.MoonShown) {
+    DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
+    Sky.MoonPhaseDrawn = true;
+  } else if (Sky.MoonPhaseDrawn) {
+    platform::Bar(kMoonX, kMoonY, 604, 114);
+    Sky.MoonPhaseDrawn = false;
+  }
+}
+
+// Out: the view's screen drawn afresh with its first update; area 3 selected.
+void BuildEquatorialScreen() {
+  shell::ResetChangedText();
+  ClearSymbolsDrawn();
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::ClearDevice();
+  shell::ViewPalette();
+  shell::SelectArea(3);
+  shell::FrameArea(3, 9);
+  shell::FrameArea(4, 13);
+  DrawEquatorialGrid();
+  UpdateEquatorialView();
+  DrawLowerBandTexts();
+  shell::SelectArea(3);
+}
+
+void ToggleMoonPhase() {
+  shell::Sky.MoonShown = !shell::Sky.MoonShown;
+  UpdateEquatorialView();
+}
+
+// Out: the view's kind, screen build, update and keys for the loop.
+ViewDefinition EquatorialViewDefinition() {
+  using platform::keys::kF1;
+  using platform::keys::kF10;
+  ViewDefinition view;
+  view.kind = kKind;
+  view.build = BuildEquatorialScreen;
+  view.update = UpdateEquatorialView;
+  view.keys = {
+      {Letter('M'), ToggleMoonPhase},
+      {Extended(kF1), ShowEquatorialHelp},
+      {Extended(kF10),
+       [] {
+         shell::SelectArea(4);
+         shell::ShowDataTable(215, 10, kKind, true);
+       }},
+  };
+  view.afterStepDialog = [] {
+    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+  };
+  return view;
+}
+
+// Runs the equatorial view until Escape.
+void EquatorialView() { RunViewLoop(EquatorialViewDefinition()); }
+
+}  // namespace views

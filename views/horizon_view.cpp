@@ -1,0 +1,269 @@
+// Horizon view: chart projection, grid, horizon line, screen build, update and keys.
+#include "views/horizon_view.h"
+
+#include <cmath>
+
+#include "astro/ephemeris.h"
+#include "astro/time.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "shell/data_table.h"
+#include "shell/help_panel.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "views/horizon_profile.h"
+#include "views/moon_phase.h"
+#include "views/symbol_layer.h"
+#include "views/view_loop.h"
+
+namespace views {
+
+HorizonScreenHooks HorizonHooks;
+
+namespace {
+
+constexpr int kKind = 3;
+constexpr int kGridColour = 11;
+constexpr int kLabelColour = 12;
+constexpr int kFrameColour = 13;
+constexpr int kStepLabelColour = 12;
+constexpr int kMoonX = 540, kMoonY = 30, kMoonRadius = 37;
+
+int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
+
+// Azimuth and altitude (degrees) of screen body 1 ... 10 in shell::Eph.
+void BodyHorizontal(int body, double& azimuth, double& altitude) {
+  const astro::Ephemeris& e = shell::Eph;
+  if (body == 3) {
+    azimuth = e.Sun.Azimuth;
+    altitude = e.Sun.Altitude;
+  } else if (body == 10) {
+    azimuth = e.Moon.Azimuth;
+    altitude = e.Moon.Altitude;
+  } else {
+    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
+    azimuth = p.Azimuth;
+    altitude = p.Altitude;
+  }
+}
+
+void NormaliseInstant() {
+  using shell::Sky;
+  const astro::CalendarDate d = astro::JulianToCalendar(
+      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
+  Sky.Year = d.Year;
+  Sky.Month = d.Month;
+  Sky.Day = d.Day;
+  Sky.Hour = d.Hour;
+  Sky.Minute = d.Minute;
+  Sky.Second = d.Second;
+}
+
+// Grid, horizon line and bodies of the current mode on the cleared area 3.
+void DrawHorizonChart() {
+  DrawHorizonGrid(shell::Sky.HorizonMode);
+  DrawHorizonProfile(shell::Sky.HorizonMode);
+  UpdateHorizonView();
+}
+
+// F2: the world map with the observer's place until a key is waiting (the key stays for the
+// loop), then the chart again.
+void ShowWorldMap() {
+  if (!HorizonHooks.DrawWorldMap) return;
+  shell::SelectArea(3);
+  shell::ClearArea(3, 0);
+  HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
+  if (HorizonHooks.PlotPlace) {
+    HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
+  }
+  shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
+  while (!platform::KeyWaiting()) {
+  }
+  platform::SetColor(15);
+  shell::ClearArea(3, 0);
+  DrawHorizonChart();
+}
+
+// C and W: a text-mode screen, then the view afresh.
+void RunTextScreen(void (*screen)()) {
+  if (!screen) return;
+  platform::ClearDevice();
+  platform::RestoreTextMode();
+  screen();
+  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::ClearDevice();
+  shell::ViewPalette();
+  DrawHorizonScreen();
+  UpdateHorizonView();
+}
+
+void EnterHorizonView() {
+  shell::ResetChangedText();
+  ClearSymbolsDrawn();
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::ClearDevice();
+  shell::ViewPalette();
+  DrawHorizonScreen();
+}
+
+}  // namespace
+
+// In: azimuth from south (degrees), altitude (degrees), offset and factor of the mode.
+ChartPoint HorizonPosition(double azimuth, double altitude, double offset, double factor) {
+  if (azimuth + offset > 360.0) azimuth -= 360.0;
+  ChartPoint p;
+  p.x = static_cast<int16_t>(RoundToPixel((azimuth + offset) * 1.7777777777 * factor));
+  p.y = static_cast<int16_t>(RoundToPixel(350.0 - altitude * kHorizonPixelsPerDegreeAlt));
+  return p;
+}
+
+// In: mode 1 or 2, area 3 selected. Out: grid and labels; drawing colour 15.
+void DrawHorizonGrid(int mode) {
+  const int m = mode == 2 ? 2 : 1;
+  platform::SetColor(kGridColour);
+  for (int i = 0; i <= 8; ++i) {
+    const int y = RoundToPixel(350.0 - i * 38.8888889);
+    platform::Line(1, y, 637, y);
+  }
+  for (int j = 1; j <= 36 / m; ++j) {
+    const int x = RoundToPixel(j * 17.7777778 * m);
+    platform::Line(x, 1, x, 347);
+  }
+  platform::SetColor(kLabelColour);
+  for (int j = 1; j <= 9; ++j) {
+    platform::DrawText(2, RoundToPixel(353.0 - 10 * j * 3.888888888888), std::to_string(10 * j));
+  }
+  struct Label {
+    int x;
+    const char* text;
+  };
+  static constexpr Label kWhole[] = {{1, "N"},   {73, "NE"},  {157, "E"}, {233, "SE"}, {317, "S"},
+                                     {393, "SW"}, {477, "W"}, {553, "NW"}, {631, "N"}};
+  static constexpr Label kSouth[] = {{2, "E"}, {153, "SE"}, {318, "S"}, {473, "SW"}, {630, "W"}};
+  if (m == 1) {
+    for (const Label& l : kWhole) platform::DrawText(l.x, 340, l.text);
+  } else {
+    for (const Label& l : kSouth) platform::DrawText(l.x, 340, l.text);
+  }
+  platform::SetColor(15);
+}
+
+// In: mode 1 or 2, area 3 selected, Horizon filled. Out: the polyline joining the points in
+// file order (the first segment starts at the first point itself); clipped to the area.
+void DrawHorizonProfile(int mode) {
+  const double scale = mode == 2 ? 3.555555555 : 1.777777777;
+  const double offset = mode == 2 ? 90.0 : 0.0;
+  int previousX = 0, previousY = 0;
+  for (int i = 0; i < Horizon.HorizonPointCount && i < kHorizonTableSize; ++i) {
+    const double x = (Horizon.HorizonAzimuth[i] / 100.0 - offset) * scale;
+    const double y = Horizon.HorizonAltitude[i] / 100.0 * 3.888888889;
+    const int px = RoundToPixel(x);
+    const int py = kHorizonLine - RoundToPixel(y);
+    if (i == 0) {
+      previousX = px;
+      previousY = py;
+    }
+    platform::Line(previousX, previousY, px, py);
+    previousX = px;
+    previousY = py;
+  }
+}
+
+// In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved under the horizon
+// line, time panel and Moon picture drawn; area 4 selected.
+void UpdateHorizonView() {
+  using shell::Sky;
+  const bool whole = Sky.HorizonMode != 2;
+  const double offset = whole ? 180.0 : 90.0;
+  const double factor = whole ? 1.0 : 2.0;
+  NormaliseInstant();
+  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
+                          shell::Eph);
+  for (int body = 1; body <= kSymbolBodies; ++body) {
+    double azimuth = 0, altitude = 0;
+    BodyHorizontal(body, azimuth, altitude);
+    const ChartPoint p = HorizonPosition(azimuth, altitude, offset, factor);
+    BodyScreenX[body] = p.x;
+    BodyScreenY[body] = p.y;
+    if (whole && BodyScreenX[body] > 640) {
+      BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
+    }
+  }
+  shell::SelectArea(4);
+  shell::DrawTimePanel(10, 10);
+  shell::SelectArea(3);
+  MoveBodySymbols(kSymbolBodies, SymbolVisibility::Horizon);
+  DrawHorizonProfile(Sky.HorizonMode);
+  shell::SelectArea(4);
+  DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
+}
+
+// Out: areas 3 and 4 built and the update run; area 4 selected.
+void DrawHorizonScreen() {
+  shell::SelectArea(3);
+  shell::FrameArea(3, kFrameColour);
+  shell::FrameArea(4, kFrameColour);
+  shell::SelectArea(4);
+  shell::ClearArea(4, 0);
+  shell::ResetChangedText();
+  shell::DrawBodyLegend(205, 25, 3, false);
+  shell::SelectArea(3);
+  ClearSymbolsDrawn();
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  shell::SelectArea(4);
+  shell::DrawLocationPanel(10, 65);
+  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+  platform::DrawText(555, 112, "F1 Help");
+  shell::ClearArea(3, 0);
+  shell::SelectArea(3);
+  DrawHorizonChart();
+}
+
+void SwitchHorizonMode() {
+  shell::Sky.HorizonMode = shell::Sky.HorizonMode == 1 ? 2 : 1;
+  ClearSymbolsDrawn();
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  shell::ClearArea(3, 0);
+  shell::SelectArea(3);
+  DrawHorizonChart();
+}
+
+// Out: the view's kind, entry, update and keys for the loop.
+ViewDefinition HorizonViewDefinition() {
+  using platform::keys::kF1;
+  using platform::keys::kF10;
+  using platform::keys::kF2;
+  using platform::keys::kF7;
+  ViewDefinition view;
+  view.kind = kKind;
+  view.build = EnterHorizonView;
+  view.update = UpdateHorizonView;
+  view.areaOnExit = 3;
+  view.keys = {
+      {Extended(kF7), SwitchHorizonMode},
+      {Extended(kF2), ShowWorldMap},
+      {Letter('C'), [] { RunTextScreen(HorizonHooks.LocationScreen); }},
+      {Letter('W'), [] { RunTextScreen(HorizonHooks.DiaryScreen); }},
+      {Extended(kF1),
+       [] {
+         shell::ShowHelpPanel(kKind, 3);
+         DrawHorizonScreen();
+       }},
+      {Extended(kF10),
+       [] {
+         shell::SelectArea(4);
+         shell::ShowDataTable(215, 10, kKind, true);
+       }},
+  };
+  view.afterStepDialog = [] {
+    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+  };
+  return view;
+}
+
+// Runs the horizon view until Escape; area 3 is selected afterwards.
+void HorizonView() { RunViewLoop(HorizonViewDefinition()); }
+
+}  // namespace views

@@ -163,10 +163,11 @@ std::string GetMemoField(DbfFile& data, DbFile* memo, int n) {
 }
 
 // Writing a memo: the exchange file's whole content becomes the text of field
-// n. It overwrites the old text when it needs no more blocks than that text
-// holds (size div 512 + 1 blocks, the +1 for the ending 0x1A); otherwise it is
-// appended on a fresh block at the end of the memo file, and only then is the
-// new block number written into the record (PutFieldDirect).
+// n, followed by the two end marks 0x1A 0x1A. It overwrites the old text when it
+// needs no more blocks than that text holds (the blocks up to the one with the
+// old text's first 0x1A); otherwise it is appended on a fresh block at the end
+// of the memo file, and only then is the new block number written into the
+// record (PutFieldDirect). The exchange file's real size counts, however large.
 void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   if (!DbEntryCheck()) return;
   if (!IsMemoField(data, n)) {
@@ -194,7 +195,7 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
     });
     if (!counted) return;
   }
-  std::uint64_t needed = exchange_size / kMemoBlockSize + 1;
+  std::uint64_t needed = (exchange_size + 2 + kMemoBlockSize - 1) / kMemoBlockSize;  // text and its two marks
   bool append = old_block < 1 || needed > old_blocks;
   std::uint64_t position;
   if (append) {
@@ -221,8 +222,10 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
     if (!memo->CheckIo()) return;
     if (x.transfer[0] == static_cast<char>(kMemoEnd)) break;
   }
-  const char end = static_cast<char>(kMemoEnd);
-  m.Write(&end, 1);
+  // The text ends with the pair of end marks dBASE III programs write; our own
+  // reading stops at the first.
+  const char ends[2] = {static_cast<char>(kMemoEnd), static_cast<char>(kMemoEnd)};
+  m.Write(ends, 2);
   if (!memo->CheckIo()) return;
 
   if (append) {

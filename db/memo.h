@@ -8,8 +8,11 @@
 //                     close; a new file has 01 20 20 20 until then)
 //   0     4      508  not used (spaces in a new file)
 //   1...  0      n    texts: each starts on a block boundary, runs over as many
-//                     blocks as it needs and ends with one 0x1A byte; the bytes
-//                     after it up to the end of its last block are undefined
+//                     blocks as it needs and ends with a 0x1A byte. This engine
+//                     writes two (0x1A 0x1A, as dBASE III programs expect), so
+//                     a text of n bytes takes (n + 2) / 512 blocks, rounded up;
+//                     reading stops at the first 0x1A. The bytes after the end
+//                     marks up to the end of the text's last block are undefined
 //
 // An M field holds the number of its text's first block, right-aligned in 10
 // characters; all spaces means no memo. Texts are never freed: a text that
@@ -61,7 +64,7 @@ bool IsMemoField(DbfFile& data, int n);
 // 103 with the data file's name when the data file (or memo file) is not open.
 std::string GetMemoField(DbfFile& data, DbFile* memo, int n);
 // PutFieldByIndex for field n: for a memo field, stores the exchange file's
-// content as the field's text (text is not used): in place when it fits the old
+// content, then 0x1A 0x1A, as the field's text (text is not used): in place when it fits the old
 // text's blocks, else appended at the end of the memo file, with the new block
 // number written into the record at once. Other fields: PutField (n, text).
 void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text);

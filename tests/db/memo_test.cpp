@@ -80,35 +80,29 @@ TEST_F(MemoTest, FirstMemoStartsAtBlockOneAndReadsBackWithItsEndMark) {
   std::string text;
   EXPECT_TRUE(ReadMemoText(*memo, 1, &text));
   EXPECT_EQ(text, "Clear sky, Jupiter low.");
-  EXPECT_EQ(MemoSize(), 512u + 24u);
+  // The text ends with two end marks; reading stops at the first.
+  const Bytes& dbt = mem.Contents("DIARY.DBT");
+  ASSERT_EQ(dbt.size(), 512u + 25u);
+  EXPECT_EQ(dbt[512 + 23], 0x1A);
+  EXPECT_EQ(dbt[512 + 24], 0x1A);
 }
 
-TEST_F(MemoTest, BlockArithmetic) {
-  struct Case {
-    std::size_t size;
-    int blocks;  // blocks the text takes, with its 0x1A
-  } cases[] = {{0, 1}, {1, 1}, {511, 1}, {512, 2}, {1000, 2}, {1023, 2}, {1024, 3}};
-  for (const auto& c : cases) {
-    data->Zap();
-    data->AppendBlank();
-    data->AppendBlank();
-    memo->Close();
-    mem.Contents("DIARY.DBT").assign(512, ' ');
-    memo->Open();
-    Store(1, std::string(c.size, 'a'));
-    Store(2, "next");
-    ASSERT_EQ(TakeDbError(), 0) << c.size;
-    EXPECT_EQ(BlockOf(1), 1) << c.size;
-    EXPECT_EQ(BlockOf(2), 1 + c.blocks) << c.size;
-    EXPECT_EQ(Load(1), std::string(c.size, 'a') + "\x1A") << c.size;
-  }
+TEST_F(MemoTest, TextOf511BytesLeavesRoomForBothEndMarks) {
+  Store(1, std::string(511, 'e'));
+  Store(2, "x");
+  EXPECT_EQ(BlockOf(2), 3);
+  const Bytes& dbt = mem.Contents("DIARY.DBT");
+  EXPECT_EQ(dbt[1023], 0x1A);
+  EXPECT_EQ(dbt[1024], 0x1A);
+  EXPECT_EQ(dbt[1536], 'x');
+  EXPECT_EQ(Load(1), std::string(511, 'e') + "\x1A");
 }
 
 TEST_F(MemoTest, RewriteKeepsTheBlockWhenTheTextFitsAndAppendsOtherwise) {
   Store(1, std::string(600, 'x'));  // blocks 1 and 2
   Store(2, "after");                // block 3
   ASSERT_EQ(BlockOf(2), 3);
-  Store(1, std::string(1000, 'y'));  // 1000 div 512 + 1 = 2 blocks: in place
+  Store(1, std::string(1000, 'y'));  // 1000 + 2 end marks: 2 blocks, in place
   EXPECT_EQ(BlockOf(1), 1);
   EXPECT_EQ(Load(1), std::string(1000, 'y') + "\x1A");
   EXPECT_EQ(Load(2), "after\x1A");

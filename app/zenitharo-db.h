@@ -1,0 +1,41 @@
+// zenitharo-db: command-line tool for the engine's files. Each sub-command lives
+// in its own function (and may live in its own file app/zenitharo-db-*.cpp) and
+// joins the tool's table with a static DbCommandEntry:
+//
+//   static int RunIndex(const std::vector<std::string>& args) { ... }
+//   static zendb::DbCommandEntry index_entry{{"index", "index FILE.TBX", RunIndex}};
+//
+// The arguments are those after the sub-command's name. The exit code is the
+// function's result: 0 done, 1 an engine error (see ReportEngineError), 2 wrong usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zendb {
+
+struct DbCommand {
+  const char* name;
+  const char* usage;  // shown in the tool's usage text, e.g. "dump FILE.DBF"
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// Adds a command to the tool's table when constructed (at program start).
+struct DbCommandEntry {
+  explicit DbCommandEntry(const DbCommand& command);
+};
+
+// Takes the engine error and prints the one line
+//   zenitharo-db: engine error CODE (MEANING) in file NAME
+// on standard error; NAME is the recorded file name, else fallback_name.
+// Returns 1, the exit code after an engine error.
+int ReportEngineError(const std::string& fallback_name);
+
+// Code page 437 bytes as UTF-8 (bytes below 128 as they stand).
+std::string Cp437ToUtf8(const std::string& bytes);
+
+// Makes the engine's 79-character name limit harmless for a path given on the
+// command line: changes into the file's folder and returns the bare file name.
+std::string EnterFolderOf(const std::string& path);
+
+}  // namespace zendb

@@ -1,0 +1,64 @@
+// Reviewed pictures, pixel for pixel, at a fixed instant and place: the
+// heliocentric view after a few steps, its data table and help panel, and the
+// equatorial, horizon and Jupiter help panels with their example tables.
+// Regenerate with ZEN_UPDATE_SNAPSHOTS=1 and look at every picture before
+// committing it.
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "shell/data_table.h"
+#include "shell/help_panel.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "views/heliocentric_view.h"
+#include "view_test_support.h"
+
+namespace {
+
+class SnapshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override { viewtest::ResetForView(); }
+  void TearDown() override { platform::ResetPlatform(); }
+
+  // The heliocentric view entered and stepped three times forwards.
+  static void SteppedHelioView() {
+    views::ViewDefinition view = views::HelioViewDefinition();
+    const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
+    view.build();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(views::DispatchViewKey(view, keys, views::Extended(platform::keys::kLeft)));
+  }
+};
+
+TEST_F(SnapshotTest, HeliocentricView) {
+  SteppedHelioView();
+  viewtest::ExpectSnapshot("heliocentric_view");
+}
+
+TEST_F(SnapshotTest, HeliocentricDataTable) {
+  SteppedHelioView();
+  shell::ShowDataTable(20, 350, 1, false);  // as F10 shows it while it waits
+  viewtest::ExpectSnapshot("heliocentric_data_table");
+}
+
+TEST_F(SnapshotTest, HeliocentricHelpPanel) {
+  SteppedHelioView();
+  shell::DrawHelpPanel(1, 2);
+  viewtest::ExpectSnapshot("heliocentric_help");
+}
+
+// The band panels over a plain screen with the standard areas; the Jupiter
+// panel in the Jupiter view's palette.
+TEST_F(SnapshotTest, BandHelpPanels) {
+  const char* names[] = {"", "", "equatorial_help", "horizon_help", "jupiter_help"};
+  for (int kind : {2, 3, 4}) {
+    viewtest::ResetForView();
+    if (kind == 4) shell::JupiterPalette();
+    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    shell::SelectArea(3);
+    shell::DrawHelpPanel(kind, 3);
+    viewtest::ExpectSnapshot(names[kind]);
+  }
+}
+
+}  // namespace

@@ -34,6 +34,16 @@ class PageReader {
     file_.ReadExact(out->data(), out->size());
     return platform::TakeIoStatus() == 0;
   }
+  // The free-list link at the start of a page (a freed page that was never
+  // written in full holds just these 4 bytes).
+  bool ReadLink(std::uint64_t page, std::uint32_t* link) {
+    std::uint8_t b[4] = {};
+    if (status_ != 0 || page * kTbxPageSize + 4 > size_) return false;
+    file_.Seek(page * kTbxPageSize);
+    file_.ReadExact(b, 4);
+    *link = Rd32(b);
+    return platform::TakeIoStatus() == 0;
+  }
 
  private:
   platform::File file_;
@@ -77,7 +87,7 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     report("last page is 0");
     last = 1;
   }
-  if (last >= pages_in_file) {
+  if (static_cast<std::uint64_t>(last) * kTbxPageSize + 4 > reader.Size()) {
     report("last page " + std::to_string(last) + " lies beyond the end of the file (" +
            std::to_string(pages_in_file) + " pages)");
   }
@@ -183,12 +193,10 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       break;
     }
     owner[p] = 2;
-    Page page;
-    if (!reader.Read(p, &page)) {
+    if (!reader.ReadLink(p, &p)) {
       report(where + ": cannot be read");
       break;
     }
-    p = Rd32(page.data());
   }
   for (std::uint32_t q = 2; q <= last; ++q)
     if (owner[q] == 0) report("page " + std::to_string(q) + ": neither in the tree nor on the free list");

@@ -597,8 +597,10 @@ bool TbxIndex::Eof() { return Empty() || (flags_ & kEof) != 0; }
 
 // A node of the tree at the given depth, checked for what a sound index never
 // holds (a page outside 1..last page, too deep a walk, more than 30 entries, an
-// empty node below the root, a key longer than 23): 355 then, and none.
-std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth) {
+// empty node below the root, a key longer than 23): 355 then, and none. A root
+// that has just handed its contents to a new page (growing_root) may be an
+// empty node with a child.
+std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_root) {
   if (page < 1 || page > LastPage() || depth > kTbxMaxDepth || (depth > 1 && page == 1)) {
     SetDbError(kDbIndexDamaged);
     return nullptr;
@@ -606,7 +608,7 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth) {
   std::uint8_t* node = GetPage(page);
   if (node == nullptr) return nullptr;
   int n = Count(node);
-  bool bad = n > kTbxMaxEntries || (n == 0 && (page != 1 || !IsLeaf(node)));
+  bool bad = n > kTbxMaxEntries || (n == 0 && (page != 1 || !(IsLeaf(node) || growing_root)));
   for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
   if (bad) {
     SetDbError(kDbIndexDamaged);
@@ -1072,7 +1074,7 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
     entry = all[kTbxMinEntries];
     SetSlotChild(&entry, r);
     std::uint32_t parent_page = static_cast<std::uint32_t>(path_[depth_ - 1]);
-    std::uint8_t* parent = LoadNode(parent_page, depth_ - 1);
+    std::uint8_t* parent = LoadNode(parent_page, depth_ - 1, true);
     if (parent == nullptr) return;
     SetPinned(parent_page, true);
     int j = FindChild(parent, page);

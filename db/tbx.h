@@ -185,7 +185,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   void KeepOnlyRoot(std::uint8_t* root_contents);
 
   // The tree.
-  std::uint8_t* LoadNode(std::uint32_t page, int depth);
+  std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);

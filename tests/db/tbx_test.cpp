@@ -1,0 +1,590 @@
+// Index files: keys, construction and refusal, the tree's shape through splits,
+// merges and redistribution, seeks and moves at the edges, long keys, rebuild
+// in batches, and damaged files.
+#include "db/tbx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "db/check.h"
+#include "index_fixture.h"
+
+namespace db {
+namespace {
+
+using testing::IndexTest;
+using testing::ClearEngine;
+
+// --- Keys ---------------------------------------------------------------------
+
+struct KeyCase {
+  std::string text;
+  std::string key;
+};
+
+TEST(TbxKeys, CharacterTransform) {
+  const std::vector<KeyCase> cases = {
+      {"Z\x81rich", "ZUERICH"},
+      {"ZUERICH", "ZUERICH"},
+      {"St. Gallen", "ST GALLEN"},
+      {"ST. LOUIS", "ST LOUIS"},
+      {"Stra\xE1" "e", "STRASSE"},
+      {"\x8E" "gypten", "AEGYPTEN"},
+      {"K\x94ln  ", "KOELN"},
+      {"caf\x82", "CAFE"},
+      {"Espa\xA4" "a", "ESPANA"},
+      {"  a  b  ", "A B"},     // the second space slides into the first's place, unexamined
+      {"a.b", "Ab"},           // likewise the lower-case b
+      {"..x", ".X"},
+      {"", ""},
+      {"     ", ""},
+      {"New-York 2", "NEWYORK2"},  // the Y slid in and is kept as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharacterKey(c.text), c.key) << c.text;
+}
+
+TEST(TbxKeys, CharacterKeyIsCutTo255) {
+  EXPECT_EQ(CharacterKey(std::string(254, 'a') + "\x84").size(), 255u);
+  std::string umlauts(200, '\x84');
+  std::string key = CharacterKey(umlauts);
+  EXPECT_EQ(key.size(), 255u);
+  EXPECT_EQ(key.substr(0, 4), "AEAE");
+}
+
+TEST(TbxKeys, NumericTransformSortsByValue) {
+  EXPECT_EQ(NumericKey("  12.50"), "D1250");
+  EXPECT_EQ(NumericKey("3.75"), "C375");
+  EXPECT_EQ(NumericKey("        "), "");
+  const std::vector<std::string> ascending = {"   -12.5", "   -10.0", "    -5.0", "    -0.5",
+                                              "     0.0", "     3.7", "    12.5", " 12345.6"};
+  for (std::size_t i = 1; i < ascending.size(); ++i)
+    EXPECT_LT(CompareKeys(NumericKey(ascending[i - 1]), NumericKey(ascending[i])), 0)
+        << ascending[i - 1] << " vs " << ascending[i];
+}
+
+TEST(TbxKeys, ComparisonIsUnsignedWithPrefixFirst) {
+  EXPECT_LT(CompareKeys("AB", "ABC"), 0);
+  EXPECT_LT(CompareKeys("A", "\x81"), 0);
+  EXPECT_EQ(CompareKeys("", ""), 0);
+  EXPECT_EQ(KeyOfText('D', "19930230"), "19930230");
+}
+
+// --- Construction -----------------------------------------------------------------
+
+class TbxTest : public IndexTest {
+ protected:
+  void SetUp() override {
+    IndexTest::SetUp();
+    data_ = MakeData();
+  }
+  // An open index over NAME (or the named field).
+  std::unique_ptr<TbxIndex> MakeIndex(const std::string& field = "NAME", const std::string& name = "I") {
+    auto index = CreateTbx(name, field, data_.get());
+    EXPECT_NE(index, nullptr);
+    if (!index) return index;
+    index->Open();
+    EXPECT_EQ(PeekDbError(), 0);
+    return index;
+  }
+  // Appends a record and inserts its key.
+  std::int32_t Add(TbxIndex& index, const std::string& name, const std::string& num = "") {
+    std::int32_t r = Append(*data_, name, num);
+    index.Insert(r, index.KeyOf(r));
+    EXPECT_EQ(PeekDbError(), 0);
+    return r;
+  }
+  // Positions the index on record r among its equal keys.
+  static void PositionOn(TbxIndex& index, std::int32_t r) {
+    index.SeekFirst(index.KeyOf(r));
+    while (PeekDbError() == 0 && index.RecNo() != r && !index.Eof()) index.Next();
+    ASSERT_EQ(index.RecNo(), r);
+  }
+  static std::string Name(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "K%04d", i);
+    return buf;
+  }
+  std::unique_ptr<DbfFile> data_;
+};
+
+TEST_F(TbxTest, NewIndexIsTwoPagesWithHeader) {
+  auto index = CreateTbx("I", "name", data_.get());
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->Name(), "/mem/I.TBX");
+  const auto& bytes = disk_.Contents("I.TBX");
+  ASSERT_EQ(bytes.size(), 2048u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "TBX", 3), 0);
+  EXPECT_EQ(bytes[3], 255);
+  EXPECT_EQ(bytes[5] | bytes[6] << 8, 1024);
+  EXPECT_EQ(bytes[7], 23);
+  EXPECT_EQ(bytes[9], 30);
+  EXPECT_EQ(bytes[11], 1);   // root
+  EXPECT_EQ(bytes[15], 0);   // free list
+  EXPECT_EQ(bytes[19], 1);   // last page
+  EXPECT_EQ(bytes[23], 1);   // key field number
+  EXPECT_EQ(bytes[32], 4);   // descriptor name length
+  EXPECT_EQ(std::memcmp(bytes.data() + 33, "NAME", 4), 0);
+  EXPECT_EQ(bytes[43], 'C');
+  EXPECT_EQ(bytes[48], 40);
+  for (std::size_t i = 64; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << i;
+  EXPECT_TRUE(index->Bof());
+  EXPECT_TRUE(index->Eof());
+  EXPECT_EQ(index->RecNo(), 0);
+}
+
+TEST_F(TbxTest, ConstructionFailures) {
+  EXPECT_EQ(CreateTbx("I", "NAME", nullptr), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbIndexWithoutData);
+  EXPECT_EQ(CreateTbx("I", "NOSUCH", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbFieldNameNotFound);
+  EXPECT_EQ(OpenTbx("MISSING", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbNotIndexFile);
+  disk_.Contents("SHORT.TBX").assign(2047, 0);
+  std::memcpy(disk_.Contents("SHORT.TBX").data(), "TBX", 3);
+  EXPECT_EQ(OpenTbx("SHORT", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbNotIndexFile);
+  disk_.Contents("BAD.TBX").assign(2048, 0);
+  std::memcpy(disk_.Contents("BAD.TBX").data(), "TBY", 3);
+  EXPECT_EQ(OpenTbx("BAD", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbNotIndexFile);
+  // A pending error blocks construction.
+  SetDbError(kDbNoRecords);
+  EXPECT_EQ(CreateTbx("I", "NAME", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbNoRecords);
+  EXPECT_FALSE(disk_.Exists("I.TBX"));
+}
+
+TEST_F(TbxTest, CreateFailureRemovesTheFile) {
+  platform::FaultInjectingFileSystem faults(&disk_);
+  platform::ScopedFileSystem scoped(&faults);
+  faults.FailWrite(2);
+  EXPECT_EQ(CreateTbx("I", "NAME", data_.get()), nullptr);
+  EXPECT_EQ(TakeDbError(), platform::kIoWriteError);
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/I.TBX");
+  EXPECT_FALSE(disk_.Exists("I.TBX"));
+}
+
+TEST_F(TbxTest, EmptyIndexRefusesMoves) {
+  auto index = MakeIndex();
+  index->GoTop();
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  index->GoBottom();
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  index->SeekFirst("A");
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  index->SeekLast("A");
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  index->Next();
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  index->DeleteCurrent();
+  EXPECT_EQ(TakeDbError(), kDbIndexEmpty);
+  Add(*index, "X");
+  index->Next();  // no current key after an insert
+  EXPECT_EQ(TakeDbError(), kDbNoCurrentKey);
+  index->DeleteCurrent();
+  EXPECT_EQ(TakeDbError(), kDbNoCurrentKey);
+  auto closed = CreateTbx("J", "NAME", data_.get());
+  closed->GoTop();
+  EXPECT_EQ(TakeDbError(), kDbFileNotOpen);
+}
+
+TEST_F(TbxTest, FirstInsertGoesToTheRoot) {
+  auto index = MakeIndex();
+  std::int32_t r = Add(*index, "Bern");
+  EXPECT_FALSE(index->Bof());
+  EXPECT_FALSE(index->Eof());
+  index->GoTop();
+  EXPECT_EQ(index->RecNo(), r);
+  index->Close();
+  const auto& bytes = disk_.Contents("I.TBX");
+  EXPECT_EQ(bytes[1024 + 28], 1);                          // one entry
+  EXPECT_EQ(bytes[1024 + 32], 4);                          // key length
+  EXPECT_EQ(std::memcmp(bytes.data() + 1024 + 33, "BERN", 4), 0);
+  EXPECT_EQ(bytes[1024 + 32 + 28], r);
+  // Opening the file again finds the key.
+  auto again = OpenTbx("I", data_.get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->Empty());
+  again->Open();
+  again->SeekFirst("BERN");
+  EXPECT_EQ(again->RecNo(), r);
+}
+
+TEST_F(TbxTest, ThirtyFitTheRootAndTheThirtyFirstSplitsIt) {
+  auto index = MakeIndex();
+  for (int i = 1; i <= 30; ++i) Add(*index, Name(i));
+  EXPECT_EQ(index->LastPage(), 1u);
+  index->Flush();
+  EXPECT_EQ(disk_.Contents("I.TBX")[1024 + 28], 30);
+  Add(*index, Name(31));
+  EXPECT_EQ(index->LastPage(), 3u);
+  index->Flush();
+  const auto& bytes = disk_.Contents("I.TBX");
+  ASSERT_EQ(bytes.size(), 4096u);
+  EXPECT_EQ(bytes[1024 + 28], 1);                            // the root keeps one entry
+  EXPECT_NE(bytes[1024 + 24], 0);                            // and a leftmost child
+  EXPECT_EQ(bytes[2048 + 28], 15);
+  EXPECT_EQ(bytes[3072 + 28], 15);
+  EXPECT_EQ(Walk(*index).size(), 31u);
+  ExpectClean(*index);
+}
+
+TEST_F(TbxTest, MergeCollapsesTheRootAndFreedPagesAreReused) {
+  auto index = MakeIndex();
+  for (int i = 1; i <= 31; ++i) Add(*index, Name(i));
+  ASSERT_EQ(index->LastPage(), 3u);
+  // Taking a key from the left leaf leaves it 14 beside a sibling of 15: merge.
+  PositionOn(*index, 3);
+  index->DeleteCurrent();
+  ASSERT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(Walk(*index).size(), 30u);
+  EXPECT_NE(index->FreeListHead(), 0u);
+  index->Flush();
+  EXPECT_EQ(disk_.Contents("I.TBX")[1024 + 28], 30);   // all 30 back in the root
+  ExpectCleanBut(*index, 1);                           // both pages on the free list
+  // Growing again takes the two free pages before the file grows.
+  Add(*index, Name(40));
+  EXPECT_EQ(index->LastPage(), 3u);
+  EXPECT_EQ(index->FreeListHead(), 0u);
+  ExpectCleanBut(*index, 1);
+  Add(*index, Name(41));
+  EXPECT_EQ(Walk(*index).size(), 32u);
+  ExpectCleanBut(*index, 1);
+}
+
+TEST_F(TbxTest, RootCollapseLeavesNoStaleBufferOverTheFreeList) {
+  // The freed sibling's cache entry holds the old root after the collapse; if
+  // it were written later it would cut the free list.
+  auto index = MakeIndex();
+  for (int i = 1; i <= 31; ++i) Add(*index, Name(i));
+  PositionOn(*index, 20);  // right leaf: its left sibling receives it
+  index->DeleteCurrent();
+  ASSERT_EQ(TakeDbError(), 0);
+  // Walk pages through the small cache so that every dirty page is written back.
+  for (int k = 0; k < 3; ++k) Walk(*index);
+  index->Close();
+  auto again = OpenTbx("I", data_.get());
+  ASSERT_NE(again, nullptr);
+  again->Open();
+  ExpectCleanBut(*again, 1);
+  EXPECT_EQ(again->FreeListHead() != 0, true);
+}
+
+TEST_F(TbxTest, RedistributionKeepsTheLevel) {
+  auto index = MakeIndex();
+  for (int i = 1; i <= 32; ++i) Add(*index, Name(i));  // leaves of 15 and 16
+  PositionOn(*index, 2);
+  index->DeleteCurrent();
+  ASSERT_EQ(TakeDbError(), 0);
+  index->Flush();
+  const auto& bytes = disk_.Contents("I.TBX");
+  EXPECT_EQ(bytes[1024 + 28], 1);  // still two levels
+  EXPECT_EQ(index->FreeListHead(), 0u);
+  EXPECT_EQ(bytes[2048 + 28] + bytes[3072 + 28], 30);
+  EXPECT_EQ(bytes[2048 + 28], 15);
+  ExpectCleanBut(*index, 1);
+  std::vector<std::int32_t> expected;
+  for (int i = 1; i <= 32; ++i)
+    if (i != 2) expected.push_back(i);
+  EXPECT_EQ(Walk(*index), expected);
+}
+
+TEST_F(TbxTest, DeepTreeShrinksToNothing) {
+  auto index = MakeIndex();
+  std::mt19937 rng(7);
+  const int n = 2000;
+  for (int i = 1; i <= n; ++i) Add(*index, Name(static_cast<int>(rng() % 500)));
+  EXPECT_GE(index->LastPage(), 60u);
+  ExpectClean(*index);
+  std::vector<std::int32_t> order(n);
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(order.begin(), order.end(), rng);
+  int done = 0;
+  for (std::int32_t r : order) {
+    PositionOn(*index, r);
+    index->DeleteCurrent();
+    ASSERT_EQ(TakeDbError(), 0) << r;
+    if (++done % 250 == 0) {
+      auto problems = CheckTbx(*index);
+      // The records deleted from the index are still in the data file.
+      for (const auto& p : problems) ASSERT_NE(p.find("not in the index"), std::string::npos) << p;
+    }
+  }
+  EXPECT_TRUE(index->Empty());
+  EXPECT_TRUE(index->Bof() && index->Eof());
+}
+
+// --- Seeks and moves ---------------------------------------------------------------
+
+TEST_F(TbxTest, SeeksAtAndPastTheEnds) {
+  auto index = MakeIndex();
+  for (int i = 1; i <= 100; ++i) Add(*index, Name(i * 2));  // K0002 .. K0200
+  index->SeekFirst("K0003");
+  EXPECT_EQ(index->RecNo(), 2);
+  index->SeekLast("K0003");
+  EXPECT_EQ(index->RecNo(), 1);
+  index->SeekFirst("Z");  // beyond every key: the last, no EOF
+  EXPECT_EQ(index->RecNo(), 100);
+  EXPECT_FALSE(index->Eof());
+  index->SeekLast("A");  // before every key: the first
+  EXPECT_EQ(index->RecNo(), 1);
+  EXPECT_FALSE(index->Bof());
+  index->SeekFirst("");
+  EXPECT_EQ(index->RecNo(), 1);
+  for (int i = 1; i <= 100; ++i) {
+    index->SeekFirst(Name(i * 2));
+    ASSERT_EQ(index->RecNo(), i);
+    index->SeekLast(Name(i * 2 + 1));
+    ASSERT_EQ(index->RecNo(), i);
+  }
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+TEST_F(TbxTest, NextAndPrevStopAtTheEnds) {
+  auto index = MakeIndex();
+  for (int i = 1; i <= 70; ++i) Add(*index, Name(i));
+  index->GoBottom();
+  EXPECT_EQ(index->RecNo(), 70);
+  index->Next();
+  EXPECT_TRUE(index->Eof());
+  EXPECT_EQ(index->RecNo(), 70);
+  index->Prev();
+  EXPECT_FALSE(index->Eof());
+  EXPECT_EQ(index->RecNo(), 69);
+  index->GoTop();
+  index->Prev();
+  EXPECT_TRUE(index->Bof());
+  EXPECT_EQ(index->RecNo(), 1);
+  std::vector<std::int32_t> back;
+  index->GoBottom();
+  while (!index->Bof() && PeekDbError() == 0) {
+    back.push_back(index->RecNo());
+    index->Prev();
+  }
+  ASSERT_EQ(back.size(), 70u);
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)], 70 - i);
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+TEST_F(TbxTest, EqualKeysKeepInsertionOrder) {
+  auto index = MakeIndex();
+  std::vector<std::int32_t> bs;
+  for (int i = 0; i < 80; ++i) {
+    Add(*index, "A");
+    bs.push_back(Add(*index, "B"));
+    Add(*index, "C");
+  }
+  index->SeekFirst("B");
+  EXPECT_EQ(index->RecNo(), bs.front());
+  index->SeekLast("B");
+  EXPECT_EQ(index->RecNo(), bs.back());
+  std::vector<std::int32_t> got;
+  index->SeekFirst("B");
+  for (std::size_t k = 0; k < bs.size(); ++k) {
+    got.push_back(index->RecNo());
+    index->Next();
+  }
+  EXPECT_EQ(got, bs);
+  ExpectClean(*index);
+}
+
+TEST_F(TbxTest, LongKeysAreOrderedByTheirFullValues) {
+  auto index = MakeIndex();
+  const std::string stem = "ABCDEFGHIJKLMNOPQRSTUVW";  // 23 characters
+  ASSERT_EQ(stem.size(), 23u);
+  std::int32_t z = Add(*index, stem + "Z");
+  std::int32_t b = Add(*index, stem + "B");
+  std::int32_t m = Add(*index, stem + "M");
+  std::int32_t exact = Add(*index, stem);  // exactly the stored 23 characters
+  std::int32_t before = Add(*index, "ABC");
+  EXPECT_EQ(Walk(*index), (std::vector<std::int32_t>{before, exact, b, m, z}));
+  index->SeekFirst(stem);
+  EXPECT_EQ(index->RecNo(), exact);
+  index->SeekFirst(stem + "C");
+  EXPECT_EQ(index->RecNo(), m);
+  index->SeekLast(stem + "Y");
+  EXPECT_EQ(index->RecNo(), m);
+  ExpectClean(*index);
+}
+
+TEST_F(TbxTest, ExactPrefixKeyGoesBeforeALongerFirstKey) {
+  // The index's first key is longer than 23 characters; a new key that is
+  // exactly its stored 23 characters sorts before it.
+  auto index = MakeIndex();
+  const std::string stem = "ABCDEFGHIJKLMNOPQRSTUVW";
+  std::int32_t longer = Add(*index, stem + "XYZ");
+  std::int32_t exact = Add(*index, stem);
+  EXPECT_EQ(Walk(*index), (std::vector<std::int32_t>{exact, longer}));
+  index->SeekFirst(stem);
+  EXPECT_EQ(index->RecNo(), exact);
+  ExpectClean(*index);
+}
+
+// --- Rebuild and zap -------------------------------------------------------------------
+
+TEST_F(TbxTest, RebuildInBatchesOrdersEveryRecord) {
+  std::mt19937 rng(11);
+  std::multimap<std::string, std::int32_t> model;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "City " + std::to_string(rng() % 400);
+    if (i % 7 == 0) name = "A very long name of a place in the world " + std::to_string(rng() % 5);
+    std::int32_t r = Append(*data_, name.substr(0, 40));
+    model.emplace(CharacterKey(name.substr(0, 40)), r);
+  }
+  auto index = MakeIndex();
+  data_->GoTo(5);
+  data_->Delete();
+  data_->WriteRecord();  // deleted records keep their keys
+  index->Rebuild();
+  ASSERT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(index->CachePages(), kTbxCachePages);
+  ExpectClean(*index);
+  std::vector<std::int32_t> walk = Walk(*index);
+  ASSERT_EQ(walk.size(), model.size());
+  std::string previous;
+  for (std::int32_t r : walk) {
+    std::string key = index->KeyOf(r);
+    EXPECT_LE(CompareKeys(previous, key), 0);
+    previous = key;
+  }
+  // A second rebuild over a smaller file starts from an empty tree.
+  index->Zap();
+  EXPECT_TRUE(index->Empty());
+  EXPECT_EQ(disk_.Contents("I.TBX").size(), 2048u);
+  EXPECT_EQ(TakeDbError(), 0);
+  index->Rebuild();
+  EXPECT_EQ(Walk(*index).size(), model.size());
+  ExpectClean(*index);
+}
+
+TEST_F(TbxTest, NumericIndexOrdersByValue) {
+  auto index = MakeIndex("NUM");
+  std::vector<std::string> values = {"12.5", "-5", "3.7", "-12.5", "0", "", "100"};
+  for (const auto& v : values) Add(*index, "x", v);
+  // The blank field gives an empty key, which sorts first.
+  std::vector<std::int32_t> expected = {6, 4, 2, 5, 3, 1, 7};
+  EXPECT_EQ(Walk(*index), expected);
+  EXPECT_EQ(index->KeyField().Name(), "NUM");
+  ExpectClean(*index);
+}
+
+TEST_F(TbxTest, KeyOfTheDeletionFlagWithoutKeyField) {
+  auto index = MakeIndex("");
+  std::int32_t live = Append(*data_, "a");
+  std::int32_t gone = Append(*data_, "b");
+  data_->Delete();
+  data_->WriteRecord();
+  EXPECT_EQ(index->KeyOf(live), " ");
+  EXPECT_EQ(index->KeyOf(gone), "*");
+  EXPECT_EQ(index->KeyFieldNumber(), 0);
+}
+
+// --- Damaged files ------------------------------------------------------------------------
+
+// Builds a three-level index image, then damages it in one way.
+class DamagedTbxTest : public TbxTest {
+ protected:
+  void Build() {
+    auto index = MakeIndex();
+    for (int i = 1; i <= 600; ++i) Add(*index, Name(i));
+    index->Close();
+    image_ = disk_.Contents("I.TBX");
+  }
+  // Runs every read operation on the damaged file; none may hang or crash,
+  // and some must report an error.
+  std::uint16_t Exercise(bool damaged = true) {
+    auto index = OpenTbx("I", data_.get());
+    if (!index) return TakeDbError();
+    index->Open();
+    std::uint16_t first = 0;
+    auto note = [&] {
+      std::uint16_t c = TakeDbError();
+      if (first == 0) first = c;
+    };
+    index->GoTop();
+    note();
+    for (int k = 0; k < 700 && !index->Eof(); ++k) {
+      index->Next();
+      if (PeekDbError()) break;
+    }
+    note();
+    index->GoBottom();
+    note();
+    for (int k = 0; k < 700 && !index->Bof(); ++k) {
+      index->Prev();
+      if (PeekDbError()) break;
+    }
+    note();
+    index->SeekFirst("K0300");
+    note();
+    index->SeekLast("K0450");
+    note();
+    index->Insert(1, "K0001");
+    note();
+    auto problems = CheckTbx(*index);
+    if (damaged) {
+      EXPECT_FALSE(problems.empty());
+    }
+    ClearEngine();
+    index.reset();
+    ClearEngine();
+    return first;
+  }
+  std::vector<std::uint8_t> image_;
+};
+
+TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
+  Build();
+  struct Damage {
+    const char* what;
+    void (*apply)(std::vector<std::uint8_t>&);
+  };
+  const std::vector<Damage> damages = {
+      {"count above 30 in the root", [](auto& b) { b[1024 + 28] = 31; }},
+      {"count above 30 in a child", [](auto& b) { b[2048 + 28] = 200; b[3072 + 28] = 200; }},
+      {"child beyond the last page", [](auto& b) { b[1024 + 24] = 0xF0; b[1024 + 25] = 0x7F; }},
+      {"child is the root (cycle)", [](auto& b) {
+         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p)
+           if (b[p * 1024 + 24] != 0) { b[p * 1024 + 24] = 1; b[p * 1024 + 25] = 0; }
+       }},
+      {"children point to each other", [](auto& b) {
+         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) {
+           b[p * 1024 + 24] = static_cast<std::uint8_t>(p == 2 ? 3 : 2);
+           b[p * 1024 + 25] = 0;
+         }
+       }},
+      {"key longer than 23", [](auto& b) {
+         for (int p = 1; p * 1024 < static_cast<int>(b.size()); ++p) b[p * 1024 + 32] = 200;
+       }},
+      {"empty node below the root", [](auto& b) {
+         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) { b[p * 1024 + 28] = 0; b[p * 1024 + 29] = 0; }
+       }},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    auto bytes = image_;
+    d.apply(bytes);
+    disk_.Contents("I.TBX") = bytes;
+    EXPECT_NE(Exercise(), 0);
+  }
+}
+
+TEST_F(DamagedTbxTest, RandomCorruptionNeverHangs) {
+  Build();
+  std::mt19937 rng(3);
+  for (int round = 0; round < 60; ++round) {
+    auto bytes = image_;
+    for (int k = 0; k < 20; ++k) {
+      std::size_t at = 1024 + rng() % (bytes.size() - 1024);
+      bytes[at] = static_cast<std::uint8_t>(rng());
+    }
+    disk_.Contents("I.TBX") = bytes;
+    Exercise(false);
+  }
+}
+
+}  // namespace
+}  // namespace db

@@ -1,0 +1,247 @@
+// The horizon view: chart positions in both modes, the horizon line, F7, the keys that open
+// other screens (doing nothing until those screens are wired in), F10 and F1, the way back
+// to the first picture, Escape during an animation, and reviewed pictures of both modes.
+#include "views/horizon_view.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "shell/state.h"
+#include "views/horizon_profile.h"
+#include "views/symbol_layer.h"
+#include "sky_views_support.h"
+
+namespace {
+
+using platform::keys::kF1;
+using platform::keys::kF10;
+using platform::keys::kF2;
+using platform::keys::kF7;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using views::ChartPoint;
+using views::Extended;
+using views::HorizonPosition;
+using views::Letter;
+using viewtest::Page;
+using viewtest::PageDifference;
+
+struct PositionCase {
+  double azimuth, altitude;  // from the south through the west
+  int mode;
+  int x, y;
+};
+
+TEST(HorizonPosition, PlacesAzimuthAndAltitudeInBothModes) {
+  const PositionCase cases[] = {
+      {0, 30, 1, 320, 233},   // due south
+      {0, 30, 2, 320, 233},
+      {270, 0, 1, 160, 350},  // due east on the horizon
+      {270, 0, 2, 1280, 350}, // ... beyond the chart in mode 2
+      {90, 45, 1, 480, 175},  // west
+      {90, 45, 2, 640, 175},  // the right edge in mode 2
+      {315, 10, 1, 240, 311}, // south-east
+      {315, 10, 2, 160, 311},
+      {180, 0, 1, 640, 350},  // north: the right edge
+      {180.1, 0, 1, 0, 350},  // just east of north: the left edge
+      {0, 90, 1, 320, 0},     // the zenith
+      {0, -0.2, 1, 320, 351}, // just below the horizon
+  };
+  for (const PositionCase& c : cases) {
+    const double offset = c.mode == 1 ? 180 : 90, factor = c.mode == 1 ? 1 : 2;
+    EXPECT_EQ(HorizonPosition(c.azimuth, c.altitude, offset, factor),
+              (ChartPoint{static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}))
+        << c.azimuth << " / " << c.altitude << " mode " << c.mode;
+  }
+}
+
+views::HorizonProfile FourPoints() {
+  views::HorizonProfile p;
+  p.HorizonPointCount = 5;
+  const int az[] = {0, 9000, 18000, 27000, 36000}, alt[] = {500, 1000, 200, 800, 500};
+  for (int i = 0; i < 5; ++i) {
+    p.HorizonAzimuth[i] = static_cast<std::uint16_t>(az[i]);
+    p.HorizonAltitude[i] = static_cast<std::uint16_t>(alt[i]);
+  }
+  return p;
+}
+
+class HorizonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewtest::ResetForView();
+    platform::TakeIoStatus();
+    ASSERT_TRUE(views::LoadHorizonProfileFrom(std::string(ZEN_SOURCE_DIR) + "/data/HORIZONT.DAT",
+                                              views::Horizon));
+    views::HorizonHooks = {};
+    view = views::HorizonViewDefinition();
+    keys = shell::TimeKeySettingsFor(3);
+  }
+  void TearDown() override {
+    views::HorizonHooks = {};
+    platform::ResetPlatform();
+  }
+  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+  // Colour of chart pixel (x, y) of area 3 (which starts at (1, 1)).
+  static int Chart(int x, int y) { return viewtest::Pixel(1 + x, 1 + y); }
+
+  views::ViewDefinition view;
+  shell::TimeKeySettings keys;
+};
+
+TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
+  views::Horizon = FourPoints();
+  shell::SelectArea(3);
+  platform::SetColor(15);
+  views::DrawHorizonProfile(1);
+  EXPECT_EQ(Chart(0, 331), 15);    // (0, 5): y = 350 - round(19.44)
+  EXPECT_EQ(Chart(160, 311), 15);  // (90, 10)
+  EXPECT_EQ(Chart(320, 342), 15);  // (180, 2)
+  EXPECT_EQ(Chart(480, 319), 15);  // (270, 8)
+  EXPECT_EQ(Chart(638, 331), 15);  // towards the closing point (360, 5) at x = 640
+  platform::ClearDevice();
+  views::DrawHorizonProfile(2);    // the southern half: east at 0, west at 640
+  EXPECT_EQ(Chart(0, 311), 15);
+  EXPECT_EQ(Chart(320, 342), 15);
+  EXPECT_EQ(Chart(638, 319), 15);
+}
+
+TEST_F(HorizonTest, AFlatHorizonLiesBelowTheChart) {
+  views::Horizon = views::FlatHorizon();
+  shell::SelectArea(3);
+  platform::SetColor(15);
+  views::DrawHorizonProfile(1);
+  EXPECT_EQ(viewtest::CountColour(0, 0, 639, 479, 15), 0);  // y = 350 is outside area 3
+}
+
+TEST_F(HorizonTest, BodiesBelowTheHorizonAreNotDrawn) {
+  view.build();
+  for (int body = 1; body <= views::kSymbolBodies; ++body) {
+    if (views::BodyScreenY[body] <= 350 || views::BodyScreenX[body] <= 4 ||
+        views::BodyScreenX[body] >= 635)
+      continue;
+    // Nothing of the body's colour around a position below the chart.
+    const int x = 1 + views::BodyScreenX[body];
+    EXPECT_EQ(viewtest::CountColour(x - 3, 345, x + 4, 349, shell::Sky.BodyColour[body]), 0) << body;
+  }
+}
+
+TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
+  view.build();
+  const auto first = Page();
+  Press(Extended(kF7));
+  EXPECT_EQ(shell::Sky.HorizonMode, 2);
+  EXPECT_NE(PageDifference(first, Page()), "");
+  Press(Letter('A'));  // the letter A is no F7 here, and does nothing
+  EXPECT_EQ(shell::Sky.HorizonMode, 2);
+  Press(Extended(kF7));
+  EXPECT_EQ(shell::Sky.HorizonMode, 1);
+  // The horizon line of mode 2 crossed the chart's frame columns (area 3 includes its frame,
+  // and clearing the area keeps the frame); everything else is as first drawn.
+  EXPECT_NE(PageDifference(first, Page()), "");
+  const auto frameless = [](std::vector<std::uint8_t> page) {
+    return viewtest::WithoutColumn(viewtest::WithoutColumn(std::move(page), 1, 1, 349), 639, 1, 349);
+  };
+  EXPECT_EQ(PageDifference(frameless(first), frameless(Page())), "");
+}
+
+TEST_F(HorizonTest, LocationDiaryAndMapKeysDoNothingUntilTheirScreensAreThere) {
+  view.build();
+  const auto first = Page();
+  viewtest::InstallScript("x");
+  for (views::ViewKey k : {Letter('C'), Letter('W'), Extended(kF2)}) {
+    Press(k);
+    EXPECT_EQ(PageDifference(first, Page()), "");
+  }
+  EXPECT_TRUE(platform::KeyWaiting());  // F2 did not wait for the key
+}
+
+int calls = 0;
+void FakeDiary() {
+  ++calls;
+  EXPECT_TRUE(platform::TheDisplay().IsText());
+}
+void FakeLocationScreen() {
+  FakeDiary();
+  shell::Sky.PlaceName = "Elsewhere";
+}
+void FakeWorldMap(int cx, int cy, double span, double aspect, int colour) {
+  ++calls;
+  EXPECT_EQ(cx, 320);
+  EXPECT_EQ(cy, 173);
+  EXPECT_EQ(span, 580);
+  EXPECT_EQ(aspect, 1.2);
+  platform::SetColor(colour);
+  platform::Line(10, 10, 600, 300);
+}
+void FakePlotPlace(int mode, double, double, int, int) {
+  ++calls;
+  EXPECT_EQ(mode, 2);
+}
+
+TEST_F(HorizonTest, WiredScreensRunAndTheViewIsBuiltAgain) {
+  views::HorizonHooks.LocationScreen = FakeLocationScreen;
+  views::HorizonHooks.DiaryScreen = FakeDiary;
+  views::HorizonHooks.DrawWorldMap = FakeWorldMap;
+  views::HorizonHooks.PlotPlace = FakePlotPlace;
+  view.build();
+  const auto first = Page();
+  calls = 0;
+  Press(Letter('W'));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(platform::TheDisplay().IsText());
+  EXPECT_EQ(PageDifference(first, Page()), "");
+  viewtest::InstallScript("x");
+  Press(Extended(kF2));
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(platform::KeyWaiting());  // the key that closed the map is left for the loop
+  EXPECT_EQ(PageDifference(first, Page()), "");
+  Press(Letter('c'));
+  EXPECT_EQ(calls, 4);
+  EXPECT_NE(PageDifference(first, Page()), "");  // the new place name is shown
+}
+
+TEST_F(HorizonTest, DataTableAndHelpPanelGiveThePictureBack) {
+  view.build();
+  const auto before = Page();
+  viewtest::InstallScript("x");
+  Press(Extended(kF10));
+  EXPECT_EQ(PageDifference(before, Page()), "");
+  viewtest::InstallScript("x");
+  Press(Extended(kF1));
+  EXPECT_EQ(PageDifference(before, Page()), "");
+}
+
+TEST_F(HorizonTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
+  for (int mode : {1, 2}) {
+    shell::Sky.HorizonMode = static_cast<int16_t>(mode);
+    view.build();
+    const auto first = Page();
+    for (int i = 0; i < 72; ++i) Press(Extended(kLeft));  // a whole day
+    EXPECT_NE(PageDifference(first, Page()), "");
+    for (int i = 0; i < 72; ++i) Press(Extended(kRight));
+    EXPECT_EQ(PageDifference(first, Page()), "") << "mode " << mode;
+  }
+}
+
+TEST_F(HorizonTest, EscapeDuringAnAnimationLeavesTheViewAtOnce) {
+  viewtest::InstallScript("F<Esc>");
+  views::RunViewLoop(view);
+  EXPECT_FALSE(platform::QuitRequested());  // no further key was asked for
+}
+
+TEST_F(HorizonTest, PicturesOfBothModesAfterAFewSteps) {
+  shell::Sky.Hour = 7;  // a winter morning: the Sun and the Moon above the hills
+  view.build();
+  for (int i = 0; i < 3; ++i) Press(Extended(kLeft));
+  viewtest::ExpectSnapshot("horizon_mode1");
+  Press(Extended(kF7));
+  viewtest::ExpectSnapshot("horizon_mode2");
+}
+
+}  // namespace

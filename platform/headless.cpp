@@ -234,8 +234,9 @@ void HeadlessHost::EndOfScript() {
 void HeadlessHost::PollInput(bool idle) {
   if (FeedNextKey(false)) return;
   if (!ScriptUsedUp()) {
-    // A wait is pending: an idle poll lets virtual time pass.
-    if (idle) now_ms_ += 10;
+    // A wait is pending: each poll that finds no key counts as one frame of
+    // virtual time, so an animation that never reads the clock still gets on.
+    now_ms_ += kPollFrameMs;
     return;
   }
   if (idle || ++busy_polls_ > kBusyPollLimit) EndOfScript();

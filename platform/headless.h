@@ -13,8 +13,11 @@
 //   <code:N>              the raw code N (0..255) as one queued byte
 //   <snap:FILE>           takes a PNG snapshot of the screen into FILE now
 //   <wait:N>              the next key arrives only after N virtual seconds
-//                         (decimals allowed); a program that waits for a key
-//                         gets it at once with the clock moved on
+//                         (decimals allowed). A program that waits for a key
+//                         gets it at once with the clock moved on; a program
+//                         that polls (animation, real time) sees virtual time
+//                         pass by its sleeps, by 1 ms a clock reading and by
+//                         kPollFrameMs a poll that finds no key
 // Keys are handed out one at a time, when the program's key queue is empty and
 // it polls or waits, so a key discard never eats the rest of the script.
 //
@@ -65,6 +68,7 @@ struct HeadlessOptions {
 class HeadlessHost : public Host {
  public:
   static constexpr int kBusyPollLimit = 2000;
+  static constexpr int kPollFrameMs = 10;
 
   explicit HeadlessHost(HeadlessOptions options);
 

@@ -8,8 +8,9 @@
 //   --headless          no window: headless host (headless.h)
 //   --keys SCRIPT       key script for the headless host (implies --headless)
 //   --clock INSTANT     start of the virtual clock, YYYY-MM-DDTHH:MM:SS
-//                       (headless; default 2000-01-01T12:00:00)
-//   --snap FILE.png     snapshot when the key script is used up (headless)
+//                       (implies --headless; default 2000-01-01T12:00:00)
+//   --snap FILE.png     snapshot when the key script is used up, or at the end
+//                       of the run if that comes first (implies --headless)
 //   --                  ends the options; everything after it is the program's
 // Options may stand anywhere before "--"; the other parameters, in order, are
 // the program's own.

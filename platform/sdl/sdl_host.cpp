@@ -239,6 +239,22 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     PushExtendedKey(static_cast<std::uint8_t>(code));
     return;
   }
+  if ((mod & KMOD_NUM) == 0) {
+    // The keypad without Num Lock is the cursor block.
+    switch (sym) {
+      case SDLK_KP_8: PushExtendedKey(keys::kUp); return;
+      case SDLK_KP_2: PushExtendedKey(keys::kDown); return;
+      case SDLK_KP_4: PushExtendedKey(ctrl ? keys::kCtrlLeft : keys::kLeft); return;
+      case SDLK_KP_6: PushExtendedKey(ctrl ? keys::kCtrlRight : keys::kRight); return;
+      case SDLK_KP_9: PushExtendedKey(ctrl ? keys::kCtrlPgUp : keys::kPgUp); return;
+      case SDLK_KP_3: PushExtendedKey(ctrl ? keys::kCtrlPgDn : keys::kPgDn); return;
+      case SDLK_KP_7: PushExtendedKey(ctrl ? keys::kCtrlHome : keys::kHome); return;
+      case SDLK_KP_1: PushExtendedKey(ctrl ? keys::kCtrlEnd : keys::kEnd); return;
+      case SDLK_KP_0: PushExtendedKey(keys::kInsert); return;
+      case SDLK_KP_PERIOD: PushExtendedKey(keys::kDel); return;
+      default: break;
+    }
+  }
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

@@ -217,6 +217,19 @@ TEST_F(HeadlessTest, WaitItemHoldsTheNextKeyBackInVirtualTime) {
   EXPECT_GE(host->ElapsedMs(), 5000);
 }
 
+TEST_F(HeadlessTest, WaitItemEndsForAnAnimationThatNeverReadsTheClock) {
+  Install("<wait:1> <Esc>");
+  SetGraphicsMode(GraphicsMode::Vga640x480);
+  int frames = 0;
+  while (!KeyWaiting()) {
+    PutPixel(frames % 640, 1, 15);
+    ASSERT_LT(++frames, 10000);
+  }
+  EXPECT_EQ(frames, 1000 / HeadlessHost::kPollFrameMs);
+  EXPECT_EQ(ReadKey(), keys::kEscape);
+  EXPECT_FALSE(QuitRequested());
+}
+
 TEST_F(HeadlessTest, WaitingForAKeyJumpsOverAWait) {
   HeadlessHost* host = Install("<wait:60> q");
   EXPECT_EQ(ReadKey(), 'q');

@@ -54,6 +54,15 @@ void DrawStepLabelAndFrames() {
   shell::FrameArea(2, kFrameColour);
 }
 
+// In: a symbol cell's top-left corner. Out: the pixels (cx .. cx + 8,
+// cy + 1 .. cy + 8) set to colour 0; the fill style is left as it was.
+void WipeCell(int cx, int cy) {
+  const platform::FillStyle fill = platform::GetFillStyle();
+  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::Bar(cx, cy + 1, cx + 8, cy + 8);
+  platform::SetFillStyle(fill.pattern, fill.colour);
+}
+
 }  // namespace
 
 // In: L degrees, R AU. Out: offsets in pixels at HelioZoom AU per 100 pixels.
@@ -80,10 +89,9 @@ void DrawHelioPlanets(int count) {
     // Wipe the cell of the symbol drawn last. A cell that holds no symbol of
     // this visit (SymbolDrawn false) is left alone: it may come from another
     // view and lie over the Sun or the frame.
-    if (SymbolDrawn[i]) {
-      for (int j = 1; j <= 8; ++j)
-        platform::Line(SymbolCellX[i], SymbolCellY[i] + j, SymbolCellX[i] + 8, SymbolCellY[i] + j);
-    }
+    // The eight lines (cx, cy + j)-(cx + 8, cy + j), j = 1..8, in colour 0 are
+    // drawn as one black bar over the same pixels.
+    if (SymbolDrawn[i]) WipeCell(SymbolCellX[i], SymbolCellY[i]);
     const int x = kSunX + BodyScreenX[i];
     const int y = kSunY + BodyScreenY[i];
     if (x > 10 && x < 470 && y > 10 && y < 470 && shown[i]) {

@@ -237,7 +237,9 @@ void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
   double v = TextToNumber(text);
   platform::Bar(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
   if (v > 9999) v = 60;
-  if (v < -9999) v = -60;
+  // A negative value too large for 16 bits would wrap; it becomes -60, the
+  // mirror of the rule above.
+  if (v < -32768) v = -60;
   int16_t r = 0;
   RoundTo16(v, r);
   value = r;

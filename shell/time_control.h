@@ -55,8 +55,8 @@ void EnterReal(int x, int y, int area, int returnArea, double lowest, double hig
                std::string_view prompt, double& value);
 
 // One whole number after `prompt`, asked once: above 9999 it becomes 60 (and
-// below -9999 it becomes -60, which keeps it inside 16 bits); stored rounded.
-// Zero and negative steps are accepted.
+// below -32768, where it would not fit 16 bits, -60); stored rounded. Zero and
+// negative steps are accepted.
 void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
                int16_t& value);
 

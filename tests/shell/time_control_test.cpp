@@ -182,7 +182,8 @@ TEST_F(TimeControlTest, StepDialogCases) {
     int step;
   };
   const Case cases[] = {{"12000\r", 60}, {"-30\r", -30}, {"0\r", 0},     {"\r", 0},
-                        {"9999\r", 9999}, {"44.5\r", 45}, {"-50000\r", -60}};
+                        {"9999\r", 9999}, {"44.5\r", 45}, {"-12000\r", -12000},
+                        {"-50000\r", -60}};
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t step = 120;

@@ -286,6 +286,12 @@ bool DbfFile::ReadStructure() {
     SetDbError(kDbNotDataFile);
     return false;
   }
+  // The records the header counts must be in the file: a cut file would make
+  // reads fail and an append leave a gap of garbage records.
+  if (h.header_length + std::uint64_t{h.record_count} * h.record_length > size) {
+    SetDbError(kDbNotDataFile);
+    return false;
+  }
   header_ = h;
   fields_ = std::move(fields);
   return true;

@@ -453,25 +453,34 @@ TEST_F(DbfTest, GoToOfTheCurrentUnchangedRecordDoesNoIo) {
   EXPECT_FALSE(dbf->IsModified());
 }
 
-TEST_F(DbfTest, TruncatedFileGivesReadErrorAndKeepsTheBuffer) {
+TEST_F(DbfTest, FileWithFewerRecordsThanCountedIsRefused) {
+  auto dbf = MakePeople();
+  for (int i = 0; i < 3; ++i) dbf->AppendBlank();
+  dbf->Close();
+  Bytes& b = mem.Contents("PEOPLE.DBF");
+  b.pop_back();  // without its 0x1A the file is still whole
+  EXPECT_NE(DbfFile::OpenDbf("PEOPLE"), nullptr);
+  b.pop_back();  // the last record is cut short
+  EXPECT_EQ(DbfFile::OpenDbf("PEOPLE"), nullptr);
+  EXPECT_EQ(TakeDbError(), kDbNotDataFile);
+}
+
+TEST_F(DbfTest, FileCutWhileOpenGivesReadErrorAndKeepsTheBuffer) {
   auto dbf = MakePeople();
   for (int i = 0; i < 3; ++i) dbf->AppendBlank();
   dbf->GoTo(1);
   dbf->PutField(1, "FIRST");
   dbf->WriteRecord();
-  dbf->Close();
+  dbf->GoTo(2);
+  dbf->GoTo(1);
   Bytes& b = mem.Contents("PEOPLE.DBF");
-  b.resize(b.size() - 10);  // the last record is cut short
-  auto again = DbfFile::OpenDbf("PEOPLE");
-  ASSERT_NE(again, nullptr);
-  again->Open();
-  again->GoTo(1);
-  again->GoTo(3);
+  b.resize(b.size() - 10);  // another program cuts the file
+  dbf->GoTo(3);
   EXPECT_EQ(TakeDbError(), platform::kIoReadError);
   EXPECT_EQ(TakeDbErrorFile(), "/mem/PEOPLE.DBF");
-  EXPECT_EQ(again->RecNo(), 1);
-  EXPECT_EQ(again->GetField(1), "FIRST     ");
-  EXPECT_EQ(again->FieldOfRecord(3, 4), "");
+  EXPECT_EQ(dbf->RecNo(), 1);
+  EXPECT_EQ(dbf->GetField(1), "FIRST     ");
+  EXPECT_EQ(dbf->FieldOfRecord(3, 5), "");
   EXPECT_EQ(TakeDbError(), platform::kIoReadError);
   TakeDbErrorFile();
 }

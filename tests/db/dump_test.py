@@ -63,7 +63,7 @@ class DumpTest(unittest.TestCase):
         self.assertIn("engine error 2 ", lines[0])
         self.assertIn("NONE.DBF", lines[0])
 
-    def test_bad_files_give_303_and_truncated_records_the_read_code(self):
+    def test_bad_and_truncated_files_give_303(self):
         cases = [
             ("short", b"\x03" * 20, "303"),
             ("version 4", b"\x04" + b"\x00" * 40, "303"),
@@ -83,7 +83,7 @@ class DumpTest(unittest.TestCase):
             f.truncate(os.path.getsize(self.path) - 8)
         out = self.run_dump(self.path)
         self.assertEqual(out.returncode, 1)
-        self.assertIn("engine error 100 ", out.stderr.decode())
+        self.assertIn("engine error 303 ", out.stderr.decode())
 
     def test_long_paths_are_not_cut(self):
         deep = os.path.join(self.dir.name, *(["folder_with_a_long_name"] * 5))

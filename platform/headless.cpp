@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/display.h"
@@ -267,6 +268,28 @@ void HeadlessHost::Finish() {
     std::fprintf(stderr, "zenitharo: snapshot %s: %s\n", options_.final_snapshot.c_str(),
                  error.c_str());
   }
+}
+
+HeadlessHost* InstallHeadlessHost(std::string_view script, std::string_view start,
+                                  const std::string& final_snapshot) {
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseKeyScript(script, options.script, error)) {
+    std::fprintf(stderr, "zenitharo: bad key script: %s\n", error.c_str());
+    options.script.clear();
+  }
+  auto instant = ParseDateTime(start);
+  if (!instant) {
+    std::fprintf(stderr, "zenitharo: bad instant \"%.*s\"\n", static_cast<int>(start.size()),
+                 start.data());
+    instant = ParseDateTime("2000-01-01T12:00:00");
+  }
+  options.start = *instant;
+  options.final_snapshot = final_snapshot;
+  auto host = std::make_unique<HeadlessHost>(std::move(options));
+  HeadlessHost* raw = host.get();
+  InstallHost(std::move(host));
+  return raw;
 }
 
 }  // namespace platform

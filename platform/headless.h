@@ -100,4 +100,12 @@ class HeadlessHost : public Host {
   int failed_snapshots_ = 0;
 };
 
+// For tests: installs a headless host running `script` (key script syntax above)
+// with the virtual clock starting at `start` ("YYYY-MM-DDTHH:MM:SS") and returns
+// it (the platform owns it). A bad script or instant is reported on stderr and
+// leaves an empty script / the clock at 2000-01-01T12:00:00.
+HeadlessHost* InstallHeadlessHost(std::string_view script,
+                                  std::string_view start = "2000-01-01T12:00:00",
+                                  const std::string& final_snapshot = "");
+
 }  // namespace platform

@@ -33,15 +33,7 @@ class HeadlessTest : public ::testing::Test {
   // Installs a headless host running `script` from 2000-01-01T12:00:00 and
   // returns it (owned by the platform).
   HeadlessHost* Install(const std::string& script, const std::string& final_snap = "") {
-    HeadlessOptions options;
-    std::string error;
-    EXPECT_TRUE(ParseKeyScript(script, options.script, error)) << error;
-    options.start = *ParseDateTime("2000-01-01T12:00:00");
-    options.final_snapshot = final_snap;
-    auto host = std::make_unique<HeadlessHost>(std::move(options));
-    HeadlessHost* raw = host.get();
-    InstallHost(std::move(host));
-    return raw;
+    return InstallHeadlessHost(script, "2000-01-01T12:00:00", final_snap);
   }
   fs::path dir_;
 };

@@ -1,5 +1,5 @@
 # zenitharo: the program. Links the shell and, when they are built, the window
-# host and the sky views.
+# host, the database engine, the sky views and the place and diary screens.
 if(TARGET zen_shell AND TARGET zen_platform)
   add_executable(zenitharo "${CMAKE_CURRENT_LIST_DIR}/zenitharo.cpp")
   target_link_libraries(zenitharo PRIVATE zen_shell zen_platform)
@@ -7,8 +7,16 @@ if(TARGET zen_shell AND TARGET zen_platform)
     target_link_libraries(zenitharo PRIVATE zen_platform_sdl)
     target_compile_definitions(zenitharo PRIVATE ZENITHARO_HAVE_SDL=1)
   endif()
+  if(TARGET zen_db)
+    target_link_libraries(zenitharo PRIVATE zen_db)
+    target_compile_definitions(zenitharo PRIVATE ZENITHARO_HAVE_DB=1)
+  endif()
   if(TARGET zen_views)
     target_link_libraries(zenitharo PRIVATE zen_views)
     target_compile_definitions(zenitharo PRIVATE ZENITHARO_HAVE_VIEWS=1)
+  endif()
+  if(TARGET zen_place)
+    target_link_libraries(zenitharo PRIVATE zen_place)
+    target_compile_definitions(zenitharo PRIVATE ZENITHARO_HAVE_PLACE=1)
   endif()
 endif()

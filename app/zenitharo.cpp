@@ -1,7 +1,7 @@
 // zenitharo: the program's main executable. The launcher takes the options
 // beginning with "--" (window or headless host, working directory, key script,
 // clock, snapshot); the program's own parameters then go to the start-up
-// sequence, which runs the menu and ends with the farewell screen.
+// sequence, which runs the title and the menu and ends with the farewell screen.
 #include <string>
 
 #include "platform/host.h"
@@ -11,19 +11,80 @@
 #if ZENITHARO_HAVE_SDL
 #include "platform/sdl/sdl_host.h"
 #endif
+
+// The screens of the other folders, each where its folder is built.
+#if ZENITHARO_HAVE_DB && __has_include("db/tbx.h") && __has_include("db/memo.h")
+#include "db/memo.h"
+#include "db/tbx.h"
+#define ZENITHARO_TABLE_ENGINE 1
+#endif
+#if ZENITHARO_HAVE_PLACE && __has_include("shell/title_screen.h")
+#include "shell/title_screen.h"  // the globe draws the coastline of place/
+#define ZENITHARO_TITLE 1
+#endif
+#if ZENITHARO_HAVE_PLACE && __has_include("place/diary_screen.h")
+#include "place/diary_screen.h"
+#define ZENITHARO_DIARY 1
+#endif
 #if ZENITHARO_HAVE_VIEWS
-#include "views/heliocentric_view.h"
+#if __has_include("views/horizon_profile.h")
 #include "views/horizon_profile.h"
+#define ZENITHARO_HORIZON_PROFILE 1
+#endif
+#if __has_include("views/heliocentric_view.h")
+#include "views/heliocentric_view.h"
+#define ZENITHARO_HELIOCENTRIC 1
+#endif
+#if __has_include("views/equatorial_view.h")
+#include "views/equatorial_view.h"
+#define ZENITHARO_EQUATORIAL 1
+#endif
+#if __has_include("views/horizon_view.h")
+#include "views/horizon_view.h"
+#define ZENITHARO_HORIZON 1
+#endif
+#if __has_include("views/jupiter_view.h")
+#include "views/jupiter_view.h"
+#define ZENITHARO_JUPITER 1
+#endif
 #endif
 
 namespace {
 
+#if ZENITHARO_TABLE_ENGINE
+// Start-up step 1 of the table engine: its sort buffer and memo exchange file.
+void InitTableEngine() {
+  db::InitSortBuffer();
+  db::UseDefaultMemoExchangeFile();
+}
+#endif
+
 // Fills the shell's table of screens with the screens built into this program.
 // A screen that is not here leaves its menu choice returning to the menu.
 void InstallScreens() {
-#if ZENITHARO_HAVE_VIEWS
+#if ZENITHARO_TABLE_ENGINE
+  shell::Hooks.InitTableEngine = InitTableEngine;
+#endif
+#if ZENITHARO_HORIZON_PROFILE
   shell::Hooks.LoadHorizonProfile = views::LoadHorizonProfile;
+#endif
+#if ZENITHARO_TITLE
+  shell::Hooks.TitleScreen = shell::TitleScreen;
+#endif
+#if ZENITHARO_HELIOCENTRIC
   shell::Hooks.HeliocentricView = views::HeliocentricView;
+#endif
+#if ZENITHARO_EQUATORIAL
+  shell::Hooks.EquatorialView = views::EquatorialView;
+#endif
+#if ZENITHARO_HORIZON
+  shell::Hooks.HorizonView = views::HorizonView;
+#endif
+#if ZENITHARO_JUPITER
+  shell::Hooks.JupiterMoonsView = views::JupiterMoonsView;
+#endif
+#if ZENITHARO_DIARY
+  shell::Hooks.DiaryScreen = place::DiaryScreen;
 #endif
 }
 

@@ -114,7 +114,11 @@ void BM_MenuIdleInWindow(benchmark::State& state) {
     const pid_t program = Spawn({ZEN_EXECUTABLE, "--dir", work.string()}, display);
     const std::string window =
         Output({ZEN_XDOTOOL, "search", "--sync", "--onlyvisible", "--name", "Zenitharo"}, display);
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the menu is drawn and waits
+    // Enter ends the title screen where there is one (the menu ignores it); then
+    // the menu is drawn and waits for a key.
+    Output({ZEN_XDOTOOL, "windowfocus", "--sync", window}, display);
+    Output({ZEN_XDOTOOL, "key", "--clearmodifiers", "Return"}, display);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     const long long program_start = CpuNanoseconds(program);
     const long long xvfb_start = CpuNanoseconds(xvfb);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts zenitharo in its SDL2 window on a virtual X server, presses Escape in the
-# main menu and expects the program to end with exit code 0 and its farewell screen.
+# main menu (after an Enter that ends the title) and expects the program to end with exit code 0 and its farewell screen.
 # Usage: sdl_smoke.sh ZENITHARO LOCATION_CFG
 set -u
 exe="$1"
@@ -22,6 +22,10 @@ if [ -z "$wid" ]; then
 fi
 sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+# Enter ends the title screen where there is one (the menu ignores it), then
+# Escape leaves the menu.
+xdotool key --clearmodifiers Return
+sleep 1
 xdotool key --clearmodifiers Escape
 i=0
 while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 150 ]; do sleep 0.1; i=$((i + 1)); done

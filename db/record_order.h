@@ -46,6 +46,10 @@ class RecordOrder {
   virtual void Zap() = 0;
   virtual bool Bof() = 0;
   virtual bool Eof() = 0;
+
+  // Not part of the fixed order: sets BOF and EOF, as the table's Skip does
+  // when it runs out of records.
+  virtual void SetBoundaryFlags(bool bof, bool eof) = 0;
 };
 
 }  // namespace db

@@ -593,6 +593,10 @@ std::int32_t TbxIndex::RecNo() { return Empty() ? 0 : path_[0]; }
 bool TbxIndex::Bof() { return Empty() || (flags_ & kBof) != 0; }
 bool TbxIndex::Eof() { return Empty() || (flags_ & kEof) != 0; }
 
+void TbxIndex::SetBoundaryFlags(bool bof, bool eof) {
+  flags_ = static_cast<std::uint8_t>((flags_ & ~(kBof | kEof)) | (bof ? kBof : 0) | (eof ? kEof : 0));
+}
+
 // --- Tree helpers ---------------------------------------------------------------------
 
 // A node of the tree at the given depth, checked for what a sound index never

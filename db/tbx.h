@@ -128,6 +128,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Zap() override;
   bool Bof() override;
   bool Eof() override;
+  void SetBoundaryFlags(bool bof, bool eof) override;
 
   // Read-only views, for the table, the checker and tests.
   DbfFile* DataFile() const { return data_; }

@@ -72,6 +72,8 @@ void ShowEquatorialHelp() {
   shell::SelectArea(3);
   shell::ClearArea(3, 0);
   DrawEquatorialGrid();
+  // The example table's ground reaches the lower band's frame: frame the band again.
+  shell::FrameArea(4, 13);
   UpdateEquatorialView();
 }
 

@@ -62,7 +62,11 @@ void ShowJupiterHelp() {
   ForgetJupiterCells();
   shell::ClearArea(3, 0);
   shell::SelectArea(4);
-  platform::Bar(20, 80, 620, 112);
+  // The example table's rows reach beyond x = 620 and its ground and the panel's rule cross
+  // the frames: clear to the frame and frame both areas again, so nothing of the panel stays.
+  platform::Bar(20, 80, 637, 112);
+  shell::FrameArea(3, kFrameColour);
+  shell::FrameArea(4, kFrameColour);
   DrawMoonLegend(180, 16);
   shell::SelectArea(3);
   DrawJupiterDisc();

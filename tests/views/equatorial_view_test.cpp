@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "shell/state.h"
 #include "views/symbol_layer.h"
-#include "sky_views_support.h"
+#include "view_test_support.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(EquatorialTest, DataTableAndHelpPanelGiveThePictureBack) {
   EXPECT_EQ(PageDifference(before, Page()), "");
   viewtest::InstallScript("x");
   Press(Extended(kF1));
-  EXPECT_EQ(viewtest::DifferenceIgnoringColumn(before, Page(), 639, 350, 479), "");
+  EXPECT_EQ(PageDifference(before, Page()), "");
 }
 
 TEST_F(EquatorialTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {

@@ -39,6 +39,8 @@ Host& CurrentHost() {
 
 void InstallHost(std::unique_ptr<Host> host) { HostSlot() = std::move(host); }
 
+void PresentNow() { CurrentHost().PresentNow(); }
+
 void ResetPlatform() {
   InstallHost(nullptr);
   QuitFlag() = false;

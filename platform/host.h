@@ -55,10 +55,19 @@ class Host {
   virtual DateTime Now() = 0;
   virtual void Sleep(int milliseconds) = 0;
 
+  // Show the screen at once (see PresentNow below).
+  virtual void PresentNow() {}
+
   // The run is over: the headless host takes its final snapshot if it has not
   // yet; the window host presents the last picture.
   virtual void Finish() {}
 };
+
+// Shows what has been drawn at once, outside the usual presenting at key polls,
+// sleeps and clock readings. A screen that draws a notice ("Please wait, loading
+// data !", "Calculating now") before long work without key polls calls it after
+// drawing the notice, so that the notice is seen during the work.
+void PresentNow();
 
 // The current host. Until InstallHost is called, a headless host with an empty
 // key script and the virtual clock at 2000-01-01 00:00:00 is used, so tests that

@@ -32,6 +32,7 @@ class SdlHost : public Host {
   void WaitForInput() override;
   DateTime Now() override;
   void Sleep(int milliseconds) override;
+  void PresentNow() override;
   void Finish() override;
 
  private:
@@ -190,6 +191,12 @@ void SdlHost::Sleep(int milliseconds) {
     if (static_cast<Sint32>(end - now) <= 0) break;
     WaitEvents(std::min(wait, end - now));
   } while (true);
+}
+
+void SdlHost::PresentNow() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  PresentIfDue(true);
 }
 
 void SdlHost::Finish() { PresentIfDue(true); }

@@ -128,7 +128,8 @@ void SaveLocationConfig() {
 
 // In: an I/O code and the file name. Out: the report line on standard error.
 void ReportIoError(int code, const std::string& file) {
-  std::fprintf(stderr, "Runtime error %d: cannot open %s\n", code, file.c_str());
+  const char* what = code == platform::kIoReadError ? "cannot read" : "cannot open";
+  std::fprintf(stderr, "Runtime error %d: %s %s\n", code, what, file.c_str());
   std::fflush(stderr);
 }
 

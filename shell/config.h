@@ -47,8 +47,8 @@ std::string LocationConfigText();
 double ParseNumber(const std::string& text);
 
 // The run-time's I/O error report: one line on standard error,
-// "Runtime error <code>: cannot open <file>". The caller then ends the program
-// with exit code `code`.
+// "Runtime error <code>: cannot open <file>" ("cannot read" for code 100, a
+// failure while reading). The caller then ends the program with exit code `code`.
 void ReportIoError(int code, const std::string& file);
 
 }  // namespace shell

@@ -1,47 +1,56 @@
 #!/bin/sh
-# Starts zenitharo in its SDL2 window on a virtual X server, presses Escape in the
-# main menu (after an Enter that ends the title) and expects the program to end with exit code 0 and its farewell screen.
+# Starts zenitharo in its SDL2 window on a virtual X server, presses Enter (which
+# ends the title screen where there is one; the menu ignores it) and Escape in
+# the main menu, and expects exit code 0 and the farewell screen.
 # Usage: sdl_smoke.sh ZENITHARO LOCATION_CFG
 set -u
 exe="$1"
 cfg="$2"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 cp "$cfg" "$work/Location.cfg"
 
-cat > "$work/inside.sh" <<'INSIDE'
-#!/bin/sh
-exe="$1"; work="$2"
+# The X server picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+i=0
+while [ ! -s "$work/display" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+if [ ! -s "$work/display" ]; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+
 "$exe" --dir "$work" > "$work/stdout.txt" 2> "$work/stderr.txt" &
-pid=$!
+program=$!
 wid="$(timeout 30 xdotool search --sync --onlyvisible --name "Zenitharo" | head -n 1)"
 if [ -z "$wid" ]; then
   echo "no window appeared" >&2
-  kill "$pid" 2>/dev/null
+  cat "$work/stderr.txt" >&2
   exit 1
 fi
 sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-# Enter ends the title screen where there is one (the menu ignores it), then
-# Escape leaves the menu.
 xdotool key --clearmodifiers Return
 sleep 1
 xdotool key --clearmodifiers Escape
 i=0
-while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
-if kill -0 "$pid" 2>/dev/null; then
+while kill -0 "$program" 2>/dev/null && [ "$i" -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
+if kill -0 "$program" 2>/dev/null; then
   echo "the program did not end after Escape" >&2
-  kill "$pid"
-  wait "$pid"
   exit 1
 fi
-wait "$pid"
-exit $?
-INSIDE
-chmod +x "$work/inside.sh"
-
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$exe" "$work"
+wait "$program"
 rc=$?
+program=""
 cat "$work/stderr.txt" >&2
 if [ "$rc" -ne 0 ]; then
   echo "exit code $rc, expected 0" >&2

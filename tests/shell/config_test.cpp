@@ -168,6 +168,9 @@ TEST(ReportIoErrorTest, OneLineNamingCodeAndFile) {
   testing::internal::CaptureStderr();
   shell::ReportIoError(2, "Location.cfg");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: cannot open Location.cfg\n");
+  testing::internal::CaptureStderr();
+  shell::ReportIoError(100, "Location.cfg");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: cannot read Location.cfg\n");
 }
 
 }  // namespace

@@ -606,3 +606,38 @@ TEST_F(DbfTest, MovedStateDescribesThePackedFile) {
 
 }  // namespace
 }  // namespace db
+
+namespace db {
+namespace {
+
+TEST_F(DbfTest, FlushReopensTheFileAndKeepsThePosition) {
+  mem.Contents("MEMO.DBT").assign(600, 'm');
+  auto f = DbFile::InitFile("MEMO.DBT");
+  f->Flush();  // closed: nothing
+  f->Open();
+  f->Open();  // open already: nothing
+  EXPECT_EQ(mem.OpenCount(), 1);
+  f->Handle()->Seek(512);
+  f->Handle()->Write("text", 4);
+  f->Flush();
+  EXPECT_EQ(TakeDbError(), 0);
+  ASSERT_TRUE(f->IsOpen());
+  EXPECT_EQ(f->Handle()->Position(), 516u);
+  EXPECT_EQ(mem.OpenCount(), 1);
+  f->Close();
+  EXPECT_FALSE(f->IsOpen());
+  EXPECT_EQ(mem.OpenCount(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&mem.Contents("MEMO.DBT")[512]), 4), "text");
+}
+
+TEST_F(DbfTest, DestroyingAnOpenFileLeavesNoStatusBehind) {
+  {
+    auto dbf = MakePeople();
+    platform::SetIoStatus(platform::kIoReadError);  // someone else's, pending
+  }
+  EXPECT_EQ(mem.OpenCount(), 0);
+  EXPECT_EQ(platform::TakeIoStatus(), platform::kIoReadError);
+}
+
+}  // namespace
+}  // namespace db

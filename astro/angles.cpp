@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "astro/batch.h"
+#include "astro/series_eval.h"
+
 namespace astro {
 
 namespace {
@@ -134,24 +137,129 @@ double SiderealTime(JulianDate jd, double epsilon, double deltaPsi) {
   return theta / 15.0;
 }
 
+namespace detail {
+
+namespace {
+
+// ArcSin for n values at once: the arc tangents of all values inside (-1, 1) in one vector call,
+// the limit values elsewhere.
+void ArcSinMany(const double* x, int n, double* out) {
+  double q[MaxBatch], a[MaxBatch];
+  for (int i = 0; i < MaxBatch; ++i)
+    q[i] = (i < n && std::fabs(x[i]) < 1.0) ? x[i] / std::sqrt(1.0 - x[i] * x[i]) : 0;
+  ArcTangents(q, Lanes(n), a);
+  for (int i = 0; i < n; ++i)
+    out[i] = std::fabs(x[i]) < 1.0 ? a[i] : (x[i] >= 0 ? HalfPiLimit : -HalfPiLimit);
+}
+
+// ArcCos for n values at once.
+void ArcCosMany(const double* x, int n, double* out) {
+  double q[MaxBatch], a[MaxBatch];
+  for (int i = 0; i < MaxBatch; ++i)
+    q[i] = (i < n && std::fabs(x[i]) < 1.0) ? x[i] / std::sqrt(1.0 - x[i] * x[i]) : 0;
+  ArcTangents(q, Lanes(n), a);
+  for (int i = 0; i < n; ++i)
+    out[i] = std::fabs(x[i]) < 1.0 ? HalfPiLimit - a[i] : (x[i] >= 0 ? 0.0 : PiLimit);
+}
+
+}  // namespace
+
+// In: n ecliptic positions and the obliquity in degrees. Out: RA in hours, Dec in degrees.
+void EclipticToEquatorialMany(const double* lambda, const double* beta, double epsilon, int n,
+                              double* ra, double* dec) {
+  const double ee = epsilon / DegreesPerRadian;
+  const double se = std::sin(ee), ce = std::cos(ee);
+  double le[MaxBatch], be[MaxBatch], sl[MaxBatch], cl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    le[i] = lambda[i] / DegreesPerRadian;
+    be[i] = beta[i] / DegreesPerRadian;
+  }
+  PadLanes(le, n);
+  SinCos(le, Lanes(n), sl, cl);
+  PadLanes(be, n);
+  SinCos(be, Lanes(n), sb, cb);
+  // 1. alpha from the plain one-argument arc tangent.
+  double q[MaxBatch], alpha[MaxBatch], d[MaxBatch];
+  for (int i = 0; i < n; ++i) q[i] = (sl[i] * ce - (sb[i] / cb[i]) * se) / cl[i];
+  PadLanes(q, n);
+  ArcTangents(q, Lanes(n), alpha);
+  for (int i = 0; i < n; ++i) {
+    double a = alpha[i] * DegreesPerRadian;
+    // 2. Quadrant from lambda alone. At exactly 270 degrees the cosine of lambda is a tiny
+    // negative number and the arc tangent lands on the wrong side, so 270 belongs with the half
+    // circle that gets 180 added.
+    if (lambda[i] > 90 && lambda[i] <= 270) a += 180;
+    if (lambda[i] > 270 && lambda[i] < 360) a += 360;
+    // 3. Hours.
+    ra[i] = a / 15.0;
+    q[i] = sb[i] * ce + cb[i] * se * sl[i];
+  }
+  // 4. Declination.
+  ArcSinMany(q, n, d);
+  for (int i = 0; i < n; ++i) dec[i] = d[i] * DegreesPerRadian;
+}
+
+// In: observer (degrees, west positive), n equatorial positions, sidereal time (hours).
+// Out: azimuth from the south through the west, geometric altitude (degrees).
+void EquatorialToHorizontalMany(double Longitude, double Latitude, const double* ra,
+                                const double* dec, double theta, int n, double* azimuth,
+                                double* altitude) {
+  const double phi = Latitude / DegreesPerRadian;
+  const double sphi = std::sin(phi), cphi = std::cos(phi);
+  double d[MaxBatch], ha[MaxBatch], sd[MaxBatch], cd[MaxBatch], sh[MaxBatch], ch[MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    // 1. Hour angle, folded once each way.
+    double h = (theta - ra[i]) * 15.0 - Longitude;
+    if (h > 360) h -= 360;
+    if (h < 0) h += 360;
+    d[i] = dec[i] / DegreesPerRadian;
+    ha[i] = h / DegreesPerRadian;
+  }
+  PadLanes(d, n);
+  SinCos(d, Lanes(n), sd, cd);
+  PadLanes(ha, n);
+  SinCos(ha, Lanes(n), sh, ch);
+  // 2. Altitude.
+  double q[MaxBatch], alt[MaxBatch], calt[MaxBatch];
+  for (int i = 0; i < MaxBatch; ++i) q[i] = i < n ? sphi * sd[i] + cphi * cd[i] * ch[i] : 0;
+  ArcSinMany(q, n, alt);
+  PadLanes(alt, n);
+  Cosines(alt, Lanes(n), calt);
+  // 3-4. Cosine and sine of the azimuth, their arcs.
+  double X[MaxBatch], Y[MaxBatch], a1[MaxBatch], a2[MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    altitude[i] = alt[i] * DegreesPerRadian;
+    X[i] = (sphi * cd[i] * ch[i] - cphi * sd[i]) / calt[i];
+    Y[i] = cd[i] * sh[i] / calt[i];
+  }
+  ArcCosMany(X, n, a1);
+  ArcSinMany(Y, n, a2);
+  // 5. The quadrant; X >= 1 means azimuth 0.
+  for (int i = 0; i < n; ++i) {
+    if (X[i] >= 1) {
+      azimuth[i] = 0;
+      continue;
+    }
+    const double A1 = a1[i] * DegreesPerRadian, A2 = a2[i] * DegreesPerRadian;
+    double az;
+    if (X[i] > 0)
+      az = A2;
+    else if (Y[i] > 0)
+      az = 180 - A2;
+    else
+      az = 360 - A1;
+    if (az < 0) az += 360;
+    azimuth[i] = az;
+  }
+}
+
+}  // namespace detail
+
 // In: ecliptic longitude, latitude and obliquity in degrees. Out: RA in hours, Dec in degrees.
 // The quadrant follows lambda alone; a longitude a little outside 0..360 gets no correction.
 EquatorialCoords EclipticToEquatorial(double lambda, double beta, double epsilon) {
-  const double le = lambda / DegreesPerRadian;
-  const double be = beta / DegreesPerRadian;
-  const double ee = epsilon / DegreesPerRadian;
-  double alpha =
-      std::atan((std::sin(le) * std::cos(ee) - Tan(be) * std::sin(ee)) / std::cos(le)) *
-      DegreesPerRadian;
-  // At exactly 270 degrees the cosine of lambda is a tiny negative number and the arc tangent
-  // lands on the wrong side, so 270 belongs with the half circle that gets 180 added.
-  if (lambda > 90 && lambda <= 270) alpha += 180;
-  if (lambda > 270 && lambda < 360) alpha += 360;
   EquatorialCoords out;
-  out.RA = alpha / 15.0;
-  out.Dec =
-      ArcSin(std::sin(be) * std::cos(ee) + std::cos(be) * std::sin(ee) * std::sin(le)) *
-      DegreesPerRadian;
+  detail::EclipticToEquatorialMany(&lambda, &beta, epsilon, 1, &out.RA, &out.Dec);
   return out;
 }
 
@@ -159,34 +267,9 @@ EquatorialCoords EclipticToEquatorial(double lambda, double beta, double epsilon
 // sidereal time (hours). Out: azimuth from the south through the west and geometric altitude.
 HorizontalCoords EquatorialToHorizontal(double Longitude, double Latitude, double ra, double dec,
                                         double theta) {
-  double h = (theta - ra) * 15.0 - Longitude;
-  if (h > 360) h -= 360;
-  if (h < 0) h += 360;
-  const double phi = Latitude / DegreesPerRadian;
-  const double d = dec / DegreesPerRadian;
-  const double ha = h / DegreesPerRadian;
   HorizontalCoords out;
-  const double alt =
-      ArcSin(std::sin(phi) * std::sin(d) + std::cos(phi) * std::cos(d) * std::cos(ha));
-  out.Altitude = alt * DegreesPerRadian;
-  const double x =
-      (std::sin(phi) * std::cos(d) * std::cos(ha) - std::cos(phi) * std::sin(d)) / std::cos(alt);
-  if (x >= 1) {
-    out.Azimuth = 0;
-    return out;
-  }
-  const double a1 = ArcCos(x) * DegreesPerRadian;
-  const double y = std::cos(d) * std::sin(ha) / std::cos(alt);
-  const double a2 = ArcSin(y) * DegreesPerRadian;
-  double az;
-  if (x > 0)
-    az = a2;
-  else if (y > 0)
-    az = 180 - a2;
-  else
-    az = 360 - a1;
-  if (az < 0) az += 360;
-  out.Azimuth = az;
+  detail::EquatorialToHorizontalMany(Longitude, Latitude, &ra, &dec, theta, 1, &out.Azimuth,
+                                     &out.Altitude);
   return out;
 }
 

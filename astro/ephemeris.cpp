@@ -3,6 +3,7 @@
 #include "astro/ephemeris.h"
 
 #include "astro/angles.h"
+#include "astro/batch.h"
 #include "astro/moon.h"
 
 namespace astro {
@@ -56,34 +57,63 @@ void SetHeliocentric(BodyPosition& p, const HelioCoords& h) {
   p.R = h.R;
 }
 
-void SetApparent(BodyPosition& p, int planetNumber, const InstantFrame& fr, const SunGroup& sun,
-                 bool HighPrecision) {
-  const GeocentricCoords g =
-      ApparentPlanetPosition(p.L, p.B, p.R, sun.EarthL, sun.EarthB, sun.EarthR, fr.jd,
-                             fr.nut.DeltaPsi, planetNumber, HighPrecision);
-  p.Lambda = g.Lambda;
-  p.Beta = g.Beta;
-  p.Delta = g.Delta;
-}
-
 void SetSun(SunGroup& sun, const InstantFrame& fr) {
   const GeocentricCoords s = SunPosition(sun.EarthL, sun.EarthB, sun.EarthR, fr.nut.DeltaPsi);
   sun.Lambda = s.Lambda;
   sun.Beta = s.Beta;
 }
 
-template <typename Group>
-void SetEquatorial(Group& g, const InstantFrame& fr) {
-  const EquatorialCoords e = EclipticToEquatorial(g.Lambda, g.Beta, fr.nut.Epsilon);
-  g.RA = e.RA;
-  g.Dec = e.Dec;
-}
+// Steps 12 to 14 for a list of bodies: the planets among them get their apparent places, then
+// every body its equatorial and horizontal coordinates, in list order.
+struct BodyRef {
+  double* Lambda;
+  double* Beta;
+  double* RA;
+  double* Dec;
+  double* Azimuth;
+  double* Altitude;
+};
 
 template <typename Group>
-void SetHorizontal(Group& g, const InstantFrame& fr, double Longitude, double Latitude) {
-  const HorizontalCoords h = EquatorialToHorizontal(Longitude, Latitude, g.RA, g.Dec, fr.theta);
-  g.Azimuth = h.Azimuth;
-  g.Altitude = h.Altitude;
+BodyRef Ref(Group& g) {
+  return BodyRef{&g.Lambda, &g.Beta, &g.RA, &g.Dec, &g.Azimuth, &g.Altitude};
+}
+
+void SetApparent(Ephemeris& eph, const int* numbers, int n, const InstantFrame& fr,
+                 bool HighPrecision) {
+  HelioCoords helio[detail::MaxBatch];
+  GeocentricCoords geo[detail::MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    const BodyPosition& p = eph.Planet(numbers[i]);
+    helio[i] = HelioCoords{p.L, p.B, p.R};
+  }
+  const HelioCoords earth{eph.Sun.EarthL, eph.Sun.EarthB, eph.Sun.EarthR};
+  detail::ApparentPlanetPositionMany(helio, numbers, n, earth, fr.jd, fr.nut.DeltaPsi,
+                                     HighPrecision, geo);
+  for (int i = 0; i < n; ++i) {
+    BodyPosition& p = eph.Planet(numbers[i]);
+    p.Lambda = geo[i].Lambda;
+    p.Beta = geo[i].Beta;
+    p.Delta = geo[i].Delta;
+  }
+}
+
+void SetEquatorialAndHorizontal(const BodyRef* bodies, int n, const InstantFrame& fr,
+                                double Longitude, double Latitude) {
+  double lambda[detail::MaxBatch], beta[detail::MaxBatch], ra[detail::MaxBatch],
+      dec[detail::MaxBatch], az[detail::MaxBatch], alt[detail::MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    lambda[i] = *bodies[i].Lambda;
+    beta[i] = *bodies[i].Beta;
+  }
+  detail::EclipticToEquatorialMany(lambda, beta, fr.nut.Epsilon, n, ra, dec);
+  detail::EquatorialToHorizontalMany(Longitude, Latitude, ra, dec, fr.theta, n, az, alt);
+  for (int i = 0; i < n; ++i) {
+    *bodies[i].RA = ra[i];
+    *bodies[i].Dec = dec[i];
+    *bodies[i].Azimuth = az[i];
+    *bodies[i].Altitude = alt[i];
+  }
 }
 
 }  // namespace
@@ -107,16 +137,13 @@ void ComputeEphemeris(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour
   SetHeliocentric(eph.Planet(Planet::Pluto), PlutoPosition(fr.jd, HighPrecision));
   // 11. The Sun.
   SetSun(eph.Sun, fr);
-  // 12. Apparent places of the planets.
-  for (int p = 1; p <= PlanetCount; ++p) SetApparent(eph.Planet(p), p, fr, eph.Sun, HighPrecision);
-  // 13. Equatorial coordinates: Sun, Moon, Mercury ... Pluto.
-  SetEquatorial(eph.Sun, fr);
-  SetEquatorial(eph.Moon, fr);
-  for (int p = 1; p <= PlanetCount; ++p) SetEquatorial(eph.Planet(p), fr);
-  // 14. Horizontal coordinates in the same order.
-  SetHorizontal(eph.Sun, fr, Longitude, Latitude);
-  SetHorizontal(eph.Moon, fr, Longitude, Latitude);
-  for (int p = 1; p <= PlanetCount; ++p) SetHorizontal(eph.Planet(p), fr, Longitude, Latitude);
+  // 12. Apparent places of the planets, PlanetNumber 1 ... 8.
+  const int numbers[PlanetCount] = {1, 2, 3, 4, 5, 6, 7, 8};
+  SetApparent(eph, numbers, PlanetCount, fr, HighPrecision);
+  // 13-14. Equatorial, then horizontal coordinates: Sun, Moon, Mercury ... Pluto.
+  BodyRef bodies[2 + PlanetCount] = {Ref(eph.Sun), Ref(eph.Moon)};
+  for (int p = 1; p <= PlanetCount; ++p) bodies[1 + p] = Ref(eph.Planet(p));
+  SetEquatorialAndHorizontal(bodies, 2 + PlanetCount, fr, Longitude, Latitude);
   // 15. The instant itself.
   eph.Instant = fr.jd;
   eph.SiderealHours = fr.theta;
@@ -131,11 +158,10 @@ void ComputeSunAndJupiter(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& 
   BodyPosition& jupiter = eph.Planet(Planet::Jupiter);
   SetHeliocentric(jupiter, HeliocentricPosition(Planet::Jupiter, fr.jd, HighPrecision));
   SetSun(eph.Sun, fr);
-  SetApparent(jupiter, static_cast<int>(Planet::Jupiter), fr, eph.Sun, HighPrecision);
-  SetEquatorial(eph.Sun, fr);
-  SetEquatorial(jupiter, fr);
-  SetHorizontal(eph.Sun, fr, Longitude, Latitude);
-  SetHorizontal(jupiter, fr, Longitude, Latitude);
+  const int number = static_cast<int>(Planet::Jupiter);
+  SetApparent(eph, &number, 1, fr, HighPrecision);
+  const BodyRef bodies[2] = {Ref(eph.Sun), Ref(jupiter)};
+  SetEquatorialAndHorizontal(bodies, 2, fr, Longitude, Latitude);
   eph.Instant = fr.jd;
   eph.SiderealHours = fr.theta;
 }

@@ -29,7 +29,8 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
       93.2720993 + 483202.0175273 * t - 0.0034029 * t2 - t3 / 3526000 + t4 / 863310000;
 
   const int n = highPrecision ? 60 : 5;
-  double argA[60], argB[60], sinA[60], cosA[60], sinB[60], cosB[60];
+  // Working arrays in whole groups of 8 lanes (64 for the 60 rows); the lanes past n are 0.
+  double argA[64], argB[64], sinA[64], cosA[64], sinB[64], cosB[64];
   for (int i = 0; i < n; ++i) {
     const detail::MoonTermLR& row = detail::MoonTableA[i];
     argA[i] = (row.d * d + row.m * m + row.mp * mp + row.f * f) / DegreesPerRadian;
@@ -37,8 +38,10 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
     argB[i] = (rowB.d * d + rowB.m * m + rowB.mp * mp + rowB.f * f) / DegreesPerRadian;
   }
   // Arguments in radians; their sines and cosines in one vector pass per table.
-  detail::SinCos(argA, n, sinA, cosA);
-  detail::SinCos(argB, n, sinB, cosB);
+  const int lanes = (n + 7) & ~7;
+  for (int i = n; i < lanes; ++i) argA[i] = argB[i] = 0;
+  detail::SinCos(argA, lanes, sinA, cosA);
+  detail::SinCos(argB, lanes, sinB, cosB);
 
   // Longitude (no eccentricity factor on rows with M).
   double sl = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "astro/angles.h"
+#include "astro/batch.h"
 #include "astro/planets_internal.h"
 #include "astro/series_eval.h"
 
@@ -12,19 +13,27 @@ namespace astro {
 
 namespace detail {
 
-// In: one body's series set, tau. Out: the sum of each of its 18 series, terms in table order.
+// In: one body's series set, tau. Out: the sum of each of its 18 series, each series' terms added
+// in table order (the series advance side by side, rank by rank).
 void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sums[18]) {
-  double values[640];  // the longest set (Saturn, high precision) has 529 terms
+  // The longest set (Saturn, high precision) has 529 terms, padded to 536 with zero terms.
+  double values[536];
   if (scalar)
-    EvaluateTermsScalar(set.A, set.B, set.C, set.TermCount, tau, values);
+    EvaluateTermsScalar(set.A, set.B, set.C, set.PaddedCount, tau, values);
   else
-    EvaluateTerms(set.A, set.B, set.C, set.TermCount, tau, values);
-  int k = 0;
-  for (int s = 0; s < 18; ++s) {
-    double sum = 0;
-    for (int i = 0; i < set.Counts[s]; ++i) sum = sum + values[k++];
-    sums[s] = sum;
-  }
+    EvaluateTerms(set.A, set.B, set.C, set.PaddedCount, tau, values);
+  double acc[24] = {};
+  AccumulateRanks(values, set.Active, set.RankCount, acc);
+  for (int j = 0; j < 18; ++j) sums[set.Order[j]] = acc[j];
+}
+
+// In: set, series s, term i < Counts[s]. Out: that term, found in the rank-by-rank storage.
+VsopTerm SeriesTerm(const VsopSeriesSet& set, int s, int i) {
+  int j = 0;
+  while (set.Order[j] != s) ++j;
+  int k = j;
+  for (int r = 0; r < i; ++r) k += set.Active[r];
+  return VsopTerm{set.A[k], set.B[k], set.C[k]};
 }
 
 namespace {
@@ -196,28 +205,101 @@ GeocentricCoords SunPosition(double L0, double B0, double R0, double deltaPsi) {
   return out;
 }
 
+namespace detail {
+
 namespace {
 
 constexpr double LightTimePerAU = 0.0057755183;  // days
 constexpr double Kappa = 20.49552;               // constant of aberration, arcseconds
 
-struct Vector3 {
-  double x, y, z;
-};
-
-// Geocentric rectangular ecliptic vector of a planet from its and the Earth's spherical
-// heliocentric coordinates.
-Vector3 Geocentric(double L, double B, double R, double L0, double B0, double R0) {
-  const double l = L / DegreesPerRadian, b = B / DegreesPerRadian;
-  const double l0 = L0 / DegreesPerRadian, b0 = B0 / DegreesPerRadian;
-  Vector3 v;
-  v.x = R * std::cos(b) * std::cos(l) - R0 * std::cos(b0) * std::cos(l0);
-  v.y = R * std::cos(b) * std::sin(l) - R0 * std::cos(b0) * std::sin(l0);
-  v.z = R * std::sin(b) - R0 * std::sin(b0);
-  return v;
+// Step 1 for n planets: geocentric rectangular ecliptic vectors and distances.
+void GeocentricVectors(const HelioCoords* p, const HelioCoords& earth, int n, double* x, double* y,
+                       double* z, double* delta) {
+  const double l0 = earth.L / DegreesPerRadian, b0 = earth.B / DegreesPerRadian;
+  const double cb0 = std::cos(b0), sb0 = std::sin(b0), cl0 = std::cos(l0), sl0 = std::sin(l0);
+  double l[MaxBatch], b[MaxBatch], sl[MaxBatch], cl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    l[i] = p[i].L / DegreesPerRadian;
+    b[i] = p[i].B / DegreesPerRadian;
+  }
+  PadLanes(l, n);
+  SinCos(l, Lanes(n), sl, cl);
+  PadLanes(b, n);
+  SinCos(b, Lanes(n), sb, cb);
+  for (int i = 0; i < n; ++i) {
+    x[i] = p[i].R * cb[i] * cl[i] - earth.R * cb0 * cl0;
+    y[i] = p[i].R * cb[i] * sl[i] - earth.R * cb0 * sl0;
+    z[i] = p[i].R * sb[i] - earth.R * sb0;
+    delta[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+  }
 }
 
 }  // namespace
+
+// In: n planets' heliocentric L, B, R at jd with their PlanetNumbers, the Earth's L0, B0, R0 at
+// jd, nutation in longitude (arcseconds), light-time switch. Out: apparent lambda, beta (degrees)
+// and Delta (AU) of each.
+void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNumbers, int n,
+                                const HelioCoords& earth, JulianDate jd, double deltaPsi,
+                                bool lightTime, GeocentricCoords* out) {
+  // 1. Geocentric vectors.
+  double x[MaxBatch], y[MaxBatch], z[MaxBatch], delta[MaxBatch], jdLight[MaxBatch];
+  GeocentricVectors(planets, earth, n, x, y, z, delta);
+  for (int i = 0; i < n; ++i) jdLight[i] = jd;
+  // 2. One light-time pass: each planet where it was when the light left it, always from the
+  // long series; the Earth stays where it is.
+  if (lightTime) {
+    HelioCoords retarded[MaxBatch];
+    for (int i = 0; i < n; ++i) {
+      jdLight[i] = jd - LightTimePerAU * delta[i];
+      retarded[i] =
+          HeliocentricPosition(static_cast<Planet>(planetNumbers[i]), jdLight[i], true);
+    }
+    GeocentricVectors(retarded, earth, n, x, y, z, delta);
+  }
+  // 3. Longitude and latitude from the vector.
+  double q1[MaxBatch], q2[MaxBatch], a1[MaxBatch], a2[MaxBatch];
+  for (int i = 0; i < n; ++i) {
+    q1[i] = y[i] / x[i];
+    q2[i] = z[i] / std::sqrt(x[i] * x[i] + y[i] * y[i]);
+  }
+  PadLanes(q1, n);
+  ArcTangents(q1, Lanes(n), a1);
+  PadLanes(q2, n);
+  ArcTangents(q2, Lanes(n), a2);
+  double lambda[MaxBatch], beta[MaxBatch], tl[MaxBatch], pl[MaxBatch], b[MaxBatch], e[MaxBatch];
+  const double theta = NormalizedDegrees(earth.L + 180);  // geometric longitude of the Sun
+  for (int i = 0; i < n; ++i) {
+    lambda[i] = a1[i] * DegreesPerRadian;
+    if (x[i] < 0) lambda[i] += 180;
+    NormalizeDegrees(lambda[i]);
+    beta[i] = a2[i] * DegreesPerRadian;
+    // 4. Annual aberration at the light-time instant.
+    const double t = (jdLight[i] - J2000) / DaysPerJulianCentury;
+    e[i] = 0.016708617 - 0.000042037 * t - 0.0000001236 * t * t;
+    const double pi = 102.93735 + 0.71953 * t + 0.00046 * t * t;
+    tl[i] = (theta - lambda[i]) / DegreesPerRadian;
+    pl[i] = (pi - lambda[i]) / DegreesPerRadian;
+    b[i] = beta[i] / DegreesPerRadian;
+  }
+  double stl[MaxBatch], ctl[MaxBatch], spl[MaxBatch], cpl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  PadLanes(tl, n);
+  SinCos(tl, Lanes(n), stl, ctl);
+  PadLanes(pl, n);
+  SinCos(pl, Lanes(n), spl, cpl);
+  PadLanes(b, n);
+  SinCos(b, Lanes(n), sb, cb);
+  for (int i = 0; i < n; ++i) {
+    const double dLambda = (-Kappa * ctl[i] + e[i] * Kappa * cpl[i]) / cb[i];
+    const double dBeta = -Kappa * sb[i] * (stl[i] - e[i] * spl[i]);
+    // 5. Nutation; lambda is not reduced again.
+    out[i].Lambda = lambda[i] + dLambda / 3600 + deltaPsi / 3600;
+    out[i].Beta = beta[i] + dBeta / 3600;
+    out[i].Delta = delta[i];
+  }
+}
+
+}  // namespace detail
 
 // In: the planet's heliocentric L, B, R and the Earth's L0, B0, R0 at jd (degrees, AU), UTC
 // Julian Day, nutation in longitude (arcseconds), PlanetNumber 1 ... 8, light-time switch.
@@ -225,41 +307,10 @@ Vector3 Geocentric(double L, double B, double R, double L0, double B0, double R0
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
                                         double R0, JulianDate jd, double deltaPsi,
                                         int planetNumber, bool lightTime) {
-  Vector3 v = Geocentric(L, B, R, L0, B0, R0);
-  double delta = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  JulianDate jdLight = jd;
-  if (lightTime) {
-    // One pass: the planet where it was when the light left it, always from the long series.
-    jdLight = jd - LightTimePerAU * delta;
-    const HelioCoords p = HeliocentricPosition(static_cast<Planet>(planetNumber), jdLight, true);
-    v = Geocentric(p.L, p.B, p.R, L0, B0, R0);
-    delta = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  }
-  double lambda = std::atan(v.y / v.x) * DegreesPerRadian;
-  if (v.x < 0) lambda += 180;
-  NormalizeDegrees(lambda);
-  double beta = std::atan(v.z / std::sqrt(v.x * v.x + v.y * v.y)) * DegreesPerRadian;
-
-  // Annual aberration.
-  const double t = (jdLight - J2000) / DaysPerJulianCentury;
-  const double e = 0.016708617 - 0.000042037 * t - 0.0000001236 * t * t;
-  const double pi = 102.93735 + 0.71953 * t + 0.00046 * t * t;
-  const double theta = NormalizedDegrees(L0 + 180);
-  const double tl = (theta - lambda) / DegreesPerRadian;
-  const double pl = (pi - lambda) / DegreesPerRadian;
-  const double b = beta / DegreesPerRadian;
-  const double dLambda = (-Kappa * std::cos(tl) + e * Kappa * std::cos(pl)) / std::cos(b);
-  const double dBeta = -Kappa * std::sin(b) * (std::sin(tl) - e * std::sin(pl));
-  lambda = lambda + dLambda / 3600;
-  beta = beta + dBeta / 3600;
-
-  // Nutation in longitude; lambda is not reduced again.
-  lambda = lambda + deltaPsi / 3600;
-
+  const HelioCoords planet{L, B, R};
+  const HelioCoords earth{L0, B0, R0};
   GeocentricCoords out;
-  out.Lambda = lambda;
-  out.Beta = beta;
-  out.Delta = delta;
+  detail::ApparentPlanetPositionMany(&planet, &planetNumber, 1, earth, jd, deltaPsi, lightTime, &out);
   return out;
 }
 

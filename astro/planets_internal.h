@@ -10,6 +10,12 @@ namespace astro::detail {
 // L (degrees, reduced), B (degrees), R (AU). scalar chooses the scalar cosine.
 HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar);
 
+// Term i (from 0, in table order) of series s (0..17 for L0..L5, B0..B5, R0..R5) of a set.
+struct VsopTerm {
+  double A, B, C;
+};
+VsopTerm SeriesTerm(const VsopSeriesSet& set, int s, int i);
+
 // Raw sums of the 18 series (L0..L5, B0..B5, R0..R5) in table order.
 void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sums[18]);
 

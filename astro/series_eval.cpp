@@ -3,6 +3,8 @@
 // instruction set is chosen when the program starts.
 #include "astro/series_eval.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 namespace astro::detail {
@@ -14,6 +16,84 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EvaluateTerms(
   for (int i = 0; i < n; ++i) out[i] = A[i] * std::cos(B[i] + C[i] * tau);
 }
 
+namespace {
+
+// The rank-by-rank sums, one form per instruction set. Each rank adds the values of its live
+// series lane by lane (masked-off lanes add +0), so every form gives the same sums.
+
+__attribute__((target("avx512f"))) void AccumulateRanksAvx512(const double* values,
+                                                              const int16_t* active, int ranks,
+                                                              double* acc) {
+  __m512d a0 = _mm512_loadu_pd(acc), a1 = _mm512_loadu_pd(acc + 8), a2 = _mm512_loadu_pd(acc + 16);
+  const double* v = values;
+  for (int i = 0; i < ranks; ++i) {
+    const int m = active[i];
+    const __mmask8 k0 = static_cast<__mmask8>(m >= 8 ? 0xFF : (1u << m) - 1);
+    a0 = _mm512_add_pd(a0, _mm512_maskz_loadu_pd(k0, v));
+    if (m > 8) {
+      const __mmask8 k1 = static_cast<__mmask8>(m >= 16 ? 0xFF : (1u << (m - 8)) - 1);
+      a1 = _mm512_add_pd(a1, _mm512_maskz_loadu_pd(k1, v + 8));
+      if (m > 16) {
+        const __mmask8 k2 = static_cast<__mmask8>((1u << (m - 16)) - 1);
+        a2 = _mm512_add_pd(a2, _mm512_maskz_loadu_pd(k2, v + 16));
+      }
+    }
+    v += m;
+  }
+  _mm512_storeu_pd(acc, a0);
+  _mm512_storeu_pd(acc + 8, a1);
+  _mm512_storeu_pd(acc + 16, a2);
+}
+
+// Lane masks for 0 ... 4 live lanes of a 4-lane block.
+alignas(32) constexpr int64_t LaneMasks[5][4] = {
+    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+
+__attribute__((target("avx2"))) void AccumulateRanksAvx2(const double* values,
+                                                         const int16_t* active, int ranks,
+                                                         double* acc) {
+  __m256d a[6];
+  for (int b = 0; b < 6; ++b) a[b] = _mm256_loadu_pd(acc + 4 * b);
+  const double* v = values;
+  for (int i = 0; i < ranks; ++i) {
+    const int m = active[i];
+    for (int b = 0; b < 6 && 4 * b < m; ++b) {
+      const int live = m - 4 * b >= 4 ? 4 : m - 4 * b;
+      const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneMasks[live]));
+      a[b] = _mm256_add_pd(a[b], _mm256_maskload_pd(v + 4 * b, mask));
+    }
+    v += m;
+  }
+  for (int b = 0; b < 6; ++b) _mm256_storeu_pd(acc + 4 * b, a[b]);
+}
+
+void AccumulateRanksPlain(const double* values, const int16_t* active, int ranks, double* acc) {
+  const double* v = values;
+  for (int i = 0; i < ranks; ++i) {
+    const int m = active[i];
+    for (int j = 0; j < m; ++j) acc[j] = acc[j] + v[j];
+    v += m;
+  }
+}
+
+using AccumulateFn = void (*)(const double*, const int16_t*, int, double*);
+
+AccumulateFn ChooseAccumulate() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return AccumulateRanksAvx512;
+  if (__builtin_cpu_supports("avx2")) return AccumulateRanksAvx2;
+  return AccumulateRanksPlain;
+}
+
+}  // namespace
+
+// In: term values rank by rank, the number of live series per rank (at most 24). Out: per-series
+// sums in acc[0 .. 23] (series order of the ranks), each series' terms added in table order.
+void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc) {
+  static const AccumulateFn fn = ChooseAccumulate();
+  fn(values, active, ranks, acc);
+}
+
 // In: n arguments in radians. Out: their sines and cosines (two loops, each one vector call per
 // group of lanes).
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const double* x, int n,
@@ -22,6 +102,20 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const d
   for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
 #pragma omp simd
   for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
+}
+
+// In: n arguments in radians. Out: their cosines.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Cosines(const double* x, int n,
+                                                                          double* c) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
+}
+
+// In: n numbers. Out: their arc tangents in radians.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void ArcTangents(const double* x,
+                                                                              int n, double* a) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) a[i] = std::atan(x[i]);
 }
 
 }  // namespace astro::detail

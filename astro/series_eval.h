@@ -3,6 +3,8 @@
 // same values term by term with the ordinary library functions.
 #pragma once
 
+#include <cstdint>
+
 namespace astro::detail {
 
 // out[i] := A[i] cos(B[i] + C[i] tau) for 0 <= i < n, with vector cosines.
@@ -12,9 +14,17 @@ void EvaluateTerms(const double* A, const double* B, const double* C, int n, dou
 void EvaluateTermsScalar(const double* A, const double* B, const double* C, int n, double tau,
                          double* out);
 
+// Sums term values stored rank by rank (see VsopSeriesSet): for each rank i, acc[j] += values[k+j]
+// for j < active[i] <= 24. Each accumulator receives its series' terms in table order. acc holds
+// 24 sums.
+void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc);
+
 // s[i] := sin(x[i]) and c[i] := cos(x[i]) for 0 <= i < n, x in radians, with vector sines and
 // cosines.
 void SinCos(const double* x, int n, double* s, double* c);
+// c[i] := cos(x[i]) and a[i] := atan(x[i]), with vector cosines and arc tangents.
+void Cosines(const double* x, int n, double* c);
+void ArcTangents(const double* x, int n, double* a);
 void SinCosScalar(const double* x, int n, double* s, double* c);
 
 }  // namespace astro::detail

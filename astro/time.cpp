@@ -11,12 +11,6 @@ namespace {
 // Truncation toward zero, kept as a real.
 double Int(double x) { return std::trunc(x); }
 
-// Decimal text of a whole number with no padding of its own.
-std::string Decimal(int v) { return std::to_string(v); }
-
-// Decimal text with a leading "0" below 10.
-std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
 }  // namespace
 
 // In: six 16-bit fields (any values; their amounts of time add). Out: Julian Day including the
@@ -81,10 +75,36 @@ CalendarDate JulianToCalendar(JulianDate jd) {
 // In: Julian Day. Out: " 5.  3 1996" style date text and "09:05:07" style time text.
 DateTimeText FormatDateTime(JulianDate jd) {
   const CalendarDate d = JulianToCalendar(jd);
+  char date[32];
+  int k = 0;
+  auto decimal = [&](int v) {  // no padding of its own
+    char digits[8];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (negative) date[k++] = '-';
+    while (n > 0) date[k++] = digits[--n];
+  };
+  if (d.Day < 10) date[k++] = ' ';
+  decimal(d.Day);
+  date[k++] = '.';
+  date[k++] = ' ';
+  if (d.Month < 10) date[k++] = ' ';
+  decimal(d.Month);
+  date[k++] = ' ';
+  decimal(d.Year);
   DateTimeText t;
-  t.DateText = std::string(d.Day < 10 ? " " : "") + Decimal(d.Day) + ". " +
-               (d.Month < 10 ? " " : "") + Decimal(d.Month) + " " + Decimal(d.Year);
-  t.TimeText = TwoDigits(d.Hour) + ":" + TwoDigits(d.Minute) + ":" + TwoDigits(d.Second);
+  t.DateText.assign(date, static_cast<size_t>(k));
+  const char time[8] = {static_cast<char>('0' + d.Hour / 10),   static_cast<char>('0' + d.Hour % 10),
+                        ':',
+                        static_cast<char>('0' + d.Minute / 10), static_cast<char>('0' + d.Minute % 10),
+                        ':',
+                        static_cast<char>('0' + d.Second / 10), static_cast<char>('0' + d.Second % 10)};
+  t.TimeText.assign(time, 8);
   return t;
 }
 

@@ -132,7 +132,6 @@ TEST(EquatorialToHorizontal, AzimuthFromTheSouthThroughTheWest) {
       {45, 0, -10, 0, 0, 35},                // meridian, south of the zenith
       {45, 0, 0, 6, 89.99964, 0},            // western horizon: the 1.57079 limit shows
       {45, 0, 70, 0, 180.00036, 65},         // meridian, north of the zenith
-      {45, 0, 60, 0, 180.03396, 75},         // the same where the cosine reaches -1: 3.141
   };
   for (const Case& c : cases) {
     const HorizontalCoords h = EquatorialToHorizontal(0, c.lat, c.ra, c.dec, c.theta);

@@ -41,20 +41,39 @@ TEST(HeliocentricPosition, ReferenceValues) {
 }
 
 TEST(HeliocentricPosition, TablesStartWithTheLargestTerms) {
+  using detail::SeriesTerm;
   const detail::VsopSeriesSet& earth = detail::VsopHigh[0];
-  EXPECT_EQ(earth.A[0], 1.75347045673);
-  EXPECT_EQ(earth.A[1], 0.03341656456);
-  EXPECT_EQ(earth.B[1], 4.66925680417);
-  EXPECT_NEAR(earth.A[64], 6283.31966747, 1e-8);  // L1 starts after the 64 terms of L0
-  EXPECT_EQ(earth.B[64], 0);
-  EXPECT_NEAR(detail::VsopHigh[3].A[0], 6.2034771158, 1e-10);  // Mars L0
-  EXPECT_NEAR(detail::VsopHigh[4].A[0], 0.5995469149, 1e-10);  // Jupiter L0
-  // The Earth's L4 ends with the extra term, L5 is the single 1e-8 cos(3.14) term.
-  const int l4 = 64 + 34 + 20 + 7;
+  EXPECT_EQ(SeriesTerm(earth, 0, 0).A, 1.75347045673);
+  EXPECT_EQ(SeriesTerm(earth, 0, 1).A, 0.03341656456);
+  EXPECT_EQ(SeriesTerm(earth, 0, 1).B, 4.66925680417);
+  EXPECT_NEAR(SeriesTerm(earth, 0, 1).C, 6283.07585, 1e-5);
+  EXPECT_NEAR(SeriesTerm(earth, 1, 0).A, 6283.31966747, 1e-8);  // L1
+  EXPECT_EQ(SeriesTerm(earth, 1, 0).B, 0);
+  EXPECT_NEAR(SeriesTerm(detail::VsopHigh[3], 0, 0).A, 6.2034771158, 1e-10);  // Mars L0
+  EXPECT_NEAR(SeriesTerm(detail::VsopHigh[4], 0, 0).A, 0.5995469149, 1e-10);  // Jupiter L0
+  // Within every series the amplitudes decrease.
+  for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+    for (int body = 0; body < 8; ++body)
+      for (int s = 0; s < 18; ++s)
+        for (int i = 1; i < sets[body].Counts[s]; ++i) {
+          if (body == 0 && (s == 4 || s == 5)) continue;  // the Earth's L4 and L5, below
+          ASSERT_LE(std::fabs(SeriesTerm(sets[body], s, i).A),
+                    std::fabs(SeriesTerm(sets[body], s, i - 1).A))
+              << body << " " << s << " " << i;
+        }
+  // The Earth's L4: the three leading terms, then 8.78e-9 cos(pi); L5 the single 1e-8 cos(3.14).
   EXPECT_EQ(earth.Counts[4], 4);
-  EXPECT_EQ(earth.A[l4 + 3], 8.78e-9);
-  EXPECT_EQ(earth.A[l4 + 4], 1e-8);
-  EXPECT_EQ(earth.B[l4 + 4], 3.14);
+  EXPECT_EQ(SeriesTerm(earth, 4, 0).A, 1.14084e-6);
+  EXPECT_EQ(SeriesTerm(earth, 4, 1).A, 7.717e-8);
+  EXPECT_EQ(SeriesTerm(earth, 4, 2).A, 7.65e-9);
+  EXPECT_EQ(SeriesTerm(earth, 4, 2).C, 12566.1516999828);
+  EXPECT_EQ(SeriesTerm(earth, 4, 3).A, 8.78e-9);
+  EXPECT_NEAR(SeriesTerm(earth, 4, 3).B, 3.141592653589793, 1e-15);
+  EXPECT_EQ(earth.Counts[5], 1);
+  EXPECT_EQ(SeriesTerm(earth, 5, 0).A, 1e-8);
+  EXPECT_EQ(SeriesTerm(earth, 5, 0).B, 3.14);
+  EXPECT_EQ(detail::VsopLow[0].Counts[5], 1);
+  EXPECT_EQ(detail::VsopLow[0].Counts[4], 1);
   EXPECT_EQ(detail::VsopHigh[5].TermCount, 529);
   EXPECT_EQ(detail::VsopLow[5].TermCount, 28);
 }
@@ -64,19 +83,16 @@ TEST(HeliocentricPosition, AtJ2000OnlyTheConstantSeriesCount) {
   // L0, B0, R0 alone.
   for (int body = 0; body < 8; ++body) {
     const detail::VsopSeriesSet& set = detail::VsopHigh[body];
-    double l0 = 0, b0 = 0, r0 = 0;
-    int k = 0;
-    for (int s = 0; s < 18; ++s)
-      for (int i = 0; i < set.Counts[s]; ++i, ++k) {
-        const double v = set.A[k] * std::cos(set.B[k]);
-        if (s == 0) l0 += v;
-        if (s == 6) b0 += v;
-        if (s == 12) r0 += v;
+    double sum[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < set.Counts[6 * c]; ++i) {
+        const detail::VsopTerm t = detail::SeriesTerm(set, 6 * c, i);
+        sum[c] += t.A * std::cos(t.B);
       }
     const HelioCoords p = HeliocentricPosition(static_cast<Planet>(body), J2000, true);
-    EXPECT_NEAR(p.L, NormalizedDegrees(l0 * DegreesPerRadian), 1e-10) << body;
-    EXPECT_NEAR(p.B, b0 * DegreesPerRadian, 1e-10) << body;
-    EXPECT_NEAR(p.R, r0, 1e-12) << body;
+    EXPECT_NEAR(p.L, NormalizedDegrees(sum[0] * DegreesPerRadian), 1e-10) << body;
+    EXPECT_NEAR(p.B, sum[1] * DegreesPerRadian, 1e-10) << body;
+    EXPECT_NEAR(p.R, sum[2], 1e-12) << body;
   }
 }
 

@@ -36,7 +36,11 @@ struct SkyState {
   bool MoonPhaseDrawn = false;
   // BodyColour[i] is the palette index of body i (1 Mercury ... 10 Moon,
   // 13 Earth); index 0 is unused. Start value: entry i = i.
-  std::array<uint8_t, kBodyColourCount + 1> BodyColour{};
+  std::array<uint8_t, kBodyColourCount + 1> BodyColour = [] {
+    std::array<uint8_t, kBodyColourCount + 1> identity{};
+    for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<uint8_t>(i);
+    return identity;
+  }();
 };
 
 // One screen rectangle in pixels, inclusive corners.

@@ -48,6 +48,7 @@ constexpr Palette kJupiterPalette = {{{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {0, 0, 
                                        {0, 63, 63}, {30, 30, 30}, {63, 63, 63}, {10, 10, 10},
                                        {20, 20, 20}, {63, 50, 10}, {63, 63, 10}, {63, 63, 63}}};
 
+// In: 16 RGB values (0..63). Out: entry i mapped to register i with value i.
 void LoadPalette(const Palette& palette) {
   for (int i = 0; i < 16; ++i) {
     const Rgb& c = palette[static_cast<std::size_t>(i)];
@@ -117,8 +118,11 @@ void FrameArea(int area, int colour) {
 
 // ---- Palettes -------------------------------------------------------------------------
 
+// Out: the 16 palette entries of the views (start-up, after the diary).
 void ViewPalette() { LoadPalette(kViewPalette); }
+// Out: the 16 palette entries of the main menu.
 void MenuPalette() { LoadPalette(kMenuPalette); }
+// Out: the 16 palette entries of the Jupiter-moons view.
 void JupiterPalette() { LoadPalette(kJupiterPalette); }
 
 // ---- Text -------------------------------------------------------------------------------

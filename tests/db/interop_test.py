@@ -144,10 +144,10 @@ class LibraryWritesEngineReads(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.path = os.path.join(self.dir.name, "LIB.DBF")
-        spec = "; ".join(
+        layout = "; ".join(
             "%s %s" % (n, k if k in "DLM" else ("%s(%d,%d)" % (k, l, d) if k == "N" else "%s(%d)" % (k, l)))
             for n, k, l, d in FIELDS)
-        table = dbf.Table(self.path, spec, dbf_type="db3", codepage="cp437")
+        table = dbf.Table(self.path, layout, dbf_type="db3", codepage="cp437")
         table.open(dbf.READ_WRITE)
         for rec in RECORDS:
             values = []

@@ -1,0 +1,165 @@
+// The equatorial, horizon and Jupiter-moons views in the real executable, headless, from
+// "/2", "/3" and "/4" at a fixed clock and place: reviewed pictures after a few steps (the
+// Moon phase picture on, both horizon modes, two disc sizes), the data table and a key
+// giving back the exact picture, many steps forward and back giving the first picture
+// again, and Escape during an animation leaving the view in one press.
+//
+// Every script starts with <wait:5> so that the self-ending title cannot take the view's
+// keys. With ZEN_UPDATE_SNAPSHOTS set the reviewed pictures are written instead (look at
+// them before committing them).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SkyViewsE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zenitharo_views_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "work");
+    for (const char* name : {"Location.cfg", "HORIZONT.DAT"})
+      fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, root_ / "work" / name);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs zenitharo headless at 2000-01-01 13:00:00 with the key script and the menu choice
+  // ("/2" ...); returns the exit code.
+  int Run(const std::string& keys, const std::string& choice) {
+    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir",   (root_ / "work").string(),
+                                     "--clock", "2000-01-01T13:00:00", "--keys", keys, choice};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      if (chdir(root_.c_str()) != 0) _exit(126);
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  platform::RgbImage Picture(const std::string& name) {
+    platform::RgbImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPng((root_ / name).string(), image, error)) << error;
+    return image;
+  }
+
+  static platform::RgbImage Reviewed(const std::string& name) {
+    platform::RgbImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPng(std::string(ZEN_E2E_DIR) + "/" + name, image, error)) << error;
+    return image;
+  }
+
+  // Compares a snapshot of this run with the reviewed picture of the same name, or writes
+  // the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set.
+  void ExpectReviewed(const std::string& name) {
+    if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
+      fs::copy_file(root_ / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
+      return;
+    }
+    EXPECT_EQ(Differing(Picture(name), Reviewed(name)), 0) << name;
+  }
+
+  // Number of differing pixels of two snapshots (all of them when the sizes differ).
+  static int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return 1 << 30;
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+      n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return n;
+  }
+
+  static std::string Repeat(const std::string& key, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += key;
+    return s;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(SkyViewsE2eTest, EquatorialViewWithTheMoonPicture) {
+  ASSERT_EQ(Run("<wait:5> M" + Repeat("<Left>", 12) +
+                    "<snap:equatorial_view.png> <F10> <snap:table.png> x <snap:after.png> <Esc> <Esc>",
+                "/2"),
+            0);
+  ExpectReviewed("equatorial_view.png");
+  EXPECT_GT(Differing(Picture("equatorial_view.png"), Picture("table.png")), 1000) << "the table was shown";
+  EXPECT_EQ(Differing(Picture("equatorial_view.png"), Picture("after.png")), 0);
+}
+
+TEST_F(SkyViewsE2eTest, HorizonViewInBothModes) {
+  ASSERT_EQ(Run("<wait:5>" + Repeat("<Left>", 3) +
+                    "<snap:horizon_view_1.png> <F10> x <snap:after1.png>"
+                    "<F7> <snap:horizon_view_2.png> <F10> x <snap:after2.png> <Esc> <Esc>",
+                "/3"),
+            0);
+  ExpectReviewed("horizon_view_1.png");
+  ExpectReviewed("horizon_view_2.png");
+  EXPECT_EQ(Differing(Picture("horizon_view_1.png"), Picture("after1.png")), 0);
+  EXPECT_EQ(Differing(Picture("horizon_view_2.png"), Picture("after2.png")), 0);
+}
+
+TEST_F(SkyViewsE2eTest, JupiterViewAtTwoDiscSizes) {
+  ASSERT_EQ(Run("<wait:5>" + Repeat("<Left>", 4) +
+                    "<snap:jupiter_view_35.png> <F10> <snap:table.png> x <snap:after.png>" +
+                    Repeat("<Down>", 5) + "<snap:jupiter_view_10.png> <F10> x <snap:after10.png> <Esc> <Esc>",
+                "/4"),
+            0);
+  ExpectReviewed("jupiter_view_35.png");
+  ExpectReviewed("jupiter_view_10.png");
+  EXPECT_GT(Differing(Picture("jupiter_view_35.png"), Picture("table.png")), 1000);
+  EXPECT_EQ(Differing(Picture("jupiter_view_35.png"), Picture("after.png")), 0);
+  EXPECT_EQ(Differing(Picture("jupiter_view_10.png"), Picture("after10.png")), 0);
+}
+
+TEST_F(SkyViewsE2eTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
+  struct Case {
+    const char* choice;
+    const char* keys;  // before the first picture
+  };
+  for (const Case& c : {Case{"/2", "M"}, Case{"/3", ""}, Case{"/3", "<F7>"}, Case{"/4", ""},
+                        Case{"/4", "<Down><Down>"}}) {
+    const std::string keys = std::string("<wait:5>") + c.keys + "<snap:first.png>" +
+                             Repeat("<Left>", 50) + "<snap:moved.png>" + Repeat("<Right>", 50) +
+                             "<snap:back.png> <Esc> <Esc>";
+    ASSERT_EQ(Run(keys, c.choice), 0);
+    EXPECT_GT(Differing(Picture("first.png"), Picture("moved.png")), 0) << c.choice << c.keys;
+    EXPECT_EQ(Differing(Picture("first.png"), Picture("back.png")), 0) << c.choice << c.keys;
+  }
+}
+
+TEST_F(SkyViewsE2eTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
+  const platform::RgbImage menu = Reviewed("main_menu.png");
+  for (const char* choice : {"/2", "/3", "/4"}) {
+    for (const char* animation : {"F", "B", "R"}) {
+      ASSERT_EQ(Run(std::string("<wait:5>") + animation + "<wait:1> <Esc> <snap:menu.png>", choice), 0);
+      EXPECT_EQ(Differing(Picture("menu.png"), menu), 0) << choice << " " << animation;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Text-screen drawing shared by the database screens (see text_layout.h).
+#include "place/text_layout.h"
+
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+#include "shell/diskfiles.h"
+#include "shell/textmode.h"
+
+namespace place {
+
+void Put(int column, int row, const std::string& text, std::uint8_t attribute) {
+  platform::WriteTextAt(column, row, text, attribute);
+}
+
+void Blank(int column, int row, int count, std::uint8_t attribute) {
+  Put(column, row, std::string(static_cast<std::size_t>(count), ' '), attribute);
+}
+
+void ClearTo(int background) {
+  platform::SetTextBackground(background);
+  platform::ClearScreen();
+}
+
+// Frame of the location and diary screens (see text_layout.h).
+void DrawFrame(int separator1, int separator2) {
+  const std::string double_line(76, '\xCD');  // ═
+  const std::string single_line(76, '\xC4');  // ─
+  Put(2, 1, "\xC9" + double_line + "\xBB", kBlackOnGrey);   // ╔ ╗
+  Put(2, 25, "\xC8" + double_line + "\xBC", kBlackOnGrey);  // ╚ ╝
+  for (int row = 2; row <= 24; ++row) {
+    Put(2, row, "\xBA", kBlackOnGrey);  // ║
+    Put(79, row, "\xBA", kBlackOnGrey);
+  }
+  for (int row : {separator1, separator2}) {
+    if (row > 0) Put(2, row, "\xC7" + single_line + "\xB6", kBlackOnGrey);  // ╟ ╢
+  }
+}
+
+void ShowWriteProtected() {
+  shell::SaveCursorShape();
+  shell::HideCursor();
+  ClearTo(0);
+  Put(25, 12, "Disk is write-protected !", kWhiteOnBlack);
+  while (!platform::KeyWaiting()) {
+  }
+  shell::RestoreCursorShape();
+}
+
+void DeleteIfPresent(const std::string& name) {
+  if (shell::FileExistsIn("", name)) shell::DeleteFileNamed(name);
+}
+
+}  // namespace place

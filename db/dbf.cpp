@@ -1,9 +1,6 @@
 // DbfFile: dBASE III data files; layout and field texts in dbf.h.
 #include "db/dbf.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -90,41 +87,79 @@ FieldDescriptor DecodeDescriptor(const std::uint8_t* in) {
   return f;
 }
 
-// Parses a decimal real: leading spaces, an optional sign, digits with an
-// optional fraction (at least one digit), an optional exponent; nothing after.
-bool ParseReal(const std::string& text, double* value) {
+// Formats a decimal number text for an N field: leading spaces, an optional
+// sign, digits with an optional fraction (at least one digit), an optional
+// exponent, nothing after. The value is rounded in decimal, half away from
+// zero, to `decimals` digits after "." and right-aligned in `length`
+// characters; a zero result has no sign. False when the text is no number or
+// the integer part does not fit ("." beyond length - decimals).
+bool FormatNumber(const std::string& text, int length, int decimals, std::string* out) {
   std::size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::size_t digits_at = i;
-  int digits = 0;
-  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  std::string digits;  // mantissa digits without the point
+  long point = 0;      // digits before the point
+  while (i < n && IsDigit(text[i])) digits += text[i++], ++point;
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && IsDigit(text[i])) ++i, ++digits;
+    while (i < n && IsDigit(text[i])) digits += text[i++];
   }
-  if (digits == 0) return false;
+  if (digits.empty()) return false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    int exp_digits = 0;
-    while (i < n && IsDigit(text[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
+    bool exp_negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
+    long exponent = 0;
+    std::size_t first = i;
+    while (i < n && IsDigit(text[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i == first) return false;
+    point += exp_negative ? -exponent : exponent;
   }
   if (i != n) return false;
-  double v = 0;
-  auto result = std::from_chars(text.data() + digits_at, text.data() + n, v);
-  if (result.ptr != text.data() + n) return false;
-  if (result.ec == std::errc::result_out_of_range) {
-    v = 0;  // a magnitude below the smallest real reads as 0; one above it fails
-    std::size_t e = text.find_first_of("eE", digits_at);
-    if (e == std::string::npos || text[e + 1] != '-') return false;
-  } else if (result.ec != std::errc()) {
-    return false;
+  std::size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) {
+    digits.clear();
+  } else {
+    digits.erase(0, lead);
+    point -= static_cast<long>(lead);
   }
-  *value = negative ? -v : v;
-  return std::isfinite(*value);
+  if (digits.empty() || point < -400) {
+    digits.clear();
+    point = 0;
+  }
+  if (point > 400) return false;  // far wider than any field
+  std::string whole, fraction;
+  if (point <= 0) {
+    whole = "0";
+    fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    whole = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    whole = digits.substr(0, static_cast<std::size_t>(point));
+    fraction = digits.substr(static_cast<std::size_t>(point));
+  }
+  std::size_t keep = static_cast<std::size_t>(decimals);
+  bool round_up = fraction.size() > keep && fraction[keep] >= '5';
+  fraction.resize(keep, '0');
+  if (round_up) {
+    std::string all = whole + fraction;
+    std::size_t k = all.size();
+    while (k > 0 && all[k - 1] == '9') all[--k] = '0';
+    if (k == 0) all.insert(all.begin(), '1'); else ++all[k - 1];
+    whole = all.substr(0, all.size() - keep);
+    fraction = all.substr(all.size() - keep);
+  }
+  std::size_t nz = whole.find_first_not_of('0');
+  whole = nz == std::string::npos ? "0" : whole.substr(nz);
+  bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  std::string result = (negative && !zero ? "-" : "") + whole + (keep > 0 ? "." + fraction : "");
+  if (result.size() > static_cast<std::size_t>(length)) return false;
+  *out = std::string(static_cast<std::size_t>(length) - result.size(), ' ') + result;
+  return true;
 }
 
 // Parses a whole number: leading spaces, an optional sign, at least one digit.
@@ -155,17 +190,8 @@ std::string RightAlign(const std::string& text, std::size_t width) {
 // length. Out: the text to store. False (315) when it does not fit the type.
 bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
   switch (f.type) {
-    case 'N': {
-      double v = 0;
-      if (!ParseReal(*text, &v)) return false;
-      if (v == 0) v = 0;  // no "-0"
-      char out[400];
-      int w = std::snprintf(out, sizeof out, "%*.*f", int{f.length}, int{f.decimals}, v);
-      // A wider text means the integer part does not fit ("." beyond length - decimals).
-      if (w < 0 || static_cast<std::size_t>(w) > f.length) return false;
-      *text = out;
-      return true;
-    }
+    case 'N':
+      return FormatNumber(*text, f.length, f.decimals, text);
     case 'L': {
       (*text)[0] = Upper((*text)[0]);
       return *text == "T" || *text == "F";

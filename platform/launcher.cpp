@@ -243,7 +243,9 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
       return fail(kExitSetUp, "this build has no window; use --headless");
     }
     host = window_host(error);
-    if (!host) return fail(kExitSetUp, "cannot open the window: " + error);
+    if (!host) {
+      return fail(kExitSetUp, "cannot open the window: " + error + " (without a display, use --headless)");
+    }
   }
 
   // The working directory.

@@ -69,6 +69,17 @@ bool SdlHost::Open(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // Without a display SDL falls back to drivers that show nothing; the program
+  // would then wait for keys no one can type. Those are taken only when asked
+  // for by name (SDL_VIDEODRIVER).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (asked == nullptr || asked[0] == '\0') &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+       SDL_strcmp(driver, "evdev") == 0)) {
+    error = "no display found";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The largest whole multiple of 640x480 that fits the desktop, at most 2.
   int scale = 1;

@@ -306,20 +306,39 @@ void DbTable::AppendBlank() {
 }
 
 // Writes a modified record and moves it in every index whose key changed.
+// An index is positioned on the record by its old key while the file still
+// holds the old record: a seek compares stored keys of 23 characters through
+// the records' full keys, and the record's own entry must then give the key
+// it was filed under. Its entry is taken out before the write and the new key
+// inserted after it.
 void DbTable::Replace() {
   if (!DbEntryCheck() || !data_->IsModified()) return;
   std::int32_t r = data_->RecNo();
+  if (r < 1 || r > data_->RecordCount()) {
+    data_->WriteRecord();  // refuses the pending new record
+    return;
+  }
   int n = IndexCount();
-  std::array<std::string, kDbMaxIndexes> old_keys;
-  for (int i = 0; i < n; ++i) old_keys[static_cast<std::size_t>(i)] = indexes_[static_cast<std::size_t>(i)]->KeyOf(r);
+  std::array<std::string, kDbMaxIndexes> old_keys, new_keys;
+  std::array<bool, kDbMaxIndexes> changed{};
+  for (int i = 0; i < n; ++i) {
+    TbxIndex& index = *indexes_[static_cast<std::size_t>(i)];
+    old_keys[static_cast<std::size_t>(i)] = index.KeyOf(r);
+    new_keys[static_cast<std::size_t>(i)] = index.KeyOfBuffer();
+    changed[static_cast<std::size_t>(i)] = new_keys[static_cast<std::size_t>(i)] != old_keys[static_cast<std::size_t>(i)];
+  }
+  for (int i = n - 1; i >= 0 && PeekDbError() == 0; --i) {
+    if (!changed[static_cast<std::size_t>(i)]) continue;
+    TbxIndex& index = *indexes_[static_cast<std::size_t>(i)];
+    if (PositionOn(index, r, old_keys[static_cast<std::size_t>(i)])) index.DeleteCurrent();
+  }
+  if (PeekDbError() != 0) return;
   data_->WriteRecord();
   data_->Flush();
   for (int i = n - 1; i >= 0 && PeekDbError() == 0; --i) {
+    if (!changed[static_cast<std::size_t>(i)]) continue;
     TbxIndex& index = *indexes_[static_cast<std::size_t>(i)];
     std::string key = index.KeyOf(r);
-    if (PeekDbError() != 0 || key == old_keys[static_cast<std::size_t>(i)]) continue;
-    if (!PositionOn(index, r, old_keys[static_cast<std::size_t>(i)])) break;
-    index.DeleteCurrent();
     index.Insert(r, key);
     if (i == 0) PositionOn(index, r, key);
   }

@@ -582,6 +582,14 @@ std::string TbxIndex::KeyOf(std::int32_t record) {
   return KeyOfText(static_cast<char>(header_[kHdrKeyType]), text);
 }
 
+std::string TbxIndex::KeyOfBuffer() {
+  if (!DbEntryCheck()) return "";
+  std::string text = KeyFieldNumber() == 0 ? std::string(1, data_->IsDeleted() ? '*' : ' ')
+                                           : data_->GetField(KeyFieldNumber());
+  if (PeekDbError() != 0) return "";
+  return KeyOfText(static_cast<char>(header_[kHdrKeyType]), text);
+}
+
 db::FieldDescriptor TbxIndex::KeyField() {
   if (!DbEntryCheck() || KeyFieldNumber() == 0) return db::FieldDescriptor();
   return data_->FieldDescriptor(KeyFieldNumber());

@@ -130,6 +130,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   bool Eof() override;
   void SetBoundaryFlags(bool bof, bool eof) override;
 
+  // The key of the data file's record buffer as it stands (changed or not).
+  std::string KeyOfBuffer();
+
   // Read-only views, for the table, the checker and tests.
   DbfFile* DataFile() const { return data_; }
   bool Empty() const { return (flags_ & kEmpty) != 0; }

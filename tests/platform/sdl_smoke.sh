@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The window host on a virtual X server: keys typed into the window arrive as
+# DOS codes, and a quit request (SIGTERM, as the window manager's close) ends
+# the reading through the Escape path.
+set -u
+probe="$1"
+work="$(mktemp -d)"
+trap 'kill "$app" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+"$probe" >"$work/out" 2>"$work/err" &
+app=$!
+for _ in $(seq 100); do grep -q ready "$work/out" 2>/dev/null && break; sleep 0.1; done
+win="$(xdotool search --sync --name Zenitharo | head -1)"
+[ -n "$win" ] || { echo "no window"; cat "$work/err"; exit 1; }
+xdotool key --window "$win" --delay 50 F10 a Escape ctrl+Return Left shift+F1 ctrl+Next 5 space
+sleep 1
+kill -TERM "$app"
+wait "$app"; rc=$?
+got="$(tr '\n' ' ' <"$work/out")"
+want="ready 0 68 97 27 10 0 75 0 84 0 118 53 32 quit "
+if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
+  echo "exit $rc"; echo "got:  $got"; echo "want: $want"; cat "$work/err"; exit 1
+fi
+echo "window keys and quit: ok"

@@ -14,7 +14,6 @@ namespace astro {
 namespace {
 
 double Int(double x) { return std::trunc(x); }
-double SinD(double deg) { return std::sin(deg / DegreesPerRadian); }
 double CosD(double deg) { return std::cos(deg / DegreesPerRadian); }
 
 // Limit value of the arc functions at |x| >= 1: a truncated decimal, not pi/2.
@@ -34,6 +33,7 @@ constexpr char DegreeSign = static_cast<char>(248);  // code page 437
 
 // In/out: angle in degrees, reduced to 0 <= a < 360.
 void NormalizeDegrees(double& a) {
+  if (a >= 0 && a < 360) return;  // the reduction would leave it exactly as it is
   a = a - 360.0 * Int(a / 360.0);
   if (a < 0) a = a + 360.0;
 }
@@ -114,10 +114,13 @@ NutationObliquity NutationAndObliquity(JulianDate jd) {
   const double omega = 125.04452 - 1934.136261 * t + 0.0020708 * t * t + t * t * t / 450000.0;
   const double l = 280.4665 + 36000.7698 * t;
   const double lm = 218.3165 + 481267.8813 * t;
-  const double dpsi =
-      -17.20 * SinD(omega) - 1.32 * SinD(2 * l) - 0.23 * SinD(2 * lm) + 0.21 * SinD(2 * omega);
-  const double deps =
-      9.20 * CosD(omega) + 0.57 * CosD(2 * l) + 0.10 * CosD(2 * lm) - 0.09 * CosD(2 * omega);
+  // The four arguments' sines and cosines in one vector pass.
+  double arg[8] = {omega / DegreesPerRadian, 2 * l / DegreesPerRadian, 2 * lm / DegreesPerRadian,
+                   2 * omega / DegreesPerRadian, 0, 0, 0, 0};
+  double sn[8], cs[8];
+  detail::SinCos(arg, 8, sn, cs);
+  const double dpsi = -17.20 * sn[0] - 1.32 * sn[1] - 0.23 * sn[2] + 0.21 * sn[3];
+  const double deps = 9.20 * cs[0] + 0.57 * cs[1] + 0.10 * cs[2] - 0.09 * cs[3];
   const double eps0 = 84381.448 - 46.815 * t - 0.00059 * t * t + 0.001813 * t * t * t;
   NutationObliquity out;
   out.DeltaPsi = dpsi;

@@ -9,10 +9,6 @@
 
 namespace astro {
 
-namespace {
-double SinD(double deg) { return std::sin(deg / DegreesPerRadian); }
-}  // namespace
-
 // In: UTC Julian Day, nutation in longitude (arcseconds), precision. Out: apparent longitude
 // (0 <= lambda < 360) and latitude in degrees, distance in km, horizontal parallax in degrees.
 MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
@@ -30,7 +26,7 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
 
   const int n = highPrecision ? 60 : 5;
   // Working arrays in whole groups of 8 lanes (64 for the 60 rows); the lanes past n are 0.
-  double argA[64], argB[64], sinA[64], cosA[64], sinB[64], cosB[64];
+  double argA[64], argB[64], sinA[64], cosA[64], sinB[64];
   for (int i = 0; i < n; ++i) {
     const detail::MoonTermLR& row = detail::MoonTableA[i];
     argA[i] = (row.d * d + row.m * m + row.mp * mp + row.f * f) / DegreesPerRadian;
@@ -41,17 +37,21 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
   const int lanes = (n + 7) & ~7;
   for (int i = n; i < lanes; ++i) argA[i] = argB[i] = 0;
   detail::SinCos(argA, lanes, sinA, cosA);
-  detail::SinCos(argB, lanes, sinB, cosB);
+  detail::Sines(argB, lanes, sinB);
 
   // Longitude (no eccentricity factor on rows with M).
   double sl = 0;
   for (int i = 0; i < n; ++i) sl = sl + detail::MoonTableA[i].l * sinA[i];
-  double a1 = 0, a2 = 0, a3 = 0;
+  // The additive terms' nine sines (high precision), taken together.
+  double add[16] = {}, addSin[16];
   if (highPrecision) {
-    a1 = 119.75 + 131.849 * t;
-    a2 = 53.09 + 479264.29 * t;
-    a3 = 313.45 + 481266.484 * t;
-    sl = sl + 3958 * SinD(a1) + 1962 * SinD(lp - f) + 318 * SinD(a2);
+    const double a1 = 119.75 + 131.849 * t;
+    const double a2 = 53.09 + 479264.29 * t;
+    const double a3 = 313.45 + 481266.484 * t;
+    const double args[9] = {a1, lp - f, a2, lp, a3, a1 - f, a1 + f, lp - mp, lp + mp};
+    for (int i = 0; i < 9; ++i) add[i] = args[i] / DegreesPerRadian;
+    detail::Sines(add, 16, addSin);
+    sl = sl + 3958 * addSin[0] + 1962 * addSin[1] + 318 * addSin[2];
   }
   MoonCoords out;
   out.Lambda = lp + sl / 1000000 + deltaPsi / 3600;
@@ -67,8 +67,8 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
   double sb = 0;
   for (int i = 0; i < n; ++i) sb = sb + detail::MoonTableB[i].b * sinB[i];
   if (highPrecision) {
-    sb = sb - 2235 * SinD(lp) + 382 * SinD(a3) + 175 * SinD(a1 - f) + 175 * SinD(a1 + f) +
-         127 * SinD(lp - mp) - 115 * SinD(lp + mp);
+    sb = sb - 2235 * addSin[3] + 382 * addSin[4] + 175 * addSin[5] + 175 * addSin[6] +
+         127 * addSin[7] - 115 * addSin[8];
   }
   out.Beta = sb / 1000000;
   return out;

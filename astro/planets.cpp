@@ -130,13 +130,21 @@ constexpr PlutoTerm PlutoTerms[43] = {
     {3, 0, 0, -1, -2, 0, 1, 13, 3},
 };
 
-// Sines and cosines of x, 2x, ... kmax x by the angle-addition recurrence; index 0 unused.
-void MultipleAngles(double x, int kmax, double* s, double* c) {
-  s[1] = std::sin(x);
-  c[1] = std::cos(x);
+// Sines and cosines of k x for k = -kmax ... kmax, by the angle-addition recurrence from one sine
+// and one cosine: s[kmax + k] = sin kx, c[kmax + k] = cos kx (k = 0 gives 0 and 1, a negative k
+// the negated sine).
+void MultipleAngles(double sinx, double cosx, int kmax, double* s, double* c) {
+  s[kmax] = 0;
+  c[kmax] = 1;
+  s[kmax + 1] = sinx;
+  c[kmax + 1] = cosx;
   for (int k = 2; k <= kmax; ++k) {
-    s[k] = s[k - 1] * c[1] + c[k - 1] * s[1];
-    c[k] = c[k - 1] * c[1] - s[k - 1] * s[1];
+    s[kmax + k] = s[kmax + k - 1] * cosx + c[kmax + k - 1] * sinx;
+    c[kmax + k] = c[kmax + k - 1] * cosx - s[kmax + k - 1] * sinx;
+  }
+  for (int k = 1; k <= kmax; ++k) {
+    s[kmax - k] = -s[kmax + k];
+    c[kmax - k] = c[kmax + k];
   }
 }
 
@@ -147,43 +155,40 @@ void MultipleAngles(double x, int kmax, double* s, double* c) {
 HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
   constexpr double RadiansPerDegree = 0.017453292519943295;
   constexpr double TwoPi = 6.283185307179586;
+  // 1. Mean longitudes of Jupiter, Saturn and Pluto in radians.
   const double t = (jd - J2000) / DaysPerJulianCentury;
-  const double J = (34.35 + 3034.9057 * t) * RadiansPerDegree;
-  const double S = (50.08 + 1222.1138 * t) * RadiansPerDegree;
-  const double P = (238.96 + 144.96 * t) * RadiansPerDegree;
-  double sJ[4], cJ[4], sS[3], cS[3], sP[7], cP[7];
-  MultipleAngles(J, 3, sJ, cJ);
-  MultipleAngles(S, 2, sS, cS);
-  MultipleAngles(P, 6, sP, cP);
+  double x[8] = {(34.35 + 3034.9057 * t) * RadiansPerDegree, (50.08 + 1222.1138 * t) * RadiansPerDegree,
+                 (238.96 + 144.96 * t) * RadiansPerDegree, 0, 0, 0, 0, 0};
+  double sx[8], cx[8];
+  detail::SinCos(x, 8, sx, cx);
+  // 2. Multiple-angle tables.
+  double sJ[7], cJ[7], sS[5], cS[5], sP[13], cP[13];
+  MultipleAngles(sx[0], cx[0], 3, sJ, cJ);
+  MultipleAngles(sx[1], cx[1], 2, sS, cS);
+  MultipleAngles(sx[2], cx[2], 6, sP, cP);
 
+  // 3-4. Each row's sine and cosine by angle addition over j, s, p, then the three sums. A zero
+  // multiplier turns by (sin 0, cos 0) = (0, 1), which leaves the values exactly as they are, so
+  // the first non-zero multiplier gives the start values as it should.
   double sumL = 0, sumB = 0, sumR = 0;
   for (const PlutoTerm& row : PlutoTerms) {
-    double sa = 0, ca = 0;
-    bool started = false;
-    // Adds one multiplier k of an argument (sine and cosine tables ms, mc) by angle addition.
-    auto add = [&](int k, const double* ms, const double* mc) {
-      if (k == 0) return;
-      const double sk = k < 0 ? -ms[-k] : ms[k];
-      const double ck = k < 0 ? mc[-k] : mc[k];
-      if (!started) {
-        sa = sk;
-        ca = ck;
-        started = true;
-      } else {
-        const double ns = sa * ck + ca * sk;
-        const double nc = ca * ck - sa * sk;
-        sa = ns;
-        ca = nc;
-      }
-    };
-    add(row.j, sJ, cJ);
-    add(row.s, sS, cS);
-    add(row.p, sP, cP);
+    double sa = sJ[3 + row.j], ca = cJ[3 + row.j];
+    const double ss = sS[2 + row.s], cs = cS[2 + row.s];
+    double ns = sa * cs + ca * ss;
+    double nc = ca * cs - sa * ss;
+    sa = ns;
+    ca = nc;
+    const double sp = sP[6 + row.p], cp = cP[6 + row.p];
+    ns = sa * cp + ca * sp;
+    nc = ca * cp - sa * sp;
+    sa = ns;
+    ca = nc;
     sumL = sumL + row.lSin * sa + row.lCos * ca;
     sumB = sumB + row.bSin * sa + row.bCos * ca;
     sumR = sumR + row.rSin * sa + row.rCos * ca;
   }
 
+  // 5-7. Longitude reduced in radians, latitude, radius vector.
   HelioCoords out;
   double l = (238.956785 + 144.96 * t + sumL * 0.000001) / DegreesPerRadian;
   l = l - TwoPi * std::trunc(l / TwoPi);

@@ -104,6 +104,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const d
   for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
 }
 
+// In: n arguments in radians. Out: their sines.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Sines(const double* x, int n,
+                                                                        double* s) {
+#pragma omp simd
+  for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
+}
+
 // In: n arguments in radians. Out: their cosines.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void Cosines(const double* x, int n,
                                                                           double* c) {

@@ -22,7 +22,8 @@ void AccumulateRanks(const double* values, const int16_t* active, int ranks, dou
 // s[i] := sin(x[i]) and c[i] := cos(x[i]) for 0 <= i < n, x in radians, with vector sines and
 // cosines.
 void SinCos(const double* x, int n, double* s, double* c);
-// c[i] := cos(x[i]) and a[i] := atan(x[i]), with vector cosines and arc tangents.
+// s[i] := sin(x[i]), c[i] := cos(x[i]) and a[i] := atan(x[i]), with vector functions.
+void Sines(const double* x, int n, double* s);
 void Cosines(const double* x, int n, double* c);
 void ArcTangents(const double* x, int n, double* a);
 void SinCosScalar(const double* x, int n, double* s, double* c);

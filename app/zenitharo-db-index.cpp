@@ -1,0 +1,132 @@
+// zenitharo-db check and index: integrity check and repair of index files.
+//
+//   zenitharo-db check FILE.DBF [FILE.TBX...]
+//       Reads every record of the data file and checks each index file against
+//       it. Prints every broken rule as "FILE: problem", or "FILE: ok". Exit
+//       code 0 only when all is well, 1 when something is broken.
+//   zenitharo-db index FILE.DBF FIELD FILE.TBX
+//       Creates (or overwrites) an index file over the named field and builds
+//       it from every record. Exit code 0 when done, 1 after an engine error.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/zenitharo-db.h"
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "platform/files.h"
+
+namespace zendb {
+namespace {
+
+// Index file names given beside a data file, usable after EnterFolderOf moved
+// into the data file's folder: absolute paths, or bare names in that folder.
+std::vector<std::string> IndexNames(const std::vector<std::string>& given, std::size_t first) {
+  std::vector<std::string> names;
+  for (std::size_t i = first; i < given.size(); ++i) names.push_back(platform::ExpandFileName(given[i]));
+  return names;
+}
+
+std::string LocalName(const std::string& absolute) {
+  std::string here = platform::ExpandFileName("x");
+  std::string dir, base, ext, here_dir;
+  platform::SplitPath(absolute, &dir, &base, &ext);
+  platform::SplitPath(here, &here_dir, nullptr, nullptr);
+  return dir == here_dir ? base + ext : absolute;
+}
+
+void Print(const std::string& file, const std::string& text) {
+  std::printf("%s: %s\n", Cp437ToUtf8(file).c_str(), Cp437ToUtf8(text).c_str());
+}
+
+// check FILE.DBF [FILE.TBX...]
+int RunCheck(const std::vector<std::string>& args) {
+  if (args.empty()) return 2;
+  std::vector<std::string> index_names = IndexNames(args, 1);
+  std::string name = EnterFolderOf(args[0]);
+  std::string shown = platform::ExpandFileName(name);
+  auto data = db::DbfFile::OpenDbf(name);
+  if (!data) return ReportEngineError(shown);
+  shown = data->Name();
+  data->Open();
+  if (db::PeekDbError() != 0) return ReportEngineError(shown);
+  bool all_well = true;
+  std::int32_t unreadable = 0;
+  for (std::int32_t r = 1; r <= data->RecordCount(); ++r) {
+    data->GoTo(r);
+    if (db::PeekDbError() != 0) {
+      std::uint16_t code = db::TakeDbError();
+      db::TakeDbErrorFile();
+      if (++unreadable <= 10) Print(shown, "record " + std::to_string(r) + " unreadable (error " + std::to_string(code) + ")");
+    }
+  }
+  if (unreadable > 0) {
+    all_well = false;
+    if (unreadable > 10) Print(shown, std::to_string(unreadable) + " records unreadable in all");
+  } else {
+    Print(shown, "ok, " + std::to_string(data->RecordCount()) + " records");
+  }
+  for (const std::string& absolute : index_names) {
+    std::string local = LocalName(absolute);
+    auto index = db::OpenTbx(local, data.get());
+    if (!index) {
+      std::uint16_t code = db::TakeDbError();
+      db::TakeDbErrorFile();
+      Print(absolute, code == db::kDbNotIndexFile
+                          ? "not an index file (missing, shorter than 2048 bytes or no TBX signature)"
+                          : "cannot be opened (error " + std::to_string(code) + ")");
+      all_well = false;
+      continue;
+    }
+    if (index->KeyFieldNumber() > data->FieldCount()) {
+      Print(index->Name(), "key field number " + std::to_string(index->KeyFieldNumber()) +
+                               " beyond the data file's " + std::to_string(data->FieldCount()) + " fields");
+      all_well = false;
+      continue;
+    }
+    std::vector<std::string> problems = db::CheckTbx(*index);
+    for (const auto& p : problems) Print(index->Name(), p);
+    if (problems.empty()) Print(index->Name(), "ok");
+    else all_well = false;
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+  }
+  data->Close();
+  db::TakeDbError();
+  return all_well ? 0 : 1;
+}
+
+// index FILE.DBF FIELD FILE.TBX
+int RunIndex(const std::vector<std::string>& args) {
+  if (args.size() != 3) return 2;
+  std::vector<std::string> index_names = IndexNames(args, 2);
+  std::string name = EnterFolderOf(args[0]);
+  std::string shown = platform::ExpandFileName(name);
+  auto data = db::DbfFile::OpenDbf(name);
+  if (!data) return ReportEngineError(shown);
+  shown = data->Name();
+  data->Open();
+  if (db::PeekDbError() != 0) return ReportEngineError(shown);
+  std::string local = LocalName(index_names[0]);
+  auto index = db::CreateTbx(local, args[1], data.get());
+  if (!index) return ReportEngineError(index_names[0]);
+  index->Open();
+  index->Rebuild();
+  std::int32_t keys = data->RecordCount();
+  index->Close();
+  data->Close();
+  if (db::PeekDbError() != 0) return ReportEngineError(index->Name());
+  db::FieldDescriptor field = data->FieldDescriptor(index->KeyFieldNumber());
+  db::TakeDbError();
+  Print(index->Name(), std::to_string(keys) + " keys over field " + field.Name());
+  return 0;
+}
+
+DbCommandEntry check_entry{{"check", "check FILE.DBF [FILE.TBX...]", RunCheck}};
+DbCommandEntry index_entry{{"index", "index FILE.DBF FIELD FILE.TBX", RunIndex}};
+
+}  // namespace
+}  // namespace zendb

@@ -76,6 +76,13 @@ std::uint8_t FillColour() {
 }
 
 void LineRaw(const ClipBox& clip, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  // A line wholly outside the clip box draws nothing: skip the walk.
+  const int ox = State().viewport.x1;
+  const int oy = State().viewport.y1;
+  if (std::max(x1, x2) + ox < clip.x1 || std::min(x1, x2) + ox > clip.x2 ||
+      std::max(y1, y2) + oy < clip.y1 || std::min(y1, y2) + oy > clip.y2) {
+    return;
+  }
   int dx = std::abs(x2 - x1);
   int dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1;
@@ -274,6 +281,10 @@ void SetVisualPage(int page) { Dev().SetVisualPage(page); }
 void Bar(int x1, int y1, int x2, int y2) {
   const ClipBox clip = CurrentClip();
   if (y1 > y2) std::swap(y1, y2);
+  // Only the rows inside the clip box.
+  const int oy = State().viewport.y1;
+  y1 = std::max(y1, clip.y1 - oy);
+  y2 = std::min(y2, clip.y2 - oy);
   const std::uint8_t colour = FillColour();
   for (int y = y1; y <= y2; ++y) FillRow(clip, x1, x2, y, colour);
   Dev().MarkChanged();

@@ -140,6 +140,15 @@ TEST_F(GraphicsTest, DrawingOffTheScreenIsClippedToTheScreen) {
   PutPixel(640, 480, 5);
   EXPECT_EQ(Count(5), 640);
   EXPECT_EQ(GetPixel(-1, 0), 0);
+  // 16-bit extremes, as a projection may give them.
+  Line(-32768, -32768, -20000, 32767);
+  EXPECT_EQ(Count(5), 640);
+  SetColor(6);
+  Line(-32768, 240, 32767, 240);
+  EXPECT_EQ(Count(6), 640);
+  SetFillStyle(FillPattern::Solid, 7);
+  Bar(-32768, -32768, 32767, 32767);
+  EXPECT_EQ(Count(7), 640 * 480);
 }
 
 TEST_F(GraphicsTest, ClearDeviceClearsTheWholePageAndKeepsTheViewport) {

@@ -95,10 +95,10 @@ void ParseDate(const std::string& arg, std::string_view s, astro::CalendarDate& 
   const size_t a = s.find('-'), b = s.find('-', a == s.npos ? a : a + 1);
   if (a == s.npos || b == s.npos || !ParseInt(s.substr(0, a), 1, 9998, y) ||
       !ParseInt(s.substr(a + 1, b - a - 1), 1, 12, m) || !ParseInt(s.substr(b + 1), 1, 31, day))
-    Fail(arg, "expected a date YYYY-MM-DD with a year from 1 to 9998, got \"" + std::string(s) + "\"");
-  const astro::CalendarDate back = astro::JulianToCalendar(
-      astro::CalendarToJulian(static_cast<int16_t>(y), static_cast<int16_t>(m),
-                              static_cast<int16_t>(day), 12, 0, 0));
+    Fail(arg,
+         "expected a date YYYY-MM-DD with a year from 1 to 9998, got \"" + std::string(s) + "\"");
+  const astro::CalendarDate back = astro::JulianToCalendar(astro::CalendarToJulian(
+      static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(day), 12, 0, 0));
   if (back.Year != y || back.Month != m || back.Day != day)
     Fail(arg, "no such day " + std::string(s));
   d.Year = static_cast<int16_t>(y);
@@ -146,8 +146,8 @@ Options ParseArguments(int argc, char** argv) {
         o.Cp437 = true;
       continue;
     }
-    static const char* const valued[] = {"--date", "--time", "--zone", "--lon",   "--lat",
-                                         "--to",   "--step", "--format"};
+    static const char* const valued[] = {"--date", "--time", "--zone", "--lon",
+                                         "--lat",  "--to",   "--step", "--format"};
     bool known = false;
     for (const char* v : valued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -162,7 +162,8 @@ Options ParseArguments(int argc, char** argv) {
       ParseTime(name, value, o.Start);
       haveTime = true;
     } else if (name == "--zone") {
-      if (!ParseReal(value, -14, 14, o.Zone)) Fail(name, "expected hours from -14 to 14, got \"" + value + "\"");
+      if (!ParseReal(value, -14, 14, o.Zone))
+        Fail(name, "expected hours from -14 to 14, got \"" + value + "\"");
     } else if (name == "--lon") {
       if (!ParseReal(value, -180, 180, o.Longitude))
         Fail(name, "expected degrees from -180 to 180 (west positive), got \"" + value + "\"");
@@ -234,9 +235,9 @@ void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
     if (shown < width) t.append(width - shown, ' ');
     return t;
   };
-  auto row = [&](const char* name, const std::string& l, const std::string& b,
-                 const std::string& r, double lambda, double beta, const std::string& delta,
-                 double ra, double dec, double az, double alt) {
+  auto row = [&](const char* name, const std::string& l, const std::string& b, const std::string& r,
+                 double lambda, double beta, const std::string& delta, double ra, double dec,
+                 double az, double alt) {
     const std::string line = cell(name, 10) + cell(l, 18) + cell(b, 17) + cell(r, 11) +
                              cell(Text(1, lambda, cp437), 18) + cell(Text(1, beta, cp437), 17) +
                              cell(delta, 11) + cell(Text(2, ra, cp437), 18) +
@@ -245,15 +246,15 @@ void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
     std::puts(line.c_str());
   };
   const astro::SunGroup& s = e.Sun;
-  row("Sun", Text(1, s.EarthL, cp437), Text(1, s.EarthB, cp437), Text(3, s.EarthR, cp437),
-      s.Lambda, s.Beta, Text(3, s.EarthR, cp437), s.RA, s.Dec, s.Azimuth, s.Altitude);
+  row("Sun", Text(1, s.EarthL, cp437), Text(1, s.EarthB, cp437), Text(3, s.EarthR, cp437), s.Lambda,
+      s.Beta, Text(3, s.EarthR, cp437), s.RA, s.Dec, s.Azimuth, s.Altitude);
   const astro::MoonGroup& m = e.Moon;
   row("Moon", "", "", "", m.Lambda, m.Beta, Text(4, m.Distance, cp437) + " km", m.RA, m.Dec,
       m.Azimuth, m.Altitude);
   for (int p = 1; p <= astro::PlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
-    row(PlanetNames[p - 1], Text(1, b.L, cp437), Text(1, b.B, cp437), Text(3, b.R, cp437),
-        b.Lambda, b.Beta, Text(3, b.Delta, cp437), b.RA, b.Dec, b.Azimuth, b.Altitude);
+    row(PlanetNames[p - 1], Text(1, b.L, cp437), Text(1, b.B, cp437), Text(3, b.R, cp437), b.Lambda,
+        b.Beta, Text(3, b.Delta, cp437), b.RA, b.Dec, b.Azimuth, b.Altitude);
   }
   std::printf("Moon parallax %s   (Sun row: heliocentric columns are the Earth's)\n",
               Text(1, m.Parallax, cp437).c_str());
@@ -276,22 +277,38 @@ struct Field {
 std::vector<Field> Numbers(const astro::Ephemeris& e) {
   std::vector<Field> f = {{"Instant", e.Instant}, {"SiderealHours", e.SiderealHours}};
   const astro::MoonGroup& m = e.Moon;
-  for (const Field& x : std::initializer_list<Field>{
-           {"Lambda", m.Lambda}, {"Beta", m.Beta}, {"Distance", m.Distance}, {"Parallax", m.Parallax},
-           {"RA", m.RA}, {"Dec", m.Dec}, {"Azimuth", m.Azimuth}, {"Altitude", m.Altitude}})
+  for (const Field& x : std::initializer_list<Field>{{"Lambda", m.Lambda},
+                                                     {"Beta", m.Beta},
+                                                     {"Distance", m.Distance},
+                                                     {"Parallax", m.Parallax},
+                                                     {"RA", m.RA},
+                                                     {"Dec", m.Dec},
+                                                     {"Azimuth", m.Azimuth},
+                                                     {"Altitude", m.Altitude}})
     f.push_back({"Moon." + x.Name, x.Value});
   const astro::SunGroup& s = e.Sun;
-  for (const Field& x : std::initializer_list<Field>{
-           {"EarthL", s.EarthL}, {"EarthB", s.EarthB}, {"EarthR", s.EarthR}, {"Lambda", s.Lambda},
-           {"Beta", s.Beta}, {"RA", s.RA}, {"Dec", s.Dec}, {"Azimuth", s.Azimuth},
-           {"Altitude", s.Altitude}})
+  for (const Field& x : std::initializer_list<Field>{{"EarthL", s.EarthL},
+                                                     {"EarthB", s.EarthB},
+                                                     {"EarthR", s.EarthR},
+                                                     {"Lambda", s.Lambda},
+                                                     {"Beta", s.Beta},
+                                                     {"RA", s.RA},
+                                                     {"Dec", s.Dec},
+                                                     {"Azimuth", s.Azimuth},
+                                                     {"Altitude", s.Altitude}})
     f.push_back({"Sun." + x.Name, x.Value});
   for (int p = 1; p <= astro::PlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
-    for (const Field& x : std::initializer_list<Field>{
-             {"L", b.L}, {"B", b.B}, {"R", b.R}, {"Lambda", b.Lambda}, {"Beta", b.Beta},
-             {"Delta", b.Delta}, {"RA", b.RA}, {"Dec", b.Dec}, {"Azimuth", b.Azimuth},
-             {"Altitude", b.Altitude}})
+    for (const Field& x : std::initializer_list<Field>{{"L", b.L},
+                                                       {"B", b.B},
+                                                       {"R", b.R},
+                                                       {"Lambda", b.Lambda},
+                                                       {"Beta", b.Beta},
+                                                       {"Delta", b.Delta},
+                                                       {"RA", b.RA},
+                                                       {"Dec", b.Dec},
+                                                       {"Azimuth", b.Azimuth},
+                                                       {"Altitude", b.Altitude}})
       f.push_back({std::string(PlanetNames[p - 1]) + "." + x.Name, x.Value});
   }
   return f;
@@ -304,8 +321,8 @@ void PrintCsv(const astro::Ephemeris& e, bool first) {
     for (const Field& x : f) head += "," + x.Name;
     std::puts(head.c_str());
   }
-  std::string line = "\"" + e.LocalDate + "\",\"" + e.LocalTime + "\",\"" + e.UtcDate + "\",\"" +
-                     e.UtcTime + "\"";
+  std::string line =
+      "\"" + e.LocalDate + "\",\"" + e.LocalTime + "\",\"" + e.UtcDate + "\",\"" + e.UtcTime + "\"";
   for (const Field& x : f) line += "," + Number(x.Value);
   std::puts(line.c_str());
 }
@@ -355,10 +372,18 @@ int main(int argc, char** argv) {
     if (!o.HaveTo) break;
     // The next instant: the step added to its field; the next computation normalises it.
     switch (o.StepUnit) {
-      case 's': t.Second = static_cast<int16_t>(t.Second + o.StepCount); break;
-      case 'm': t.Minute = static_cast<int16_t>(t.Minute + o.StepCount); break;
-      case 'h': t.Hour = static_cast<int16_t>(t.Hour + o.StepCount); break;
-      default: t.Day = static_cast<int16_t>(t.Day + o.StepCount); break;
+      case 's':
+        t.Second = static_cast<int16_t>(t.Second + o.StepCount);
+        break;
+      case 'm':
+        t.Minute = static_cast<int16_t>(t.Minute + o.StepCount);
+        break;
+      case 'h':
+        t.Hour = static_cast<int16_t>(t.Hour + o.StepCount);
+        break;
+      default:
+        t.Day = static_cast<int16_t>(t.Day + o.StepCount);
+        break;
     }
     const astro::CalendarDate n = astro::JulianToCalendar(astro::CalendarToJulian(t));
     if (astro::CalendarToJulian(n) > endJd + 1e-9 || n.Year > 9998) break;

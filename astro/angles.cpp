@@ -75,7 +75,8 @@ void FormatAngle(int mode, double x, std::string& text) {
     const std::string sD = RightAligned(p.Deg, 3);
     std::string sM = RightAligned(p.Min, 2);
     std::string sS = RightAligned(p.Sec, 2);
-    const std::string sH = ((p.Hundredths < 10 ? "0" : "") + std::to_string(p.Hundredths)).substr(0, 2);
+    const std::string sH =
+        ((p.Hundredths < 10 ? "0" : "") + std::to_string(p.Hundredths)).substr(0, 2);
     const std::string sign = x < 0 ? "-" : " ";
     switch (mode) {
       case 0:
@@ -115,8 +116,14 @@ NutationObliquity NutationAndObliquity(JulianDate jd) {
   const double l = 280.4665 + 36000.7698 * t;
   const double lm = 218.3165 + 481267.8813 * t;
   // The four arguments' sines and cosines in one vector pass.
-  double arg[8] = {omega / DegreesPerRadian, 2 * l / DegreesPerRadian, 2 * lm / DegreesPerRadian,
-                   2 * omega / DegreesPerRadian, 0, 0, 0, 0};
+  double arg[8] = {omega / DegreesPerRadian,
+                   2 * l / DegreesPerRadian,
+                   2 * lm / DegreesPerRadian,
+                   2 * omega / DegreesPerRadian,
+                   0,
+                   0,
+                   0,
+                   0};
   double sn[8], cs[8];
   detail::SinCos(arg, 8, sn, cs);
   const double dpsi = -17.20 * sn[0] - 1.32 * sn[1] - 0.23 * sn[2] + 0.21 * sn[3];
@@ -132,8 +139,8 @@ NutationObliquity NutationAndObliquity(JulianDate jd) {
 // Out: apparent Greenwich sidereal time in hours, 0 <= theta < 24.
 double SiderealTime(JulianDate jd, double epsilon, double deltaPsi) {
   const double t = (jd - J2000) / DaysPerJulianCentury;
-  const double theta0 = 280.46061837 + 360.98564736629 * (jd - J2000) + 0.000387933 * t * t -
-                        t * t * t / 38710000.0;
+  const double theta0 =
+      280.46061837 + 360.98564736629 * (jd - J2000) + 0.000387933 * t * t - t * t * t / 38710000.0;
   double theta = theta0 + (deltaPsi / 15.0) * CosD(epsilon) * 0.00416666667;
   NormalizeDegrees(theta);
   if (theta < 0) theta += 360.0;
@@ -170,6 +177,9 @@ void ArcCosMany(const double* x, int n, double* out) {
 // In: n ecliptic positions and the obliquity in degrees. Out: RA in hours, Dec in degrees.
 void EclipticToEquatorialMany(const double* lambda, const double* beta, double epsilon, int n,
                               double* ra, double* dec) {
+  for (; n > MaxBatch;
+       n -= MaxBatch, lambda += MaxBatch, beta += MaxBatch, ra += MaxBatch, dec += MaxBatch)
+    EclipticToEquatorialMany(lambda, beta, epsilon, MaxBatch, ra, dec);
   const double ee = epsilon / DegreesPerRadian;
   const double se = std::sin(ee), ce = std::cos(ee);
   double le[MaxBatch], be[MaxBatch], sl[MaxBatch], cl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
@@ -207,6 +217,9 @@ void EclipticToEquatorialMany(const double* lambda, const double* beta, double e
 void EquatorialToHorizontalMany(double Longitude, double Latitude, const double* ra,
                                 const double* dec, double theta, int n, double* azimuth,
                                 double* altitude) {
+  for (; n > MaxBatch;
+       n -= MaxBatch, ra += MaxBatch, dec += MaxBatch, azimuth += MaxBatch, altitude += MaxBatch)
+    EquatorialToHorizontalMany(Longitude, Latitude, ra, dec, theta, MaxBatch, azimuth, altitude);
   const double phi = Latitude / DegreesPerRadian;
   const double sphi = std::sin(phi), cphi = std::cos(phi);
   double d[MaxBatch], ha[MaxBatch], sd[MaxBatch], cd[MaxBatch], sh[MaxBatch], ch[MaxBatch];

@@ -17,16 +17,17 @@ inline void PadLanes(double* a, int n) {
   for (int i = n; i < Lanes(n); ++i) a[i] = 0;
 }
 
-// Ecliptic lambda, beta and obliquity (degrees) -> RA (hours), Dec (degrees), for n <= MaxBatch.
+// Ecliptic lambda, beta and obliquity (degrees) -> RA (hours), Dec (degrees). Longer lists are
+// taken MaxBatch bodies at a time, as are those of the two operations below.
 void EclipticToEquatorialMany(const double* lambda, const double* beta, double epsilon, int n,
                               double* ra, double* dec);
 
-// Equatorial -> azimuth from the south through the west and altitude, n <= MaxBatch.
+// Equatorial -> azimuth from the south through the west and altitude.
 void EquatorialToHorizontalMany(double Longitude, double Latitude, const double* ra,
                                 const double* dec, double theta, int n, double* azimuth,
                                 double* altitude);
 
-// Apparent places of n <= MaxBatch planets (heliocentric positions at jd, PlanetNumbers) seen
+// Apparent places of n planets (heliocentric positions at jd, PlanetNumbers) seen
 // from the Earth, with one light-time pass each when lightTime is true.
 void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNumbers, int n,
                                 const HelioCoords& earth, JulianDate jd, double deltaPsi,

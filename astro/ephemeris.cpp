@@ -133,7 +133,8 @@ void ComputeEphemeris(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour
   eph.Moon.Parallax = moon.Parallax;
   // 10. Heliocentric planets, Mercury ... Neptune, then Pluto.
   for (int p = 1; p <= 7; ++p)
-    SetHeliocentric(eph.Planet(p), HeliocentricPosition(static_cast<Planet>(p), fr.jd, HighPrecision));
+    SetHeliocentric(eph.Planet(p),
+                    HeliocentricPosition(static_cast<Planet>(p), fr.jd, HighPrecision));
   SetHeliocentric(eph.Planet(Planet::Pluto), PlutoPosition(fr.jd, HighPrecision));
   // 11. The Sun.
   SetSun(eph.Sun, fr);

@@ -19,10 +19,8 @@ MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision) {
       218.3164591 + 481267.88134236 * t - 0.0013268 * t2 + t3 / 538841 - t4 / 65194000;
   const double d = 297.8502042 + 445267.1115168 * t - 0.00163 * t2 + t3 / 545868 - t4 / 113065000;
   const double m = 357.5291092 + 35999.0502909 * t - 0.0001536 * t2 + t3 / 24490000;
-  const double mp =
-      134.9634114 + 477198.8676313 * t + 0.008997 * t2 + t3 / 69699 - t4 / 14712000;
-  const double f =
-      93.2720993 + 483202.0175273 * t - 0.0034029 * t2 - t3 / 3526000 + t4 / 863310000;
+  const double mp = 134.9634114 + 477198.8676313 * t + 0.008997 * t2 + t3 / 69699 - t4 / 14712000;
+  const double f = 93.2720993 + 483202.0175273 * t - 0.0034029 * t2 - t3 / 3526000 + t4 / 863310000;
 
   const int n = highPrecision ? 60 : 5;
   // Working arrays in whole groups of 8 lanes (64 for the 60 rows); the lanes past n are 0.

@@ -157,8 +157,14 @@ HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
   constexpr double TwoPi = 6.283185307179586;
   // 1. Mean longitudes of Jupiter, Saturn and Pluto in radians.
   const double t = (jd - J2000) / DaysPerJulianCentury;
-  double x[8] = {(34.35 + 3034.9057 * t) * RadiansPerDegree, (50.08 + 1222.1138 * t) * RadiansPerDegree,
-                 (238.96 + 144.96 * t) * RadiansPerDegree, 0, 0, 0, 0, 0};
+  double x[8] = {(34.35 + 3034.9057 * t) * RadiansPerDegree,
+                 (50.08 + 1222.1138 * t) * RadiansPerDegree,
+                 (238.96 + 144.96 * t) * RadiansPerDegree,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0};
   double sx[8], cx[8];
   detail::SinCos(x, 8, sx, cx);
   // 2. Multiple-angle tables.
@@ -247,6 +253,10 @@ void GeocentricVectors(const HelioCoords* p, const HelioCoords& earth, int n, do
 void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNumbers, int n,
                                 const HelioCoords& earth, JulianDate jd, double deltaPsi,
                                 bool lightTime, GeocentricCoords* out) {
+  for (; n > MaxBatch;
+       n -= MaxBatch, planets += MaxBatch, planetNumbers += MaxBatch, out += MaxBatch)
+    ApparentPlanetPositionMany(planets, planetNumbers, MaxBatch, earth, jd, deltaPsi, lightTime,
+                               out);
   // 1. Geocentric vectors.
   double x[MaxBatch], y[MaxBatch], z[MaxBatch], delta[MaxBatch], jdLight[MaxBatch];
   GeocentricVectors(planets, earth, n, x, y, z, delta);
@@ -257,8 +267,7 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
     HelioCoords retarded[MaxBatch];
     for (int i = 0; i < n; ++i) {
       jdLight[i] = jd - LightTimePerAU * delta[i];
-      retarded[i] =
-          HeliocentricPosition(static_cast<Planet>(planetNumbers[i]), jdLight[i], true);
+      retarded[i] = HeliocentricPosition(static_cast<Planet>(planetNumbers[i]), jdLight[i], true);
     }
     GeocentricVectors(retarded, earth, n, x, y, z, delta);
   }
@@ -310,12 +319,13 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
 // Julian Day, nutation in longitude (arcseconds), PlanetNumber 1 ... 8, light-time switch.
 // Out: apparent geocentric lambda, beta (degrees) and distance Delta (AU).
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double deltaPsi,
-                                        int planetNumber, bool lightTime) {
+                                        double R0, JulianDate jd, double deltaPsi, int planetNumber,
+                                        bool lightTime) {
   const HelioCoords planet{L, B, R};
   const HelioCoords earth{L0, B0, R0};
   GeocentricCoords out;
-  detail::ApparentPlanetPositionMany(&planet, &planetNumber, 1, earth, jd, deltaPsi, lightTime, &out);
+  detail::ApparentPlanetPositionMany(&planet, &planetNumber, 1, earth, jd, deltaPsi, lightTime,
+                                     &out);
   return out;
 }
 

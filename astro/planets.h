@@ -51,7 +51,7 @@ GeocentricCoords SunPosition(double L0, double B0, double R0, double deltaPsi);
 // L0, B0, R0 at jd (degrees, AU), with one light-time pass through the high-precision series
 // when lightTime is true, then annual aberration and nutation in longitude.
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double deltaPsi,
-                                        int planetNumber, bool lightTime);
+                                        double R0, JulianDate jd, double deltaPsi, int planetNumber,
+                                        bool lightTime);
 
 }  // namespace astro

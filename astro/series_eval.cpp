@@ -94,6 +94,24 @@ void AccumulateRanks(const double* values, const int16_t* active, int ranks, dou
   fn(values, active, ranks, acc);
 }
 
+bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,
+                         double* acc) {
+  __builtin_cpu_init();
+  if (form == 2 && __builtin_cpu_supports("avx512f")) {
+    AccumulateRanksAvx512(values, active, ranks, acc);
+    return true;
+  }
+  if (form == 1 && __builtin_cpu_supports("avx2")) {
+    AccumulateRanksAvx2(values, active, ranks, acc);
+    return true;
+  }
+  if (form == 0) {
+    AccumulateRanksPlain(values, active, ranks, acc);
+    return true;
+  }
+  return false;
+}
+
 // In: n arguments in radians. Out: their sines and cosines (two loops, each one vector call per
 // group of lanes).
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const double* x, int n,

@@ -18,6 +18,10 @@ void EvaluateTermsScalar(const double* A, const double* B, const double* C, int 
 // for j < active[i] <= 24. Each accumulator receives its series' terms in table order. acc holds
 // 24 sums.
 void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc);
+// One instruction-set form of AccumulateRanks (0 plain, 1 AVX2, 2 AVX-512), for the tests;
+// false when this processor lacks it.
+bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,
+                         double* acc);
 
 // s[i] := sin(x[i]) and c[i] := cos(x[i]) for 0 <= i < n, x in radians, with vector sines and
 // cosines.

@@ -99,11 +99,10 @@ DateTimeText FormatDateTime(JulianDate jd) {
   decimal(d.Year);
   DateTimeText t;
   t.DateText.assign(date, static_cast<size_t>(k));
-  const char time[8] = {static_cast<char>('0' + d.Hour / 10),   static_cast<char>('0' + d.Hour % 10),
-                        ':',
-                        static_cast<char>('0' + d.Minute / 10), static_cast<char>('0' + d.Minute % 10),
-                        ':',
-                        static_cast<char>('0' + d.Second / 10), static_cast<char>('0' + d.Second % 10)};
+  const char time[8] = {
+      static_cast<char>('0' + d.Hour / 10),   static_cast<char>('0' + d.Hour % 10),   ':',
+      static_cast<char>('0' + d.Minute / 10), static_cast<char>('0' + d.Minute % 10), ':',
+      static_cast<char>('0' + d.Second / 10), static_cast<char>('0' + d.Second % 10)};
   t.TimeText.assign(time, 8);
   return t;
 }

@@ -10,7 +10,7 @@ namespace astro {
 // A Julian Day: days since noon of -4712 January 1 (Julian calendar). Whole days begin at noon.
 using JulianDate = double;
 
-inline constexpr double J2000 = 2451545.0;             // JD of 2000 January 1, 12:00
+inline constexpr double J2000 = 2451545.0;  // JD of 2000 January 1, 12:00
 inline constexpr double DaysPerJulianCentury = 36525.0;
 inline constexpr double DaysPerJulianMillennium = 365250.0;
 

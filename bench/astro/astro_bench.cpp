@@ -19,9 +19,10 @@ struct Instant {
 std::vector<Instant> Instants() {
   std::vector<Instant> v;
   for (int i = 0; i < 997; ++i) {
-    v.push_back(Instant{static_cast<int16_t>(1900 + (i * 37) % 200), static_cast<int16_t>(1 + i % 12),
-                        static_cast<int16_t>(1 + (i * 7) % 28), static_cast<int16_t>((i * 5) % 24),
-                        static_cast<int16_t>((i * 13) % 60), static_cast<int16_t>((i * 17) % 60)});
+    v.push_back(Instant{static_cast<int16_t>(1900 + (i * 37) % 200),
+                        static_cast<int16_t>(1 + i % 12), static_cast<int16_t>(1 + (i * 7) % 28),
+                        static_cast<int16_t>((i * 5) % 24), static_cast<int16_t>((i * 13) % 60),
+                        static_cast<int16_t>((i * 17) % 60)});
   }
   return v;
 }
@@ -56,7 +57,8 @@ struct Terms {
 
 Terms Collect(bool high) {
   Terms t;
-  const astro::detail::VsopSeriesSet* sets = high ? astro::detail::VsopHigh : astro::detail::VsopLow;
+  const astro::detail::VsopSeriesSet* sets =
+      high ? astro::detail::VsopHigh : astro::detail::VsopLow;
   for (int body = 0; body < 8; ++body) {
     const int times = (high && body > 0) ? 2 : 1;
     for (int r = 0; r < times; ++r)

@@ -1,17 +1,17 @@
 // Angle functions with their limit values, angle texts, sidereal time and the transformations.
+#include "astro/angles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "astro/angles.h"
 
 namespace {
 
 using namespace astro;
 
 TEST(NormalizeDegrees, ReducesIntoZeroTo360) {
-  const std::pair<double, double> cases[] = {
-      {-30, 330}, {360, 0}, {720, 0}, {-720, 0}, {-0.5, 359.5}, {725.25, 5.25}, {0, 0}};
+  const std::pair<double, double> cases[] = {{-30, 330},    {360, 0},       {720, 0}, {-720, 0},
+                                             {-0.5, 359.5}, {725.25, 5.25}, {0, 0}};
   for (auto [in, out] : cases) {
     double a = in;
     NormalizeDegrees(a);
@@ -107,12 +107,10 @@ TEST(EclipticToEquatorial, QuadrantRulesFollowTheLongitude) {
     double lambda, beta, ra, dec;
   };
   const Case cases[] = {
-      {10, 5, 0.48041, 8.55599},
-      {200, 3, 13.30679, -5.03983},
-      {1, 5, -0.07177, 4.98410},     // slightly negative: no correction near 0
+      {10, 5, 0.48041, 8.55599},     {200, 3, 13.30679, -5.03983},
+      {1, 5, -0.07177, 4.98410},      // slightly negative: no correction near 0
       {359, -5, 24.07177, -4.98410},  // at or above 24 h near 360
-      {90, 0, 6.0, 23.44},
-      {270, 0, 18.0, -23.44},
+      {90, 0, 6.0, 23.44},           {270, 0, 18.0, -23.44},
       {180, 0, 12.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -127,11 +125,11 @@ TEST(EquatorialToHorizontal, AzimuthFromTheSouthThroughTheWest) {
     double lat, ra, dec, theta, az, alt;
   };
   const Case cases[] = {
-      {45, 0, 20, 4, 83.66226, 35.03497},    // hour angle 60
-      {45, 4, 20, 0, 276.33774, 35.03497},   // hour angle 300
-      {45, 0, -10, 0, 0, 35},                // meridian, south of the zenith
-      {45, 0, 0, 6, 89.99964, 0},            // western horizon: the 1.57079 limit shows
-      {45, 0, 70, 0, 180.00036, 65},         // meridian, north of the zenith
+      {45, 0, 20, 4, 83.66226, 35.03497},   // hour angle 60
+      {45, 4, 20, 0, 276.33774, 35.03497},  // hour angle 300
+      {45, 0, -10, 0, 0, 35},               // meridian, south of the zenith
+      {45, 0, 0, 6, 89.99964, 0},           // western horizon: the 1.57079 limit shows
+      {45, 0, 70, 0, 180.00036, 65},        // meridian, north of the zenith
   };
   for (const Case& c : cases) {
     const HorizontalCoords h = EquatorialToHorizontal(0, c.lat, c.ra, c.dec, c.theta);

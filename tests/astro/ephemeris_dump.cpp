@@ -29,8 +29,8 @@ void PutSky(std::string& line, const std::string& name, const Group& g) {
 int main() {
   int y, mo, d, h, mi, s, high;
   double lon, lat, zone;
-  while (std::scanf("%d %d %d %d %d %d %lf %lf %lf %d", &y, &mo, &d, &h, &mi, &s, &lon, &lat,
-                    &zone, &high) == 10) {
+  while (std::scanf("%d %d %d %d %d %d %lf %lf %lf %d", &y, &mo, &d, &h, &mi, &s, &lon, &lat, &zone,
+                    &high) == 10) {
     int16_t Y = static_cast<int16_t>(y), Mo = static_cast<int16_t>(mo), D = static_cast<int16_t>(d),
             H = static_cast<int16_t>(h), Mi = static_cast<int16_t>(mi), S = static_cast<int16_t>(s);
     astro::Ephemeris e;

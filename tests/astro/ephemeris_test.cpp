@@ -1,9 +1,10 @@
 // The all-bodies computation: normalisation of the instant, texts, precision and the reference
 // instant.
+#include "astro/ephemeris.h"
+
 #include <gtest/gtest.h>
 
 #include "astro/angles.h"
-#include "astro/ephemeris.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TEST(ComputeEphemeris, LowPrecisionPutsTheEarthAtOneAU) {
   EXPECT_EQ(e.Sun.EarthR, 1);
   // Venus' distance is then measured from an Earth at 1 AU, without light time.
   const BodyPosition& v = e.Planet(Planet::Venus);
-  const GeocentricCoords g = ApparentPlanetPosition(v.L, v.B, v.R, e.Sun.EarthL, 0, 1, e.Instant,
-                                                    NutationAndObliquity(e.Instant).DeltaPsi, 2,
-                                                    false);
+  const GeocentricCoords g =
+      ApparentPlanetPosition(v.L, v.B, v.R, e.Sun.EarthL, 0, 1, e.Instant,
+                             NutationAndObliquity(e.Instant).DeltaPsi, 2, false);
   EXPECT_EQ(v.Delta, g.Delta);
   EXPECT_EQ(v.Lambda, g.Lambda);
   // The heliocentric values in the record are those of the instant itself.
@@ -109,7 +110,8 @@ TEST(ComputeEphemeris, HighPrecisionReportsTheHeliocentricPlaceWithoutLightTime)
 TEST(ComputeSunAndJupiter, LeavesTheOtherBodiesAlone) {
   Instant first{2000, 1, 1, 13, 0, 0};
   Ephemeris e;
-  ComputeEphemeris(first.Y, first.Mo, first.D, first.H, first.Mi, first.S, -8.21, 47.42, 1, true, e);
+  ComputeEphemeris(first.Y, first.Mo, first.D, first.H, first.Mi, first.S, -8.21, 47.42, 1, true,
+                   e);
   const Ephemeris before = e;
   Instant later{2000, 1, 1, 12, 600, 0};  // 22:00 local
   ComputeSunAndJupiter(later.Y, later.Mo, later.D, later.H, later.Mi, later.S, -8.21, 47.42, 1,

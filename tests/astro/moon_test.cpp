@@ -1,10 +1,11 @@
 // The Moon: its term tables and its position in both precisions.
+#include "astro/moon.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "astro/angles.h"
-#include "astro/moon.h"
 #include "astro/moon_tables.h"
 
 namespace {

@@ -144,6 +144,35 @@ TEST(TermEvaluator, VectorSumsAgreeWithScalarSums) {
   }
 }
 
+TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
+  // The rank-by-rank sums add each series' terms in table order whatever the vector width, so
+  // every form gives the same bits as the one-by-one sums.
+  for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+    for (int body = 0; body < 8; ++body) {
+      const detail::VsopSeriesSet& set = sets[body];
+      double values[536];
+      detail::EvaluateTermsScalar(set.A, set.B, set.C, set.PaddedCount, 0.731, values);
+      double plain[24] = {};
+      ASSERT_TRUE(detail::AccumulateRanksForm(0, values, set.Active, set.RankCount, plain));
+      // The same sums series by series, straight from the table.
+      for (int s = 0; s < 18; ++s) {
+        double sum = 0;
+        for (int i = 0; i < set.Counts[s]; ++i) {
+          const detail::VsopTerm t = detail::SeriesTerm(set, s, i);
+          sum = sum + t.A * std::cos(t.B + t.C * 0.731);
+        }
+        int j = 0;
+        while (set.Order[j] != s) ++j;
+        ASSERT_EQ(plain[j], sum) << body << " " << s;
+      }
+      for (int form = 1; form <= 2; ++form) {
+        double acc[24] = {};
+        if (!detail::AccumulateRanksForm(form, values, set.Active, set.RankCount, acc)) continue;
+        for (int j = 0; j < 24; ++j) ASSERT_EQ(acc[j], plain[j]) << form << " " << body << " " << j;
+      }
+    }
+}
+
 TEST(SunPosition, ApparentSunAtJ2000) {
   const HelioCoords e = HeliocentricPosition(Planet::Earth, J2000, true);
   const GeocentricCoords s = SunPosition(e.L, e.B, e.R, NutationAndObliquity(J2000).DeltaPsi);
@@ -158,7 +187,8 @@ TEST(ApparentPlanetPosition, VenusWithLightTime) {
   EXPECT_NEAR(dpsi, 16.786, 5e-4);
   const HelioCoords e = HeliocentricPosition(Planet::Earth, jd, true);
   const HelioCoords v = HeliocentricPosition(Planet::Venus, jd, true);
-  const GeocentricCoords g = ApparentPlanetPosition(v.L, v.B, v.R, e.L, e.B, e.R, jd, dpsi, 2, true);
+  const GeocentricCoords g =
+      ApparentPlanetPosition(v.L, v.B, v.R, e.L, e.B, e.R, jd, dpsi, 2, true);
   EXPECT_NEAR(g.Lambda, 313.08159, 5e-6);
   EXPECT_NEAR(g.Beta, -2.08490, 5e-6);
   EXPECT_NEAR(g.Delta, 0.910947, 5e-7);

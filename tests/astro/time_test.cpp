@@ -1,7 +1,7 @@
 // Calendar <-> Julian Day conversions, normalisation of out-of-range fields, date and time texts.
-#include <gtest/gtest.h>
-
 #include "astro/time.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

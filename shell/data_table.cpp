@@ -6,6 +6,7 @@
 
 #include "astro/angles.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -148,6 +149,7 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
   if (kind != 4) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");
+    platform::PresentNow();  // seen while the long series are summed
     astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                             Sky.Longitude, Sky.Latitude, Sky.TimeZone, true, Eph);
   } else {

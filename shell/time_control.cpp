@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -20,9 +22,9 @@ namespace {
 constexpr int kTypingColour = 15;
 constexpr std::uint8_t kFullBlock = 219;
 
-// Milliseconds an animation waits after each step: about one presented frame
-// of a 60 Hz window (the headless host jumps its virtual clock at once).
-constexpr int kFrameMs = 16;
+// One animation step per frame of a 60 Hz window. The headless host's sleep
+// moves its virtual clock at once, so there the animation runs unpaced.
+constexpr std::chrono::microseconds kFramePeriod{16667};
 // Longest sleep of the real-time loop between looks at the clock and the keys.
 constexpr int kRealTimeNapMs = 20;
 
@@ -314,11 +316,24 @@ void StepInstant(const TimeKeySettings& settings, int sign) {
 
 // In: settings, direction, the view's update. Steps and redraws, one step per
 // frame, until a key is waiting; the key stays waiting.
+// The pace: each step is presented at once, then the loop sleeps until the
+// step after it is due, one frame period later; a sleep that lasted too long
+// shortens the next one. The sleep is never longer than one period (the
+// headless host's sleeps take no real time) and a loop that has fallen behind
+// does not hurry to catch up.
 void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure& update) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point due = Clock::now();
   do {
     StepInstant(settings, sign);
     if (update) update();
-    platform::SleepMs(kFrameMs);
+    platform::PresentNow();
+    const Clock::time_point now = Clock::now();
+    due += kFramePeriod;
+    if (due < now) due = now;
+    const auto rest = std::min<Clock::duration>(due - now, kFramePeriod);
+    platform::SleepMs(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
   } while (!platform::KeyWaiting());
 }
 

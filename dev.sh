@@ -40,6 +40,23 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# Installs into a temporary prefix and runs the installed program headless with a
+# fresh user folder: it must seed that folder from the installed data and show the menu.
+install_check() {
+  local prefix home
+  prefix="$(mktemp -d)"; home="$(mktemp -d)"
+  cmake --install build --prefix "$prefix" >/dev/null
+  for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db share/applications/zenitharo.desktop \
+           share/icons/hicolor/64x64/apps/zenitharo.png share/zenitharo/Location.cfg; do
+    [ -e "$prefix/$f" ] || { echo "install check: $f was not installed" >&2; exit 1; }
+  done
+  (cd / && env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/zenitharo" --headless --snap "$home/menu.png" /9 >/dev/null)
+  [ -s "$home/.local/share/zenitharo/Location.cfg" ] && [ -s "$home/menu.png" ] ||
+    { echo "install check: the installed program did not set up its folder" >&2; exit 1; }
+  rm -rf "$prefix" "$home"
+  echo "install check: passed"
+}
+
 cmd="${1:-run}"; [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
@@ -51,6 +68,7 @@ case "$cmd" in
     need_packages
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
+    install_check
     build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi

@@ -1,8 +1,11 @@
 // Moon phase picture: phase angles, the rows of horizontal lines, and the drawing.
 #include "views/moon_phase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
 
@@ -87,12 +90,70 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
   return lines;
 }
 
+namespace {
+
+// In: the lines of one row (all at the same y), the viewport and the display. Out: the row
+// drawn with only the pixels that differ from what the screen shows, in runs of one colour;
+// false (nothing drawn) when the row does not lie wholly inside the viewport and the page.
+bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
+                    const platform::Viewport& vp, const platform::DisplayDevice& display) {
+  const int width = display.Width(), height = display.Height();
+  const int y = vp.y1 + first->y;
+  if (first->y < 0 || y > vp.y2 || y >= height) return false;
+  int lo = first->xa, hi = first->xa;
+  for (const MoonPhaseLine* l = first; l != last; ++l) {
+    lo = std::min({lo, l->xa, l->xb});
+    hi = std::max({hi, l->xa, l->xb});
+  }
+  if (lo < 0 || vp.x1 + hi > vp.x2 || vp.x1 + hi >= width) return false;
+  constexpr std::uint8_t kUntouched = 0xFF;
+  std::array<std::uint8_t, 256> want;
+  if (hi - lo >= static_cast<int>(want.size())) return false;
+  std::fill_n(want.begin(), hi - lo + 1, kUntouched);
+  for (const MoonPhaseLine* l = first; l != last; ++l) {
+    std::fill(want.begin() + (std::min(l->xa, l->xb) - lo), want.begin() + (std::max(l->xa, l->xb) - lo + 1),
+              static_cast<std::uint8_t>(l->colour & 15));
+  }
+  const std::uint8_t* row = display.PageData(display.ActivePage()) +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + vp.x1;
+  int x = lo;
+  while (x <= hi) {
+    const std::uint8_t colour = want[x - lo];
+    if (colour == kUntouched || row[x] == colour) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end + 1 <= hi && want[end + 1 - lo] == colour && row[end + 1] != colour) ++end;
+    platform::SetColor(colour);
+    platform::Line(x, first->y, end, first->y);
+    x = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 // In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
+// Only the pixels that differ from the screen are drawn again; the result is the same as
+// drawing every line (the picture changes only a little from one time step to the next).
 void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
-  for (const MoonPhaseLine& line : MoonPhaseLines(x0, y0, r, shape)) {
-    platform::SetColor(line.colour);
-    platform::Line(line.xa, line.y, line.xb, line.y);
+  const std::vector<MoonPhaseLine> lines = MoonPhaseLines(x0, y0, r, shape);
+  const platform::Viewport vp = platform::GetViewport();
+  const platform::DisplayDevice& display = platform::TheDisplay();
+  const bool graphics = !display.IsText();
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    std::size_t end = i;
+    while (end < lines.size() && lines[end].y == lines[i].y) ++end;
+    if (!graphics || !DrawChangedRow(&lines[i], &lines[end], vp, display)) {
+      for (std::size_t k = i; k < end; ++k) {
+        platform::SetColor(lines[k].colour);
+        platform::Line(lines[k].xa, lines[k].y, lines[k].xb, lines[k].y);
+      }
+    }
+    i = end;
   }
   platform::SetColor(15);
 }

@@ -3,10 +3,15 @@
 #include "views/moon_phase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include "platform/graphics.h"
+#include "shell/state.h"
+#include "view_test_support.h"
 
 namespace views {
 namespace {
@@ -161,6 +166,29 @@ TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
     EXPECT_EQ(b[i].xa, a[i].xa + 530);
     EXPECT_EQ(b[i].y, a[i].y + 30);
   }
+}
+
+// The picture on the screen, drawn over another phase and over scattered pixels, shows
+// exactly the pixels of its lines (only the changed pixels are drawn again).
+TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
+  viewtest::ResetForView();
+  shell::SelectArea(4);  // (1, 350) ... (639, 479)
+  for (int i = 0; i < 3000; ++i) platform::PutPixel(530 + (i * 37) % 80, 25 + (i * 53) % 85, i % 16);
+  for (double E : {150.0, 149.0, 30.0, 359.0, 210.0, 180.0}) {
+    const double earth = 40.0;
+    const double moon = std::fmod(earth + 360.0 - E, 360.0);
+    shell::Eph.Sun.EarthL = earth;
+    shell::Eph.Moon.Lambda = moon;
+    views::DrawMoonPhase(530, 30, kR);
+    EXPECT_EQ(platform::GetColor(), 15);
+    Picture want;
+    for (const MoonPhaseLine& l : MoonPhaseLines(530, 30, kR, MoonPhaseFor(earth, moon)))
+      for (int x = std::min(l.xa, l.xb); x <= std::max(l.xa, l.xb); ++x) want[{x, l.y}] = l.colour;
+    int wrong = 0;
+    for (const auto& [xy, colour] : want) wrong += viewtest::Pixel(1 + xy.first, 350 + xy.second) != colour;
+    EXPECT_EQ(wrong, 0) << E;
+  }
+  platform::ResetPlatform();
 }
 
 }  // namespace

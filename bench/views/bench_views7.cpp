@@ -1,0 +1,154 @@
+// One update of the equatorial, horizon and Jupiter-moons views as a time step makes it (step
+// the minute, normalise, compute, move the symbols or the moons, redraw the time panel and
+// the Moon phase picture), in the headless host, and its peer, the computation alone for the
+// same steps. The Share benchmarks time both in one run and report the part of an update
+// spent outside the computation (drawing and bookkeeping): below one half, the drawing costs
+// less than the computation.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
+#include "astro/ephemeris.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/launcher.h"
+#include "shell/screen.h"
+#include "shell/state.h"
+#include "shell/time_control.h"
+#include "views/equatorial_view.h"
+#include "views/galilean_moons.h"
+#include "views/horizon_profile.h"
+#include "views/horizon_view.h"
+#include "views/jupiter_view.h"
+#include "views/view_loop.h"
+
+namespace {
+
+using shell::Sky;
+
+// Which view: 2 equatorial with the Moon phase picture, 20 without it, 3 horizon in mode 1,
+// 30 in mode 2, 4 Jupiter moons.
+enum View : int { kEquatorial = 2, kEquatorialNoMoon = 20, kHorizon1 = 3, kHorizon2 = 30, kJupiter = 4 };
+
+// The view entered at a fixed instant and place, the shipped horizon profile loaded.
+void EnterView(int which, bool highPrecision) {
+  platform::ResetPlatform();
+  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  shell::SetSkyDefaults();
+  shell::SetStandardAreas();
+  shell::ViewPalette();
+  Sky.Longitude = -8.21;
+  Sky.Latitude = 47.42;
+  Sky.TimeZone = 1;
+  Sky.Year = 2000;
+  Sky.Month = 1;
+  Sky.Day = 1;
+  Sky.Hour = 13;
+  Sky.Minute = 0;
+  Sky.Second = 0;
+  Sky.HighPrecision = highPrecision;
+  Sky.MoonShown = which != kEquatorialNoMoon;
+  Sky.HorizonMode = which == kHorizon2 ? 2 : 1;
+  if (const auto shipped = platform::ShippedDataDirectory())
+    views::LoadHorizonProfileFrom((*shipped / "HORIZONT.DAT").string(), views::Horizon);
+  switch (which) {
+    case kEquatorial:
+    case kEquatorialNoMoon: views::EquatorialViewDefinition().build(); break;
+    case kJupiter: views::JupiterViewDefinition(320, 70).build(); break;
+    default: views::HorizonViewDefinition().build(); break;
+  }
+}
+
+int KindOf(int which) {
+  if (which == kHorizon2) return 3;
+  if (which == kEquatorialNoMoon) return 2;
+  return which;
+}
+
+void Update(int which) {
+  switch (which) {
+    case kEquatorial:
+    case kEquatorialNoMoon: views::UpdateEquatorialView(); break;
+    case kJupiter: views::UpdateJupiterView(); break;
+    default: views::UpdateHorizonView(); break;
+  }
+}
+
+// What the update computes: all bodies, or the Sun, Jupiter and its moons.
+void Compute(int which) {
+  if (which == kJupiter) {
+    astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                                Sky.Longitude, Sky.Latitude, Sky.TimeZone, false, shell::Eph);
+    benchmark::DoNotOptimize(views::ComputeGalileanMoons(shell::Eph.Instant));
+    return;
+  }
+  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
+}
+
+void BM_ViewUpdate(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  EnterView(which, state.range(1) != 0);
+  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
+  for (auto _ : state) {
+    shell::StepInstant(keys, +1);
+    Update(which);
+  }
+  benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
+}
+
+void BM_ComputationAlone(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  EnterView(which, state.range(1) != 0);
+  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
+  for (auto _ : state) {
+    shell::StepInstant(keys, +1);
+    Compute(which);
+  }
+  benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
+}
+
+// Each iteration: one computation alone, then one full update at the next step; the
+// counter is 1 - compute / update over the whole run.
+void BM_ViewUpdateShare(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  EnterView(which, state.range(1) != 0);
+  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
+  using Clock = std::chrono::steady_clock;
+  Clock::duration compute{}, update{};
+  for (auto _ : state) {
+    shell::StepInstant(keys, +1);
+    const auto t0 = Clock::now();
+    Compute(which);
+    const auto t1 = Clock::now();
+    shell::StepInstant(keys, +1);
+    Update(which);
+    const auto t2 = Clock::now();
+    compute += t1 - t0;
+    update += t2 - t1;
+  }
+  const double c = std::chrono::duration<double>(compute).count();
+  const double u = std::chrono::duration<double>(update).count();
+  state.counters["compute_us"] = benchmark::Counter(c * 1e6 / state.iterations());
+  state.counters["update_us"] = benchmark::Counter(u * 1e6 / state.iterations());
+  state.counters["outside_compute_share"] = u > 0 ? 1.0 - c / u : 0;
+}
+
+void Views(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"view", "high"});
+  for (int which : {kEquatorial, kEquatorialNoMoon, kHorizon1, kHorizon2}) {
+    b->Args({which, 0});
+    b->Args({which, 1});
+  }
+  b->Args({kJupiter, 0});
+}
+
+BENCHMARK(BM_ViewUpdate)->Apply(Views);
+BENCHMARK(BM_ComputationAlone)->Apply(Views);
+BENCHMARK(BM_ViewUpdateShare)->Apply(Views);
+
+}  // namespace
+
+BENCHMARK_MAIN();

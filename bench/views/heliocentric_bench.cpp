@@ -15,6 +15,7 @@
 #include "shell/state.h"
 #include "shell/time_control.h"
 #include "views/heliocentric_view.h"
+#include "views/symbol_layer.h"
 
 namespace {
 
@@ -90,6 +91,47 @@ void BM_HelioUpdateShare(benchmark::State& state) {
   state.counters["outside_compute_share"] = u > 0 ? 1.0 - c / u : 0;
 }
 
+// The two drawing parts of an update alone: wiping and drawing the nine
+// symbols (positions alternating between two instants), and the time panel's
+// changed characters (texts alternating between two instants).
+void BM_DrawHelioPlanetsOnly(benchmark::State& state) {
+  EnterView(false);
+  views::BodyTable x[2], y[2];
+  for (int k = 0; k < 2; ++k) {
+    shell::Sky.Hour = static_cast<int16_t>(shell::Sky.Hour + 120);
+    views::UpdateHelioView();
+    x[k] = views::BodyScreenX;
+    y[k] = views::BodyScreenY;
+  }
+  int k = 0;
+  for (auto _ : state) {
+    views::BodyScreenX = x[k];
+    views::BodyScreenY = y[k];
+    views::DrawHelioPlanets(10);
+    k ^= 1;
+  }
+}
+
+void BM_TimePanelOnly(benchmark::State& state) {
+  EnterView(false);
+  astro::Ephemeris e[2];
+  for (auto& one : e) {
+    shell::Sky.Hour = static_cast<int16_t>(shell::Sky.Hour + 120);
+    Compute();
+    one = shell::Eph;
+  }
+  shell::SelectArea(1);
+  int k = 0;
+  for (auto _ : state) {
+    shell::Eph.UtcDate = e[k].UtcDate;
+    shell::Eph.LocalDate = e[k].LocalDate;
+    shell::DrawTimePanel(15, 220);
+    k ^= 1;
+  }
+}
+
+BENCHMARK(BM_DrawHelioPlanetsOnly);
+BENCHMARK(BM_TimePanelOnly);
 BENCHMARK(BM_HelioUpdate)->Arg(0)->Arg(1)->ArgName("high");
 BENCHMARK(BM_ComputeEphemerisAlone)->Arg(0)->Arg(1)->ArgName("high");
 BENCHMARK(BM_HelioUpdateShare)->Arg(0)->Arg(1)->ArgName("high");

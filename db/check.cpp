@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "platform/files.h"
@@ -90,8 +91,9 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
   if (static_cast<std::uint64_t>(last) * kTbxPageSize + 4 > reader.Size()) {
     report("last page " + std::to_string(last) + " lies beyond the end of the file (" +
            std::to_string(pages_in_file) + " pages)");
+    // Walk only what the file holds: the highest page whose link exists.
+    last = static_cast<std::uint32_t>(std::max<std::uint64_t>((reader.Size() - 4) / kTbxPageSize, 1));
   }
-
   DbfFile* data = index.DataFile();
   bool with_keys = data != nullptr && data->IsOpen();
   std::int32_t records = data != nullptr ? data->RecordCount() : 0;
@@ -198,8 +200,10 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       break;
     }
   }
+  std::uint32_t lost = 0;
   for (std::uint32_t q = 2; q <= last; ++q)
-    if (owner[q] == 0) report("page " + std::to_string(q) + ": neither in the tree nor on the free list");
+    if (owner[q] == 0 && ++lost <= 10) report("page " + std::to_string(q) + ": neither in the tree nor on the free list");
+  if (lost > 10) report(std::to_string(lost) + " pages neither in the tree nor on the free list in all");
 
   if (with_keys) {
     int missing = 0, doubled = 0;

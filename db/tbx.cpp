@@ -18,6 +18,8 @@ constexpr int kSlot = 32;
 constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
 // How far the cache may grow during a rebuild (the memory it may take).
 constexpr std::size_t kCacheGrowthLimit = 16384;
+// The most pages a file may have (4 GB); a header beyond it is damaged.
+constexpr std::uint32_t kMaxPages = 1u << 22;
 
 bool g_cache_may_grow = false;
 std::vector<std::uint8_t> g_sort_buffer;
@@ -203,7 +205,7 @@ std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& 
     return nullptr;
   }
   std::string expanded;
-  if (!DbFile::PrepareName(IndexFileName(name), &expanded)) return nullptr;
+  if (!TbxIndex::PrepareName(IndexFileName(name), &expanded)) return nullptr;
   std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
   auto& h = index->header_;
   h.fill(0);
@@ -257,7 +259,7 @@ std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
     return nullptr;
   }
   std::string expanded;
-  if (!DbFile::PrepareName(IndexFileName(name), &expanded)) return nullptr;
+  if (!TbxIndex::PrepareName(IndexFileName(name), &expanded)) return nullptr;
   std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
   platform::File f(expanded);
   if (!f.ResetReadOnly()) {
@@ -418,6 +420,10 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
       SetHeaderWord32(kHdrFree, Rd32(link));
       number = head;
     } else {
+      if (LastPage() >= kMaxPages) {
+        SetDbError(kDbIndexDamaged);
+        return nullptr;
+      }
       number = LastPage() + 1;
       SetHeaderWord32(kHdrLast, number);
     }

@@ -147,6 +147,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   friend std::unique_ptr<TbxIndex> OpenTbx(const std::string&, DbfFile*);
 
   enum : std::uint8_t { kBof = 1, kEof = 2, kEmpty = 4 };
+  using DbFile::PrepareName;
 
   // One page of the cache. Entries are linked in order of use, most recent first.
   struct CacheEntry {

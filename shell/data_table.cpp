@@ -59,6 +59,7 @@ platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
+// In: kind 1..4. Out: the number of body rows (0 for another kind).
 int DataTableRowCount(int kind) {
   switch (kind) {
     case 1: return 9;
@@ -69,6 +70,7 @@ int DataTableRowCount(int kind) {
   }
 }
 
+// In: kind 1..4. Out: the heading line of the table (empty for another kind).
 std::string DataTableHeading(int kind) {
   switch (kind) {
     case 1: return "  Planet     longitude         Latitude      Distance";

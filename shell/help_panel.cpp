@@ -17,6 +17,7 @@ struct HelpLine {
   std::string_view text;
 };
 
+// In: a colour and lines of text. Out: the lines drawn in that colour (it stays set).
 void DrawLines(int colour, std::initializer_list<HelpLine> lines) {
   platform::SetColor(colour);
   for (const HelpLine& l : lines) platform::DrawText(l.x, l.y, l.text);
@@ -35,6 +36,7 @@ constexpr HelpLine kDistanceLines[] = {{470, 280, "Distance from Earth"},
                                        {470, 302, "( 1AE = 149 Mio km )"},
                                        {470, 314, "Moon in kilometers."}};
 
+// In: a colour. Out: the four distance lines drawn in it.
 void DrawDistanceLines(int colour) {
   platform::SetColor(colour);
   for (const HelpLine& l : kDistanceLines) platform::DrawText(l.x, l.y, l.text);
@@ -84,6 +86,7 @@ void DrawBandFrame(std::string_view title, std::initializer_list<HelpLine> keys)
   DrawLines(5, keys);
 }
 
+// Kind 2: keys and explanations of the equatorial view (area 3).
 void DrawEquatorialHelp() {
   DrawBandFrame("Sun, moon and planets aequatorial",
                 {{30, 70, "F   Animation Forwards "},
@@ -106,6 +109,7 @@ void DrawEquatorialHelp() {
   DrawLines(12, {{20, 320, "Interval : 1440 min. =>"}, {20, 330, "Interval between calculating."}});
 }
 
+// Kind 3: keys and explanations of the horizon view (area 3).
 void DrawHorizonHelp() {
   DrawBandFrame("Graphic horizon",
                 {{30, 70, "F   Animation Forwards "},
@@ -143,6 +147,7 @@ void DrawHorizonHelp() {
   DrawLines(4, {{20, 310, "The Horizon may be edited"}, {20, 320, "in the file HORIZONT.DAT."}});
 }
 
+// Kind 4: keys and explanations of the Jupiter-moons view (area 3).
 void DrawJupiterHelp() {
   DrawBandFrame("Jupiter with his four brightest moons",
                 {{30, 70, "F   Animation Forwards "},

@@ -250,11 +250,13 @@ void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
 
 // ---- 16-bit step arithmetic ----------------------------------------------------
 
+// In: a 16-bit field and step. Out: their sum modulo 2^16 as a signed value.
 int16_t AddWrapped16(int16_t field, int16_t step) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) +
                                                     static_cast<uint16_t>(step)));
 }
 
+// In: a 16-bit field and step. Out: their difference modulo 2^16, signed.
 int16_t SubtractWrapped16(int16_t field, int16_t step) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) -
                                                     static_cast<uint16_t>(step)));

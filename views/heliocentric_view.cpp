@@ -48,6 +48,7 @@ void BodyLongitudeAndRadius(int body, double& L, double& R) {
   R = p.R;
 }
 
+// Out: the step label in area 1 and the frames of areas 1 and 2 (area 1 selected).
 void DrawStepLabelAndFrames() {
   shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
   shell::FrameArea(1, kFrameColour);
@@ -136,11 +137,13 @@ void UpdateHelioView() {
   DrawHelioPlanets(10);
 }
 
+// Out: HelioZoom x 0.9, not below 0.25.
 void ZoomHelioIn() {
   HelioZoom *= 0.9;
   if (HelioZoom < kHelioZoomLowest) HelioZoom = kHelioZoomLowest;
 }
 
+// Out: HelioZoom x 1.1, not above 15.
 void ZoomHelioOut() {
   HelioZoom *= 1.1;
   if (HelioZoom > kHelioZoomHighest) HelioZoom = kHelioZoomHighest;

@@ -1,0 +1,424 @@
+// The location database screen, the world map and the diary in the real
+// executable, headless, through real key scripts: the location screen from the
+// horizon view ("/3", key C), the diary from the command line ("/5"). After
+// every run the data file and both index files are checked with the engine's
+// index check (and `zenitharo-db check` where it is built), and the data file
+// must read the same through Debian's python3-dbfread.
+//
+// The diary's effects are seen through a marker: Ctrl+F5 on the entry the
+// script has reached, text "MARK" typed into its last line, Ctrl+Enter; the
+// entry whose Z10 holds "MARK" was current.
+//
+// With ZEN_UPDATE_SNAPSHOTS set the reviewed pictures are written instead
+// (look at each before committing it).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/png.h"
+#include "../place/screen_test_support.h"
+
+namespace {
+
+using namespace place_test;
+
+std::string Trimmed(const std::string& s) {
+  std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+std::string Padded(const std::string& s, std::size_t n) {
+  std::string t = s;
+  t.resize(n, ' ');
+  return t;
+}
+
+std::vector<std::pair<std::string, int>> DiaryFields() {
+  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
+  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
+  f.push_back({"SORTDATE", 14});
+  return f;
+}
+
+std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
+                               const std::string& title) {
+  std::vector<std::string> r = {date, time, keyword, title, "Notes on " + title};
+  for (int i = 2; i <= 10; ++i) r.push_back("");
+  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
+              time.substr(6, 2));
+  return r;
+}
+
+// Date order: MOON, SATURN (08:30), JUPITER (21:00 the same day), COMET (newest).
+const std::vector<std::vector<std::string>> kEntries = {
+    Entry("01/02/1995", "21:00:00", "JUPITER", "Four moons in a row"),
+    Entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
+    Entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
+    Entry("03/15/1996", "20:00:00", "COMET", "Hyakutake near Polaris"),
+};
+
+// Marks the current diary entry (see the file comment).
+std::string MarkKeys() {
+  std::string keys = " <CtrlF5>";
+  for (int i = 0; i < 13; ++i) keys += " <Tab>";
+  return keys + " MARK <CtrlEnter>";
+}
+
+class PlaceE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zpe2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "w";
+    fs::create_directory(work_);
+    for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"})
+      fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, work_ / name);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs zenitharo headless in the working folder; returns the exit code.
+  int Run(const std::string& keys, const std::string& choice,
+          const std::string& clock = "1995-01-02T21:05:09") {
+    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir", work_.string(),
+                                     "--clock",      clock,        "--keys", keys, choice};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      if (chdir(root_.c_str()) != 0) _exit(126);
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // The location screen from the horizon view; the script ends there or after.
+  int RunLocation(const std::string& keys) { return Run("<wait:5> C " + keys + " <Esc> <Esc>", "/3"); }
+  int RunDiary(const std::string& keys) { return Run("<wait:5> " + keys + " <Esc> <Esc>", "/5"); }
+
+  std::string Cfg() { return ReadFileBytes(work_ / "Location.cfg"); }
+  static std::string CfgOf(const std::string& place, const std::string& longitude, const std::string& latitude,
+                           const std::string& zone) {
+    return "PLACE=" + Padded(place, 31) + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
+           "\r\nZONE=" + zone + "\r\n";
+  }
+
+  // Problems of the data file and its index files: the engine's index check,
+  // the command-line check when it is built, and python3-dbfread's reading.
+  std::vector<std::string> Problems(const std::string& table, const std::vector<std::string>& indexes) {
+    std::vector<std::string> problems;
+    fs::path previous = fs::current_path();
+    fs::current_path(work_);
+    db::InitSortBuffer();
+    auto data = db::DbfFile::OpenDbf(table);
+    if (data) {
+      data->Open();
+      for (const std::string& name : indexes) {
+        auto index = db::OpenTbx(name, data.get());
+        if (!index) {
+          problems.push_back(name + " cannot be opened");
+          db::TakeDbError();
+          continue;
+        }
+        index->Open();
+        for (const std::string& p : db::CheckTbx(*index)) problems.push_back(name + ": " + p);
+        index->Close();
+      }
+      data->Close();
+    } else {
+      problems.push_back(table + " cannot be opened");
+    }
+    if (std::uint16_t code = db::TakeDbError()) problems.push_back("engine error " + std::to_string(code));
+    fs::current_path(previous);
+
+    fs::path tool = fs::path(ZEN_EXECUTABLE).parent_path() / "zenitharo-db";
+    if (ToolHasCheck(tool)) {
+      std::string command = "cd '" + work_.string() + "' && '" + tool.string() + "' check " + table + ".DBF";
+      for (const std::string& name : indexes) command += " " + name + ".TBX";
+      command += " > '" + (root_ / "check.txt").string() + "' 2>&1";
+      if (std::system(command.c_str()) != 0) problems.push_back("zenitharo-db check: " + ReadFileBytes(root_ / "check.txt"));
+    }
+
+    std::string script =
+        "import dbfread,sys\n"
+        "t=dbfread.DBF(sys.argv[1],encoding='cp437',char_decode_errors='strict')\n"
+        "out=open(sys.argv[2],'w',encoding='utf-8')\n"
+        "for r in t: out.write('|'.join(r.values())+'\\n')\n";
+    std::ofstream(root_ / "read.py") << script;
+    std::string command = "/usr/bin/python3 '" + (root_ / "read.py").string() + "' '" + (work_ / (table + ".DBF")).string() +
+                          "' '" + (root_ / "read.txt").string() + "' 2> '" + (root_ / "py.txt").string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      problems.push_back("python3-dbfread: " + ReadFileBytes(root_ / "py.txt"));
+    } else {
+      std::string expected;
+      for (const auto& record : DbfRecords(work_ / (table + ".DBF"))) {
+        std::string line;
+        for (std::size_t i = 0; i < record.size(); ++i) {
+          if (i) line += "|";
+          line += platform::Cp437ToUtf8(Trimmed(record[i]));
+        }
+        expected += line + "\n";
+      }
+      if (ReadFileBytes(root_ / "read.txt") != expected) problems.push_back("python3-dbfread reads other records");
+    }
+    return problems;
+  }
+  // Whether the command-line tool is built with its "check" command.
+  bool ToolHasCheck(const fs::path& tool) {
+    if (!fs::exists(tool)) return false;
+    std::string command = "'" + tool.string() + "' > '" + (root_ / "usage.txt").string() + "' 2>&1";
+    if (std::system(command.c_str()) == -1) return false;
+    return ReadFileBytes(root_ / "usage.txt").find("zenitharo-db check") != std::string::npos;
+  }
+  std::vector<std::string> CityProblems() { return Problems("CITY", {"INDEX1", "INDEX2"}); }
+  std::vector<std::string> DiaryProblems() { return Problems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"}); }
+
+  platform::RgbImage Picture(const fs::path& file) {
+    platform::RgbImage image;
+    std::string error;
+    EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
+    return image;
+  }
+  static int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return 1 << 30;
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+      n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return n;
+  }
+  // Compares a snapshot of this run with the reviewed picture of that name.
+  void ExpectReviewed(const std::string& name) {
+    if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
+      fs::copy_file(root_ / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
+      return;
+    }
+    EXPECT_EQ(Differing(Picture(root_ / name), Picture(fs::path(ZEN_E2E_DIR) / name)), 0) << name;
+  }
+  static std::array<int, 3> PixelOf(const platform::RgbImage& image, int x, int y) {
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;
+    return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
+  }
+  int MarkedEntry() {
+    auto records = DbfRecords(work_ / "MYBOOK.DBF");
+    int marked = -1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (Trimmed(records[i][13]) == "MARK") {
+        EXPECT_EQ(marked, -1) << "more than one entry marked";
+        marked = static_cast<int>(i);
+      }
+    }
+    return marked;
+  }
+  void WriteDiary() { std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), kEntries); }
+
+  fs::path root_, work_;
+};
+
+// ---- Location screen ---------------------------------------------------------------------
+
+TEST_F(PlaceE2eTest, LocationScreenAsReviewedWithItsHelpAndEditForm) {
+  ASSERT_EQ(RunLocation("<snap:location_screen.png> <F1> <snap:location_help.png> <Enter>"
+                        "<CtrlF5> <Down> <Down> <snap:location_edit.png> <Esc> <F9>"),
+            0);
+  ExpectReviewed("location_screen.png");
+  ExpectReviewed("location_help.png");
+  ExpectReviewed("location_edit.png");
+  EXPECT_EQ(Cfg(), ReadFileBytes(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg"));
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, MissingIndexRebuildsBothAndShowsCityOrder) {
+  ASSERT_EQ(RunLocation("<F9>"), 0);
+  ASSERT_TRUE(fs::exists(work_ / "INDEX2.TBX"));
+  fs::remove(work_ / "INDEX2.TBX");
+  ASSERT_EQ(RunLocation("<CtrlPgDn> <F7>"), 0);
+  EXPECT_TRUE(fs::exists(work_ / "INDEX2.TBX"));
+  EXPECT_EQ(Cfg(), CfgOf("100 Mile House", "121.28WL", "51.65NB", "-8"));
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, LastRecordAndUpOnTheLastRecord) {
+  ASSERT_EQ(RunLocation("<CtrlPgUp> <F7>"), 0);
+  EXPECT_EQ(Cfg(), CfgOf("Zwickau", "12.50EL", "50.70NB", "1"));
+  ASSERT_EQ(RunLocation("<CtrlPgUp> <Up> <Up> <F7>"), 0);
+  EXPECT_EQ(Cfg(), CfgOf("Zwickau", "12.50EL", "50.70NB", "1"));
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
+  ASSERT_EQ(RunLocation("<F3> Aachen <Enter> <F7>"), 0);
+  EXPECT_EQ(Cfg(), CfgOf("Aachen", "6.10EL", "50.77NB", "1"));
+  ASSERT_EQ(RunLocation("<F4> <F3> switzerland <Enter> <F7>"), 0);
+  const std::string cfg = Cfg();
+  EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
+  bool swiss = false;
+  for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
+    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + r[0].substr(1), 0) == 0) swiss = true;
+  }
+  EXPECT_TRUE(swiss) << cfg;
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, F4SwitchesIndexAndMarker) {
+  ASSERT_EQ(RunLocation("<snap:city.png> <F4> <snap:country.png> <F4> <snap:city_again.png> <F9>"), 0);
+  EXPECT_GT(Differing(Picture(root_ / "city.png"), Picture(root_ / "country.png")), 0);
+  EXPECT_EQ(Differing(Picture(root_ / "city.png"), Picture(root_ / "city_again.png")), 0);
+}
+
+TEST_F(PlaceE2eTest, AddedPlaceStaysCurrentAndIsTakenOverExactly) {
+  ASSERT_EQ(RunLocation("<CtrlF6> Springfield <Down> USA <Down> +0893900 <Down> +394800 <Down>"
+                        "- <Space> 5 <Down> Illinois <CtrlEnter> <F7>"),
+            0);
+  EXPECT_EQ(Cfg(), CfgOf("Springfield", "89.65WL", "39.80NB", "-5"));
+  auto records = DbfRecords(work_ / "CITY.DBF");
+  EXPECT_EQ(records.back()[0], Padded(" Springfield", 32));
+  EXPECT_EQ(records.back()[2], "+0893900");
+  EXPECT_EQ(records.back()[4], " -  5 ");
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, LongitudeMinusEightDegreesTwelveThirtySixIsEightPointTwoOneEast) {
+  ASSERT_EQ(RunLocation("<CtrlF6> Observatory <Down> <Down> -0081236 <Down> +472512 <Down> + <Space> 1"
+                        " <CtrlEnter> <F7>"),
+            0);
+  EXPECT_EQ(Cfg(), CfgOf("Observatory", "8.21EL", "47.42NB", "1"));
+  EXPECT_EQ(DbfRecords(work_ / "CITY.DBF").back()[2], "-0081236");
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, BackspaceAndF9ChangeNothing) {
+  const std::string before = Cfg();
+  const std::string data = ReadFileBytes(work_ / "CITY.DBF");
+  ASSERT_EQ(RunLocation("<CtrlPgUp> <Backspace>"), 0);
+  EXPECT_EQ(Cfg(), before);
+  ASSERT_EQ(RunLocation("<F3> Zwickau <Enter> <F9>"), 0);
+  EXPECT_EQ(Cfg(), before);
+  EXPECT_EQ(ReadFileBytes(work_ / "CITY.DBF"), data);
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, WorldMapMarksZeroZeroAtTheCentreAnd180WestAt20) {
+  ASSERT_EQ(RunLocation("<CtrlF6> Null <Space> Island <CtrlEnter> <F2> <snap:world_map.png> <Enter>"
+                        "<CtrlF6> Date <Space> Line <Down> <Down> +1800000 <CtrlEnter> <F2> <snap:west.png> <F9>"),
+            0);
+  ExpectReviewed("world_map.png");
+  platform::RgbImage map = Picture(root_ / "world_map.png");
+  ASSERT_EQ(map.width, 640);
+  ASSERT_EQ(map.height, 480);
+  const std::array<int, 3> yellow = {255, 255, 85}, light_red = {255, 85, 85};
+  EXPECT_EQ(PixelOf(map, 320, 230), yellow);
+  EXPECT_EQ(PixelOf(map, 323, 230), light_red);
+  platform::RgbImage west = Picture(root_ / "west.png");
+  EXPECT_EQ(PixelOf(west, 20, 230), yellow);
+  EXPECT_EQ(PixelOf(west, 17, 230), light_red);
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+// ---- Diary -----------------------------------------------------------------------------------
+
+TEST_F(PlaceE2eTest, DiaryAsReviewedWithItsHelpAndEditForm) {
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<snap:diary_screen.png> <F1> <snap:diary_help.png> <Enter>"
+                     "<CtrlF6> jupiter <Tab> <snap:diary_edit.png> <Esc> <F9>"),
+            0);
+  ExpectReviewed("diary_screen.png");
+  ExpectReviewed("diary_help.png");
+  ExpectReviewed("diary_edit.png");
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, FirstDiaryRunCreatesBothIndexesAndOpensOnTheNewestEntry) {
+  WriteDiary();
+  ASSERT_EQ(RunDiary(MarkKeys()), 0);
+  EXPECT_TRUE(fs::exists(work_ / "MYBKNDX1.TBX"));
+  EXPECT_TRUE(fs::exists(work_ / "MYBKNDX2.TBX"));
+  EXPECT_EQ(MarkedEntry(), 3);  // COMET
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, EntriesOfOneDayInTimeOrder) {
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<CtrlPgDn> <Up>" + MarkKeys()), 0);
+  EXPECT_EQ(MarkedEntry(), 1);  // SATURN at 08:30
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<CtrlPgDn> <Up> <Up>" + MarkKeys()), 0);
+  EXPECT_EQ(MarkedEntry(), 0);  // JUPITER at 21:00
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, KeyWordIsStoredUpperCaseAndSearchedAsTyped) {
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<CtrlF6> venus <Tab> <Tab> <Tab> Evening <Space> star <CtrlEnter>"
+                     "<F4> <F3> venus <Enter>" + MarkKeys()),
+            0);
+  auto records = DbfRecords(work_ / "MYBOOK.DBF");
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[4][2], Padded("VENUS", 15));
+  EXPECT_EQ(records[4][0], "01/02/1995");
+  EXPECT_EQ(records[4][1], "21:05:14");  // the clock after the script's first five seconds
+  EXPECT_EQ(records[4][14], "19950102210514");
+  // The index compares its keys in upper case, so the lower-case text reaches it.
+  EXPECT_EQ(MarkedEntry(), 4);
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, DateSearchLandsOnThatDayOrLater) {
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<F3> 01/02/1995 <Enter>" + MarkKeys()), 0);
+  EXPECT_EQ(MarkedEntry(), 1);  // SATURN, the first entry of the day
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<F3> 01/01/1995 <Enter>" + MarkKeys()), 0);
+  EXPECT_EQ(MarkedEntry(), 1);
+  WriteDiary();
+  ASSERT_EQ(RunDiary("<F3> 01/03/1995 <Enter>" + MarkKeys()), 0);
+  EXPECT_EQ(MarkedEntry(), 3);
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, EscBackspaceAndF9LeaveTheDiaryForTheMenu) {
+  WriteDiary();
+  for (const char* key : {"<Esc>", "<Backspace>", "<F9>"}) {
+    ASSERT_EQ(Run(std::string("<wait:5> ") + key + " <snap:menu.png> <Esc>", "/5"), 0) << key;
+    EXPECT_EQ(Differing(Picture(root_ / "menu.png"), Picture(fs::path(ZEN_E2E_DIR) / "main_menu.png")), 0) << key;
+  }
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, ShippedDiaryOpensOnItsWelcomeEntry) {
+  ASSERT_EQ(RunDiary(MarkKeys()), 0);
+  auto records = DbfRecords(work_ / "MYBOOK.DBF");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Trimmed(records[0][2]), "WELCOME");
+  EXPECT_EQ(MarkedEntry(), 0);
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, HorizonViewKeyWOpensTheDiary) {
+  WriteDiary();
+  ASSERT_EQ(Run("<wait:5> W" + MarkKeys() + " <Esc> <Esc> <Esc>", "/3"), 0);
+  EXPECT_EQ(MarkedEntry(), 3);
+  EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Test support for the database screens: a host that hands out keys and runs
+// checks between them, a working folder with data files, screen text reading,
+// and small dBASE file writers and readers for fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/textscreen.h"
+
+namespace place_test {
+
+namespace fs = std::filesystem;
+
+// A host that feeds a list of steps: keys (in the headless key script syntax)
+// and checks that run when the program next waits for a key. When the steps
+// are used up it requests quit, as the headless host does.
+class StepHost : public platform::Host {
+ public:
+  explicit StepHost(platform::DateTime now) : now_(now) {}
+
+  void Keys(const std::string& script) {
+    std::vector<platform::KeyScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(platform::ParseKeyScript(script, steps, error)) << error;
+    for (const auto& s : steps) {
+      if (s.kind == platform::KeyScriptStep::Kind::Keys) steps_.push_back({s.codes, nullptr});
+    }
+  }
+  void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
+
+  void PollInput(bool) override { Feed(); }
+  void WaitForInput() override { Feed(); }
+  platform::DateTime Now() override { return now_; }
+  void Sleep(int) override {}
+
+  bool UsedUp() const { return steps_.empty(); }
+
+ private:
+  struct Step {
+    std::vector<std::uint8_t> codes;
+    std::function<void()> check;
+  };
+  void Feed() {
+    if (platform::QueuedKeyCount() > 0) return;
+    while (!steps_.empty()) {
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      if (step.check) {
+        step.check();
+        continue;
+      }
+      for (std::uint8_t c : step.codes) platform::PushKey(c);
+      return;
+    }
+    platform::RequestQuit();
+  }
+  platform::DateTime now_;
+  std::deque<Step> steps_;
+};
+
+// Characters of a text-screen row (1-based column, count).
+inline std::string ScreenText(int row, int column, int count) {
+  std::string s;
+  for (int c = column; c < column + count; ++c) {
+    s.push_back(static_cast<char>(platform::ReadCell(c, row).ch));
+  }
+  return s;
+}
+inline std::uint8_t ScreenAttr(int column, int row) { return platform::ReadCell(column, row).attr; }
+
+inline std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A dBASE III file of character fields (name, length) and records of texts.
+inline std::string DbfBytes(const std::vector<std::pair<std::string, int>>& fields,
+                            const std::vector<std::vector<std::string>>& records) {
+  auto u16 = [](std::string& s, unsigned v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  auto u32 = [&](std::string& s, unsigned v) {
+    u16(s, v & 0xFFFF);
+    u16(s, v >> 16);
+  };
+  int record_length = 1;
+  for (const auto& f : fields) record_length += f.second;
+  std::string out;
+  out.push_back(3);
+  out += std::string("\x1a\x0c\x14", 3);
+  u32(out, static_cast<unsigned>(records.size()));
+  u16(out, static_cast<unsigned>(32 + 32 * fields.size() + 2));
+  u16(out, static_cast<unsigned>(record_length));
+  out += std::string(20, '\0');
+  int offset = 1;
+  for (const auto& f : fields) {
+    std::string name = f.first;
+    name.resize(11, '\0');
+    out += name;
+    out.push_back('C');
+    u32(out, static_cast<unsigned>(offset));
+    out.push_back(static_cast<char>(f.second));
+    out += std::string(15, '\0');
+    offset += f.second;
+  }
+  out += std::string("\x0d\x00", 2);
+  for (const auto& r : records) {
+    out.push_back(' ');
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::string text = i < r.size() ? r[i] : "";
+      text.resize(static_cast<std::size_t>(fields[i].second), ' ');
+      out += text;
+    }
+  }
+  out.push_back('\x1a');
+  return out;
+}
+
+// Field texts of every record of a data file written as above (no deleted ones).
+inline std::vector<std::vector<std::string>> DbfRecords(const fs::path& path) {
+  std::string b = ReadFileBytes(path);
+  std::vector<std::vector<std::string>> out;
+  if (b.size() < 32) return out;
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at]) |
+                                 static_cast<unsigned char>(b[at + 1]) << 8);
+  };
+  unsigned count = u16(4) | u16(6) << 16;
+  unsigned header = u16(8), length = u16(10);
+  std::vector<int> widths;
+  for (unsigned d = 32; d + 32 <= header; d += 32) {
+    widths.push_back(static_cast<unsigned char>(b[d + 16]));
+  }
+  for (unsigned r = 0; r < count; ++r) {
+    std::size_t at = header + static_cast<std::size_t>(r) * length + 1;
+    std::vector<std::string> rec;
+    for (int w : widths) {
+      rec.push_back(at + w <= b.size() ? b.substr(at, static_cast<std::size_t>(w)) : "");
+      at += static_cast<std::size_t>(w);
+    }
+    out.push_back(rec);
+  }
+  return out;
+}
+
+// A fresh working folder made current for the test, removed afterwards.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    // Short: the engine keeps file names of at most 79 characters with their path.
+    static int serial = 0;
+    dir_ = fs::temp_directory_path() / ("zp" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  ~WorkFolder() {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  const fs::path& Path() const { return dir_; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path dir_, previous_;
+};
+
+}  // namespace place_test

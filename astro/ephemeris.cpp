@@ -2,25 +2,28 @@
 // Pluto, and fills the Ephemeris record.
 #include "astro/ephemeris.h"
 
+#include <utility>
+
 #include "astro/angles.h"
 #include "astro/batch.h"
 #include "astro/moon.h"
+#include "astro/planets_internal.h"
 
 namespace astro {
 
 namespace {
 
-// Steps common to both operations: the instant, its texts, nutation, obliquity, sidereal time
-// and the Earth. Leaves the UTC Julian Day in jd.
+// What the steps common to both operations leave for the rest: the UTC Julian Day, nutation and
+// obliquity, apparent sidereal time.
 struct InstantFrame {
   JulianDate jd = 0;
   NutationObliquity nut;
   double theta = 0;
 };
 
+// Steps 1 to 7: normalises the instant, writes the four texts, nutation and sidereal time.
 InstantFrame BeginInstant(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour,
-                          int16_t& Minute, int16_t& Second, double TimeZone, bool HighPrecision,
-                          Ephemeris& eph) {
+                          int16_t& Minute, int16_t& Second, double TimeZone, Ephemeris& eph) {
   InstantFrame fr;
   // 1-2. Local Julian Day, and the six fields written back normalised.
   fr.jd = CalendarToJulian(Year, Month, Day, Hour, Minute, Second);
@@ -43,18 +46,28 @@ InstantFrame BeginInstant(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& 
   // 6-7. Nutation, obliquity, sidereal time.
   fr.nut = NutationAndObliquity(fr.jd);
   fr.theta = SiderealTime(fr.jd, fr.nut.Epsilon, fr.nut.DeltaPsi);
-  // 8. The Earth.
-  const HelioCoords earth = HeliocentricPosition(Planet::Earth, fr.jd, HighPrecision);
-  eph.Sun.EarthL = earth.L;
-  eph.Sun.EarthB = earth.B;
-  eph.Sun.EarthR = earth.R;
   return fr;
 }
 
-void SetHeliocentric(BodyPosition& p, const HelioCoords& h) {
-  p.L = h.L;
-  p.B = h.B;
-  p.R = h.R;
+// Steps 8 and 10 for the Earth and a list of planets, all at the instant: the series of two bodies
+// at a time are summed side by side (each result is exactly that of its own computation).
+void SetHeliocentric(Ephemeris& eph, const Planet* planets, int n, const InstantFrame& fr,
+                     bool HighPrecision) {
+  Planet bodies[1 + PlanetCount] = {Planet::Earth};
+  JulianDate jd[1 + PlanetCount];
+  HelioCoords h[1 + PlanetCount];
+  for (int i = 0; i < n; ++i) bodies[1 + i] = planets[i];
+  for (int i = 0; i <= n; ++i) jd[i] = fr.jd;
+  detail::HeliocentricPositionMany(bodies, jd, 1 + n, HighPrecision, h);
+  eph.Sun.EarthL = h[0].L;
+  eph.Sun.EarthB = h[0].B;
+  eph.Sun.EarthR = h[0].R;
+  for (int i = 0; i < n; ++i) {
+    BodyPosition& p = eph.Planet(planets[i]);
+    p.L = h[1 + i].L;
+    p.B = h[1 + i].B;
+    p.R = h[1 + i].R;
+  }
 }
 
 void SetSun(SunGroup& sun, const InstantFrame& fr) {
@@ -123,19 +136,19 @@ void SetEquatorialAndHorizontal(const BodyRef* bodies, int n, const InstantFrame
 void ComputeEphemeris(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour, int16_t& Minute,
                       int16_t& Second, double Longitude, double Latitude, double TimeZone,
                       bool HighPrecision, Ephemeris& eph) {
-  const InstantFrame fr =
-      BeginInstant(Year, Month, Day, Hour, Minute, Second, TimeZone, HighPrecision, eph);
+  const InstantFrame fr = BeginInstant(Year, Month, Day, Hour, Minute, Second, TimeZone, eph);
+  // 8 and 10. The Earth, then Mercury ... Neptune from their series and Pluto from its own (the
+  // Moon of step 9 depends on none of them).
+  const Planet planets[PlanetCount] = {Planet::Mercury, Planet::Venus,  Planet::Mars,
+                                       Planet::Jupiter, Planet::Saturn, Planet::Uranus,
+                                       Planet::Neptune, Planet::Pluto};
+  SetHeliocentric(eph, planets, PlanetCount, fr, HighPrecision);
   // 9. The Moon.
   const MoonCoords moon = MoonPosition(fr.jd, fr.nut.DeltaPsi, HighPrecision);
   eph.Moon.Lambda = moon.Lambda;
   eph.Moon.Beta = moon.Beta;
   eph.Moon.Distance = moon.Distance;
   eph.Moon.Parallax = moon.Parallax;
-  // 10. Heliocentric planets, Mercury ... Neptune, then Pluto.
-  for (int p = 1; p <= 7; ++p)
-    SetHeliocentric(eph.Planet(p),
-                    HeliocentricPosition(static_cast<Planet>(p), fr.jd, HighPrecision));
-  SetHeliocentric(eph.Planet(Planet::Pluto), PlutoPosition(fr.jd, HighPrecision));
   // 11. The Sun.
   SetSun(eph.Sun, fr);
   // 12. Apparent places of the planets, PlanetNumber 1 ... 8.
@@ -154,10 +167,10 @@ void ComputeEphemeris(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour
 void ComputeSunAndJupiter(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour,
                           int16_t& Minute, int16_t& Second, double Longitude, double Latitude,
                           double TimeZone, bool HighPrecision, Ephemeris& eph) {
-  const InstantFrame fr =
-      BeginInstant(Year, Month, Day, Hour, Minute, Second, TimeZone, HighPrecision, eph);
+  const InstantFrame fr = BeginInstant(Year, Month, Day, Hour, Minute, Second, TimeZone, eph);
+  const Planet jupiterOnly[1] = {Planet::Jupiter};
+  SetHeliocentric(eph, jupiterOnly, 1, fr, HighPrecision);
   BodyPosition& jupiter = eph.Planet(Planet::Jupiter);
-  SetHeliocentric(jupiter, HeliocentricPosition(Planet::Jupiter, fr.jd, HighPrecision));
   SetSun(eph.Sun, fr);
   const int number = static_cast<int>(Planet::Jupiter);
   SetApparent(eph, &number, 1, fr, HighPrecision);

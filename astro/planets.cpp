@@ -44,16 +44,74 @@ double PowerSum(const double* x, double tau) {
 }
 }  // namespace
 
-// In: series set, tau. Out: L in degrees (0 <= L < 360), B in degrees, R in AU.
-HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
-  double sums[18];
-  SumVsopSeries(set, tau, scalar, sums);
+namespace {
+
+// The powers of tau and the units: L (degrees, reduced), B (degrees), R (AU) from the 18 sums.
+HelioCoords FromSums(const double sums[18], double tau) {
   HelioCoords out;
   out.L = PowerSum(sums, tau) * DegreesPerRadian;
   NormalizeDegrees(out.L);
   out.B = PowerSum(sums + 6, tau) * DegreesPerRadian;
   out.R = PowerSum(sums + 12, tau);
   return out;
+}
+
+// The low-precision Earth series have no latitude or radius terms: the Earth sits in the ecliptic
+// at exactly 1 AU.
+void FixLowPrecisionEarth(Planet body, bool highPrecision, HelioCoords& p) {
+  if (body == Planet::Earth && !highPrecision) {
+    p.B = 0;
+    p.R = 1;
+  }
+}
+
+}  // namespace
+
+// In: series set, tau. Out: L in degrees (0 <= L < 360), B in degrees, R in AU.
+HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
+  double sums[18];
+  SumVsopSeries(set, tau, scalar, sums);
+  return FromSums(sums, tau);
+}
+
+// In: n bodies with their instants, precision. Out: their heliocentric positions.
+void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool highPrecision,
+                              HelioCoords* out) {
+  int pending = -1;  // a series body waiting for a partner
+  double valuesA[536], valuesB[536];
+  for (int i = 0; i < n; ++i) {
+    if (bodies[i] == Planet::Pluto) {
+      out[i] = PlutoPosition(jd[i], highPrecision);
+      continue;
+    }
+    if (pending < 0) {
+      pending = i;
+      continue;
+    }
+    // Two series bodies: evaluate both, sum them side by side.
+    const int a = pending, b = i;
+    pending = -1;
+    const VsopSeriesSet& sa = (highPrecision ? VsopHigh : VsopLow)[static_cast<int>(bodies[a])];
+    const VsopSeriesSet& sb = (highPrecision ? VsopHigh : VsopLow)[static_cast<int>(bodies[b])];
+    const double ta = (jd[a] - J2000) / DaysPerJulianMillennium;
+    const double tb = (jd[b] - J2000) / DaysPerJulianMillennium;
+    EvaluateTerms(sa.A, sa.B, sa.C, sa.PaddedCount, ta, valuesA);
+    EvaluateTerms(sb.A, sb.B, sb.C, sb.PaddedCount, tb, valuesB);
+    double accA[24] = {}, accB[24] = {};
+    AccumulateRanksPair(valuesA, sa.Active, sa.RankCount, accA, valuesB, sb.Active, sb.RankCount,
+                        accB);
+    double sumsA[18], sumsB[18];
+    for (int j = 0; j < 18; ++j) {
+      sumsA[sa.Order[j]] = accA[j];
+      sumsB[sb.Order[j]] = accB[j];
+    }
+    out[a] = FromSums(sumsA, ta);
+    out[b] = FromSums(sumsB, tb);
+    FixLowPrecisionEarth(bodies[a], highPrecision, out[a]);
+    FixLowPrecisionEarth(bodies[b], highPrecision, out[b]);
+  }
+  if (pending >= 0)
+    out[pending] = HeliocentricPosition(bodies[pending], jd[pending], highPrecision);
 }
 
 }  // namespace detail
@@ -66,12 +124,7 @@ HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool highPrecision)
   const detail::VsopSeriesSet& set =
       highPrecision ? detail::VsopHigh[index] : detail::VsopLow[index];
   HelioCoords out = detail::EvaluateVsop(set, tau, false);
-  if (body == Planet::Earth && !highPrecision) {
-    // The short Earth series has no latitude or radius terms: the Earth sits in the ecliptic at
-    // exactly 1 AU.
-    out.B = 0;
-    out.R = 1;
-  }
+  detail::FixLowPrecisionEarth(body, highPrecision, out);
   return out;
 }
 

@@ -19,4 +19,10 @@ VsopTerm SeriesTerm(const VsopSeriesSet& set, int s, int i);
 // Raw sums of the 18 series (L0..L5, B0..B5, R0..R5) in table order.
 void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sums[18]);
 
+// Heliocentric positions of n bodies (Earth, Mercury ... Pluto, in any mix) at their own UTC
+// Julian Days, each exactly as HeliocentricPosition gives it; the series of two bodies at a time
+// are summed side by side.
+void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool highPrecision,
+                              HelioCoords* out);
+
 }  // namespace astro::detail

@@ -21,28 +21,58 @@ namespace {
 // The rank-by-rank sums, one form per instruction set. Each rank adds the values of its live
 // series lane by lane (masked-off lanes add +0), so every form gives the same sums.
 
+// One rank of an AVX-512 accumulation: the m values at v join the lanes of a0, a1, a2.
+__attribute__((target("avx512f"))) inline void RankAvx512(__m512d& a0, __m512d& a1, __m512d& a2,
+                                                          const double*& v, int m) {
+  const __mmask8 k0 = static_cast<__mmask8>(m >= 8 ? 0xFF : (1u << m) - 1);
+  a0 = _mm512_add_pd(a0, _mm512_maskz_loadu_pd(k0, v));
+  if (m > 8) {
+    const __mmask8 k1 = static_cast<__mmask8>(m >= 16 ? 0xFF : (1u << (m - 8)) - 1);
+    a1 = _mm512_add_pd(a1, _mm512_maskz_loadu_pd(k1, v + 8));
+    if (m > 16) {
+      const __mmask8 k2 = static_cast<__mmask8>((1u << (m - 16)) - 1);
+      a2 = _mm512_add_pd(a2, _mm512_maskz_loadu_pd(k2, v + 16));
+    }
+  }
+  v += m;
+}
+
 __attribute__((target("avx512f"))) void AccumulateRanksAvx512(const double* values,
                                                               const int16_t* active, int ranks,
                                                               double* acc) {
   __m512d a0 = _mm512_loadu_pd(acc), a1 = _mm512_loadu_pd(acc + 8), a2 = _mm512_loadu_pd(acc + 16);
   const double* v = values;
-  for (int i = 0; i < ranks; ++i) {
-    const int m = active[i];
-    const __mmask8 k0 = static_cast<__mmask8>(m >= 8 ? 0xFF : (1u << m) - 1);
-    a0 = _mm512_add_pd(a0, _mm512_maskz_loadu_pd(k0, v));
-    if (m > 8) {
-      const __mmask8 k1 = static_cast<__mmask8>(m >= 16 ? 0xFF : (1u << (m - 8)) - 1);
-      a1 = _mm512_add_pd(a1, _mm512_maskz_loadu_pd(k1, v + 8));
-      if (m > 16) {
-        const __mmask8 k2 = static_cast<__mmask8>((1u << (m - 16)) - 1);
-        a2 = _mm512_add_pd(a2, _mm512_maskz_loadu_pd(k2, v + 16));
-      }
-    }
-    v += m;
-  }
+  for (int i = 0; i < ranks; ++i) RankAvx512(a0, a1, a2, v, active[i]);
   _mm512_storeu_pd(acc, a0);
   _mm512_storeu_pd(acc + 8, a1);
   _mm512_storeu_pd(acc + 16, a2);
+}
+
+// Two independent accumulations side by side, so that the chains of additions of one overlap
+// those of the other.
+__attribute__((target("avx512f"))) void AccumulateRanksPairAvx512(
+    const double* valuesA, const int16_t* activeA, int ranksA, double* accA, const double* valuesB,
+    const int16_t* activeB, int ranksB, double* accB) {
+  __m512d a0 = _mm512_loadu_pd(accA), a1 = _mm512_loadu_pd(accA + 8),
+          a2 = _mm512_loadu_pd(accA + 16);
+  __m512d b0 = _mm512_loadu_pd(accB), b1 = _mm512_loadu_pd(accB + 8),
+          b2 = _mm512_loadu_pd(accB + 16);
+  const double* va = valuesA;
+  const double* vb = valuesB;
+  const int common = ranksA < ranksB ? ranksA : ranksB;
+  int i = 0;
+  for (; i < common; ++i) {
+    RankAvx512(a0, a1, a2, va, activeA[i]);
+    RankAvx512(b0, b1, b2, vb, activeB[i]);
+  }
+  for (int j = i; j < ranksA; ++j) RankAvx512(a0, a1, a2, va, activeA[j]);
+  for (int j = i; j < ranksB; ++j) RankAvx512(b0, b1, b2, vb, activeB[j]);
+  _mm512_storeu_pd(accA, a0);
+  _mm512_storeu_pd(accA + 8, a1);
+  _mm512_storeu_pd(accA + 16, a2);
+  _mm512_storeu_pd(accB, b0);
+  _mm512_storeu_pd(accB + 8, b1);
+  _mm512_storeu_pd(accB + 16, b2);
 }
 
 // Lane masks for 0 ... 4 live lanes of a 4-lane block.
@@ -92,6 +122,18 @@ AccumulateFn ChooseAccumulate() {
 void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc) {
   static const AccumulateFn fn = ChooseAccumulate();
   fn(values, active, ranks, acc);
+}
+
+// In: two sets of rank-ordered values. Out: both sets of sums, exactly as two single calls give.
+void AccumulateRanksPair(const double* valuesA, const int16_t* activeA, int ranksA, double* accA,
+                         const double* valuesB, const int16_t* activeB, int ranksB, double* accB) {
+  static const bool avx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+  if (avx512) {
+    AccumulateRanksPairAvx512(valuesA, activeA, ranksA, accA, valuesB, activeB, ranksB, accB);
+  } else {
+    AccumulateRanks(valuesA, activeA, ranksA, accA);
+    AccumulateRanks(valuesB, activeB, ranksB, accB);
+  }
 }
 
 bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,

@@ -173,6 +173,30 @@ TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
     }
 }
 
+TEST(HeliocentricPosition, ManyBodiesAtOnceGiveEachBodysOwnResult) {
+  // Mixed bodies and instants, Pluto among them, an odd number of series bodies.
+  const Planet bodies[] = {Planet::Earth,   Planet::Saturn, Planet::Pluto,
+                           Planet::Mercury, Planet::Venus,  Planet::Mars,
+                           Planet::Jupiter, Planet::Uranus, Planet::Neptune};
+  constexpr int n = sizeof bodies / sizeof bodies[0];
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> jd(1721423.5, 5373484.5);
+  for (int round = 0; round < 50; ++round) {
+    double when[n];
+    for (double& w : when) w = jd(rng);
+    for (bool high : {false, true}) {
+      HelioCoords many[n];
+      detail::HeliocentricPositionMany(bodies, when, n, high, many);
+      for (int i = 0; i < n; ++i) {
+        const HelioCoords one = HeliocentricPosition(bodies[i], when[i], high);
+        ASSERT_EQ(many[i].L, one.L) << i;
+        ASSERT_EQ(many[i].B, one.B) << i;
+        ASSERT_EQ(many[i].R, one.R) << i;
+      }
+    }
+  }
+}
+
 TEST(SunPosition, ApparentSunAtJ2000) {
   const HelioCoords e = HeliocentricPosition(Planet::Earth, J2000, true);
   const GeocentricCoords s = SunPosition(e.L, e.B, e.R, NutationAndObliquity(J2000).DeltaPsi);

@@ -50,8 +50,10 @@ install_check() {
            share/icons/hicolor/64x64/apps/zenitharo.png share/zenitharo/Location.cfg; do
     [ -e "$prefix/$f" ] || { echo "install check: $f was not installed" >&2; exit 1; }
   done
+  # Mark the installed copy, so the check sees that the installed data was taken.
+  printf 'PLACE=INSTALLED COPY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n' > "$prefix/share/zenitharo/Location.cfg"
   (cd / && env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/zenitharo" --headless --snap "$home/menu.png" /9 >/dev/null)
-  [ -s "$home/.local/share/zenitharo/Location.cfg" ] && [ -s "$home/menu.png" ] ||
+  grep -q "INSTALLED COPY" "$home/.local/share/zenitharo/Location.cfg" && [ -s "$home/menu.png" ] ||
     { echo "install check: the installed program did not set up its folder" >&2; exit 1; }
   rm -rf "$prefix" "$home"
   echo "install check: passed"

@@ -146,8 +146,15 @@ std::optional<fs::path> DefaultWorkDirectory() {
 }
 
 std::optional<fs::path> ShippedDataDirectory() {
+  std::error_code ec;
+  // An installed program takes the data installed beside it (PREFIX/bin and
+  // PREFIX/share/zenitharo), wherever the prefix is.
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path installed = exe.parent_path().parent_path() / "share" / "zenitharo";
+    if (fs::is_regular_file(installed / "Location.cfg", ec)) return installed;
+  }
   for (const char* dir : {ZENITHARO_SOURCE_DATA_DIR, ZENITHARO_INSTALL_DATA_DIR}) {
-    std::error_code ec;
     if (dir[0] != '\0' && fs::is_directory(dir, ec)) return fs::path(dir);
   }
   return std::nullopt;

@@ -71,7 +71,8 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
 // $HOME/.local/share/zenitharo; none when neither variable is set.
 std::optional<std::filesystem::path> DefaultWorkDirectory();
 
-// The shipped data folder: the first existing one of the compiled-in source
+// The shipped data folder: PREFIX/share/zenitharo beside an installed program
+// (PREFIX/bin), else the first existing one of the compiled-in source
 // data folder and installed data folder; none when neither exists.
 std::optional<std::filesystem::path> ShippedDataDirectory();
 

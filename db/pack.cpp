@@ -132,9 +132,11 @@ void DbTable::Pack() {
     data_->Close();
     fresh->Close();
   }
+  // The new file replaces the old one in one rename, so that a failure leaves
+  // the old file whole (deleting it first would lose the table when the
+  // rename then failed).
   if (PeekDbError() == 0 && fresh) {
-    platform::DeleteFile(data_name);
-    if (DbCheckIo(data_name)) fresh->Rename(data_name);
+    fresh->Rename(data_name);
     if (PeekDbError() == 0) {
       *data_ = std::move(*fresh);
       fresh.reset();
@@ -255,10 +257,19 @@ bool DbTable::PackMemo() {
   DbCheckIo(pack_name);
   const std::string memo_name = memo_->Name();
   memo_->Close();
+  // "PACK.TMP" replaces the memo file in one rename; when that fails the old
+  // memo file stays as it was and the new one is removed.
   if (PeekDbError() == 0) {
-    platform::DeleteFile(memo_name);
     platform::RenameFile(pack_name, memo_name);
     DbCheckIo(memo_name);
+  }
+  if (PeekDbError() != 0) {
+    DbErrorSetAside aside;
+    platform::DeleteFile(pack_name);
+    platform::TakeIoStatus();
+    memo_->Open();
+    EmptyMemoExchangeFile();
+    return true;
   }
   EmptyMemoExchangeFile();
   memo_->Open();

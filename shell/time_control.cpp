@@ -54,9 +54,10 @@ double ReadDialogField(int x, int row, int fieldX, int boxRight, std::string_vie
 
 // ---- Clock -------------------------------------------------------------------
 
-// In: the system clock. Out: Sky.Year ... Sky.Second.
-void ReadSystemClock() {
-  platform::DateTime now = platform::ReadDateTime();
+namespace {
+
+// In: a clock reading. Out: Sky.Year ... Sky.Second (hundredths and weekday dropped).
+void StoreInstant(const platform::DateTime& now) {
   Sky.Year = static_cast<int16_t>(now.year);
   Sky.Month = static_cast<int16_t>(now.month);
   Sky.Day = static_cast<int16_t>(now.day);
@@ -64,6 +65,11 @@ void ReadSystemClock() {
   Sky.Minute = static_cast<int16_t>(now.minute);
   Sky.Second = static_cast<int16_t>(now.second);
 }
+
+}  // namespace
+
+// In: the system clock. Out: Sky.Year ... Sky.Second.
+void ReadSystemClock() { StoreInstant(platform::ReadDateTime()); }
 
 // ---- Line editor -----------------------------------------------------------------
 
@@ -345,14 +351,14 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
 void FollowRealTime(const ViewProcedure& update) {
   do {
     const int remembered = Sky.Second;
-    for (;;) {
-      platform::DateTime now = platform::ReadDateTime();
-      if (now.second != remembered) break;
+    platform::DateTime now = platform::ReadDateTime();
+    while (now.second == remembered) {
       if (platform::KeyWaiting()) return;
-      int toNextSecond = (100 - now.hundredths) * 10;
+      const int toNextSecond = (100 - now.hundredths) * 10;
       platform::SleepMs(std::clamp(toNextSecond, 1, kRealTimeNapMs));
+      now = platform::ReadDateTime();
     }
-    ReadSystemClock();
+    StoreInstant(now);
     if (update) update();
   } while (!platform::KeyWaiting());
 }

@@ -195,6 +195,7 @@ void UpdateHorizonView() {
   shell::DrawTimePanel(10, 10);
   shell::SelectArea(3);
   MoveBodySymbols(kSymbolBodies, SymbolVisibility::Horizon);
+  platform::SetColor(15);
   DrawHorizonProfile(Sky.HorizonMode);
   shell::SelectArea(4);
   DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);

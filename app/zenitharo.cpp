@@ -26,6 +26,11 @@
 #include "place/diary_screen.h"
 #define ZENITHARO_DIARY 1
 #endif
+#if ZENITHARO_HAVE_PLACE && __has_include("place/location_screen.h")
+#include "place/location_screen.h"
+#include "place/world_map.h"
+#define ZENITHARO_LOCATION 1
+#endif
 #if ZENITHARO_HAVE_VIEWS
 #if __has_include("views/horizon_profile.h")
 #include "views/horizon_profile.h"
@@ -85,6 +90,14 @@ void InstallScreens() {
 #endif
 #if ZENITHARO_DIARY
   shell::Hooks.DiaryScreen = place::DiaryScreen;
+#endif
+#if ZENITHARO_HORIZON && ZENITHARO_DIARY
+  views::HorizonHooks.DiaryScreen = place::DiaryScreen;
+#endif
+#if ZENITHARO_HORIZON && ZENITHARO_LOCATION
+  views::HorizonHooks.LocationScreen = place::LocationScreen;
+  views::HorizonHooks.DrawWorldMap = place::DrawWorldMap;
+  views::HorizonHooks.PlotPlace = place::PlotPlace;
 #endif
 }
 

@@ -1,0 +1,387 @@
+// The location database screen (see location_screen.h).
+#include "place/location_screen.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "place/place_fields.h"
+#include "place/table_access.h"
+#include "place/text_layout.h"
+#include "place/world_map.h"
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/launcher.h"
+#include "platform/textscreen.h"
+#include "shell/config.h"
+#include "shell/diskfiles.h"
+#include "shell/state.h"
+#include "shell/textmode.h"
+
+namespace place {
+
+namespace {
+
+// The open city table with its two indexes, while the screen runs.
+TableHandle City;
+bool Leave = false;
+
+constexpr int kValueColumn = 18;
+const std::string kNamePicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";                    // 31
+const std::string kRemarkPicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 40
+
+void DefaultEndProgram(int exit_code) { std::exit(platform::FinishRun(exit_code)); }
+
+// ---- Layout ---------------------------------------------------------------------
+
+void DrawStatusLines() {
+  const std::string updown{kArrowUp, kArrowDown};
+  const std::string pm(1, kPlusMinus);
+  Put(8, 20, updown + " cursor       " + pm + " 1      F1 Help      F4 Index         F7  Sel&S",
+      kWhiteOnCyan);
+  Put(8, 21, " PgUp/PgDn      " + pm + "10      F2 World    ^F5 Edit          F8  Select",
+      kWhiteOnCyan);
+  Put(8, 22, "^PgUp/PgDn  First/Last   F3 Search   ^F6 Add New       F9  Oops !", kWhiteOnCyan);
+}
+
+// Frame, labels, value boxes, the operations heading and the title.
+void DrawLayout() {
+  DrawFrame(3, 15);
+  struct Label {
+    const char* text;
+    int row, box;
+  } labels[] = {{" City", 5, 31},     {" Country", 6, 31}, {" Longitude", 8, 16},
+                {" Latitude", 9, 16}, {" Zone", 11, 6},    {" Remarks", 13, 42}};
+  for (const Label& l : labels) {
+    Put(5, l.row, l.text, kBlackOnGrey);
+    Blank(kValueColumn, l.row, l.box, kWhiteOnBlue);
+  }
+  Put(31, 17, std::string(" ") + kSquare + "  Operations  " + kSquare + " ", kLightCyanOnBlue);
+  Put(18, 2, std::string("  ") + kSquare + kSquare + "  SELECT NEW LOCATION  " + kSquare + kSquare +
+                 "  ",
+      kWhiteOnRed);
+}
+
+// The "->" marker of the master index; true for the city index.
+bool DrawIndexMarker() {
+  std::string name = City ? City.MasterIndexName() : "";
+
+  bool city = name.size() >= 10 && name.compare(name.size() - 10, 10, "INDEX1.TBX") == 0;
+  Put(15, 5, city ? "->" : "  ", kBlackOnGrey);
+  Put(15, 6, city ? "  " : "->", kBlackOnGrey);
+  return city;
+}
+
+// Ends the program after an engine error: the report line, then the table is
+// closed (its data was flushed by every write) and both index files are
+// removed, since they may be half-written: the next entry builds them afresh.
+// Then the run ends with code 1.
+void CheckEngineError() {
+  std::uint16_t code = db::TakeDbError();
+  if (code == 0) return;
+  std::string file = db::TakeDbErrorFile();
+  Put(1, 24, EngineErrorLine(code, file), platform::GetTextAttribute());
+  City.Close();
+  db::TakeDbError();
+  db::TakeDbErrorFile();
+  DeleteIfPresent("INDEX1.TBX");
+  DeleteIfPresent("INDEX2.TBX");
+  DeleteIfPresent("MEMO.TMP");
+  EndProgram(1);
+}
+
+// Status lines, then the current record, then the engine error check.
+void ShowRecord() {
+  DrawStatusLines();
+  if (City && City.RecordCount() > 0) {
+    Put(kValueColumn, 5, City.Get("LOCATION"), kWhiteOnBlue);
+    Put(kValueColumn, 6, City.Get("COUNTRY"), kWhiteOnBlue);
+    Put(kValueColumn, 8, ShownLongitude(City.Get("LONGITUDE")), kWhiteOnBlue);
+    Put(kValueColumn, 9, ShownLatitude(City.Get("LATITUDE")), kWhiteOnBlue);
+    Put(kValueColumn, 11, City.Get("ZONE"), kWhiteOnBlue);
+    Put(kValueColumn, 13, City.Get("REMARK"), kWhiteOnBlue);
+  }
+  CheckEngineError();
+}
+
+void RedrawScreen() {
+  ClearTo(7);
+  DrawLayout();
+  ShowRecord();
+  DrawIndexMarker();
+}
+
+// ---- Opening and saving ----------------------------------------------------------------
+
+void OpenCityTable() {
+  City.OpenWithIndexes("CITY", {{"INDEX1", "LOCATION"}, {"INDEX2", "COUNTRY"}});
+  if (City && City.RecordCount() > 0) City.GoTop();
+  City.NextIndex();
+}
+
+// Closes the table, removes both index files and opens again (which rebuilds
+// them); the remembered record becomes current again.
+void SortAndSave() {
+  Put(31, 21, "  Sort and Save", kYellowOnCyan);
+  std::int32_t record = City ? City.RecNo() : 0;
+  City.Close();
+  DeleteIfPresent("INDEX1.TBX");
+  DeleteIfPresent("INDEX2.TBX");
+  OpenCityTable();
+  if (City && record > 0) City.GoTo(record);
+}
+
+// ---- Forms --------------------------------------------------------------------------------
+
+void ClearHelpRows(std::uint8_t attribute) {
+  for (int row = 19; row <= 23; ++row) Blank(6, row, 70, attribute);
+}
+
+// The field help of the edit form, shown when the cursor enters field `id`.
+void ShowFieldHelp(int id) {
+  ClearHelpRows(kWhiteOnCyan);
+  struct Help {
+    int column;
+    const char* lines[3];
+  };
+  static const Help kHelp[] = {
+      {30, {" Please enter city.", " Field is required!", nullptr}},
+      {30, {"Please enter country.", nullptr, nullptr}},
+      {22,
+       {"Please enter the geographic longitude : ", "- 180\xF8 .. -   0\xF8 : Longitude east",
+        "+   0\xF8 .. + 180\xF8 : Longitude west"}},
+      {22,
+       {"Please enter the geographic latitude : ", "- 90\xF8 .. -  0\xF8 : Latitude south",
+        "+  0\xF8 .. + 90\xF8 : Latitude north"}},
+      {22,
+       {"Please enter the time-zone ( Greenwich = 0 ) : ",
+        "-12 .. - 0 : West  ->  ET  = - 6 / PT  = - 9",
+        "+12 .. + 0 : East  ->  UTC = + 0 / MEZ = + 1"}},
+      {27, {"Enter remarks if you want !", nullptr, nullptr}},
+  };
+  if (id < 1 || id > 6) return;
+  const Help& help = kHelp[id - 1];
+  for (int i = 0; i < 3 && help.lines[i]; ++i) {
+    Put(help.column, 20 + i, help.lines[i], i == 0 ? kYellowOnCyan : kWhiteOnCyan);
+  }
+}
+
+platform::FormField PromptedField(int id, const char* prompt, int row, const std::string& picture,
+                                  int width, const std::string& value) {
+  platform::FormField f;
+  f.id = id;
+  f.prompt = prompt;
+  f.prompt_column = 5;
+  f.prompt_row = row;
+  f.column = kValueColumn;
+  f.row = row;
+  f.picture = picture;
+  f.width = width;
+  f.value = value;
+  return f;
+}
+
+// Ctrl+F5 (new_place false) and Ctrl+F6 (true): the six-field form, written
+// back into the current record, then sort and save.
+void EditRecord(bool new_place) {
+  if (!City) return;
+  if (new_place) {
+    City.AppendBlank();
+  } else if (City.RecordCount() == 0) {
+    return;
+  }
+  Put(23, 24, std::string("  ") + kArrowUp + kArrowDown + " cursor    <Ctrl-Enter> Save  ",
+      kWhiteOnCyan);
+  std::string longitude = new_place ? "+0000000" : City.Get("LONGITUDE");
+  std::string latitude = new_place ? "+000000" : City.Get("LATITUDE");
+  platform::Form form(platform::FormColours{0x70, 0x1F, 0x5E, 0x74});
+  form.DefinePictureChar('1', " 01");
+  form.DefinePictureChar('5', "012345");
+  form.DefinePictureChar('7', "+-");
+  form.DefinePictureChar('8', "012345678");
+  platform::FormField city = PromptedField(1, " City", 5, kNamePicture, 32,
+                                           new_place ? std::string(32, ' ') : City.Get("LOCATION"));
+  city.required = true;
+  form.AddField(city);
+  form.AddField(PromptedField(2, " Country", 6, kNamePicture, 32,
+                              new_place ? std::string(32, ' ') : City.Get("COUNTRY")));
+  form.AddField(PromptedField(3, " Longitude", 8, kLongitudePicture, 16, longitude));
+  form.AddField(PromptedField(4, " Latitude", 9, kLatitudePicture, 16, latitude));
+  form.AddField(PromptedField(5, " Zone", 11, " 7 19 ", 6, new_place ? "+ 0" : City.Get("ZONE")));
+  form.AddField(PromptedField(6, " Remarks", 13, kRemarkPicture, 42,
+                              new_place ? std::string(42, ' ') : City.Get("REMARK")));
+  form.SetEnterCallback(ShowFieldHelp);
+  form.Run();
+
+  std::size_t zone_width = City.Get("ZONE").size();
+  City.Put("LOCATION", form.Text(0));
+  City.Put("COUNTRY", form.Text(1));
+  City.Put("LONGITUDE", LongitudeFromEntry(form.Text(2), longitude));
+  City.Put("LATITUDE", LatitudeFromEntry(form.Text(3), latitude));
+  City.Put("ZONE", ZoneFromEntry(form.Text(4), zone_width == 0 ? 6 : zone_width));
+  City.Put("REMARK", form.Text(5));
+  City.Replace();
+
+  Blank(3, 24, 76, kBlackOnGrey);
+  ClearHelpRows(kBlackOnGrey);
+  DrawIndexMarker();
+  SortAndSave();
+}
+
+// F3: one field for the master index's key, then a seek.
+void Search() {
+  DrawFrame(3, 15);
+  bool city = DrawIndexMarker();
+  platform::Form form(platform::FormColours{0x70, 0x1F, 0x1B, 0x74});
+  form.AddField(PromptedField(1, city ? " City" : " Country", city ? 5 : 6, kNamePicture, 32,
+                              std::string(31, ' ')));
+  form.Run();
+  DrawIndexMarker();
+  if (!City || City.RecordCount() == 0) return;
+  City.BlankBuffer();
+  City.Put(City.MasterKeyFieldName(), form.Text(0));
+  City.SeekBuffer();
+}
+
+// F1.
+void HelpScreen() {
+  ClearTo(1);
+  const std::string sq(1, kSquare);
+  Put(5, 2, " " + sq + "  HELP SCREEN " + sq + " ", kWhiteOnMagenta);
+  const std::string lines[] = {
+      " " + sq + "  F2  Shows worldmap and city",
+      " " + sq + "  F3  Search city / country ",
+      " " + sq + "  F4  Change Index -> city / country",
+      " " + sq + " ^F5  Edit a Location                    ( ^F5 = Ctrl-F5 )",
+      " " + sq + " ^F6  Add a new city to the database     ( ^F6 = Ctrl-F6 )",
+      " " + sq + "  F7  Exit and save selected city to disk ( location.cfg )",
+      " " + sq + "  F8  Exit and use city in program",
+      " " + sq + "  F9  Exit without selecting a new city",
+  };
+  for (int i = 0; i < 8; ++i) Put(5, 5 + 2 * i, lines[i], kYellowOnBlue);
+  Put(50, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
+  platform::ReadKey();
+  RedrawScreen();
+}
+
+void Move(void (*move)()) {
+  if (City && City.RecordCount() > 0) move();
+}
+
+// One key of the loop.
+void HandleKey(std::uint8_t code, bool extended) {
+  namespace k = platform::keys;
+  if (!extended) {
+    if (code == k::kBackspace) Leave = true;
+    // Escape is no key of this screen; it ends it only when the run is over.
+    if (code == k::kEscape && platform::QuitRequested()) Leave = true;
+    return;
+  }
+  switch (code) {
+    case k::kUp: Move([] { City.Skip(1); }); break;
+    case k::kDown: Move([] { City.Skip(-1); }); break;
+    case k::kPgUp: Move([] { City.Skip(10); }); break;
+    case k::kPgDn: Move([] { City.Skip(-10); }); break;
+    case k::kCtrlPgUp: Move([] { City.GoBottom(); }); break;
+    case k::kCtrlPgDn: Move([] { City.GoTop(); }); break;
+    case k::kF1: HelpScreen(); break;
+    case k::kF2: ShowPlaceOnMap(); break;
+    case k::kF3: Search(); break;
+    case k::kF4:
+      City.NextIndex();
+      DrawIndexMarker();
+      break;
+    case k::kCtrlF5: EditRecord(false); break;
+    case k::kCtrlF6: EditRecord(true); break;
+    case k::kF7:
+      UseSelectedCity();
+      shell::SaveLocationConfig();
+      Leave = true;
+      break;
+    case k::kF8:
+      UseSelectedCity();
+      Leave = true;
+      break;
+    case k::kF9: Leave = true; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void (*EndProgram)(int exit_code) = DefaultEndProgram;
+
+std::string EngineErrorLine(int code, const std::string& file) {
+  return "Es trat der Laufzeitfehler " + std::to_string(code) + " in der Datei " + file + " auf! ";
+}
+
+void UseSelectedCity() {
+  if (!City || City.RecordCount() == 0) return;
+  std::string location = City.Get("LOCATION");
+  shell::Sky.PlaceName = location.size() > 1 ? location.substr(1, shell::kPlaceNameLength) : "";
+  shell::Sky.Longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
+  shell::Sky.Latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
+  shell::Sky.TimeZone = StoredZoneHours(City.Get("ZONE"));
+}
+
+void ShowPlaceOnMap() {
+  std::int32_t record = City ? City.RecNo() : 0;
+  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::DrawText(290, 15, "WORLD MAP");
+  platform::DrawText(420, 450, "Press Enter to continue");
+  double longitude = 0, latitude = 0;
+  if (City && City.RecordCount() > 0) {
+    longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
+    latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
+  }
+  DrawWorldMap(320, 230, 680, 1.0, 15);
+  PlotPlace(2, longitude, latitude, 12, 14);
+  while (!platform::KeyWaiting()) {
+  }
+  platform::RestoreTextMode();
+  ClearTo(7);
+  DrawLayout();
+  ShowRecord();
+  DrawIndexMarker();
+  if (City && record > 0) City.GoTo(record);
+  shell::HideCursor();
+}
+
+void LocationScreen() {
+  Leave = false;
+  if (!shell::DirectoryWritable()) {
+    ShowWriteProtected();
+  } else {
+    ClearTo(7);
+    DrawLayout();
+    shell::HideCursor();
+    Put(20, 13, "Please wait, loading data !", kBlinkYellowOnGrey);
+    OpenCityTable();
+    if (City && City.RecordCount() > 0) {
+      City.GoTop();
+      City.BlankBuffer();
+      City.Put(City.MasterKeyFieldName(), shell::Sky.PlaceName);
+      City.SeekBuffer();
+    }
+    ShowRecord();
+    DrawIndexMarker();
+    while (!Leave) {
+      std::uint8_t code = platform::ReadKey();
+      bool extended = false;
+      if (code == 0) {
+        code = platform::ReadKey();
+        extended = true;
+      }
+      HandleKey(code, extended);
+      ShowRecord();
+    }
+    City.Close();
+    platform::SetTextBackground(0);
+    platform::ClearScreen();
+  }
+  DeleteIfPresent("MEMO.TMP");
+}
+
+}  // namespace place

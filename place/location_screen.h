@@ -1,0 +1,34 @@
+// The location database screen: browse, search, edit and add places of the
+// city table (CITY.DBF with INDEX1.TBX on LOCATION and INDEX2.TBX on COUNTRY),
+// show one on the world map, and take one over as the observer's place.
+#pragma once
+
+#include <string>
+
+namespace place {
+
+// Runs the screen in text mode until F7, F8, F9 or Backspace. After F7 and F8
+// shell::Sky's PlaceName, Longitude, Latitude and TimeZone hold the selected
+// place; F7 also rewrites Location.cfg. Leaves the text screen cleared to black.
+// After an engine error it writes the error line, closes the table and ends the
+// program with exit code 1 (through EndProgram).
+void LocationScreen();
+
+// Copies the current record of the open city table into shell::Sky: PlaceName
+// (LOCATION without its first character), Longitude, Latitude, TimeZone.
+// Does nothing when the screen's table is not open or empty.
+void UseSelectedCity();
+
+// F2 of the screen: the current place on the world map in the 640x480 mode;
+// waits until a key is waiting (it stays unread), then redraws the screen.
+void ShowPlaceOnMap();
+
+// Ends the program after the location screen's engine error report. The
+// default runs the platform's end of run and exits with the code; tests put
+// in their own.
+extern void (*EndProgram)(int exit_code);
+
+// The error line of the location screen for an engine error code and file.
+std::string EngineErrorLine(int code, const std::string& file);
+
+}  // namespace place

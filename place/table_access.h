@@ -1,0 +1,66 @@
+// The table of one database screen: a data file with its two indexes, opened
+// the way both screens open theirs, and the few table operations they use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+class DbTable;
+}
+
+namespace place {
+
+// One index of a screen's table: its file name without extension and its key field.
+struct IndexSpec {
+  std::string file;
+  std::string key_field;
+};
+
+// A screen's table object, or none. Purpose: one place for how the screens
+// build, use and destroy their table; every operation does nothing without a
+// table (and, like every engine operation, while an engine error is pending).
+class TableHandle {
+ public:
+  TableHandle();
+  ~TableHandle();
+  TableHandle(const TableHandle&) = delete;
+  TableHandle& operator=(const TableHandle&) = delete;
+
+  explicit operator bool() const { return table_ != nullptr; }
+
+  // Opens the data file `name` and makes a table of it. When every index file
+  // can be opened: opens each and adds it in the order given, then opens the
+  // table; otherwise opens the table first and creates each index over its key
+  // field (each is built from the data when it is added). The index added last
+  // is the master.
+  void OpenWithIndexes(const std::string& name, const std::vector<IndexSpec>& indexes);
+  // Closes the table and destroys it (Done); afterwards there is no table.
+  void Close();
+
+  std::int32_t RecordCount();
+  std::int32_t RecNo();
+  void GoTop();
+  void GoBottom();
+  void Skip(std::int32_t n);
+  void GoTo(std::int32_t record);
+  void NextIndex();
+  std::string MasterIndexName();
+  std::string MasterKeyFieldName();
+  void BlankBuffer();
+  void SeekBuffer();
+  void AppendBlank();
+  void Replace();
+  // Field text by name ("" without a table).
+  std::string Get(const std::string& field);
+  void Put(const std::string& field, const std::string& text);
+
+  db::DbTable* Table() { return table_.get(); }
+
+ private:
+  std::unique_ptr<db::DbTable> table_;
+};
+
+}  // namespace place

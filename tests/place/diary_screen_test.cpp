@@ -1,0 +1,339 @@
+// The diary screen, run in-process on a small diary: opening on the newest
+// entry, date and key-word order, new and edited entries with SORTDATE, both
+// searches, help, leaving, and an empty or missing diary.
+#include "place/diary_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "platform/files.h"
+#include "screen_test_support.h"
+
+namespace place {
+namespace {
+
+using namespace place_test;
+
+std::vector<std::pair<std::string, int>> DiaryFields() {
+  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
+  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
+  f.push_back({"SORTDATE", 14});
+  return f;
+}
+
+std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
+                               const std::string& title) {
+  std::vector<std::string> r = {date, time, keyword, title, "first line of " + title};
+  for (int i = 2; i <= 10; ++i) r.push_back("");
+  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
+              time.substr(6, 2));
+  return r;
+}
+
+// Date order: MOON, SATURN (08:30), JUPITER (21:00 the same day), COMET.
+// Key-word order: COMET, JUPITER, MOON, SATURN.
+const std::vector<std::vector<std::string>> kEntries = {
+    Entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
+    Entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
+    Entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
+    Entry("03/15/1996", "20:00:00", "COMET", "Hyakutake"),
+};
+
+std::string Keyword() { return ScreenText(5, 16, 15); }
+std::string Padded(const std::string& s, std::size_t n) {
+  std::string t = s;
+  t.resize(n, ' ');
+  return t;
+}
+
+class DiaryScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    db::InitSortBuffer();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_ = std::make_unique<WorkFolder>();
+    work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), kEntries));
+    platform::RestoreTextMode();
+    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
+    host_ = host.get();
+    platform::InstallHost(std::move(host));
+  }
+  void TearDown() override {
+    platform::ResetPlatform();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_.reset();
+  }
+  fs::path In(const std::string& name) const { return work_->Path() / name; }
+  void Fresh() {
+    TearDown();
+    SetUp();
+  }
+  std::vector<std::string> IndexProblems() {
+    std::vector<std::string> problems;
+    auto data = db::DbfFile::OpenDbf("MYBOOK");
+    if (!data) return {"MYBOOK.DBF cannot be opened"};
+    data->Open();
+    for (const char* name : {"MYBKNDX1", "MYBKNDX2"}) {
+      auto index = db::OpenTbx(name, data.get());
+      if (!index) {
+        problems.push_back(std::string(name) + " cannot be opened");
+        db::TakeDbError();
+        continue;
+      }
+      index->Open();
+      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(std::string(name) + ": " + p);
+      index->Close();
+    }
+    data->Close();
+    if (db::TakeDbError() != 0) problems.push_back("engine error");
+    return problems;
+  }
+
+  std::unique_ptr<WorkFolder> work_;
+  StepHost* host_ = nullptr;
+};
+
+TEST_F(DiaryScreenTest, FirstRunCreatesBothIndexesAndOpensOnTheNewestEntry) {
+  host_->Then([] {
+    EXPECT_EQ(Keyword(), Padded("COMET", 15));
+    EXPECT_EQ(ScreenText(5, 46, 10), "03/15/1996");
+    EXPECT_EQ(ScreenText(5, 68, 8), "20:00:00");
+    EXPECT_EQ(ScreenText(7, 16, 10), "Hyakutake ");
+    EXPECT_EQ(ScreenText(10, 6, 23), "first line of Hyakutake");
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    4 ");
+    EXPECT_EQ(ScreenAttr(63, 2), 0x5F);
+    EXPECT_EQ(ScreenText(2, 5, 20), " ASTRONOMICAL DIARY ");
+    EXPECT_EQ(ScreenAttr(38, 5), 0x7E);  // date mode: "Date" in yellow
+    EXPECT_EQ(ScreenAttr(5, 5), 0x70);
+  });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_TRUE(fs::exists(In("MYBKNDX1.TBX")));
+  EXPECT_TRUE(fs::exists(In("MYBKNDX2.TBX")));
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+  EXPECT_EQ(ScreenText(5, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(DiaryScreenTest, EntriesOfOneDayAreInTimeOrder) {
+  host_->Keys("<CtrlPgDn>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+  host_->Keys("<Up>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
+  host_->Keys("<Up>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("JUPITER", 15)); });
+  host_->Keys("<PgUp>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
+  host_->Keys("<PgDn>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+  host_->Keys("<F9>");
+  DiaryScreen();
+}
+
+TEST_F(DiaryScreenTest, F4SwitchesToKeyWordOrderAndItsMarker) {
+  host_->Keys("<F4>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenAttr(5, 5), 0x7E);
+    EXPECT_EQ(ScreenAttr(38, 5), 0x70);
+  });
+  host_->Keys("<CtrlPgDn>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
+  host_->Keys("<CtrlPgUp>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+}
+
+TEST_F(DiaryScreenTest, NewEntryGetsTodayUpperCaseKeyWordAndSortDate) {
+  host_->Keys("<CtrlF6>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(21, 23, 35), "  Enter Key word                   ");
+    EXPECT_EQ(ScreenAttr(23, 21), 0x3E);
+    EXPECT_EQ(ScreenText(23, 23, 34), "  \x18\x19 cursor    <Ctrl-Enter> Save  ");
+    EXPECT_EQ(ScreenText(5, 46, 10), "01/02/1995");
+    EXPECT_EQ(ScreenText(5, 68, 8), "21:05:09");
+  });
+  host_->Keys("venus <Tab>");
+  host_->Then([] { EXPECT_EQ(ScreenText(21, 23, 35), "  Enter Date                       "); });
+  host_->Keys("<Tab> <Tab> Evening<Space>star <Tab> Bright<Space>in<Space>the<Space>west. <CtrlEnter>");
+  host_->Then([] {
+    EXPECT_EQ(Keyword(), Padded("VENUS", 15));
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 ");
+  });
+  host_->Keys("<Down>");  // date order: JUPITER 21:00 is just before 21:05:09
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("JUPITER", 15)); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  auto records = DbfRecords(In("MYBOOK.DBF"));
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[4][0], "01/02/1995");
+  EXPECT_EQ(records[4][1], "21:05:09");
+  EXPECT_EQ(records[4][2], Padded("VENUS", 15));
+  EXPECT_EQ(records[4][3], Padded("Evening star", 40));
+  EXPECT_EQ(records[4][4], Padded("Bright in the west.", 70));
+  EXPECT_EQ(records[4][14], "19950102210509");
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(DiaryScreenTest, EditingTheDateMovesTheEntryAndRebuildsSortDate) {
+  // JUPITER to 01/01/1995: then it comes right after MOON.
+  host_->Keys("<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("JUPITER", 15)); });
+  host_->Keys("<Down>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  auto records = DbfRecords(In("MYBOOK.DBF"));
+  EXPECT_EQ(records[0][0], "01/01/1995");
+  EXPECT_EQ(records[0][14], "19950101210000");
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(DiaryScreenTest, ABadDateIsRefusedWithAMessage) {
+  host_->Keys("<CtrlF5> <Tab> 02/30 <CtrlEnter>");
+  host_->Then([] { EXPECT_NE(ScreenText(25, 1, 80).find("02/30/1996 is no valid date"), std::string::npos); });
+  host_->Keys("<Home> 03/30 <CtrlEnter> <Esc>");
+  DiaryScreen();
+  auto records = DbfRecords(In("MYBOOK.DBF"));
+  EXPECT_EQ(records[3][0], "03/30/1996");
+  EXPECT_EQ(records[3][14], "19960330200000");
+}
+
+TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
+  struct Case {
+    const char* keys;
+    const char* keyword;
+  } cases[] = {
+      {"<F3> 01/02/1995 <Enter>", "SATURN"},  // the first entry of the day
+      {"<F3> 01/01/1995 <Enter>", "SATURN"},  // no entry that day: the next one
+      {"<F3> 12/31/1994 <Enter>", "MOON"},
+      {"<F3> 01/03/1995 <Enter>", "COMET"},
+      {"<F3> 12/31/1999 <Enter>", "COMET"},  // after every entry: the last one
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    host_->Keys(c.keys);
+    std::string keyword = c.keyword;
+    host_->Then([keyword] { EXPECT_EQ(Keyword(), Padded(keyword, 15)); });
+    host_->Keys("<Esc>");
+    DiaryScreen();
+  }
+}
+
+TEST_F(DiaryScreenTest, DateSearchStartsWithToday) {
+  host_->Keys("<F3>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 46, 10), "01/02/1995");
+    EXPECT_EQ(ScreenAttr(46, 5), 0x1B);
+  });
+  host_->Keys("<Enter>");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+}
+
+TEST_F(DiaryScreenTest, KeyWordSearchUsesTheTextAsTyped) {
+  // The text goes into the search unchanged; the index compares its keys in
+  // upper case, so a lower-case key word still reaches the entry.
+  struct Case {
+    const char* keys;
+    const char* keyword;
+  } cases[] = {
+      {"<F4> <F3> MOON <Enter>", "MOON"},
+      {"<F4> <F3> jupiter <Enter>", "JUPITER"},
+      {"<F4> <F3> N <Enter>", "SATURN"},  // between MOON and SATURN
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    host_->Keys(c.keys);
+    std::string keyword = c.keyword;
+    host_->Then([keyword] { EXPECT_EQ(Keyword(), Padded(keyword, 15)); });
+    host_->Keys("<Esc>");
+    DiaryScreen();
+  }
+}
+
+TEST_F(DiaryScreenTest, EscBackspaceAndF9Leave) {
+  for (const char* key : {"<Esc>", "<Backspace>", "<F9>"}) {
+    Fresh();
+    host_->Keys(key);
+    host_->Then([] { ADD_FAILURE() << "the screen should have left before waiting again"; });
+    DiaryScreen();
+    EXPECT_EQ(ScreenText(5, 1, 80), std::string(80, ' ')) << key;
+  }
+}
+
+TEST_F(DiaryScreenTest, HelpScreenAndBack) {
+  host_->Keys("<F1>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(15, 5, 14), " \xFE ESC  Escape");
+    EXPECT_EQ(ScreenText(22, 5, 70), " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX");
+    EXPECT_EQ(ScreenText(24, 52, 23), "Press Enter to continue");
+  });
+  host_->Keys("x");
+  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+}
+
+TEST_F(DiaryScreenTest, AFailureDuringSortAndSaveKeepsTheEntryAndRebuildsTheIndexesNextTime) {
+  host_->Keys("<Esc>");
+  DiaryScreen();  // builds both index files
+  platform::HostFileSystem host_files;
+  platform::FaultInjectingFileSystem faulty(&host_files);
+  faulty.FailCreate(3);  // TEST.TST, MYBKNDX1.TBX, then MYBKNDX2.TBX of the sort and save
+  {
+    platform::ScopedFileSystem scoped(&faulty);
+    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
+    StepHost* steps = host.get();
+    platform::InstallHost(std::move(host));
+    // After the failure the engine refuses further work; the keys do nothing.
+    steps->Keys("<CtrlF6> mars <CtrlEnter> <Up> <F4> <CtrlF5> x <CtrlEnter> <Esc>");
+    DiaryScreen();
+  }
+  EXPECT_EQ(db::PeekDbError(), 0);
+  EXPECT_FALSE(fs::exists(In("MYBKNDX1.TBX")));
+  EXPECT_FALSE(fs::exists(In("MYBKNDX2.TBX")));
+  auto records = DbfRecords(In("MYBOOK.DBF"));
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[4][2], Padded("MARS", 15));
+  auto host = std::make_unique<StepHost>(platform::DateTime{});
+  StepHost* steps = host.get();
+  platform::InstallHost(std::move(host));
+  steps->Then([] { EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 "); });
+  steps->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(DiaryScreenTest, AnEmptyDiaryTakesItsFirstEntry) {
+  work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), {}));
+  host_->Then([] { EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    0 "); });
+  host_->Keys("<Up> <CtrlPgUp> <F3> <Enter> <CtrlF5> <CtrlF6> first <CtrlEnter>");
+  host_->Then([] {
+    EXPECT_EQ(Keyword(), Padded("FIRST", 15));
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    1 ");
+  });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_EQ(db::PeekDbError(), 0);
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(DiaryScreenTest, AMissingDiaryShowsNothingAndLeavesNoErrorBehind) {
+  fs::remove(In("MYBOOK.DBF"));
+  host_->Keys("<Up> <CtrlF6> x <CtrlEnter> <Esc>");
+  DiaryScreen();
+  EXPECT_EQ(db::PeekDbError(), 0);
+  EXPECT_FALSE(fs::exists(In("MYBOOK.DBF")));
+}
+
+}  // namespace
+}  // namespace place

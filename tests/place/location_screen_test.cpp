@@ -1,0 +1,455 @@
+// The location database screen, run in-process on a small city table: opening
+// and index rebuilding, moving, searching, editing and adding places, taking a
+// place over, Location.cfg, the world map, the engine error report and the
+// write-protected notice.
+#include "place/location_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "place/world_map.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "screen_test_support.h"
+#include "shell/state.h"
+
+namespace place {
+namespace {
+
+using namespace place_test;
+
+const std::vector<std::pair<std::string, int>> kCityFields = {
+    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
+
+// Natural order: Berlin, Adelaide, Zürich, New York, Cairo.
+// City order: Adelaide, Berlin, Cairo, New York, Zürich (keys ..., ZUERICH).
+// Country order: Australia, Egypt, Germany, Switzerland, USA.
+const std::vector<std::vector<std::string>> kCities = {
+    {" Berlin", " Germany", "-0132400", "+523100", " +  1 ", " Brandenburg"},
+    {" Adelaide", " Australia", "-1383600", "-345600", " + 10 ", " South Australia, zone +9.5"},
+    {" Z\x81rich", " Switzerland", "-0083200", "+472200", " +  1 ", ""},
+    {" New York", " USA", "+0740000", "+404200", " -  5 ", " New York"},
+    {" Cairo", " Egypt", "-0311500", "+300300", " +  2 ", ""},
+};
+
+// The name as UseSelectedCity sets it: LOCATION without its first character.
+std::string Taken(const std::string& name) {
+  std::string s = name;
+  s.resize(31, ' ');
+  return s;
+}
+
+[[noreturn]] void ThrowExit(int code) { throw code; }
+
+class LocationScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    db::InitSortBuffer();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_ = std::make_unique<WorkFolder>();
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, kCities));
+    shell::Sky.PlaceName = "CAIRO";
+    shell::Sky.Longitude = 1.5;
+    shell::Sky.Latitude = 2.5;
+    shell::Sky.TimeZone = 3;
+    shell::Sky.LocationFileName = "Location.cfg";
+    EndProgram = ThrowExit;
+    platform::RestoreTextMode();
+    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
+    host_ = host.get();
+    platform::InstallHost(std::move(host));
+  }
+  void TearDown() override {
+    platform::ResetPlatform();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_.reset();
+  }
+  // Runs the screen with the steps given so far (the end of the steps leaves it).
+  void RunScreen() { LocationScreen(); }
+  fs::path In(const std::string& name) const { return work_->Path() / name; }
+
+  // Problems of both index files against the data file, as found on disk.
+  std::vector<std::string> IndexProblems() {
+    std::vector<std::string> problems;
+    auto data = db::DbfFile::OpenDbf("CITY");
+    if (!data) return {"CITY.DBF cannot be opened"};
+    data->Open();
+    for (const char* name : {"INDEX1", "INDEX2"}) {
+      auto index = db::OpenTbx(name, data.get());
+      if (!index) {
+        problems.push_back(std::string(name) + " cannot be opened");
+        db::TakeDbError();
+        continue;
+      }
+      index->Open();
+      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(std::string(name) + ": " + p);
+      index->Close();
+    }
+    data->Close();
+    if (db::TakeDbError() != 0) problems.push_back("engine error");
+    return problems;
+  }
+
+  std::unique_ptr<WorkFolder> work_;
+  StepHost* host_ = nullptr;
+};
+
+TEST_F(LocationScreenTest, FirstEntryBuildsBothIndexesAndOpensOnTheConfiguredPlace) {
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 18, 10), " Cairo    ");
+    EXPECT_EQ(ScreenText(6, 18, 10), " Egypt    ");
+    EXPECT_EQ(ScreenText(8, 18, 16), " - 031\xF8 15' 00\" ");
+    EXPECT_EQ(ScreenText(9, 18, 16), " +  30\xF8 03' 00\" ");
+    EXPECT_EQ(ScreenText(11, 18, 6), " +  2 ");
+    EXPECT_EQ(ScreenAttr(18, 5), 0x1F);
+    EXPECT_EQ(ScreenText(5, 15, 2), "->");  // city order
+    EXPECT_EQ(ScreenText(6, 15, 2), "  ");
+    EXPECT_EQ(ScreenText(2, 18, 31), "  \xFE\xFE  SELECT NEW LOCATION  \xFE\xFE  ");
+    EXPECT_EQ(ScreenAttr(18, 2), 0x4F);
+    EXPECT_EQ(ScreenText(1, 1, 4), " \xC9\xCD\xCD");
+    EXPECT_EQ(ScreenText(25, 78, 3), "\xCD\xBC ");
+    EXPECT_EQ(ScreenText(15, 1, 4), " \xC7\xC4\xC4");
+    EXPECT_EQ(ScreenText(10, 79, 1), "\xBA");
+    EXPECT_EQ(ScreenAttr(2, 10), 0x70);
+  });
+  host_->Keys("<F9>");
+  RunScreen();
+  EXPECT_TRUE(fs::exists(In("INDEX1.TBX")));
+  EXPECT_TRUE(fs::exists(In("INDEX2.TBX")));
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+  // The screen leaves the text screen cleared to black.
+  EXPECT_EQ(ScreenText(5, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(ScreenAttr(1, 1) & 0x70, 0);
+}
+
+TEST_F(LocationScreenTest, AMissingIndexRebuildsBothAndShowsCityOrder) {
+  host_->Keys("<F9>");
+  RunScreen();
+  fs::remove(In("INDEX2.TBX"));
+  auto before = fs::last_write_time(In("INDEX1.TBX"));
+  auto host = std::make_unique<StepHost>(platform::DateTime{});
+  StepHost* steps = host.get();
+  platform::InstallHost(std::move(host));
+  steps->Keys("<CtrlPgDn>");
+  steps->Then([] { EXPECT_EQ(ScreenText(5, 18, 10), " Adelaide "); });
+  steps->Keys("<Up>");
+  steps->Then([] { EXPECT_EQ(ScreenText(5, 18, 10), " Berlin   "); });
+  steps->Keys("<Up> <F8>");
+  RunScreen();
+  EXPECT_TRUE(fs::exists(In("INDEX2.TBX")));
+  EXPECT_GE(fs::last_write_time(In("INDEX1.TBX")), before);
+  EXPECT_EQ(shell::Sky.PlaceName, Taken("Cairo"));
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(LocationScreenTest, MovesInTheMasterOrder) {
+  struct Case {
+    const char* keys;
+    const char* taken;
+  } cases[] = {
+      {"<CtrlPgUp> <F8>", "Z\x81rich"},            // last record
+      {"<CtrlPgUp> <Up> <F8>", "Z\x81rich"},       // Up on the last record stays
+      {"<CtrlPgDn> <Down> <F8>", "Adelaide"},      // Down on the first stays
+      {"<CtrlPgDn> <PgUp> <F8>", "Z\x81rich"},     // +10 stops at the end
+      {"<CtrlPgUp> <PgDn> <F8>", "Adelaide"},
+      {"<Down> <F8>", "Berlin"},                  // from Cairo one back
+      {"<F4> <CtrlPgDn> <F8>", "Adelaide"},        // Australia first
+      {"<F4> <CtrlPgDn> <Up> <F8>", "Cairo"},      // then Egypt
+      {"<F4> <F4> <CtrlPgUp> <F8>", "Z\x81rich"},  // back in city order
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys(c.keys);
+    RunScreen();
+    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+  }
+}
+
+TEST_F(LocationScreenTest, F4SwitchesTheIndexAndTheMarker) {
+  host_->Keys("<F4>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 15, 2), "  ");
+    EXPECT_EQ(ScreenText(6, 15, 2), "->");
+  });
+  host_->Keys("<F4>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 15, 2), "->");
+    EXPECT_EQ(ScreenText(6, 15, 2), "  ");
+  });
+  host_->Keys("<F9>");
+  RunScreen();
+}
+
+TEST_F(LocationScreenTest, SearchByCityAndByCountry) {
+  struct Case {
+    const char* keys;
+    const char* taken;
+  } cases[] = {
+      {"<F3> New <CtrlEnter> <F8>", "New York"},
+      {"<F3> new york <Enter> <F8>", "New York"},  // keys are compared in upper case
+      {"<F3> Bf <Enter> <F8>", "Cairo"},            // between two keys: the next one
+      {"<F3> zz <Enter> <F8>", "Z\x81rich"},        // above every key: the last
+      {"<F4> <F3> Swi <Enter> <F8>", "Z\x81rich"},
+      {"<F4> <F3> Egypt <Enter> <F8>", "Cairo"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys(c.keys);
+    RunScreen();
+    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+  }
+}
+
+TEST_F(LocationScreenTest, SearchFormShowsItsPromptForTheCurrentIndex) {
+  host_->Keys("<F4> <F3>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(6, 5, 8), " Country");
+    EXPECT_EQ(ScreenAttr(18, 6), 0x1B);  // the field being edited
+  });
+  host_->Keys("<Esc> <F9>");
+  RunScreen();
+}
+
+TEST_F(LocationScreenTest, NewPlaceStaysCurrentAfterTheSortAndIsTakenOverExactly) {
+  host_->Keys("<CtrlF6>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(24, 23, 34), "  \x18\x19 cursor    <Ctrl-Enter> Save  ");
+    EXPECT_EQ(ScreenText(20, 30, 19), " Please enter city.");
+    EXPECT_EQ(ScreenAttr(30, 20), 0x3E);
+    EXPECT_EQ(ScreenText(21, 30, 19), " Field is required!");
+    EXPECT_EQ(ScreenAttr(30, 21), 0x3F);
+    EXPECT_EQ(ScreenText(8, 18, 16), " + 000\xF8 00' 00\" ");
+    EXPECT_EQ(ScreenText(11, 18, 6), " +  0 ");
+  });
+  host_->Keys("Aarau <Down> Switzerland <Down>");
+  host_->Then([] { EXPECT_EQ(ScreenText(20, 22, 40), "Please enter the geographic longitude : "); });
+  host_->Keys("-0080312 <Down> +472336 <Down>");
+  host_->Then([] { EXPECT_EQ(ScreenText(20, 22, 47), "Please enter the time-zone ( Greenwich = 0 ) : "); });
+  host_->Keys("+ <Space> 1 <Down> canton <CtrlEnter>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 18, 10), " Aarau    ");
+    EXPECT_EQ(ScreenText(24, 23, 34), std::string(34, ' '));
+  });
+  host_->Keys("<F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.PlaceName, Taken("Aarau"));
+  EXPECT_NEAR(shell::Sky.Longitude, -(8 + 3 / 60.0 + 12 / 3600.0), 1e-12);
+  EXPECT_NEAR(shell::Sky.Latitude, 47 + 23 / 60.0 + 36 / 3600.0, 1e-12);
+  EXPECT_EQ(shell::Sky.TimeZone, 1);
+  auto records = DbfRecords(In("CITY.DBF"));
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[5][0], " Aarau" + std::string(26, ' '));
+  EXPECT_EQ(records[5][1].substr(0, 13), " Switzerland ");
+  EXPECT_EQ(records[5][2], "-0080312");
+  EXPECT_EQ(records[5][3], "+472336");
+  EXPECT_EQ(records[5][4], " +  1 ");
+  EXPECT_EQ(records[5][5].substr(0, 8), " canton ");
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST_F(LocationScreenTest, ALongitudeOfMinusEightDegreesTwelveThirtySixIsEast) {
+  host_->Keys("<F3> Berlin <Enter> <CtrlF5> <Down> <Down> -0081236 <CtrlEnter> <F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.PlaceName, Taken("Berlin"));
+  EXPECT_NEAR(shell::Sky.Longitude, -8.21, 1e-12);
+  auto records = DbfRecords(In("CITY.DBF"));
+  EXPECT_EQ(records[0][2], "-0081236");
+  EXPECT_EQ(records[0][5].substr(0, 13), " Brandenburg ");  // the other fields as they were
+}
+
+TEST_F(LocationScreenTest, EditingKeyFieldsMovesTheRecordInBothIndexes) {
+  struct Case {
+    const char* keys;
+    const char* taken;
+  } cases[] = {
+      {"<CtrlPgUp> <Down> <F8>", "Xerlin"},  // just before Zürich in city order
+      {"<F4> <CtrlPgUp> <F8>", "Xerlin"},    // Yermany is the last country
+      {"<F8>", "Xerlin"},                    // and it stays current after the sort
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys("<F3> Berlin <Enter> <CtrlF5> X <Down> Y <CtrlEnter>");
+    host_->Keys(c.keys);
+    RunScreen();
+    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+    EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(LocationScreenTest, EscapeFromTheEditFormStillWritesTheFieldsBack) {
+  host_->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> old <Space> town <Esc> <F9>");
+  RunScreen();
+  auto records = DbfRecords(In("CITY.DBF"));
+  EXPECT_EQ(records[4][5].substr(0, 10), " old town ");
+  EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");  // F9 took nothing over
+}
+
+TEST_F(LocationScreenTest, F7WritesLocationCfgWithAWholeZone) {
+  host_->Keys("<F3> New <Space> York <Enter> <F7>");
+  RunScreen();
+  EXPECT_EQ(ReadFileBytes(In("Location.cfg")),
+            "PLACE=" + Taken("New York") + "\r\nLONGITUDE=74.00WL\r\nLATITUDE=40.70NB\r\nZONE=-5\r\n");
+  EXPECT_EQ(shell::Sky.TimeZone, -5);
+}
+
+TEST_F(LocationScreenTest, BackspaceAndF9ChangeNothing) {
+  for (const char* keys : {"<CtrlPgUp> <Backspace>", "<CtrlPgUp> <F9>"}) {
+    TearDown();
+    SetUp();
+    work_->Write("Location.cfg", "PLACE=CAIRO\r\n");
+    host_->Keys(keys);
+    RunScreen();
+    EXPECT_EQ(shell::Sky.PlaceName, "CAIRO") << keys;
+    EXPECT_EQ(shell::Sky.Longitude, 1.5);
+    EXPECT_EQ(shell::Sky.Latitude, 2.5);
+    EXPECT_EQ(shell::Sky.TimeZone, 3);
+    EXPECT_EQ(ReadFileBytes(In("Location.cfg")), "PLACE=CAIRO\r\n");
+  }
+}
+
+TEST_F(LocationScreenTest, OtherKeysDoNothing) {
+  host_->Keys("<F10> <Left> x <Enter> <F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.PlaceName, Taken("Cairo"));
+}
+
+TEST_F(LocationScreenTest, HelpScreenAndBack) {
+  host_->Keys("<F1>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(2, 5, 18), " \xFE  HELP SCREEN \xFE ");
+    EXPECT_EQ(ScreenAttr(5, 2), 0x5F);
+    EXPECT_EQ(ScreenText(15, 5, 60), " \xFE  F7  Exit and save selected city to disk ( location.cfg )");
+    EXPECT_EQ(ScreenAttr(5, 15), 0x1E);
+    EXPECT_EQ(ScreenText(24, 50, 23), "Press Enter to continue");
+    EXPECT_EQ(ScreenAttr(50, 24), 0x9C);
+  });
+  host_->Keys("<Enter>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(5, 18, 10), " Cairo    ");
+    EXPECT_EQ(ScreenText(5, 15, 2), "->");
+  });
+  host_->Keys("<F9>");
+  RunScreen();
+}
+
+TEST_F(LocationScreenTest, WorldMapMarksThePlaceAndTheKeyActsInTheScreen) {
+  host_->Keys("<F3> Berlin <Enter> <F2>");
+  host_->Then([] {
+    EXPECT_FALSE(platform::TheDisplay().IsText());
+    MapPixel at = PlacePixel(WorldMap, -(13 + 24 / 60.0), 52 + 31 / 60.0);
+    EXPECT_EQ(platform::GetPixel(at.x, at.y), 14);
+    EXPECT_EQ(platform::GetPixel(at.x + 3, at.y), 12);
+    EXPECT_EQ(WorldMap.xdiv, 60);
+    EXPECT_EQ(WorldMap.ydiv, 43);
+  });
+  host_->Keys("<F8>");  // closes the map and is then handled by the screen
+  RunScreen();
+  EXPECT_TRUE(platform::TheDisplay().IsText());
+  EXPECT_EQ(shell::Sky.PlaceName, Taken("Berlin"));
+}
+
+TEST_F(LocationScreenTest, EngineErrorEndsTheProgramWithTheReportLine) {
+  std::string bad = DbfBytes(kCityFields, kCities);
+  bad[0] = 4;  // not a data file
+  work_->Write("CITY.DBF", bad);
+  int code = 0;
+  try {
+    RunScreen();
+  } catch (int c) {
+    code = c;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(ScreenText(24, 1, 50), "Es trat der Laufzeitfehler 303 in der Datei  auf! ");
+  EXPECT_EQ(db::PeekDbError(), 0);
+}
+
+TEST_F(LocationScreenTest, MissingDataFileIsReportedWithItsName) {
+  fs::remove(In("CITY.DBF"));
+  int code = 0;
+  try {
+    RunScreen();
+  } catch (int c) {
+    code = c;
+  }
+  EXPECT_EQ(code, 1);
+  std::string line = ScreenText(24, 1, 80) + ScreenText(25, 1, 80);
+  EXPECT_EQ(line.rfind("Es trat der Laufzeitfehler 2 in der Datei ", 0), 0u) << line;
+  EXPECT_NE(line.find("CITY.DBF auf! "), std::string::npos) << line;
+}
+
+TEST_F(LocationScreenTest, WriteProtectedDirectoryShowsTheNoticeOnly) {
+  platform::HostFileSystem host_files;
+  platform::FaultInjectingFileSystem faulty(&host_files);
+  faulty.FailCreate(1);
+  platform::ScopedFileSystem scoped(&faulty);
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(12, 25, 25), "Disk is write-protected !");
+    EXPECT_EQ(ScreenAttr(25, 12), 0x0F);
+    EXPECT_FALSE(platform::TheDisplay().CursorVisible());
+  });
+  host_->Keys("<F8>");
+  platform::SetCursorShape(6, 7);
+  RunScreen();
+  EXPECT_EQ(platform::QueuedKeyCount(), 2) << "the key stays unread";
+  EXPECT_TRUE(platform::TheDisplay().CursorVisible());
+  EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");
+  EXPECT_FALSE(fs::exists(In("INDEX1.TBX")));
+}
+
+TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIndexesNextTime) {
+  host_->Keys("<F9>");
+  RunScreen();  // builds both index files
+  ASSERT_TRUE(fs::exists(In("INDEX2.TBX")));
+  platform::HostFileSystem host_files;
+  platform::FaultInjectingFileSystem faulty(&host_files);
+  // Creates: TEST.TST, then INDEX1.TBX and INDEX2.TBX of the sort and save.
+  faulty.FailCreate(3);
+  int code = 0;
+  {
+    platform::ScopedFileSystem scoped(&faulty);
+    auto host = std::make_unique<StepHost>(platform::DateTime{});
+    StepHost* steps = host.get();
+    platform::InstallHost(std::move(host));
+    steps->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter> <F9>");
+    try {
+      RunScreen();
+    } catch (int c) {
+      code = c;
+    }
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(ScreenText(24, 1, 30), "Es trat der Laufzeitfehler 5 i");
+  EXPECT_EQ(db::PeekDbError(), 0);
+  EXPECT_FALSE(fs::exists(In("INDEX1.TBX")));
+  EXPECT_FALSE(fs::exists(In("INDEX2.TBX")));
+  EXPECT_FALSE(fs::exists(In("TEST.TST")));
+  EXPECT_EQ(DbfRecords(In("CITY.DBF"))[4][5].substr(0, 6), " Nile ");
+  // The next entry builds both again and finds the edited place.
+  auto host = std::make_unique<StepHost>(platform::DateTime{});
+  StepHost* steps = host.get();
+  platform::InstallHost(std::move(host));
+  steps->Keys("<F3> Cairo <Enter>");
+  steps->Then([] { EXPECT_EQ(ScreenText(13, 18, 6), " Nile "); });
+  steps->Keys("<F9>");
+  RunScreen();
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+TEST(EngineErrorLine, Text) {
+  EXPECT_EQ(EngineErrorLine(303, "C:\\CITY.DBF"),
+            "Es trat der Laufzeitfehler 303 in der Datei C:\\CITY.DBF auf! ");
+}
+
+}  // namespace
+}  // namespace place

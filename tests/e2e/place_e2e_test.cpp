@@ -335,6 +335,18 @@ TEST_F(PlaceE2eTest, WorldMapMarksZeroZeroAtTheCentreAnd180WestAt20) {
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
+TEST_F(PlaceE2eTest, HorizonViewF2ShowsTheObserversPlaceOnTheWorldMap) {
+  // Greenwich of the shipped Location.cfg: 0.00 deg, 51.48 deg north; the map in
+  // area 3 (from (1, 1)) is centred on (320, 173) with divisors 58 and 51.
+  ASSERT_EQ(Run("<wait:5> <F2> <snap:horizon_world_map.png> <Esc> <Esc>", "/3"), 0);
+  ExpectReviewed("horizon_world_map.png");
+  platform::RgbImage map = Picture(root_ / "horizon_world_map.png");
+  const int x = 1 + 320, y = 1 + 173 - 5148 / 51;
+  const std::array<int, 3> green = {0, 255, 0}, red = {255, 0, 0};
+  EXPECT_EQ(PixelOf(map, x, y), green);
+  EXPECT_EQ(PixelOf(map, x + 3, y), red);
+}
+
 // ---- Diary -----------------------------------------------------------------------------------
 
 TEST_F(PlaceE2eTest, DiaryAsReviewedWithItsHelpAndEditForm) {

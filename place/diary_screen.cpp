@@ -204,7 +204,7 @@ void HelpScreen() {
   Put(5, 22, " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX",
       kWhiteOnBlue);
   Put(52, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
-  platform::ReadKey();
+  if (platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
   RedrawScreen();
 }
 

@@ -262,7 +262,7 @@ void HelpScreen() {
   };
   for (int i = 0; i < 8; ++i) Put(5, 5 + 2 * i, lines[i], kYellowOnBlue);
   Put(50, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
-  platform::ReadKey();
+  if (platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
   RedrawScreen();
 }
 

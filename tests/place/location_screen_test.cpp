@@ -334,11 +334,13 @@ TEST_F(LocationScreenTest, HelpScreenAndBack) {
     EXPECT_EQ(ScreenText(24, 50, 23), "Press Enter to continue");
     EXPECT_EQ(ScreenAttr(50, 24), 0x9C);
   });
-  host_->Keys("<Enter>");
+  host_->Keys("<Backspace>");  // any key closes the help; it does not act in the screen
   host_->Then([] {
     EXPECT_EQ(ScreenText(5, 18, 10), " Cairo    ");
     EXPECT_EQ(ScreenText(5, 15, 2), "->");
   });
+  host_->Keys("<F1> <F9>");  // an extended key is read whole
+  host_->Then([] { EXPECT_EQ(ScreenText(5, 18, 10), " Cairo    "); });
   host_->Keys("<F9>");
   RunScreen();
 }

@@ -333,7 +333,7 @@ bool TbxIndex::WriteEntry(int e) {
   handle_->Seek(static_cast<std::uint64_t>(c.page) * kTbxPageSize);
   handle_->Write(c.buffer.get(), kTbxPageSize);
   if (!CheckIo()) return false;
-  c.clean = true;
+  Mark(e, true, c.pinned);
   if (c.page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.page);
   return true;
 }
@@ -362,49 +362,75 @@ bool TbxIndex::MakeRoom(int* chosen) {
   }
 }
 
+// Sets an entry's flags, keeping count of the clean unpinned ones.
+void TbxIndex::Mark(int e, bool clean, bool pinned) {
+  CacheEntry& c = cache_[static_cast<std::size_t>(e)];
+  reusable_ -= (c.clean && !c.pinned) ? 1 : 0;
+  c.clean = clean;
+  c.pinned = pinned;
+  reusable_ += (clean && !pinned) ? 1 : 0;
+}
+
+int TbxIndex::EntryOf(std::uint32_t page) const {
+  return page < where_.size() ? where_[page] : -1;
+}
+
+void TbxIndex::MapPage(std::uint32_t page, int e) {
+  if (page >= where_.size()) where_.resize(static_cast<std::size_t>(page) + 1, -1);
+  where_[page] = e;
+}
+
+std::uint8_t* TbxIndex::Buffer(std::uint32_t page) {
+  int e = EntryOf(page);
+  return e >= 0 ? cache_[static_cast<std::size_t>(e)].buffer.get() : nullptr;
+}
+
 // Page number in, its buffer out (none on failure). A hit moves the page to the
 // front of the use order; a miss takes a free entry, the least recently used
 // clean unpinned one, a new entry while the cache may grow, or writes a page
 // back. The page number 0xFFFFFFFF asks for a new page (NewPage): the head of
 // the free list, or the page after the last; its buffer is zeroed and dirty.
+// A page read from disk with more than 30 entries or a key longer than 23
+// characters gives 355.
 std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   if (handle_ == nullptr || cache_.empty()) {
     SetDbError(kDbFileNotOpen);
     return nullptr;
   }
   if (page != kNewPageNumber) {
-    auto it = where_.find(page);
-    if (it != where_.end()) {
-      int e = it->second;
+    int e = EntryOf(page);
+    if (e >= 0) {
       if (newest_ != e) {
         Unlink(e);
         LinkFront(e);
       }
-      return cache_[e].buffer.get();
+      return cache_[static_cast<std::size_t>(e)].buffer.get();
     }
   }
   int e = -1;
   if (in_use_ < static_cast<int>(cache_.size())) {
     e = in_use_++;
-    cache_[e].pinned = false;
+    Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   } else {
-    for (int x = oldest_; x >= 0; x = cache_[x].newer)
-      if (cache_[x].clean && !cache_[x].pinned) { e = x; break; }
+    if (reusable_ > 0)
+      for (int x = oldest_; x >= 0; x = cache_[static_cast<std::size_t>(x)].newer)
+        if (cache_[static_cast<std::size_t>(x)].clean && !cache_[static_cast<std::size_t>(x)].pinned) { e = x; break; }
     if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit) {
       CacheEntry grown;
       grown.buffer.reset(new std::uint8_t[kTbxPageSize]());
+      grown.clean = false;  // counted as reusable once marked below
       cache_.push_back(std::move(grown));
       e = in_use_++;
     }
     if (e < 0 && !MakeRoom(&e)) return nullptr;
     Unlink(e);
-    auto old = where_.find(cache_[e].page);
-    if (old != where_.end() && old->second == e) where_.erase(old);
+    std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
+    if (EntryOf(old) == e) where_[old] = -1;
   }
   LinkFront(e);
-  CacheEntry& c = cache_[e];
+  CacheEntry& c = cache_[static_cast<std::size_t>(e)];
   c.page = 0;
-  c.clean = true;
+  Mark(e, true, c.pinned);
   std::uint32_t number = page;
   if (page == kNewPageNumber) {
     std::uint32_t head = FreeListHead();
@@ -428,22 +454,28 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
       SetHeaderWord32(kHdrLast, number);
     }
     std::memset(c.buffer.get(), 0, kTbxPageSize);
-    c.clean = false;
-    c.pinned = false;
+    Mark(e, false, false);
   } else {
     handle_->Seek(static_cast<std::uint64_t>(page) * kTbxPageSize);
     handle_->ReadExact(c.buffer.get(), kTbxPageSize);
     if (!CheckIo()) return nullptr;
+    const std::uint8_t* node = c.buffer.get();
+    int n = Count(node);
+    bool bad = n > kTbxMaxEntries;
+    for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
+    if (bad) {
+      SetDbError(kDbIndexDamaged);
+      return nullptr;
+    }
   }
   // A page number handed out again (a freed page reused) may still name a
   // stale entry; that one no longer holds the page.
-  auto dup = where_.find(number);
-  if (dup != where_.end() && dup->second != e) {
-    cache_[dup->second].page = 0;
-    cache_[dup->second].clean = true;
-    cache_[dup->second].pinned = false;
+  int dup = EntryOf(number);
+  if (dup >= 0 && dup != e) {
+    cache_[static_cast<std::size_t>(dup)].page = 0;
+    Mark(dup, true, false);
   }
-  where_[number] = e;
+  MapPage(number, e);
   c.page = number;
   return c.buffer.get();
 }
@@ -460,14 +492,14 @@ void TbxIndex::FreePage(std::uint32_t page) {
 }
 
 void TbxIndex::SetClean(std::uint32_t page, bool clean) {
-  auto it = where_.find(page);
-  if (it != where_.end()) cache_[it->second].clean = clean;
+  int e = EntryOf(page);
+  if (e >= 0) Mark(e, clean, cache_[static_cast<std::size_t>(e)].pinned);
 }
 
 void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
-  auto it = where_.find(page);
-  if (it == where_.end()) return;
-  cache_[it->second].pinned = pinned;
+  int e = EntryOf(page);
+  if (e < 0) return;
+  Mark(e, cache_[static_cast<std::size_t>(e)].clean, pinned);
   if (pinned && page != 1) pins_.push_back(page);
 }
 
@@ -475,27 +507,26 @@ void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
 // when the operation stopped early.
 void TbxIndex::ReleasePins() {
   for (std::uint32_t page : pins_) {
-    auto it = where_.find(page);
-    if (it != where_.end() && page != 1) cache_[it->second].pinned = false;
+    int e = EntryOf(page);
+    if (e >= 0 && page != 1) Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   }
   pins_.clear();
 }
 
 void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
-  auto ia = where_.find(a), ib = where_.find(b);
-  if (ia == where_.end() || ib == where_.end()) return;
-  std::swap(cache_[ia->second].buffer, cache_[ib->second].buffer);
+  int ea = EntryOf(a), eb = EntryOf(b);
+  if (ea < 0 || eb < 0) return;
+  std::swap(cache_[static_cast<std::size_t>(ea)].buffer, cache_[static_cast<std::size_t>(eb)].buffer);
 }
 
 // The cache of normal use: 5 entries, the root read into the first one, clean
 // and pinned. Empty follows the root's entry count.
 void TbxIndex::SetUpCache() {
-  cache_.clear();
-  where_.clear();
+  FreeCache();
   cache_.resize(kTbxCachePages);
   for (auto& c : cache_) c.buffer.reset(new std::uint8_t[kTbxPageSize]());
+  reusable_ = kTbxCachePages;
   in_use_ = 1;
-  newest_ = oldest_ = -1;
   LinkFront(0);
   handle_->Seek(kTbxPageSize);
   handle_->ReadExact(cache_[0].buffer.get(), kTbxPageSize);
@@ -504,39 +535,41 @@ void TbxIndex::SetUpCache() {
     return;
   }
   cache_[0].page = 1;
-  cache_[0].clean = true;
-  cache_[0].pinned = true;
-  where_[1] = 0;
+  Mark(0, true, true);
+  MapPage(1, 0);
   if (Count(cache_[0].buffer.get()) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
 }
 
 void TbxIndex::FreeCache() {
   cache_.clear();
   where_.clear();
+  pins_.clear();
   in_use_ = 0;
+  reusable_ = 0;
   newest_ = oldest_ = -1;
 }
 
 // After the tree was reset: the root (given contents) is the only entry in
 // use, clean and pinned; the other entries hold nothing.
 void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
-  auto it = where_.find(1);
-  int r = it != where_.end() ? it->second : 0;
-  if (r != 0) std::swap(cache_[0].buffer, cache_[r].buffer);
+  int r = EntryOf(1);
+  if (r > 0) std::swap(cache_[0].buffer, cache_[static_cast<std::size_t>(r)].buffer);
   std::memcpy(cache_[0].buffer.get(), root_contents, kTbxPageSize);
   where_.clear();
+  pins_.clear();
   for (auto& c : cache_) {
     c.page = 0;
     c.clean = true;
     c.pinned = false;
     c.newer = c.older = -1;
   }
+  reusable_ = static_cast<int>(cache_.size());
   newest_ = oldest_ = -1;
   in_use_ = 1;
   LinkFront(0);
   cache_[0].page = 1;
-  cache_[0].pinned = true;
-  where_[1] = 0;
+  Mark(0, true, true);
+  MapPage(1, 0);
 }
 
 // --- Open, flush, close ----------------------------------------------------------------
@@ -627,7 +660,6 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_roo
   if (node == nullptr) return nullptr;
   int n = Count(node);
   bool bad = n > kTbxMaxEntries || (n == 0 && (page != 1 || !(IsLeaf(node) || growing_root)));
-  for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
   if (bad) {
     SetDbError(kDbIndexDamaged);
     return nullptr;
@@ -1063,14 +1095,14 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
       if (NewPage() == nullptr) return;
       std::uint32_t p = PageOfNewest();
       SwapBuffers(1, p);
-      std::uint8_t* root = cache_[where_[1]].buffer.get();
+      std::uint8_t* root = Buffer(1);
       SetCount(root, 0);
       SetChild(root, 0, p);
       SetClean(1, false);
       SetPinned(p, true);
       path_[2] = static_cast<std::int32_t>(p);
       depth_ = 2;
-      node = cache_[where_[p]].buffer.get();
+      node = Buffer(p);
     }
     std::uint8_t* right = NewPage();
     if (right == nullptr) return;
@@ -1158,7 +1190,7 @@ void TbxIndex::DeleteCurrent() {
     std::uint8_t* leaf = LoadNode(page, depth_);
     if (leaf == nullptr) return;
     SetClean(page, false);
-    PutKeyAndRecord(cache_[where_[inner]].buffer.get(), i, GetSlot(leaf, 1));
+    PutKeyAndRecord(Buffer(inner), i, GetSlot(leaf, 1));
     if (inner != 1) SetPinned(inner, false);
     node = leaf;
     i = 1;

@@ -40,7 +40,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/db_file.h"
@@ -176,6 +175,10 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::uint8_t* GetPage(std::uint32_t page);
   std::uint8_t* NewPage() { return GetPage(0xFFFFFFFFu); }
   void FreePage(std::uint32_t page);
+  void Mark(int e, bool clean, bool pinned);
+  int EntryOf(std::uint32_t page) const;
+  void MapPage(std::uint32_t page, int e);
+  std::uint8_t* Buffer(std::uint32_t page);
   void SetClean(std::uint32_t page, bool clean);
   void SetPinned(std::uint32_t page, bool pinned);
   void ReleasePins();
@@ -209,7 +212,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::vector<CacheEntry> cache_;  // capacity = size; entries [0, in_use_) are in use
   int in_use_ = 0;
   int newest_ = -1, oldest_ = -1;
-  std::unordered_map<std::uint32_t, int> where_;  // page -> cache entry
+  std::vector<int> where_;                         // page -> cache entry, -1 for none
+  int reusable_ = 0;                               // entries clean and unpinned (free ones included)
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete
 };
 

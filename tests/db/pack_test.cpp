@@ -120,13 +120,16 @@ TEST_F(PackTest, FailedRenameLeavesTheOldFile) {
   MakeTable({"A", "B", "C"});
   DeleteRecords({2});
   auto before = disk_.Contents("T.DBF");
+  // Files reopened while the faults are installed keep using them: the
+  // injecting file system must outlive the table.
+  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::FaultInjectingFileSystem faults(&disk_);
     platform::ScopedFileSystem scoped(&faults);
     faults.FailRename(1);
     table_->Pack();
     EXPECT_EQ(TakeDbError(), platform::kIoAccessDenied);
     ClearEngine();
+    faults.Reset();
   }
   EXPECT_EQ(disk_.Contents("T.DBF"), before);
   EXPECT_FALSE(disk_.Exists("T.TMP"));
@@ -138,13 +141,16 @@ TEST_F(PackTest, FailedCopyLeavesTheOldFileAndNoTemporary) {
   MakeTable({"A", "B", "C"});
   DeleteRecords({2});
   auto before = disk_.Contents("T.DBF");
+  // Files reopened while the faults are installed keep using them: the
+  // injecting file system must outlive the table.
+  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::FaultInjectingFileSystem faults(&disk_);
     platform::ScopedFileSystem scoped(&faults);
     faults.FailWrite(4);
     table_->Pack();
     EXPECT_NE(TakeDbError(), 0);
     ClearEngine();
+    faults.Reset();
   }
   EXPECT_EQ(disk_.Contents("T.DBF"), before);
   EXPECT_FALSE(disk_.Exists("T.TMP"));
@@ -215,13 +221,16 @@ TEST_F(PackTest, FailedMemoRenameLeavesTheOldMemoFile) {
   MakeMemoTable({"one", "two"});
   table_->Flush();
   auto before = disk_.Contents("M.DBT");
+  // Files reopened while the faults are installed keep using them: the
+  // injecting file system must outlive the table.
+  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::FaultInjectingFileSystem faults(&disk_);
     platform::ScopedFileSystem scoped(&faults);
     faults.FailRename(1);
     EXPECT_TRUE(table_->PackMemo());
     EXPECT_EQ(TakeDbError(), platform::kIoAccessDenied);
     ClearEngine();
+    faults.Reset();
   }
   EXPECT_EQ(disk_.Contents("M.DBT"), before);
   EXPECT_FALSE(disk_.Exists("PACK.TMP"));

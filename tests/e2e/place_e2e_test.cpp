@@ -318,6 +318,18 @@ TEST_F(PlaceE2eTest, BackspaceAndF9ChangeNothing) {
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
+TEST_F(PlaceE2eTest, EngineErrorEndsTheProgramWithItsLineAndCode1) {
+  std::string data = ReadFileBytes(work_ / "CITY.DBF");
+  data[0] = 4;  // not a data file
+  std::ofstream(work_ / "CITY.DBF", std::ios::binary) << data;
+  const std::string before = Cfg();
+  EXPECT_EQ(RunLocation("<F7>"), 1);
+  const std::string out = ReadFileBytes(root_ / "out.txt");
+  EXPECT_NE(out.find("Es trat der Laufzeitfehler 303 in der Datei  auf!"), std::string::npos) << out;
+  EXPECT_EQ(Cfg(), before);
+  EXPECT_FALSE(fs::exists(work_ / "INDEX1.TBX"));
+}
+
 TEST_F(PlaceE2eTest, WorldMapMarksZeroZeroAtTheCentreAnd180WestAt20) {
   ASSERT_EQ(RunLocation("<CtrlF6> Null <Space> Island <CtrlEnter> <F2> <snap:world_map.png> <Enter>"
                         "<CtrlF6> Date <Space> Line <Down> <Down> +1800000 <CtrlEnter> <F2> <snap:west.png> <F9>"),

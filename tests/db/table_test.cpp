@@ -113,6 +113,26 @@ TEST_F(TableTest, AppendBlankFilesBlankKeysFirstAndReplaceMovesThem) {
   ExpectClean(*table_->Index(2));
 }
 
+TEST_F(TableTest, ReplaceOfALongKeyWithTheSameFirst23Characters) {
+  // The index files the record under its old key's first 23 characters; its
+  // new key shares them and sorts before the old one.
+  const std::string stem = "Llanfairpwllgwyngyllgog";  // 23 characters of key
+  MakeTable({stem + "Zeta", stem + "Mu", stem + "Omega", "Aarau"});
+  table_->GoTo(3);
+  PutFieldByName(*table_, "NAME", stem + "Alpha");
+  table_->Replace();
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(table_->RecNo(), 3);
+  EXPECT_EQ(WalkTable(), (std::vector<std::int32_t>{4, 3, 2, 1}));
+  ExpectClean(*table_->Index(1));
+  table_->GoTo(1);
+  PutFieldByName(*table_, "NAME", stem);  // exactly the stored 23 characters
+  table_->Replace();
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(WalkTable(), (std::vector<std::int32_t>{4, 1, 3, 2}));
+  ExpectClean(*table_->Index(1));
+}
+
 TEST_F(TableTest, ReplaceWithoutChangeWritesNothing) {
   MakeTable({"Bern", "Aarau"});
   table_->GoTo(1);

@@ -313,6 +313,18 @@ TEST_F(DiaryScreenTest, AFailureDuringSortAndSaveKeepsTheEntryAndRebuildsTheInde
   EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
 }
 
+TEST_F(DiaryScreenTest, WriteProtectedDirectoryShowsTheNoticeOnly) {
+  platform::HostFileSystem host_files;
+  platform::FaultInjectingFileSystem faulty(&host_files);
+  faulty.FailCreate(1);
+  platform::ScopedFileSystem scoped(&faulty);
+  host_->Then([] { EXPECT_EQ(ScreenText(12, 25, 25), "Disk is write-protected !"); });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_EQ(platform::QueuedKeyCount(), 1) << "the key stays unread";
+  EXPECT_FALSE(fs::exists(In("MYBKNDX1.TBX")));
+}
+
 TEST_F(DiaryScreenTest, AnEmptyDiaryTakesItsFirstEntry) {
   work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), {}));
   host_->Then([] { EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    0 "); });

@@ -84,7 +84,13 @@ bool NaturalOrder::Eof() { return data_->RecordCount() == 0 || eof_; }
 
 DbTable::DbTable(std::unique_ptr<DbfFile> data) : data_(std::move(data)), natural_(data_.get()) {}
 
-DbTable::~DbTable() = default;
+// A table destroyed while open is closed first (memo header, data file,
+// indexes), so that nothing written is lost; a pending engine error is kept.
+DbTable::~DbTable() {
+  if (!data_ || !data_->IsOpen()) return;
+  DbErrorSetAside aside;
+  Close();
+}
 
 std::unique_ptr<DbTable> InitTable(std::unique_ptr<DbfFile> data) {
   if (!DbEntryCheck() || data == nullptr) return nullptr;

@@ -196,7 +196,13 @@ TbxIndex::TbxIndex(std::string expanded_name, DbfFile* data) : DbFile(std::move(
   path_[1] = 1;
 }
 
-TbxIndex::~TbxIndex() = default;
+// An index destroyed while open is closed first, so that no page written only
+// to the cache is lost; a pending engine error is kept.
+TbxIndex::~TbxIndex() {
+  if (handle_ == nullptr) return;
+  DbErrorSetAside aside;
+  Close();
+}
 
 std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& key_field, DbfFile* data) {
   if (!DbEntryCheck()) return nullptr;

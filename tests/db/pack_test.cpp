@@ -74,6 +74,9 @@ class PackTest : public testing::IndexTest {
     if (!s.empty() && s.back() == '\x1A') s.pop_back();
     return s;
   }
+  // Files reopened while faults are installed keep using them: the injecting
+  // file system must outlive the table (declared before it).
+  platform::FaultInjectingFileSystem faults_{&disk_};
   std::unique_ptr<DbTable> table_;
 };
 
@@ -120,16 +123,13 @@ TEST_F(PackTest, FailedRenameLeavesTheOldFile) {
   MakeTable({"A", "B", "C"});
   DeleteRecords({2});
   auto before = disk_.Contents("T.DBF");
-  // Files reopened while the faults are installed keep using them: the
-  // injecting file system must outlive the table.
-  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::ScopedFileSystem scoped(&faults);
-    faults.FailRename(1);
+    platform::ScopedFileSystem scoped(&faults_);
+    faults_.FailRename(1);
     table_->Pack();
     EXPECT_EQ(TakeDbError(), platform::kIoAccessDenied);
     ClearEngine();
-    faults.Reset();
+    faults_.Reset();
   }
   EXPECT_EQ(disk_.Contents("T.DBF"), before);
   EXPECT_FALSE(disk_.Exists("T.TMP"));
@@ -141,16 +141,13 @@ TEST_F(PackTest, FailedCopyLeavesTheOldFileAndNoTemporary) {
   MakeTable({"A", "B", "C"});
   DeleteRecords({2});
   auto before = disk_.Contents("T.DBF");
-  // Files reopened while the faults are installed keep using them: the
-  // injecting file system must outlive the table.
-  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::ScopedFileSystem scoped(&faults);
-    faults.FailWrite(4);
+    platform::ScopedFileSystem scoped(&faults_);
+    faults_.FailWrite(4);
     table_->Pack();
     EXPECT_NE(TakeDbError(), 0);
     ClearEngine();
-    faults.Reset();
+    faults_.Reset();
   }
   EXPECT_EQ(disk_.Contents("T.DBF"), before);
   EXPECT_FALSE(disk_.Exists("T.TMP"));
@@ -221,16 +218,13 @@ TEST_F(PackTest, FailedMemoRenameLeavesTheOldMemoFile) {
   MakeMemoTable({"one", "two"});
   table_->Flush();
   auto before = disk_.Contents("M.DBT");
-  // Files reopened while the faults are installed keep using them: the
-  // injecting file system must outlive the table.
-  platform::FaultInjectingFileSystem faults(&disk_);
   {
-    platform::ScopedFileSystem scoped(&faults);
-    faults.FailRename(1);
+    platform::ScopedFileSystem scoped(&faults_);
+    faults_.FailRename(1);
     EXPECT_TRUE(table_->PackMemo());
     EXPECT_EQ(TakeDbError(), platform::kIoAccessDenied);
     ClearEngine();
-    faults.Reset();
+    faults_.Reset();
   }
   EXPECT_EQ(disk_.Contents("M.DBT"), before);
   EXPECT_FALSE(disk_.Exists("PACK.TMP"));

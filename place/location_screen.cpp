@@ -378,6 +378,9 @@ void LocationScreen() {
       ShowRecord();
     }
     City.Close();
+    // Closing writes what the table still holds in memory (index pages): a
+    // failure there is reported like any other engine error.
+    CheckEngineError();
     platform::SetTextBackground(0);
     platform::ClearScreen();
   }

@@ -1,0 +1,412 @@
+// I/O faults in the database screens. Each case is one run of a screen that
+// writes: a diary entry added or edited, a place added or edited, F7's
+// Location.cfg, and the rebuild of missing index files on entry. A first run
+// counts the writes, creates, renames and removes it makes; then the case is run
+// again from the same start once for every single one of them failing. After
+// each faulty run the screen is entered again without faults, and then:
+//   - the data file holds every record it held before, each either as before
+//     or as the clean run left it; a record appended by the run is absent,
+//     blank (the append was written, the filling not) or complete;
+//   - both index files pass the index check against the data file;
+//   - Location.cfg is the old file or the new one, byte for byte, and no
+//     temporary file is left behind;
+//   - no failure passed as success: the location screen ended with its error
+//     line and exit code 1 after a failed database write, and a run that
+//     reported nothing left exactly what the clean run left. The diary reports
+//     no engine errors; what it shows after its save must be what is stored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
+#include "place/diary_screen.h"
+#include "place/location_screen.h"
+#include "platform/files.h"
+#include "screen_test_support.h"
+#include "shell/state.h"
+
+namespace place {
+namespace {
+
+using namespace place_test;
+
+// ---- Fixtures ------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, int>> DiaryFields() {
+  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
+  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
+  f.push_back({"SORTDATE", 14});
+  return f;
+}
+
+std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
+                               const std::string& title) {
+  std::vector<std::string> r = {date, time, keyword, title, "first line of " + title};
+  for (int i = 2; i <= 10; ++i) r.push_back("");
+  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
+              time.substr(6, 2));
+  return r;
+}
+
+const std::vector<std::vector<std::string>> kEntries = {
+    Entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
+    Entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
+    Entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
+    Entry("03/15/1996", "20:00:00", "COMET", "Hyakutake"),
+};
+
+const std::vector<std::pair<std::string, int>> kCityFields = {
+    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
+
+const std::vector<std::vector<std::string>> kCities = {
+    {" Berlin", " Germany", "-0132400", "+523100", " +  1 ", " Brandenburg"},
+    {" Adelaide", " Australia", "-1383600", "-345600", " + 10 ", " South Australia"},
+    {" Z\x81rich", " Switzerland", "-0083200", "+472200", " +  1 ", ""},
+    {" New York", " USA", "+0740000", "+404200", " -  5 ", " New York"},
+    {" Cairo", " Egypt", "-0311500", "+300300", " +  2 ", ""},
+};
+
+const char kOldConfig[] = "PLACE=OLD PLACE\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00NB\r\nZONE=3\r\n";
+
+[[noreturn]] void ThrowExit(int code) { throw code; }
+
+// ---- A file system that logs what is done to which file -----------------------------------
+
+// Wraps a file system and notes, for every write, create, rename and remove,
+// the name of the file concerned, in order; the failing operation is named in
+// the messages of the checks.
+class OperationLog : public platform::FileSystem {
+ public:
+  explicit OperationLog(platform::FileSystem* inner) : inner_(inner) {}
+  std::vector<std::string> writes, creates, renames, removes;
+
+  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+    if (mode == platform::OpenMode::kCreate) creates.push_back(name);
+    std::unique_ptr<platform::OpenFile> inner;
+    int rc = inner_->Open(name, mode, &inner);
+    if (rc == 0) *out = std::make_unique<LoggedFile>(this, name, std::move(inner));
+    return rc;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    renames.push_back(from + " -> " + to);
+    return inner_->Rename(from, to);
+  }
+  int Remove(const std::string& name) override {
+    removes.push_back(name);
+    return inner_->Remove(name);
+  }
+  bool FindFile(const std::string& name, std::string* actual) override { return inner_->FindFile(name, actual); }
+  std::string Expand(const std::string& name) override { return inner_->Expand(name); }
+
+ private:
+  class LoggedFile : public platform::OpenFile {
+   public:
+    LoggedFile(OperationLog* log, std::string name, std::unique_ptr<platform::OpenFile> inner)
+        : log_(log), name_(std::move(name)), inner_(std::move(inner)) {}
+    int Read(void* b, std::size_t n, std::size_t* got) override { return inner_->Read(b, n, got); }
+    int Write(const void* b, std::size_t n) override {
+      log_->writes.push_back(name_);
+      return inner_->Write(b, n);
+    }
+    int Seek(std::uint64_t p) override { return inner_->Seek(p); }
+    int Size(std::uint64_t* s) override { return inner_->Size(s); }
+    int Truncate() override {
+      log_->writes.push_back(name_ + " (cut)");
+      return inner_->Truncate();
+    }
+    int Sync() override { return inner_->Sync(); }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    OperationLog* log_;
+    std::string name_;
+    std::unique_ptr<platform::OpenFile> inner_;
+  };
+  platform::FileSystem* inner_;
+};
+
+// ---- Cases ------------------------------------------------------------------------------------
+
+enum class Screen { kDiary, kLocation };
+
+struct Case {
+  const char* name;
+  Screen screen;
+  bool indexes_before;  // the index files exist when the faulty run starts
+  const char* keys;     // the run, up to the key that saves (or leaves)
+  const char* leave;    // keys after it
+};
+
+const Case kCases[] = {
+    {"DiaryNewEntry", Screen::kDiary, true,
+     "<CtrlF6> venus <Tab> <Tab> <Tab> Evening<Space>star <Tab> Bright<Space>in<Space>the<Space>west. "
+     "<CtrlEnter>",
+     "<Esc>"},
+    {"DiaryEditedDate", Screen::kDiary, true, "<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>",
+     "<Esc>"},
+    {"DiaryRebuildsMissingIndexes", Screen::kDiary, false, "", "<Esc>"},
+    {"LocationNewPlace", Screen::kLocation, true,
+     "<CtrlF6> Aarau <Down> Switzerland <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> canton "
+     "<CtrlEnter>",
+     "<F9>"},
+    {"LocationEditedRemark", Screen::kLocation, true,
+     "<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter>", "<F9>"},
+    {"LocationRebuildsMissingIndexes", Screen::kLocation, false, "", "<F9>"},
+    {"LocationF7WritesLocationCfg", Screen::kLocation, true, "<F3> Aarau <Enter> <F3> Adelaide <Enter>",
+     "<F7>"},
+};
+
+enum class Fault { kNone, kWrite, kCreate, kRename, kRemove };
+
+// What one run of a case did and showed.
+struct Outcome {
+  int exit_code = 0;           // 1 when the location screen ended the program
+  bool fired = false;          // the injected failure happened
+  bool write_protected = false;  // the screen showed its write-protected notice
+  std::string shown;           // the screen's record area right after the save
+  // The files written, created, renamed and removed, one entry per operation.
+  std::vector<std::string> writes, creates, renames, removes;
+};
+
+class FaultsTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override { Clear(); }
+
+  void Clear() {
+    platform::ResetPlatform();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_.reset();
+  }
+  // A fresh folder with the data file, the old Location.cfg and, as the case
+  // says, index files made by a clean run.
+  void Prepare() {
+    Clear();
+    db::InitSortBuffer();
+    work_ = std::make_unique<WorkFolder>();
+    work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), kEntries));
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, kCities));
+    work_->Write("Location.cfg", kOldConfig);
+    shell::Sky.PlaceName = "CAIRO";
+    shell::Sky.Longitude = 1;
+    shell::Sky.Latitude = 2;
+    shell::Sky.TimeZone = 3;
+    shell::Sky.LocationFileName = "Location.cfg";
+    EndProgram = ThrowExit;
+    if (GetParam().indexes_before) {
+      EXPECT_EQ(Enter(GetParam().leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
+    }
+  }
+  // Runs the case's screen once with the keys given; returns its exit code.
+  int Enter(const std::string& keys, std::string* shown, const std::string& leave = "") {
+    platform::RestoreTextMode();
+    platform::DiscardKeys();  // a key the write-protected notice left unread
+    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
+    StepHost* steps = host.get();
+    platform::InstallHost(std::move(host));
+    steps->Keys(keys);
+    if (shown) steps->Then([shown] { *shown = RecordArea(); });
+    if (!leave.empty()) steps->Keys(leave);
+    int code = 0;
+    try {
+      if (GetParam().screen == Screen::kDiary) {
+        DiaryScreen();
+      } else {
+        LocationScreen();
+      }
+    } catch (int c) {
+      code = c;
+    }
+    return code;
+  }
+  // The rows of the screen that show the current record and the page count.
+  static std::string RecordArea() {
+    std::string s;
+    for (int row = 2; row <= 13; ++row) s += ScreenText(row, 1, 80) + "\n";
+    return s;
+  }
+  // The page count " Pages :    5 " of a record area.
+  static std::string Pages(const std::string& area) { return area.size() >= 76 ? area.substr(62, 14) : ""; }
+  // One faulty (or, with kNone, counting) run of the case from a fresh start.
+  std::unique_ptr<Outcome> RunCase(Fault fault, long n) {
+    Prepare();
+    auto run = std::make_unique<Outcome>();
+    platform::HostFileSystem host;
+    platform::FaultInjectingFileSystem faulty(&host);
+    OperationLog log(&faulty);
+    switch (fault) {
+      case Fault::kNone: break;
+      case Fault::kWrite: faulty.FailWrite(n); break;
+      case Fault::kCreate: faulty.FailCreate(n); break;
+      case Fault::kRename: faulty.FailRename(n); break;
+      case Fault::kRemove: faulty.FailRemove(n); break;
+    }
+    {
+      platform::ScopedFileSystem scoped(&log);
+      run->exit_code = Enter(GetParam().keys, &run->shown, GetParam().leave);
+      run->write_protected = ScreenText(12, 25, 25) == "Disk is write-protected !" ||
+                             run->shown.find("Disk is write-protected !") != std::string::npos;
+    }
+    run->fired = faulty.Fired();
+    run->writes = log.writes;
+    run->creates = log.creates;
+    run->renames = log.renames;
+    run->removes = log.removes;
+    return run;
+  }
+
+  std::string DataName() const { return GetParam().screen == Screen::kDiary ? "MYBOOK" : "CITY"; }
+  std::vector<std::string> IndexNames() const {
+    if (GetParam().screen == Screen::kDiary) return {"MYBKNDX1", "MYBKNDX2"};
+    return {"INDEX1", "INDEX2"};
+  }
+  std::vector<std::vector<std::string>> Records() { return DbfRecords(work_->Path() / (DataName() + ".DBF")); }
+  std::string Config() { return ReadFileBytes(work_->Path() / "Location.cfg"); }
+
+  // Problems of both index files against the data file, as found on disk.
+  std::vector<std::string> IndexProblems() {
+    std::vector<std::string> problems;
+    auto data = db::DbfFile::OpenDbf(DataName());
+    if (!data) {
+      db::TakeDbError();
+      return {DataName() + ".DBF cannot be opened"};
+    }
+    data->Open();
+    for (const std::string& name : IndexNames()) {
+      auto index = db::OpenTbx(name, data.get());
+      if (!index) {
+        problems.push_back(name + " cannot be opened");
+        db::TakeDbError();
+        continue;
+      }
+      index->Open();
+      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(name + ": " + p);
+      index->Close();
+    }
+    data->Close();
+    if (int code = db::TakeDbError()) problems.push_back("engine error " + std::to_string(code));
+    db::TakeDbErrorFile();
+    return problems;
+  }
+  // The files of the folder other than the data, index and configuration files.
+  std::vector<std::string> StrayFiles() {
+    std::set<std::string> expected = {DataName() + ".DBF", "Location.cfg", "MYBOOK.DBF", "CITY.DBF"};
+    for (const std::string& n : IndexNames()) expected.insert(n + ".TBX");
+    std::vector<std::string> stray;
+    for (const auto& e : fs::directory_iterator(work_->Path())) {
+      std::string name = e.path().filename().string();
+      if (!expected.count(name)) stray.push_back(name);
+    }
+    return stray;
+  }
+
+  std::unique_ptr<WorkFolder> work_;
+};
+
+bool Blank(const std::vector<std::string>& record) {
+  return std::all_of(record.begin(), record.end(),
+                     [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; });
+}
+
+TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
+  const Case& c = GetParam();
+  // The start and the clean run's result.
+  Prepare();
+  const auto before = Records();
+  std::unique_ptr<Outcome> clean = RunCase(Fault::kNone, 0);
+  ASSERT_EQ(clean->exit_code, 0);
+  ASSERT_FALSE(clean->write_protected);
+  const auto after = Records();
+  const std::string after_config = Config();
+  ASSERT_EQ(IndexProblems(), std::vector<std::string>{});
+  ASSERT_GE(after.size(), before.size());
+  if (c.screen == Screen::kLocation && std::string(c.leave) == "<F7>") {
+    ASSERT_NE(after_config, kOldConfig);
+  }
+  const struct {
+    Fault fault;
+    const char* what;
+    std::size_t count;
+    const std::vector<std::string>* names;
+  } kinds[] = {
+      {Fault::kWrite, "write", clean->writes.size(), &clean->writes},
+      {Fault::kCreate, "create", clean->creates.size(), &clean->creates},
+      {Fault::kRename, "rename", clean->renames.size(), &clean->renames},
+      {Fault::kRemove, "remove", clean->removes.size(), &clean->removes},
+  };
+  ASSERT_GT(clean->writes.size(), 0u);
+  for (const auto& kind : kinds) {
+    for (std::size_t n = 1; n <= kind.count; ++n) {
+      std::unique_ptr<Outcome> run = RunCase(kind.fault, static_cast<long>(n));
+      const std::string at = std::string(kind.what) + " " + std::to_string(n) + " of " +
+                             std::to_string(kind.count) + " (" + (*kind.names)[n - 1] + ")";
+      SCOPED_TRACE(at);
+      ASSERT_TRUE(run->fired);
+      const bool config_failed = (*kind.names)[n - 1].find("Location") != std::string::npos;
+      // A file that cannot be removed is left as it was: the screens go on with it.
+      const bool harmless = kind.fault == Fault::kRemove;
+      // What the faulty run left, before the screen is entered again.
+      const auto left = Records();
+      const std::string left_config = Config();
+
+      // Reported or not: a failure of the database files ends the location
+      // screen with code 1; the write-protected notice stands for the test
+      // file; a failure of Location.cfg is silent by design.
+      if (c.screen == Screen::kLocation) {
+        if (run->write_protected || config_failed || harmless) {
+          EXPECT_EQ(run->exit_code, 0);
+        } else {
+          EXPECT_EQ(run->exit_code, 1) << "a failed database operation was not reported";
+        }
+      }
+      if (run->exit_code == 0 && !run->write_protected) {
+        if (c.screen == Screen::kLocation || harmless) {
+          EXPECT_EQ(left, after) << "a run that reported nothing did not make the whole save";
+        } else if (left != after) {
+          // The diary reports no engine errors, but its page count must not
+          // be the one of a save that was made.
+          EXPECT_NE(Pages(run->shown), Pages(clean->shown)) << "the diary shows a save it did not make";
+        }
+      }
+      if (run->write_protected) {
+        EXPECT_EQ(left, before);
+      }
+      EXPECT_TRUE(left_config == kOldConfig || left_config == after_config) << left_config;
+      if (config_failed) {
+        EXPECT_EQ(left_config, kOldConfig);
+      }
+
+      // Entering again without faults.
+      EXPECT_EQ(Enter(c.leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
+      EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+      const auto now = Records();
+      EXPECT_EQ(now, left) << "entering again changed the data";
+      ASSERT_GE(now.size(), before.size()) << "records lost";
+      ASSERT_LE(now.size(), after.size());
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        if (i < before.size()) {
+          EXPECT_TRUE(now[i] == before[i] || now[i] == after[i]) << "record " << i + 1 << " damaged";
+        } else {
+          EXPECT_TRUE(now[i] == after[i] || Blank(now[i])) << "record " << i + 1 << " half-written";
+        }
+      }
+      std::vector<std::string> stray = StrayFiles();
+      if (harmless) std::erase(stray, std::string("TEST.TST"));
+      EXPECT_EQ(stray, std::vector<std::string>{});
+      if (::testing::Test::HasFailure()) return;  // the first failing step is enough
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FaultsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace place

@@ -445,4 +445,29 @@ TEST_F(PlaceE2eTest, HorizonViewKeyWOpensTheDiary) {
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
 }
 
+TEST_F(PlaceE2eTest, FirstRunSeedsTheCityDatabaseAndTheDiary) {
+  const fs::path data_home = root_ / "xdg";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(root_.c_str()) != 0) _exit(126);
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    execl(ZEN_EXECUTABLE, ZEN_EXECUTABLE, "--headless", "--keys", "<wait:5> <Esc>", "/5", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const fs::path user = data_home / "zenitharo";
+  for (const char* name : {"CITY.DBF", "MYBOOK.DBF"}) {
+    EXPECT_EQ(ReadFileBytes(user / name), ReadFileBytes(fs::path(ZEN_SHIPPED_DATA_DIR) / name)) << name;
+  }
+  // The diary ran there and built its index files on first use.
+  EXPECT_TRUE(fs::exists(user / "MYBKNDX1.TBX"));
+  EXPECT_TRUE(fs::exists(user / "MYBKNDX2.TBX"));
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ const char* const kTextFields[10] = {"Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "
 
 // ---- Layout ---------------------------------------------------------------------
 
+// The three key lines at column 13, rows 21 to 23, white on cyan.
 void DrawStatusLines() {
   const std::string updown{kArrowUp, kArrowDown};
   const std::string pm(1, kPlusMinus);
@@ -35,6 +36,7 @@ void DrawStatusLines() {
   Put(13, 23, "  ^PgUp/PgDn  First/Last   F4 Index    ESC Escape      ", kWhiteOnCyan);
 }
 
+// Frame, labels, blue boxes, title and key lines on the light grey screen.
 void DrawLayout() {
   DrawFrame(3, 0);
   Put(5, 5, "Key word ", kBlackOnGrey);
@@ -60,6 +62,7 @@ bool DrawIndexMarker() {
   return keyword;
 }
 
+// The current entry white on blue, then the page count white on magenta.
 void ShowRecord() {
   if (Book && Book.RecordCount() > 0) {
     Put(46, 5, Book.Get("DATE"), kWhiteOnBlue);
@@ -73,6 +76,7 @@ void ShowRecord() {
   Put(63, 2, std::string(" Pages : ") + pages, kWhiteOnMagenta);
 }
 
+// Light grey screen with the layout, the current entry and the marker.
 void RedrawScreen() {
   ClearTo(7);
   DrawLayout();
@@ -82,11 +86,13 @@ void RedrawScreen() {
 
 // ---- Opening and saving ----------------------------------------------------------------
 
+// MYBOOK with MYBKNDX1 (KEYWORD) and MYBKNDX2 (SORTDATE, the master); first entry.
 void OpenBook() {
   Book.OpenWithIndexes("MYBOOK", {{"MYBKNDX1", "KEYWORD"}, {"MYBKNDX2", "SORTDATE"}});
   if (Book && Book.RecordCount() > 0) Book.GoTop();
 }
 
+// Closes, removes both index files, opens again (rebuilding them), back to the entry.
 void SortAndSave() {
   Put(28, 21, "   Sort and Save ", kYellowOnCyan);
   std::int32_t record = Book ? Book.RecNo() : 0;
@@ -112,6 +118,7 @@ platform::FormField Field(int id, int column, int row, const std::string& pictur
   return f;
 }
 
+// A date field "mm/dd/yyyy" at column 46, row 5.
 platform::FormField DateField(int id, const std::string& value) {
   platform::FormField f = Field(id, 46, 5, "", value);
   f.date = true;
@@ -188,6 +195,7 @@ void Search() {
   Book.SeekBuffer();
 }
 
+// F1: the help text on blue until a key, then the screen again.
 void HelpScreen() {
   ClearTo(1);
   const std::string sq(1, kSquare);
@@ -208,10 +216,12 @@ void HelpScreen() {
   RedrawScreen();
 }
 
+// Runs a move of the cursor only when the diary has entries.
 void Move(void (*move)()) {
   if (Book && Book.RecordCount() > 0) move();
 }
 
+// One key of the loop (extended: the second code of a 0-prefixed key).
 void HandleKey(std::uint8_t code, bool extended) {
   namespace k = platform::keys;
   if (!extended) {
@@ -240,6 +250,7 @@ void HandleKey(std::uint8_t code, bool extended) {
 
 }  // namespace
 
+// Entry, key loop and leaving of the screen (see diary_screen.h).
 void DiaryScreen() {
   Leave = false;
   if (!shell::DirectoryWritable()) {

@@ -36,6 +36,7 @@ void DefaultEndProgram(int exit_code) { std::exit(platform::FinishRun(exit_code)
 
 // ---- Layout ---------------------------------------------------------------------
 
+// The three key lines at column 8, rows 20 to 22, white on cyan.
 void DrawStatusLines() {
   const std::string updown{kArrowUp, kArrowDown};
   const std::string pm(1, kPlusMinus);
@@ -106,6 +107,7 @@ void ShowRecord() {
   CheckEngineError();
 }
 
+// Light grey screen with the layout, the current record and the marker.
 void RedrawScreen() {
   ClearTo(7);
   DrawLayout();
@@ -115,6 +117,7 @@ void RedrawScreen() {
 
 // ---- Opening and saving ----------------------------------------------------------------
 
+// CITY with INDEX1 (LOCATION) and INDEX2 (COUNTRY); first record; city order.
 void OpenCityTable() {
   City.OpenWithIndexes("CITY", {{"INDEX1", "LOCATION"}, {"INDEX2", "COUNTRY"}});
   if (City && City.RecordCount() > 0) City.GoTop();
@@ -135,6 +138,7 @@ void SortAndSave() {
 
 // ---- Forms --------------------------------------------------------------------------------
 
+// Rows 19 to 23, 70 blanks from column 6, in the attribute.
 void ClearHelpRows(std::uint8_t attribute) {
   for (int row = 19; row <= 23; ++row) Blank(6, row, 70, attribute);
 }
@@ -266,6 +270,7 @@ void HelpScreen() {
   RedrawScreen();
 }
 
+// Runs a move of the cursor only when the table has records.
 void Move(void (*move)()) {
   if (City && City.RecordCount() > 0) move();
 }
@@ -313,10 +318,12 @@ void HandleKey(std::uint8_t code, bool extended) {
 
 void (*EndProgram)(int exit_code) = DefaultEndProgram;
 
+// Code and file name -> the report line (see location_screen.h).
 std::string EngineErrorLine(int code, const std::string& file) {
   return "Es trat der Laufzeitfehler " + std::to_string(code) + " in der Datei " + file + " auf! ";
 }
 
+// Current record -> PlaceName, Longitude, Latitude, TimeZone of shell::Sky.
 void UseSelectedCity() {
   if (!City || City.RecordCount() == 0) return;
   std::string location = City.Get("LOCATION");
@@ -326,6 +333,7 @@ void UseSelectedCity() {
   shell::Sky.TimeZone = StoredZoneHours(City.Get("ZONE"));
 }
 
+// F2: the 640x480 map with the current place; back to the text screen after a key.
 void ShowPlaceOnMap() {
   std::int32_t record = City ? City.RecNo() : 0;
   platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
@@ -349,6 +357,7 @@ void ShowPlaceOnMap() {
   shell::HideCursor();
 }
 
+// Entry, key loop and leaving of the screen (see location_screen.h).
 void LocationScreen() {
   Leave = false;
   if (!shell::DirectoryWritable()) {

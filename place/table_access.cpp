@@ -31,6 +31,7 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
   }
 }
 
+// Done, then the table object is destroyed.
 void TableHandle::Close() {
   if (!table_) return;
   table_->Done();
@@ -39,6 +40,7 @@ void TableHandle::Close() {
 
 std::int32_t TableHandle::RecordCount() { return table_ ? table_->RecordCount() : 0; }
 std::int32_t TableHandle::RecNo() { return table_ ? table_->RecNo() : 0; }
+// The moves and record operations pass to the table when there is one.
 void TableHandle::GoTop() {
   if (table_) table_->GoTop();
 }
@@ -68,6 +70,7 @@ void TableHandle::AppendBlank() {
 void TableHandle::Replace() {
   if (table_) table_->Replace();
 }
+// Field text by name; "" without a table.
 std::string TableHandle::Get(const std::string& field) {
   return table_ ? db::GetFieldByName(*table_, field) : "";
 }

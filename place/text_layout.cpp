@@ -8,14 +8,17 @@
 
 namespace place {
 
+// Text at (column, row) in the attribute; the cursor stays.
 void Put(int column, int row, const std::string& text, std::uint8_t attribute) {
   platform::WriteTextAt(column, row, text, attribute);
 }
 
+// `count` blanks at (column, row) in the attribute.
 void Blank(int column, int row, int count, std::uint8_t attribute) {
   Put(column, row, std::string(static_cast<std::size_t>(count), ' '), attribute);
 }
 
+// Background colour 0..7 -> the whole screen blank in it.
 void ClearTo(int background) {
   platform::SetTextBackground(background);
   platform::ClearScreen();
@@ -36,6 +39,7 @@ void DrawFrame(int separator1, int separator2) {
   }
 }
 
+// The notice of a directory that cannot be written (see text_layout.h).
 void ShowWriteProtected() {
   shell::SaveCursorShape();
   shell::HideCursor();
@@ -46,6 +50,7 @@ void ShowWriteProtected() {
   shell::RestoreCursorShape();
 }
 
+// Name in the current directory -> deleted when it is there.
 void DeleteIfPresent(const std::string& name) {
   if (shell::FileExistsIn("", name)) shell::DeleteFileNamed(name);
 }

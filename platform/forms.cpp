@@ -14,6 +14,7 @@ constexpr char kDatePicture[] = "mm/dd/yyyy";
 
 bool IsDigit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
+// Every character code 32..255 but 127: what "X" accepts.
 std::string AnyCharacter() {
   std::string all;
   for (int c = 32; c <= 255; ++c) {
@@ -40,6 +41,7 @@ bool IsCalendarDate(const std::string& text) {
   return day <= days;
 }
 
+// The built-in picture characters; no fields yet.
 Form::Form(FormColours colours) : colours_(colours) {
   picture_chars_['X'] = AnyCharacter();
   picture_chars_['9'] = "0123456789";
@@ -50,6 +52,7 @@ Form::Form(FormColours colours) : colours_(colours) {
   picture_chars_['1'] = " 01";
 }
 
+// Binds a picture character to the characters it accepts.
 void Form::DefinePictureChar(char picture_char, const std::string& allowed) {
   picture_chars_[static_cast<std::uint8_t>(picture_char)] = allowed;
 }
@@ -64,6 +67,7 @@ int Form::AddField(FormField field) {
   return static_cast<int>(fields_.size()) - 1;
 }
 
+// The callback run with the field id on entering a field.
 void Form::SetEnterCallback(std::function<void(int id)> callback) {
   on_enter_ = std::move(callback);
 }
@@ -72,6 +76,7 @@ void Form::SetMessageRow(int row) { message_row_ = std::clamp(row, 1, kTextRows)
 
 const std::string& Form::Text(int index) const { return fields_.at(index).text; }
 
+// The text of the first field with that id ("" when none).
 std::string Form::TextOfId(int id) const {
   for (const Entry& e : fields_) {
     if (e.field.id == id) return e.text;
@@ -81,6 +86,7 @@ std::string Form::TextOfId(int id) const {
 
 // ---- Places --------------------------------------------------------------------
 
+// Place (0-based) -> whether the user may type there.
 bool Form::Editable(const Entry& e, int place) const {
   if (place < 0 || place >= static_cast<int>(e.field.picture.size())) return false;
   std::uint8_t p = static_cast<std::uint8_t>(e.field.picture[place]);
@@ -88,6 +94,7 @@ bool Form::Editable(const Entry& e, int place) const {
   return picture_chars_.count(p) != 0;
 }
 
+// Whether the picture takes the character at the place.
 bool Form::Accepts(const Entry& e, int place, std::uint8_t ch) const {
   if (!Editable(e, place)) return false;
   if (e.field.date) return IsDigit(ch);
@@ -95,6 +102,7 @@ bool Form::Accepts(const Entry& e, int place, std::uint8_t ch) const {
   return allowed.find(static_cast<char>(ch)) != std::string::npos;
 }
 
+// The first / last editable place of a field (0 when it has none).
 int Form::FirstPlace(const Entry& e) const {
   for (int p = 0; p < e.field.width; ++p) {
     if (Editable(e, p)) return p;
@@ -109,6 +117,7 @@ int Form::LastPlace(const Entry& e) const {
   return 0;
 }
 
+// The editable place after / before `place`, or -1.
 int Form::NextPlace(const Entry& e, int place) const {
   for (int p = place + 1; p < e.field.width; ++p) {
     if (Editable(e, p)) return p;
@@ -158,11 +167,13 @@ std::string Form::CheckField(const Entry& e) const {
 
 // ---- Screen --------------------------------------------------------------------
 
+// Writes a field's text in the field or the active attribute.
 void Form::Draw(int index, bool active) {
   const Entry& e = fields_[index];
   WriteTextAt(e.field.column, e.field.row, e.text, active ? colours_.active : colours_.field);
 }
 
+// Text cursor on the current place: underline, or a block when inserting.
 void Form::ShowCursor() {
   if (fields_.empty()) return;
   const Entry& e = fields_[current_];
@@ -170,6 +181,7 @@ void Form::ShowCursor() {
   SetCursorShape(insert_ ? 0 : 6, 7);
 }
 
+// Centred message on the message row; the cells under it are kept.
 void Form::ShowMessage(const std::string& text) {
   ClearMessage();
   std::string shown = text.substr(0, kTextColumns);
@@ -185,6 +197,7 @@ void Form::ShowMessage(const std::string& text) {
   ShowCursor();
 }
 
+// Puts back the cells under the message, if one is shown.
 void Form::ClearMessage() {
   if (message_.empty()) return;
   for (int c = 1; c <= kTextColumns; ++c) {
@@ -197,6 +210,7 @@ void Form::ClearMessage() {
 
 // ---- Moving between fields --------------------------------------------------------
 
+// Makes a field current: first place, active colour, callback, cursor.
 void Form::EnterField(int index) {
   current_ = index;
   place_ = FirstPlace(fields_[index]);
@@ -205,6 +219,7 @@ void Form::EnterField(int index) {
   ShowCursor();
 }
 
+// Moves to another field when the current one is complete.
 bool Form::LeaveTo(int index) {
   std::string why = CheckField(fields_[current_]);
   if (!why.empty()) {
@@ -216,6 +231,7 @@ bool Form::LeaveTo(int index) {
   return true;
 }
 
+// Ends the form (see "Checks" in forms.h); false when it stays open.
 bool Form::EndForm(FormEnd how) {
   if (how == FormEnd::Accepted) {
     std::string why = CheckField(fields_[current_]);
@@ -262,6 +278,7 @@ void Form::DeleteAt(int place) {
   e.text[p] = ' ';
 }
 
+// A typed character at the cursor, overwriting or inserting; cursor on.
 void Form::TypeChar(std::uint8_t ch) {
   Entry& e = fields_[current_];
   if (!Accepts(e, place_, ch)) return;
@@ -280,6 +297,7 @@ void Form::TypeChar(std::uint8_t ch) {
 
 // ---- The state machine -----------------------------------------------------------------
 
+// Draws prompts and fields and enters the first field.
 void Form::Start() {
   CursorShape shape = GetCursorShape();
   saved_cursor_start_ = shape.start_line;
@@ -300,6 +318,7 @@ void Form::Start() {
   EnterField(0);
 }
 
+// One key (see the key table in forms.h); true once the form has ended.
 bool Form::Key(std::uint8_t code, bool extended) {
   if (ended_) return true;
   ClearMessage();
@@ -371,11 +390,13 @@ bool Form::Key(std::uint8_t code, bool extended) {
   return ended_;
 }
 
+// Takes away a message and restores the cursor shape found at Start.
 void Form::Finish() {
   ClearMessage();
   SetCursorShape(saved_cursor_start_, saved_cursor_end_);
 }
 
+// Start, keys from the keyboard until the form ends, Finish.
 FormEnd Form::Run() {
   Start();
   while (!ended_) {

@@ -13,21 +13,21 @@ TableHandle::~TableHandle() { Close(); }
 
 // The opening of both screens: data file, table, then the indexes, opened when
 // all their files can be opened, else created over their key fields.
-void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<IndexSpec>& indexes) {
+void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<IndexFile>& indexes) {
   Close();
   table_ = db::InitTable(db::DbfFile::OpenDbf(name));
   if (!table_) return;
   db::DbfFile* data = &table_->DataFile();
   bool all_there = true;
-  for (const IndexSpec& spec : indexes) {
-    if (db::FileOpenStatus(spec.file + ".TBX") != 0) all_there = false;
+  for (const IndexFile& index : indexes) {
+    if (db::FileOpenStatus(index.file + ".TBX") != 0) all_there = false;
   }
   if (all_there) {
-    for (const IndexSpec& spec : indexes) table_->AddIndex(db::OpenTbx(spec.file, data));
+    for (const IndexFile& index : indexes) table_->AddIndex(db::OpenTbx(index.file, data));
     table_->Open();
   } else {
     table_->Open();
-    for (const IndexSpec& spec : indexes) table_->AddIndex(db::CreateTbx(spec.file, spec.key_field, data));
+    for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.file, index.key_field, data));
   }
 }
 

@@ -14,7 +14,7 @@ class DbTable;
 namespace place {
 
 // One index of a screen's table: its file name without extension and its key field.
-struct IndexSpec {
+struct IndexFile {
   std::string file;
   std::string key_field;
 };
@@ -36,7 +36,7 @@ class TableHandle {
   // table; otherwise opens the table first and creates each index over its key
   // field (each is built from the data when it is added). The index added last
   // is the master.
-  void OpenWithIndexes(const std::string& name, const std::vector<IndexSpec>& indexes);
+  void OpenWithIndexes(const std::string& name, const std::vector<IndexFile>& indexes);
   // Closes the table and destroys it (Done); afterwards there is no table.
   void Close();
 

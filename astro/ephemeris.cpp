@@ -34,8 +34,8 @@ InstantFrame BeginInstant(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& 
   Hour = n.Hour;
   Minute = n.Minute;
   Second = n.Second;
-  // 3. Local texts.
-  DateTimeText local = FormatDateTime(fr.jd);
+  // 3. Local texts (of the same Julian Day, so of the fields just written back).
+  DateTimeText local = FormatCalendar(n);
   eph.LocalDate = std::move(local.DateText);
   eph.LocalTime = std::move(local.TimeText);
   // 4-5. UTC instant and its texts.

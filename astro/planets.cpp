@@ -134,7 +134,7 @@ namespace {
 // of longitude and latitude (1e-6 degree) and radius vector (1e-7 AU).
 struct PlutoTerm {
   int8_t j, s, p;
-  int32_t lSin, lCos, bSin, bCos, rSin, rCos;
+  double lSin, lCos, bSin, bCos, rSin, rCos;  // whole numbers, kept as reals for the sums
 };
 
 constexpr PlutoTerm PlutoTerms[43] = {

@@ -73,8 +73,10 @@ CalendarDate JulianToCalendar(JulianDate jd) {
 }
 
 // In: Julian Day. Out: " 5.  3 1996" style date text and "09:05:07" style time text.
-DateTimeText FormatDateTime(JulianDate jd) {
-  const CalendarDate d = JulianToCalendar(jd);
+DateTimeText FormatDateTime(JulianDate jd) { return FormatCalendar(JulianToCalendar(jd)); }
+
+// In: calendar date and time, fields in range. Out: the two texts.
+DateTimeText FormatCalendar(const CalendarDate& d) {
   char date[32];
   int k = 0;
   auto decimal = [&](int v) {  // no padding of its own

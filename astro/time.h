@@ -48,5 +48,8 @@ CalendarDate JulianToCalendar(JulianDate jd);
 // Julian Day -> DateText (day, ". ", month, " ", year with blank padding of day and month below
 // 10) and TimeText (hh:mm:ss with leading zeros).
 DateTimeText FormatDateTime(JulianDate jd);
+// The same texts for a date and time already converted (fields in range):
+// FormatDateTime(jd) == FormatCalendar(JulianToCalendar(jd)).
+DateTimeText FormatCalendar(const CalendarDate& d);
 
 }  // namespace astro

@@ -594,8 +594,29 @@ void TbxIndex::Flush() {
   for (int e = 0; e < in_use_; ++e)
     if (!cache_[e].clean && cache_[e].page != 0) dirty.push_back(e);
   std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return cache_[a].page < cache_[b].page; });
-  for (int e : dirty)
-    if (!WriteEntry(e)) return;
+  // Runs of consecutive pages go out in one write each, in ascending order.
+  std::vector<std::uint8_t> run;
+  for (std::size_t k = 0; k < dirty.size();) {
+    std::size_t end = k + 1;
+    while (end < dirty.size() && cache_[dirty[end]].page == cache_[dirty[end - 1]].page + 1) ++end;
+    if (end - k == 1) {
+      if (!WriteEntry(dirty[k])) return;
+      k = end;
+      continue;
+    }
+    run.resize((end - k) * kTbxPageSize);
+    for (std::size_t m = k; m < end; ++m)
+      std::memcpy(run.data() + (m - k) * kTbxPageSize, cache_[dirty[m]].buffer.get(), kTbxPageSize);
+    handle_->Seek(static_cast<std::uint64_t>(cache_[dirty[k]].page) * kTbxPageSize);
+    handle_->Write(run.data(), run.size());
+    if (!CheckIo()) return;
+    for (std::size_t m = k; m < end; ++m) {
+      int e = dirty[m];
+      Mark(e, true, cache_[e].pinned);
+      if (cache_[e].page == LastPage() + 1) SetHeaderWord32(kHdrLast, cache_[e].page);
+    }
+    k = end;
+  }
   handle_->Seek(0);
   handle_->Write(header_.data(), header_.size());
   if (!CheckIo()) return;
@@ -1344,6 +1365,55 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   batch.clear();
 }
 
+// The keys of records 1, 2, ... in turn, for a rebuild: the key field is read
+// from the data file in chunks of records, which gives the same text as
+// KeyOf record by record (records 1..count are read from the file, or from an
+// unchanged buffer that equals it) at a fraction of the reads.
+class TbxIndex::RecordKeyReader {
+ public:
+  explicit RecordKeyReader(TbxIndex& index) : index_(index) {
+    DbfFile& data = *index.data_;
+    field_ = index.KeyFieldNumber();
+    if (field_ > data.FieldCount()) return;  // KeyOf reports the bad field
+    if (field_ > 0) {
+      db::FieldDescriptor fd = data.FieldDescriptor(field_);
+      offset_ = fd.offset;
+      length_ = fd.length;
+    }
+    record_length_ = static_cast<std::uint32_t>(data.RecordLength());
+    per_chunk_ = std::max<std::uint32_t>(1, 65536 / std::max<std::uint32_t>(record_length_, 1));
+    usable_ = data.Handle() != nullptr && offset_ + length_ <= record_length_;
+  }
+  std::string KeyOf(std::int32_t record) {
+    if (!usable_) return index_.KeyOf(record);
+    DbfFile& data = *index_.data_;
+    if (record < first_ || record >= first_ + static_cast<std::int32_t>(held_)) {
+      std::uint32_t left = static_cast<std::uint32_t>(data.RecordCount() - record + 1);
+      held_ = std::min(per_chunk_, left);
+      first_ = record;
+      chunk_.resize(static_cast<std::size_t>(held_) * record_length_);
+      platform::File& file = *data.Handle();
+      file.Seek(static_cast<std::uint64_t>(data.HeaderLength()) +
+                static_cast<std::uint64_t>(record - 1) * record_length_);
+      file.ReadExact(chunk_.data(), chunk_.size());
+      if (!data.CheckIo()) {
+        held_ = 0;
+        return "";
+      }
+    }
+    std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
+    return KeyOfText(static_cast<char>(index_.header_[kHdrKeyType]), chunk_.substr(at, length_));
+  }
+
+ private:
+  TbxIndex& index_;
+  int field_ = 0;
+  std::uint32_t offset_ = 0, length_ = 1, record_length_ = 1, per_chunk_ = 1, held_ = 0;
+  std::int32_t first_ = 0;
+  bool usable_ = false;
+  std::string chunk_;
+};
+
 // Empties the tree and inserts the key of every record (deleted ones too),
 // collected in sorted batches as large as the sort buffer allows. The cache
 // may grow while this runs; it is back to 5 pages afterwards.
@@ -1381,8 +1451,9 @@ void TbxIndex::Rebuild() {
   bool ascending = true;
   std::int32_t inserted = 0;
   std::int32_t records = data_->RecordCount();
+  RecordKeyReader reader(*this);
   for (std::int32_t record = 1; record <= records && PeekDbError() == 0; ++record) {
-    std::string key = KeyOf(record);
+    std::string key = reader.KeyOf(record);
     if (PeekDbError() != 0) break;
     if (key.size() > 255) key.resize(255);
     if ((batch.size() + 1) * 6 + key_bytes + key.size() + 1 > size) {

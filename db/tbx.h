@@ -164,6 +164,7 @@ class TbxIndex : public DbFile, public RecordOrder {
     int depth;
   };
 
+  class RecordKeyReader;
   TbxIndex(std::string expanded_name, DbfFile* data);
 
   // Header fields.

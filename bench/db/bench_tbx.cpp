@@ -1,13 +1,18 @@
 // Index benchmark beside SQLite, in one binary: building an index over 100,000
 // records (Rebuild / CREATE INDEX), 100,000 look-ups through it (SeekBuffer /
 // an indexed SELECT of the first name >= the value) and 10,000 replaces that
-// change keys (Replace / UPDATE). Both sides keep their files in memory (our
-// in-memory file system, SQLite's ":memory:"), so neither pays for the disk.
+// change keys (Replace / UPDATE). Each job runs twice: with both sides'
+// files in memory (our in-memory file system, SQLite's ":memory:"), and with
+// both on disk in a temporary folder (SQLite with synchronous=OFF, as our
+// engine commits by closing and reopening a file but never syncs).
 // At the end the ratio of our time to SQLite's is printed for each job.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -37,16 +42,32 @@ std::string MakeName(std::mt19937& rng) {
   return s;
 }
 
+// A temporary folder for the runs on disk, removed at exit.
+const std::string& DiskFolder() {
+  static std::string folder = [] {
+    char name[] = "/tmp/zen_bench_tbx_XXXXXX";
+    char* made = ::mkdtemp(name);
+    if (made == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(DiskFolder()); });
+    return std::string(made);
+  }();
+  return folder;
+}
+
 struct Ours {
-  platform::MemoryFileSystem disk;
-  std::unique_ptr<platform::ScopedFileSystem> scoped;
+  platform::MemoryFileSystem memory;
+  platform::HostFileSystem host;
   std::unique_ptr<db::DbTable> table;
   std::vector<std::string> names;
+  bool on_disk;
 
-  Ours() {
-    scoped = std::make_unique<platform::ScopedFileSystem>(&disk);
+  platform::FileSystem* Files() { return on_disk ? static_cast<platform::FileSystem*>(&host) : &memory; }
+  std::string Path(const std::string& name) const { return on_disk ? DiskFolder() + "/" + name : name; }
+
+  explicit Ours(bool disk) : on_disk(disk) {
+    platform::ScopedFileSystem scoped(Files());
     db::InitSortBuffer();
-    auto dbf = db::DbfFile::InitDbf("CITY");
+    auto dbf = db::DbfFile::InitDbf(Path("CITY"));
     dbf->AddField(db::FieldDescriptor::Make("NAME", 'C', 30));
     dbf->CreateFile();
     dbf->Open();
@@ -60,15 +81,16 @@ struct Ours {
     dbf->Close();
     table = db::InitTable(std::move(dbf));
     table->Open();
-    table->AddIndex(db::CreateTbx("INDEX1", "NAME", &table->DataFile()));
+    table->AddIndex(db::CreateTbx(Path("INDEX1"), "NAME", &table->DataFile()));
     if (db::TakeDbError() != 0) std::abort();
   }
 };
 
 struct Peer {
   sqlite3* db = nullptr;
-  Peer(const std::vector<std::string>& names) {
-    sqlite3_open(":memory:", &db);
+  Peer(const std::vector<std::string>& names, bool on_disk) {
+    sqlite3_open(on_disk ? (DiskFolder() + "/city.sqlite").c_str() : ":memory:", &db);
+    if (on_disk) Exec("PRAGMA synchronous=OFF");
     Exec("CREATE TABLE city(id INTEGER PRIMARY KEY, name TEXT)");
     Exec("BEGIN");
     sqlite3_stmt* ins = nullptr;
@@ -89,17 +111,22 @@ struct Peer {
   }
 };
 
-Ours& TheOurs() {
-  static Ours o;
-  return o;
+Ours& TheOurs(bool disk) {
+  static Ours in_memory(false);
+  if (!disk) return in_memory;
+  static Ours on_disk(true);
+  return on_disk;
 }
-Peer& ThePeer() {
-  static Peer p(TheOurs().names);
-  return p;
+Peer& ThePeer(bool disk) {
+  static Peer in_memory(TheOurs(false).names, false);
+  if (!disk) return in_memory;
+  static Peer on_disk(TheOurs(true).names, true);
+  return on_disk;
 }
 
 void BM_Ours_Rebuild(benchmark::State& state) {
-  Ours& o = TheOurs();
+  Ours& o = TheOurs(state.range(0) != 0);
+  platform::ScopedFileSystem scoped(o.Files());
   for (auto _ : state) {
     o.table->Index(1)->Rebuild();
     if (db::PeekDbError() != 0) state.SkipWithError("engine error");
@@ -108,7 +135,7 @@ void BM_Ours_Rebuild(benchmark::State& state) {
 }
 
 void BM_Sqlite_CreateIndex(benchmark::State& state) {
-  Peer& p = ThePeer();
+  Peer& p = ThePeer(state.range(0) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     p.Exec("DROP INDEX IF EXISTS city_name");
@@ -119,7 +146,8 @@ void BM_Sqlite_CreateIndex(benchmark::State& state) {
 }
 
 void BM_Ours_SeekBuffer(benchmark::State& state) {
-  Ours& o = TheOurs();
+  Ours& o = TheOurs(state.range(0) != 0);
+  platform::ScopedFileSystem scoped(o.Files());
   std::mt19937 rng(2);
   std::int64_t checksum = 0;
   for (auto _ : state) {
@@ -137,8 +165,8 @@ void BM_Ours_SeekBuffer(benchmark::State& state) {
 }
 
 void BM_Sqlite_Select(benchmark::State& state) {
-  Peer& p = ThePeer();
-  const auto& names = TheOurs().names;
+  Peer& p = ThePeer(state.range(0) != 0);
+  const auto& names = TheOurs(state.range(0) != 0).names;
   sqlite3_stmt* q = nullptr;
   sqlite3_prepare_v2(p.db, "SELECT id FROM city WHERE name >= ?1 ORDER BY name LIMIT 1", -1, &q, nullptr);
   std::mt19937 rng(2);
@@ -157,7 +185,8 @@ void BM_Sqlite_Select(benchmark::State& state) {
 }
 
 void BM_Ours_Replace(benchmark::State& state) {
-  Ours& o = TheOurs();
+  Ours& o = TheOurs(state.range(0) != 0);
+  platform::ScopedFileSystem scoped(o.Files());
   std::mt19937 rng(3);
   for (auto _ : state) {
     for (int i = 0; i < kReplaces; ++i) {
@@ -172,7 +201,7 @@ void BM_Ours_Replace(benchmark::State& state) {
 }
 
 void BM_Sqlite_Update(benchmark::State& state) {
-  Peer& p = ThePeer();
+  Peer& p = ThePeer(state.range(0) != 0);
   sqlite3_stmt* u = nullptr;
   sqlite3_prepare_v2(p.db, "UPDATE city SET name = ?1 WHERE id = ?2", -1, &u, nullptr);
   std::mt19937 rng(3);
@@ -190,12 +219,12 @@ void BM_Sqlite_Update(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReplaces);
 }
 
-BENCHMARK(BM_Ours_Rebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Sqlite_CreateIndex)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Ours_SeekBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Sqlite_Select)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Ours_Replace)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Sqlite_Update)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ours_Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Sqlite_CreateIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ours_SeekBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Sqlite_Select)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ours_Replace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Sqlite_Update)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each run's time per iteration so that the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -208,10 +237,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const char* const pairs[][3] = {{"BM_Ours_Rebuild", "BM_Sqlite_CreateIndex", "build an index over 100,000 records"},
                                     {"BM_Ours_SeekBuffer", "BM_Sqlite_Select", "100,000 indexed look-ups"},
                                     {"BM_Ours_Replace", "BM_Sqlite_Update", "10,000 replaces changing keys"}};
-    std::printf("\nours / SQLite (time ratio, below 1 means faster):\n");
+    std::printf("\nours / SQLite (time ratio, below 1 means faster):   in memory   on disk\n");
     for (const auto& p : pairs) {
-      auto a = Find(p[0]), b = Find(p[1]);
-      if (a > 0 && b > 0) std::printf("  %-40s %6.2f\n", p[2], a / b);
+      std::printf("  %-45s", p[2]);
+      for (const char* where : {"/0/", "/1/"}) {
+        double a = Find(std::string(p[0]) + where), b = Find(std::string(p[1]) + where);
+        if (a > 0 && b > 0) std::printf("  %8.2f", a / b);
+        else std::printf("  %8s", "-");
+      }
+      std::printf("\n");
     }
   }
 

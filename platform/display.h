@@ -84,6 +84,12 @@ class DisplayDevice {
   void SetPixelAt(int page, int x, int y, std::uint8_t colour);
   std::uint8_t* PageData(int page);
   const std::uint8_t* PageData(int page) const;
+  // The active page's pixels, as PageData(ActivePage()) (nullptr in text mode),
+  // inline for the drawing library's inner loops.
+  std::uint8_t* ActivePixels() { return IsText() ? nullptr : pages_[active_page_].data(); }
+  const std::uint8_t* ActivePixels() const {
+    return IsText() ? nullptr : pages_[active_page_].data();
+  }
 
   // Text cells; column 0..79, row 0..24 (zero-based here; the text screen
   // layer of textscreen.h counts from 1). Out-of-range cells are ignored/blank.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fonts.h"
 
@@ -11,7 +12,8 @@ namespace platform {
 
 namespace {
 
-// The process-wide drawing state.
+// The process-wide drawing state (constant-initialised, so it exists before any
+// other static initialiser can draw).
 struct DrawingState {
   Viewport viewport;
   int colour = 15;
@@ -19,12 +21,14 @@ struct DrawingState {
   TextStyle text;
 };
 
-DrawingState& State() {
-  static DrawingState state;
-  return state;
-}
+DrawingState g_state;
 
-DisplayDevice& Dev() { return TheDisplay(); }
+DrawingState& State() { return g_state; }
+
+DisplayDevice& Dev() {
+  static DisplayDevice& device = TheDisplay();
+  return device;
+}
 
 // The clip rectangle in absolute coordinates: the viewport (clipping on) or
 // the screen, always within the screen.
@@ -32,40 +36,70 @@ struct ClipBox {
   int x1, y1, x2, y2;
 };
 
+// What one primitive draws on, looked up once: the active page's pixels
+// (nullptr in text mode: nothing is drawn), its row length, the clip box and
+// the viewport's origin. Every plotting helper below takes viewport-relative
+// coordinates and clips against the box.
+struct Target {
+  std::uint8_t* page;
+  int width;
+  ClipBox clip;
+  int ox, oy;
+
+  bool Inside(int ax, int ay) const {
+    return ax >= clip.x1 && ax <= clip.x2 && ay >= clip.y1 && ay <= clip.y2;
+  }
+  std::uint8_t* At(int ax, int ay) const {
+    return page + static_cast<std::size_t>(ay) * static_cast<std::size_t>(width) + ax;
+  }
+};
+
 ClipBox CurrentClip() {
   const Viewport& v = State().viewport;
-  int max_x = Dev().Width() - 1;
-  int max_y = Dev().Height() - 1;
+  DisplayDevice& dev = Dev();
+  int max_x = dev.Width() - 1;
+  int max_y = dev.Height() - 1;
   if (!v.clip) return ClipBox{0, 0, max_x, max_y};
   return ClipBox{std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, max_x),
                  std::min(v.y2, max_y)};
 }
 
+Target CurrentTarget() {
+  DisplayDevice& dev = Dev();
+  const Viewport& v = State().viewport;
+  return Target{dev.ActivePixels(), dev.Width(), CurrentClip(), v.x1, v.y1};
+}
+
 // Plots one viewport-relative pixel, clipped, without marking the display
-// changed (callers mark once per primitive).
-inline void PlotRaw(const ClipBox& clip, int x, int y, std::uint8_t colour) {
-  x += State().viewport.x1;
-  y += State().viewport.y1;
-  if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
-  std::uint8_t* page = Dev().PageData(Dev().ActivePage());
-  if (page == nullptr) return;
-  page[static_cast<std::size_t>(y) * Dev().Width() + x] = colour;
+// changed (callers mark once per primitive). The target's page is not null.
+inline void PlotRaw(const Target& t, int x, int y, std::uint8_t colour) {
+  x += t.ox;
+  y += t.oy;
+  if (!t.Inside(x, y)) return;
+  *t.At(x, y) = colour;
 }
 
 // Fills the viewport-relative run x1..x2 of row y, clipped.
-void FillRow(const ClipBox& clip, int x1, int x2, int y, std::uint8_t colour) {
-  const int ox = State().viewport.x1;
-  const int oy = State().viewport.y1;
-  int ay = y + oy;
-  if (ay < clip.y1 || ay > clip.y2) return;
+inline void FillRow(const Target& t, int x1, int x2, int y, std::uint8_t colour) {
+  int ay = y + t.oy;
+  if (ay < t.clip.y1 || ay > t.clip.y2) return;
   if (x1 > x2) std::swap(x1, x2);
-  int ax1 = std::max(x1 + ox, clip.x1);
-  int ax2 = std::min(x2 + ox, clip.x2);
+  int ax1 = std::max(x1 + t.ox, t.clip.x1);
+  int ax2 = std::min(x2 + t.ox, t.clip.x2);
   if (ax1 > ax2) return;
-  std::uint8_t* page = Dev().PageData(Dev().ActivePage());
-  if (page == nullptr) return;
-  std::fill(page + static_cast<std::size_t>(ay) * Dev().Width() + ax1,
-            page + static_cast<std::size_t>(ay) * Dev().Width() + ax2 + 1, colour);
+  std::memset(t.At(ax1, ay), colour, static_cast<std::size_t>(ax2 - ax1 + 1));
+}
+
+// Fills the viewport-relative run y1..y2 of column x, clipped.
+inline void FillColumn(const Target& t, int x, int y1, int y2, std::uint8_t colour) {
+  int ax = x + t.ox;
+  if (ax < t.clip.x1 || ax > t.clip.x2) return;
+  if (y1 > y2) std::swap(y1, y2);
+  int ay1 = std::max(y1 + t.oy, t.clip.y1);
+  int ay2 = std::min(y2 + t.oy, t.clip.y2);
+  if (ay1 > ay2) return;
+  std::uint8_t* p = t.At(ax, ay1);
+  for (int ay = ay1; ay <= ay2; ++ay, p += t.width) *p = colour;
 }
 
 std::uint8_t DrawColour() { return static_cast<std::uint8_t>(State().colour & 15); }
@@ -75,12 +109,22 @@ std::uint8_t FillColour() {
   return f.pattern == FillPattern::Empty ? 0 : static_cast<std::uint8_t>(f.colour & 15);
 }
 
-void LineRaw(const ClipBox& clip, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  if (t.page == nullptr) return;
   // A line wholly outside the clip box draws nothing: skip the walk.
-  const int ox = State().viewport.x1;
-  const int oy = State().viewport.y1;
-  if (std::max(x1, x2) + ox < clip.x1 || std::min(x1, x2) + ox > clip.x2 ||
-      std::max(y1, y2) + oy < clip.y1 || std::min(y1, y2) + oy > clip.y2) {
+  const int ox = t.ox;
+  const int oy = t.oy;
+  if (std::max(x1, x2) + ox < t.clip.x1 || std::min(x1, x2) + ox > t.clip.x2 ||
+      std::max(y1, y2) + oy < t.clip.y1 || std::min(y1, y2) + oy > t.clip.y2) {
+    return;
+  }
+  // Horizontal and vertical lines light every pixel between their ends.
+  if (y1 == y2) {
+    FillRow(t, x1, x2, y1, colour);
+    return;
+  }
+  if (x1 == x2) {
+    FillColumn(t, x1, y1, y2, colour);
     return;
   }
   int dx = std::abs(x2 - x1);
@@ -88,8 +132,13 @@ void LineRaw(const ClipBox& clip, int x1, int y1, int x2, int y2, std::uint8_t c
   int sx = x1 < x2 ? 1 : -1;
   int sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
+  // Walk in absolute coordinates.
+  x1 += ox;
+  y1 += oy;
+  x2 += ox;
+  y2 += oy;
   for (;;) {
-    PlotRaw(clip, x1, y1, colour);
+    if (t.Inside(x1, y1)) *t.At(x1, y1) = colour;
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -148,28 +197,53 @@ void EllipseQuadrant(int rx, int ry, Plot plot) {
   }
 }
 
-void EllipseOutline(const ClipBox& clip, int cx, int cy, int rx, int ry, std::uint8_t colour) {
+void EllipseOutline(const Target& t, int cx, int cy, int rx, int ry, std::uint8_t colour) {
+  if (t.page == nullptr) return;
   EllipseQuadrant(rx, ry, [&](int dx, int dy) {
-    PlotRaw(clip, cx + dx, cy + dy, colour);
-    PlotRaw(clip, cx - dx, cy + dy, colour);
-    PlotRaw(clip, cx + dx, cy - dy, colour);
-    PlotRaw(clip, cx - dx, cy - dy, colour);
+    PlotRaw(t, cx + dx, cy + dy, colour);
+    PlotRaw(t, cx - dx, cy + dy, colour);
+    PlotRaw(t, cx + dx, cy - dy, colour);
+    PlotRaw(t, cx - dx, cy - dy, colour);
   });
 }
 
+// One 8x8 glyph at size 1 with its top-left at absolute (ax, ay); the whole cell
+// lies inside the clip box.
+inline void GlyphUnclipped(const Target& t, int ax, int ay, const std::uint8_t* rows,
+                           std::uint8_t colour) {
+  std::uint8_t* line = t.At(ax, ay);
+  for (int row = 0; row < 8; ++row, line += t.width) {
+    const unsigned bits = rows[row];
+    if (bits == 0) continue;
+    for (int dot = 0; dot < 8; ++dot) {
+      if (bits & (0x80u >> dot)) line[dot] = colour;
+    }
+  }
+}
+
 void DrawBitmapText(int x, int y, std::string_view text) {
-  const ClipBox clip = CurrentClip();
+  const Target t = CurrentTarget();
+  if (t.page == nullptr) return;
   const int size = State().text.size;
   const std::uint8_t colour = DrawColour();
   for (unsigned char ch : text) {
-    for (int row = 0; row < 8; ++row) {
-      std::uint8_t bits = kFont8x8[ch][row];
-      if (bits == 0) continue;
-      for (int dot = 0; dot < 8; ++dot) {
-        if ((bits & (0x80 >> dot)) == 0) continue;
-        for (int sy = 0; sy < size; ++sy) {
-          for (int sx = 0; sx < size; ++sx) {
-            PlotRaw(clip, x + dot * size + sx, y + row * size + sy, colour);
+    const std::uint8_t* rows = kFont8x8[ch];
+    const int ax = x + t.ox;
+    const int ay = y + t.oy;
+    const int cell = 8 * size;
+    if (ax + cell - 1 < t.clip.x1 || ax > t.clip.x2 || ay + cell - 1 < t.clip.y1 ||
+        ay > t.clip.y2) {
+      // The whole cell is clipped away.
+    } else if (size == 1 && t.Inside(ax, ay) && t.Inside(ax + 7, ay + 7)) {
+      GlyphUnclipped(t, ax, ay, rows, colour);
+    } else {
+      for (int row = 0; row < 8; ++row) {
+        std::uint8_t bits = rows[row];
+        if (bits == 0) continue;
+        for (int dot = 0; dot < 8; ++dot) {
+          if ((bits & (0x80 >> dot)) == 0) continue;
+          for (int sy = 0; sy < size; ++sy) {
+            FillRow(t, x + dot * size, x + dot * size + size - 1, y + row * size + sy, colour);
           }
         }
       }
@@ -191,7 +265,8 @@ int StrokedAdvance(unsigned char ch) {
 }
 
 void DrawStrokedTextAt(int x, int y, std::string_view text) {
-  const ClipBox clip = CurrentClip();
+  const Target t = CurrentTarget();
+  if (t.page == nullptr) return;
   const std::uint8_t colour = DrawColour();
   const double scale = StrokedScale(State().text.size);
   int pen = 0;  // font units from x
@@ -203,7 +278,7 @@ void DrawStrokedTextAt(int x, int y, std::string_view text) {
         const StrokedPoint& p = kStrokedPoints[g->first + i];
         int nx = x + static_cast<int>(std::lround((pen + p.x - g->left) * scale));
         int ny = y + static_cast<int>(std::lround(p.y * scale));
-        if (!p.pen_up) LineRaw(clip, px, py, nx, ny, colour);
+        if (!p.pen_up) LineRaw(t, px, py, nx, ny, colour);
         px = nx;
         py = ny;
       }
@@ -279,34 +354,42 @@ void SetActivePage(int page) { Dev().SetActivePage(page); }
 void SetVisualPage(int page) { Dev().SetVisualPage(page); }
 
 void Bar(int x1, int y1, int x2, int y2) {
-  const ClipBox clip = CurrentClip();
-  if (y1 > y2) std::swap(y1, y2);
-  // Only the rows inside the clip box.
-  const int oy = State().viewport.y1;
-  y1 = std::max(y1, clip.y1 - oy);
-  y2 = std::min(y2, clip.y2 - oy);
-  const std::uint8_t colour = FillColour();
-  for (int y = y1; y <= y2; ++y) FillRow(clip, x1, x2, y, colour);
+  const Target t = CurrentTarget();
+  if (t.page != nullptr) {
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    // Only the part inside the clip box, row by row.
+    const int ay1 = std::max(y1 + t.oy, t.clip.y1);
+    const int ay2 = std::min(y2 + t.oy, t.clip.y2);
+    const int ax1 = std::max(x1 + t.ox, t.clip.x1);
+    const int ax2 = std::min(x2 + t.ox, t.clip.x2);
+    if (ax1 <= ax2) {
+      const std::uint8_t colour = FillColour();
+      const std::size_t n = static_cast<std::size_t>(ax2 - ax1 + 1);
+      for (int ay = ay1; ay <= ay2; ++ay) std::memset(t.At(ax1, ay), colour, n);
+    }
+  }
   Dev().MarkChanged();
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
-  const ClipBox clip = CurrentClip();
+  const Target t = CurrentTarget();
   const std::uint8_t c = DrawColour();
-  LineRaw(clip, x1, y1, x2, y1, c);
-  LineRaw(clip, x2, y1, x2, y2, c);
-  LineRaw(clip, x2, y2, x1, y2, c);
-  LineRaw(clip, x1, y2, x1, y1, c);
+  LineRaw(t, x1, y1, x2, y1, c);
+  LineRaw(t, x2, y1, x2, y2, c);
+  LineRaw(t, x2, y2, x1, y2, c);
+  LineRaw(t, x1, y2, x1, y1, c);
   Dev().MarkChanged();
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-  LineRaw(CurrentClip(), x1, y1, x2, y2, DrawColour());
+  LineRaw(CurrentTarget(), x1, y1, x2, y2, DrawColour());
   Dev().MarkChanged();
 }
 
 void PutPixel(int x, int y, int colour) {
-  PlotRaw(CurrentClip(), x, y, static_cast<std::uint8_t>(colour & 15));
+  const Target t = CurrentTarget();
+  if (t.page != nullptr) PlotRaw(t, x, y, static_cast<std::uint8_t>(colour & 15));
   Dev().MarkChanged();
 }
 
@@ -317,26 +400,26 @@ int GetPixel(int x, int y) {
 void Circle(int x, int y, int r) { Ellipse(x, y, r, r); }
 
 void Ellipse(int x, int y, int rx, int ry) {
-  EllipseOutline(CurrentClip(), x, y, std::max(rx, 0), std::max(ry, 0), DrawColour());
+  EllipseOutline(CurrentTarget(), x, y, std::max(rx, 0), std::max(ry, 0), DrawColour());
   Dev().MarkChanged();
 }
 
 void FillEllipse(int x, int y, int rx, int ry) {
   rx = std::max(rx, 0);
   ry = std::max(ry, 0);
-  const ClipBox clip = CurrentClip();
-  // Widest outline point of each row, then the rows filled inside the outline.
-  std::vector<int> half(static_cast<std::size_t>(ry) + 1, -1);
-  EllipseQuadrant(rx, ry, [&](int dx, int dy) {
-    half[dy] = std::max(half[dy], dx);
-  });
-  const std::uint8_t fill = FillColour();
-  for (int dy = 0; dy <= ry; ++dy) {
-    if (half[dy] < 0) continue;
-    FillRow(clip, x - half[dy], x + half[dy], y + dy, fill);
-    if (dy != 0) FillRow(clip, x - half[dy], x + half[dy], y - dy, fill);
+  const Target t = CurrentTarget();
+  if (t.page != nullptr) {
+    // Widest outline point of each row, then the rows filled inside the outline.
+    std::vector<int> half(static_cast<std::size_t>(ry) + 1, -1);
+    EllipseQuadrant(rx, ry, [&](int dx, int dy) { half[dy] = std::max(half[dy], dx); });
+    const std::uint8_t fill = FillColour();
+    for (int dy = 0; dy <= ry; ++dy) {
+      if (half[dy] < 0) continue;
+      FillRow(t, x - half[dy], x + half[dy], y + dy, fill);
+      if (dy != 0) FillRow(t, x - half[dy], x + half[dy], y - dy, fill);
+    }
+    EllipseOutline(t, x, y, rx, ry, DrawColour());
   }
-  EllipseOutline(clip, x, y, rx, ry, DrawColour());
   Dev().MarkChanged();
 }
 
@@ -381,26 +464,44 @@ PixelImage GetImage(int x1, int y1, int x2, int y2) {
   PixelImage image;
   image.width = x2 - x1 + 1;
   image.height = y2 - y1 + 1;
+  // Zero-filled: the part outside the screen stays 0.
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  const int ox = State().viewport.x1;
-  const int oy = State().viewport.y1;
-  const int page = Dev().ActivePage();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] =
-          Dev().PixelAt(page, x1 + x + ox, y1 + y + oy);
-    }
+  DisplayDevice& dev = Dev();
+  const std::uint8_t* page = dev.ActivePixels();
+  if (page == nullptr) return image;
+  const int width = dev.Width();
+  const int height = dev.Height();
+  const int ax1 = x1 + State().viewport.x1;
+  const int ay1 = y1 + State().viewport.y1;
+  // Columns and rows of the rectangle that lie on the screen.
+  const int c1 = std::max(0, -ax1);
+  const int c2 = std::min(image.width - 1, width - 1 - ax1);
+  const int r1 = std::max(0, -ay1);
+  const int r2 = std::min(image.height - 1, height - 1 - ay1);
+  if (c1 > c2) return image;
+  const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
+  for (int row = r1; row <= r2; ++row) {
+    std::memcpy(&image.pixels[static_cast<std::size_t>(row) * image.width + c1],
+                page + static_cast<std::size_t>(ay1 + row) * width + (ax1 + c1), n);
   }
   return image;
 }
 
 void PutImage(int x, int y, const PixelImage& image) {
   if (image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) return;
-  const ClipBox clip = CurrentClip();
-  for (int row = 0; row < image.height; ++row) {
-    for (int col = 0; col < image.width; ++col) {
-      PlotRaw(clip, x + col, y + row,
-              image.pixels[static_cast<std::size_t>(row) * image.width + col] & 15);
+  const Target t = CurrentTarget();
+  if (t.page != nullptr && image.width > 0 && image.height > 0) {
+    const int ax = x + t.ox;
+    const int ay = y + t.oy;
+    // Columns and rows of the image inside the clip box.
+    const int c1 = std::max(0, t.clip.x1 - ax);
+    const int c2 = std::min(image.width - 1, t.clip.x2 - ax);
+    const int r1 = std::max(0, t.clip.y1 - ay);
+    const int r2 = std::min(image.height - 1, t.clip.y2 - ay);
+    for (int row = r1; row <= r2 && c1 <= c2; ++row) {
+      const std::uint8_t* src = &image.pixels[static_cast<std::size_t>(row) * image.width + c1];
+      std::uint8_t* dst = t.At(ax + c1, ay + row);
+      for (int col = 0; col <= c2 - c1; ++col) dst[col] = src[col] & 15;
     }
   }
   Dev().MarkChanged();

@@ -16,6 +16,7 @@ void NaturalOrder::Rebuild() {
   if (!data_->IsOpen()) SetDbIoError(kDbFileNotOpen, data_->Name());
 }
 
+// The natural order has no file: seeks, Insert, DeleteCurrent and Zap give 103.
 void NaturalOrder::SeekFirst(const std::string&) {
   if (DbEntryCheck()) SetDbError(kDbFileNotOpen);
 }
@@ -32,12 +33,14 @@ void NaturalOrder::Zap() {
   if (DbEntryCheck()) SetDbError(kDbFileNotOpen);
 }
 
+// Record 1, or none in an empty file.
 void NaturalOrder::GoTop() {
   if (!DbEntryCheck()) return;
   current_ = data_->RecordCount() > 0 ? 1 : 0;
   bof_ = eof_ = false;
 }
 
+// The last record.
 void NaturalOrder::GoBottom() {
   if (!DbEntryCheck()) return;
   current_ = data_->RecordCount();
@@ -92,17 +95,20 @@ DbTable::~DbTable() {
   Close();
 }
 
+// Data file in (owned), a table out; none with an error pending or no data file.
 std::unique_ptr<DbTable> InitTable(std::unique_ptr<DbfFile> data) {
   if (!DbEntryCheck() || data == nullptr) return nullptr;
   return std::unique_ptr<DbTable>(new DbTable(std::move(data)));
 }
 
+// The number of listed indexes, 0..12.
 int DbTable::IndexCount() const {
   int n = 0;
   while (n < kDbMaxIndexes && indexes_[static_cast<std::size_t>(n)]) ++n;
   return n;
 }
 
+// Index 1, or the natural order without indexes.
 RecordOrder& DbTable::Master() {
   if (indexes_[0]) return *indexes_[0];
   return natural_;
@@ -176,6 +182,8 @@ void DbTable::AddIndex(std::unique_ptr<TbxIndex> index) {
   found_ = false;
 }
 
+// Rotates the index list (the master moves to the end) and positions the new
+// master on the current record; undone on failure. Needs two indexes.
 void DbTable::NextIndex() {
   if (!DbEntryCheck()) return;
   int n = IndexCount();
@@ -190,6 +198,10 @@ void DbTable::NextIndex() {
   found_ = false;
 }
 
+// Closes the master index, removes it from the list and deletes its file. The
+// next index, or the natural order, takes the current record. On failure the
+// list is restored and the index reopened (when the data file is open). 403
+// without an index.
 void DbTable::DropMasterIndex() {
   if (!DbEntryCheck()) return;
   int n = IndexCount();
@@ -221,6 +233,7 @@ void DbTable::DropMasterIndex() {
 
 std::string DbTable::MasterIndexName() { return indexes_[0] ? indexes_[0]->Name() : ""; }
 
+// The master index's key field; 403 without an index.
 db::FieldDescriptor DbTable::MasterKeyField() {
   if (!DbEntryCheck()) return db::FieldDescriptor();
   if (!indexes_[0]) {
@@ -257,6 +270,7 @@ void DbTable::Open() {
   for (int i = opened - 1; i >= 0; --i) indexes_[static_cast<std::size_t>(i)]->Close();
 }
 
+// Commits the data file, the memo file (with its header) and every index.
 void DbTable::Flush() {
   if (!data_->IsOpen() || !DbEntryCheck()) return;
   data_->Flush();
@@ -267,6 +281,7 @@ void DbTable::Flush() {
   for (int i = 0; i < IndexCount(); ++i) indexes_[static_cast<std::size_t>(i)]->Flush();
 }
 
+// Closes the memo file (writing its header), the data file and every index.
 void DbTable::Close() {
   if (!data_->IsOpen() || !DbEntryCheck()) return;
   if (data_->HasMemo() && memo_ && memo_->IsOpen()) {
@@ -366,6 +381,7 @@ void DbTable::GoTo(std::int32_t record) {
   natural_.SetRecord(record);
 }
 
+// The first record of the master order (past deleted ones when skipping them).
 void DbTable::GoTop() {
   if (!DbEntryCheck()) return;
   Master().GoTop();
@@ -374,6 +390,7 @@ void DbTable::GoTop() {
   found_ = false;
 }
 
+// The last record of the master order (before deleted ones when skipping them).
 void DbTable::GoBottom() {
   if (!DbEntryCheck()) return;
   Master().GoBottom();
@@ -443,11 +460,13 @@ void DbTable::SkipPastDeleted(bool forward) {
   }
 }
 
+// Inverts skip deleted and returns the new value.
 bool DbTable::ToggleSkipDeleted() {
   skip_deleted_ = !skip_deleted_;
   return skip_deleted_;
 }
 
+// Whether the last seek found exactly its key; 403 without an index.
 bool DbTable::Found() {
   if (!DbEntryCheck()) return false;
   if (!indexes_[0]) {
@@ -480,6 +499,7 @@ void DbTable::SeekBuffer() {
   found_ = index.KeyOf(data_->RecNo()) == key && PeekDbError() == 0;
 }
 
+// As SeekBuffer, on the last key <= the key; below every key it lands on the first record.
 void DbTable::SeekBufferLast() {
   if (!DbEntryCheck()) return;
   if (!indexes_[0]) {
@@ -516,12 +536,14 @@ int FieldNumberOf(DbTable& table, const std::string& name) {
 
 }  // namespace
 
+// Field text by name (memo fields through the exchange file); 402 for an unknown name.
 std::string GetFieldByName(DbTable& table, const std::string& name) {
   if (!DbEntryCheck()) return "";
   int n = FieldNumberOf(table, name);
   return table.GetFieldByIndex(n);
 }
 
+// Stores a field text by name (memo fields from the exchange file); 402 for an unknown name.
 void PutFieldByName(DbTable& table, const std::string& name, const std::string& text) {
   if (!DbEntryCheck()) return;
   int n = FieldNumberOf(table, name);

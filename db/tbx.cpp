@@ -147,6 +147,7 @@ std::string NumericKey(const std::string& text) {
   return std::string(1, static_cast<char>(0x40 + s.size())) + s;
 }
 
+// Field type and text in, the key out: C and N transformed, other types as they stand.
 std::string KeyOfText(char type, const std::string& text) {
   if (type == 'C') return CharacterKey(text);
   if (type == 'N') return NumericKey(text);
@@ -159,11 +160,13 @@ int CompareKeys(const std::string& a, const std::string& b) { return CompareView
 
 void InitSortBuffer() { g_sort_buffer.assign(kSortBufferDefault, 0); }
 
+// Size in bytes (at most 65535) in; the new buffer holds at least 16384 bytes.
 void SetSortBufferSize(std::uint32_t size) {
   std::uint32_t n = std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
   g_sort_buffer.assign(n, 0);
 }
 
+// The sort buffer's size in bytes (allocating the default one when none exists).
 std::uint32_t SortBufferSize() {
   if (g_sort_buffer.empty()) InitSortBuffer();
   return static_cast<std::uint32_t>(g_sort_buffer.size());
@@ -204,6 +207,8 @@ TbxIndex::~TbxIndex() {
   Close();
 }
 
+// Name, key field name and data file in; a closed, empty index out (see tbx.h).
+// The file: the header, 960 zero bytes, and an empty root page.
 std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& key_field, DbfFile* data) {
   if (!DbEntryCheck()) return nullptr;
   if (data == nullptr) {
@@ -258,6 +263,8 @@ std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& 
   return index;
 }
 
+// Name and data file in; the index of an existing file out, closed (see tbx.h).
+// Empty is set when the root page holds no entry.
 std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
   if (!DbEntryCheck()) return nullptr;
   if (data == nullptr) {
@@ -321,6 +328,7 @@ void TbxIndex::Unlink(int e) {
   c.newer = c.older = -1;
 }
 
+// Puts cache entry e at the front of the use order (the most recent).
 void TbxIndex::LinkFront(int e) {
   CacheEntry& c = cache_[e];
   c.newer = -1;
@@ -377,15 +385,18 @@ void TbxIndex::Mark(int e, bool clean, bool pinned) {
   reusable_ += (clean && !pinned) ? 1 : 0;
 }
 
+// The cache entry holding a page, or -1.
 int TbxIndex::EntryOf(std::uint32_t page) const {
   return page < where_.size() ? where_[page] : -1;
 }
 
+// Records that cache entry e holds the page.
 void TbxIndex::MapPage(std::uint32_t page, int e) {
   if (page >= where_.size()) where_.resize(static_cast<std::size_t>(page) + 1, -1);
   where_[page] = e;
 }
 
+// The buffer of a cached page without touching the use order; none when not cached.
 std::uint8_t* TbxIndex::Buffer(std::uint32_t page) {
   int e = EntryOf(page);
   return e >= 0 ? cache_[static_cast<std::size_t>(e)].buffer.get() : nullptr;
@@ -497,11 +508,13 @@ void TbxIndex::FreePage(std::uint32_t page) {
   SetHeaderWord32(kHdrFree, page);
 }
 
+// Marks a cached page clean (equal to the disk) or dirty; nothing for a page not cached.
 void TbxIndex::SetClean(std::uint32_t page, bool clean) {
   int e = EntryOf(page);
   if (e >= 0) Mark(e, clean, cache_[static_cast<std::size_t>(e)].pinned);
 }
 
+// Pins or unpins a cached page; a pinned page is never chosen for reuse.
 void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
   int e = EntryOf(page);
   if (e < 0) return;
@@ -519,6 +532,7 @@ void TbxIndex::ReleasePins() {
   pins_.clear();
 }
 
+// Exchanges the buffers of two cached pages (the entries keep their page numbers).
 void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
   int ea = EntryOf(a), eb = EntryOf(b);
   if (ea < 0 || eb < 0) return;
@@ -546,6 +560,7 @@ void TbxIndex::SetUpCache() {
   if (Count(cache_[0].buffer.get()) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
 }
 
+// Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
   cache_.clear();
   where_.clear();
@@ -588,6 +603,8 @@ void TbxIndex::Open() {
   flags_ &= ~(kBof | kEof);
 }
 
+// Writes the dirty pages in ascending page order, then the header, then
+// commits the file. Nothing while closed.
 void TbxIndex::Flush() {
   if (!DbEntryCheck() || handle_ == nullptr || cache_.empty()) return;
   std::vector<int> dirty;
@@ -623,6 +640,7 @@ void TbxIndex::Flush() {
   DbFile::Flush();
 }
 
+// Flush, close the file, free the cache.
 void TbxIndex::Close() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr) {
@@ -634,6 +652,7 @@ void TbxIndex::Close() {
   if (handle_ == nullptr) FreeCache();
 }
 
+// Close; the name is released once the file is closed.
 void TbxIndex::Done() {
   Close();
   if (handle_ == nullptr) name_.clear();
@@ -656,6 +675,7 @@ std::string TbxIndex::KeyOfBuffer() {
   return KeyOfText(static_cast<char>(header_[kHdrKeyType]), text);
 }
 
+// The key field's descriptor from the data file (empty for the deletion-flag key).
 db::FieldDescriptor TbxIndex::KeyField() {
   if (!DbEntryCheck() || KeyFieldNumber() == 0) return db::FieldDescriptor();
   return data_->FieldDescriptor(KeyFieldNumber());
@@ -667,6 +687,7 @@ std::int32_t TbxIndex::RecNo() { return Empty() ? 0 : path_[0]; }
 bool TbxIndex::Bof() { return Empty() || (flags_ & kBof) != 0; }
 bool TbxIndex::Eof() { return Empty() || (flags_ & kEof) != 0; }
 
+// Sets BOF and EOF as given.
 void TbxIndex::SetBoundaryFlags(bool bof, bool eof) {
   flags_ = static_cast<std::uint8_t>((flags_ & ~(kBof | kEof)) | (bof ? kBof : 0) | (eof ? kEof : 0));
 }
@@ -750,6 +771,7 @@ bool TbxIndex::Descend(bool rightmost) {
 
 TbxIndex::SavedState TbxIndex::Save() const { return SavedState{flags_, header_, path_, depth_}; }
 
+// Puts back flags, header, path and depth as saved.
 void TbxIndex::Restore(const SavedState& s) {
   flags_ = s.flags;
   header_ = s.header;
@@ -900,6 +922,7 @@ void TbxIndex::SeekLast(const std::string& key) {
   }
 }
 
+// Positions on the first key, following leftmost children to a leaf.
 void TbxIndex::GoTop() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr || cache_.empty()) {
@@ -920,6 +943,7 @@ void TbxIndex::GoTop() {
   flags_ &= ~(kBof | kEof);
 }
 
+// Positions on the last key, following the children of last entries to a leaf.
 void TbxIndex::GoBottom() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr || cache_.empty()) {

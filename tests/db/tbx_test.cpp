@@ -482,6 +482,95 @@ TEST_F(TbxTest, KeyOfTheDeletionFlagWithoutKeyField) {
   EXPECT_EQ(index->KeyFieldNumber(), 0);
 }
 
+// --- Page cache ----------------------------------------------------------------------
+
+// Wraps the in-memory disk and records where each write to the index file went.
+class RecordingFileSystem : public platform::FileSystem {
+ public:
+  explicit RecordingFileSystem(platform::MemoryFileSystem* inner) : inner_(inner) {}
+  class File : public platform::OpenFile {
+   public:
+    File(RecordingFileSystem* fs, std::unique_ptr<platform::OpenFile> inner, bool watched)
+        : fs_(fs), inner_(std::move(inner)), watched_(watched) {}
+    int Read(void* b, std::size_t n, std::size_t* got) override { return inner_->Read(b, n, got); }
+    int Write(const void* b, std::size_t n) override {
+      if (watched_) fs_->writes.push_back({position_, n});
+      position_ += n;
+      return inner_->Write(b, n);
+    }
+    int Seek(std::uint64_t p) override {
+      position_ = p;
+      return inner_->Seek(p);
+    }
+    int Size(std::uint64_t* s) override { return inner_->Size(s); }
+    int Truncate() override { return inner_->Truncate(); }
+    int Sync() override { return inner_->Sync(); }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    RecordingFileSystem* fs_;
+    std::unique_ptr<platform::OpenFile> inner_;
+    bool watched_;
+    std::uint64_t position_ = 0;
+  };
+  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+    std::unique_ptr<platform::OpenFile> inner;
+    int rc = inner_->Open(name, mode, &inner);
+    if (rc == 0) *out = std::make_unique<File>(this, std::move(inner), name.find(".TBX") != std::string::npos);
+    return rc;
+  }
+  int Rename(const std::string& a, const std::string& b) override { return inner_->Rename(a, b); }
+  int Remove(const std::string& n) override { return inner_->Remove(n); }
+  bool FindFile(const std::string& n, std::string* a) override { return inner_->FindFile(n, a); }
+  std::string Expand(const std::string& n) override { return inner_->Expand(n); }
+
+  std::vector<std::pair<std::uint64_t, std::size_t>> writes;  // (offset, bytes) into index files
+
+ private:
+  platform::MemoryFileSystem* inner_;
+};
+
+TEST_F(TbxTest, FlushWritesDirtyPagesInAscendingOrderThenTheHeader) {
+  RecordingFileSystem recording(&disk_);
+  platform::ScopedFileSystem scoped(&recording);
+  auto index = MakeIndex();
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400; ++i) Add(*index, Name(static_cast<int>(rng() % 1000)));
+  recording.writes.clear();
+  index->Flush();
+  ASSERT_GE(recording.writes.size(), 2u);
+  for (std::size_t k = 1; k + 1 < recording.writes.size(); ++k)
+    EXPECT_GT(recording.writes[k].first, recording.writes[k - 1].first);
+  EXPECT_EQ(recording.writes.back(), (std::pair<std::uint64_t, std::size_t>{0, 64}));
+  // Everything is clean now: walking the whole tree through the 5-page cache
+  // reuses clean pages and writes nothing.
+  recording.writes.clear();
+  EXPECT_EQ(Walk(*index).size(), 400u);
+  index->SeekFirst(Name(500));
+  EXPECT_TRUE(recording.writes.empty());
+  EXPECT_EQ(index->CachePages(), kTbxCachePages);
+}
+
+TEST_F(TbxTest, RebuildHoldsEveryPageInTheGrownCache) {
+  for (int i = 0; i < 3000; ++i) Append(*data_, Name(i % 700));
+  RecordingFileSystem recording(&disk_);
+  platform::ScopedFileSystem scoped(&recording);
+  auto index = MakeIndex();
+  recording.writes.clear();
+  index->Rebuild();
+  ASSERT_EQ(TakeDbError(), 0);
+  // The empty root first; then no page goes to disk before the final flush,
+  // which writes them in ascending order, and the header.
+  ASSERT_GE(recording.writes.size(), 3u);
+  EXPECT_EQ(recording.writes[0].first, 1024u);
+  for (std::size_t k = 2; k + 1 < recording.writes.size(); ++k)
+    EXPECT_GT(recording.writes[k].first, recording.writes[k - 1].first);
+  EXPECT_EQ(recording.writes.back().first, 0u);
+  EXPECT_GT(index->LastPage(), 100u);
+  EXPECT_EQ(index->CachePages(), kTbxCachePages);
+  ExpectClean(*index);
+}
+
 // --- Damaged files ------------------------------------------------------------------------
 
 // Builds a three-level index image, then damages it in one way.

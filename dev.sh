@@ -71,9 +71,9 @@ case "$cmd" in
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
     install_check
+    if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
-    if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     ;;
   *)
     echo "usage: ./dev.sh run [args] | ./dev.sh test" >&2; exit 2 ;;

@@ -1,10 +1,12 @@
 // The table of one database screen (see table_access.h).
 #include "place/table_access.h"
 
+#include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/table.h"
 #include "db/tbx.h"
+#include "platform/files.h"
 
 namespace place {
 
@@ -23,12 +25,45 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
     if (db::FileOpenStatus(index.file + ".TBX") != 0) all_there = false;
   }
   if (all_there) {
-    for (const IndexFile& index : indexes) table_->AddIndex(db::OpenTbx(index.file, data));
-    table_->Open();
-  } else {
-    table_->Open();
-    for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.file, index.key_field, data));
+    std::vector<std::unique_ptr<db::TbxIndex>> opened;
+    for (const IndexFile& index : indexes) opened.push_back(db::OpenTbx(index.file, data));
+    if (IndexesSound(opened)) {
+      for (auto& index : opened) table_->AddIndex(std::move(index));
+      table_->Open();
+      return;
+    }
+    // Index files that do not open or are out of step with the data (a run
+    // that ended in the middle of a save leaves them so) are built afresh.
+    opened.clear();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    for (const IndexFile& index : indexes) {
+      platform::DeleteFile(index.file + ".TBX");
+      platform::TakeIoStatus();
+    }
   }
+  table_->Open();
+  for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.file, index.key_field, data));
+}
+
+// In: the index objects just opened over the table's data file, or none for a
+// file refused. Out: false when one was refused or fails the index check
+// against the data; true otherwise, also when the data file itself cannot be
+// opened (that error stays pending for the caller). Writes nothing.
+bool TableHandle::IndexesSound(std::vector<std::unique_ptr<db::TbxIndex>>& opened) {
+  if (db::PeekDbError() != 0) return false;
+  for (const auto& index : opened) {
+    if (!index) return false;
+  }
+  db::DbfFile& data = table_->DataFile();
+  data.Open();
+  if (db::PeekDbError() != 0) return true;
+  bool sound = true;
+  for (const auto& index : opened) {
+    if (sound && !db::CheckTbx(*index).empty()) sound = false;
+  }
+  data.Close();
+  return sound;
 }
 
 // Done, then the table object is destroyed.

@@ -9,6 +9,7 @@
 
 namespace db {
 class DbTable;
+class TbxIndex;
 }
 
 namespace place {
@@ -35,7 +36,8 @@ class TableHandle {
   // can be opened: opens each and adds it in the order given, then opens the
   // table; otherwise opens the table first and creates each index over its key
   // field (each is built from the data when it is added). The index added last
-  // is the master.
+  // is the master. Index files that are there but cannot be opened, or fail
+  // the index check against the data file, are deleted and created afresh.
   void OpenWithIndexes(const std::string& name, const std::vector<IndexFile>& indexes);
   // Closes the table and destroys it (Done); afterwards there is no table.
   void Close();
@@ -60,6 +62,7 @@ class TableHandle {
   db::DbTable* Table() { return table_.get(); }
 
  private:
+  bool IndexesSound(std::vector<std::unique_ptr<db::TbxIndex>>& opened);
   std::unique_ptr<db::DbTable> table_;
 };
 

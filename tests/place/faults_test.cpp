@@ -405,7 +405,49 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
   }
 }
 
+// Index files left out of step with their data file (by a run that ended in
+// the middle of a save) or damaged are built afresh on entry; the data file is
+// not touched.
+class OutOfStepTest : public FaultsTest {};
+
+TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
+  const struct {
+    const char* what;
+    int index;  // 0 or 1: which of the two files
+    bool stale; // the file as it was before the record was added
+    std::size_t cut;  // else: the file cut to this many bytes
+  } kDamages[] = {
+      {"first index from before the append", 0, true, 0},
+      {"second index from before the append", 1, true, 0},
+      {"first index cut to 100 bytes", 0, false, 100},
+      {"second index cut after its header page", 1, false, 1024},
+  };
+  for (const auto& d : kDamages) {
+    SCOPED_TRACE(d.what);
+    Prepare();
+    const fs::path file = work_->Path() / (IndexNames()[static_cast<std::size_t>(d.index)] + ".TBX");
+    const std::string old_bytes = ReadFileBytes(file);
+    std::string shown;
+    ASSERT_EQ(Enter(GetParam().keys, &shown, GetParam().leave), 0);
+    const auto records = Records();
+    ASSERT_EQ(IndexProblems(), std::vector<std::string>{});
+    std::string bytes = d.stale ? old_bytes : ReadFileBytes(file).substr(0, d.cut);
+    work_->Write(file.filename().string(), bytes);
+    ASSERT_NE(IndexProblems(), std::vector<std::string>{});
+    std::string entered;
+    EXPECT_EQ(Enter("", &entered, GetParam().leave), 0);
+    EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+    EXPECT_EQ(Records(), records);
+    if (GetParam().screen == Screen::kDiary) {
+      EXPECT_EQ(Pages(entered), Pages(shown));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Saves, FaultsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// The cases that add a record.
+INSTANTIATE_TEST_SUITE_P(Appends, OutOfStepTest, ::testing::Values(kCases[0], kCases[3]),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,11 +76,18 @@ class IndexTest : public ::testing::Test {
   // purpose: exactly `missing` records may be absent, nothing else may be wrong.
   static void ExpectCleanBut(TbxIndex& index, std::size_t missing) {
     auto problems = CheckTbx(index);
-    std::size_t absent = 0;
-    for (const auto& p : problems)
-      if (p.find(": not in the index") != std::string::npos) ++absent;
-    EXPECT_EQ(absent, missing) << JoinProblems(problems);
-    EXPECT_EQ(problems.size(), absent) << JoinProblems(problems);
+    std::size_t absent = 0, lines = 0, total = 0;
+    for (const auto& p : problems) {
+      if (p.find(": not in the index") != std::string::npos) {
+        ++absent;
+        ++lines;
+      } else if (p.find(" records not in the index in all") != std::string::npos) {
+        total = std::stoul(p);
+        ++lines;
+      }
+    }
+    EXPECT_EQ(total ? total : absent, missing) << JoinProblems(problems);
+    EXPECT_EQ(problems.size(), lines) << JoinProblems(problems);
   }
 
   platform::MemoryFileSystem disk_;

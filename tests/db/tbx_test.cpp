@@ -317,6 +317,44 @@ TEST_F(TbxTest, DeepTreeShrinksToNothing) {
   EXPECT_TRUE(index->Bof() && index->Eof());
 }
 
+TEST_F(TbxTest, RandomInsertsAndDeletesKeepEveryRule) {
+  // Keys enter and leave at random around a deep tree, so that splits,
+  // merges and redistributions happen on every level.
+  std::mt19937 rng(17);
+  const int records = 6000;
+  for (int i = 1; i <= records; ++i) Append(*data_, Name(static_cast<int>(rng() % 3000)));
+  auto index = MakeIndex();
+  std::map<std::pair<std::string, std::uint64_t>, std::int32_t> model;
+  std::vector<std::pair<std::string, std::uint64_t>> where(records + 1);
+  std::vector<bool> in(records + 1, false);
+  std::uint64_t seq = 0;
+  std::size_t missing = records;
+  for (int step = 0; step < 40000; ++step) {
+    std::int32_t r = 1 + static_cast<std::int32_t>(rng() % records);
+    bool grow = step < 15000 ? rng() % 4 != 0 : (step < 30000 ? rng() % 2 == 0 : rng() % 4 == 0);
+    if (grow && !in[static_cast<std::size_t>(r)]) {
+      index->Insert(r, index->KeyOf(r));
+      where[static_cast<std::size_t>(r)] = {index->KeyOf(r), ++seq};
+      model[where[static_cast<std::size_t>(r)]] = r;
+      in[static_cast<std::size_t>(r)] = true;
+      --missing;
+    } else if (!grow && in[static_cast<std::size_t>(r)]) {
+      PositionOn(*index, r);
+      index->DeleteCurrent();
+      model.erase(where[static_cast<std::size_t>(r)]);
+      in[static_cast<std::size_t>(r)] = false;
+      ++missing;
+    }
+    ASSERT_EQ(TakeDbError(), 0) << step;
+    if (step % 5000 == 4999) {
+      std::vector<std::int32_t> expected;
+      for (const auto& [k, rec] : model) expected.push_back(rec);
+      ASSERT_EQ(Walk(*index), expected) << step;
+      ExpectCleanBut(*index, missing);
+    }
+  }
+}
+
 // --- Seeks and moves ---------------------------------------------------------------
 
 TEST_F(TbxTest, SeeksAtAndPastTheEnds) {

@@ -182,15 +182,15 @@ void EclipticToEquatorialMany(const double* lambda, const double* beta, double e
     EclipticToEquatorialMany(lambda, beta, epsilon, MaxBatch, ra, dec);
   const double ee = epsilon / DegreesPerRadian;
   const double se = std::sin(ee), ce = std::cos(ee);
-  double le[MaxBatch], be[MaxBatch], sl[MaxBatch], cl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  // Longitudes and latitudes in radians side by side, their sines and cosines in one pass.
+  double x[2 * MaxBatch], sx[2 * MaxBatch], cx[2 * MaxBatch];
   for (int i = 0; i < n; ++i) {
-    le[i] = lambda[i] / DegreesPerRadian;
-    be[i] = beta[i] / DegreesPerRadian;
+    x[i] = lambda[i] / DegreesPerRadian;
+    x[n + i] = beta[i] / DegreesPerRadian;
   }
-  PadLanes(le, n);
-  SinCos(le, Lanes(n), sl, cl);
-  PadLanes(be, n);
-  SinCos(be, Lanes(n), sb, cb);
+  PadLanes(x, 2 * n);
+  SinCos(x, Lanes(2 * n), sx, cx);
+  const double *sl = sx, *cl = cx, *sb = sx + n, *cb = cx + n;
   // 1. alpha from the plain one-argument arc tangent.
   double q[MaxBatch], alpha[MaxBatch], d[MaxBatch];
   for (int i = 0; i < n; ++i) q[i] = (sl[i] * ce - (sb[i] / cb[i]) * se) / cl[i];
@@ -222,19 +222,19 @@ void EquatorialToHorizontalMany(double Longitude, double Latitude, const double*
     EquatorialToHorizontalMany(Longitude, Latitude, ra, dec, theta, MaxBatch, azimuth, altitude);
   const double phi = Latitude / DegreesPerRadian;
   const double sphi = std::sin(phi), cphi = std::cos(phi);
-  double d[MaxBatch], ha[MaxBatch], sd[MaxBatch], cd[MaxBatch], sh[MaxBatch], ch[MaxBatch];
+  // Declinations and hour angles in radians side by side, their sines and cosines in one pass.
+  double x[2 * MaxBatch], sx[2 * MaxBatch], cx[2 * MaxBatch];
   for (int i = 0; i < n; ++i) {
     // 1. Hour angle, folded once each way.
     double h = (theta - ra[i]) * 15.0 - Longitude;
     if (h > 360) h -= 360;
     if (h < 0) h += 360;
-    d[i] = dec[i] / DegreesPerRadian;
-    ha[i] = h / DegreesPerRadian;
+    x[i] = dec[i] / DegreesPerRadian;
+    x[n + i] = h / DegreesPerRadian;
   }
-  PadLanes(d, n);
-  SinCos(d, Lanes(n), sd, cd);
-  PadLanes(ha, n);
-  SinCos(ha, Lanes(n), sh, ch);
+  PadLanes(x, 2 * n);
+  SinCos(x, Lanes(2 * n), sx, cx);
+  const double *sd = sx, *cd = cx, *sh = sx + n, *ch = cx + n;
   // 2. Altitude.
   double q[MaxBatch], alt[MaxBatch], calt[MaxBatch];
   for (int i = 0; i < MaxBatch; ++i) q[i] = i < n ? sphi * sd[i] + cphi * cd[i] * ch[i] : 0;

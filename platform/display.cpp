@@ -9,8 +9,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kGraphicsWidth = 640;
-
 int ClampComponent(int v) { return std::clamp(v, 0, 63); }
 
 }  // namespace
@@ -41,17 +39,6 @@ void DisplayDevice::SetMode(DisplayMode mode) {
   cursor_end_ = 7;
   LoadDefaultPalette();
   MarkChanged();
-}
-
-int DisplayDevice::Width() const { return kGraphicsWidth; }
-
-int DisplayDevice::Height() const {
-  switch (mode_) {
-    case DisplayMode::Ega640x350: return 350;
-    case DisplayMode::Vga640x480: return 480;
-    case DisplayMode::Text80x25: break;
-  }
-  return kTextRows * 16;
 }
 
 int DisplayDevice::PageCount() const { return mode_ == DisplayMode::Ega640x350 ? 2 : 1; }

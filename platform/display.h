@@ -67,8 +67,12 @@ class DisplayDevice {
   bool IsText() const { return mode_ == DisplayMode::Text80x25; }
 
   // Pixel size of the current graphics mode (text mode: 640x400, its shown size).
-  int Width() const;
-  int Height() const;
+  int Width() const { return 640; }
+  int Height() const {
+    return mode_ == DisplayMode::Vga640x480   ? 480
+           : mode_ == DisplayMode::Ega640x350 ? 350
+                                              : kTextRows * 16;
+  }
   int PageCount() const;  // 2 in Ega640x350, otherwise 1
 
   // Pages: drawing goes to the active page, the host shows the visual page.

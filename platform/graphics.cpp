@@ -25,9 +25,13 @@ DrawingState g_state;
 
 DrawingState& State() { return g_state; }
 
-DisplayDevice& Dev() {
-  static DisplayDevice& device = TheDisplay();
-  return device;
+// The display device, looked up once (the pointer starts as null before any
+// static initialiser runs, so this is safe at any time).
+DisplayDevice* g_device = nullptr;
+
+inline DisplayDevice& Dev() {
+  if (g_device == nullptr) [[unlikely]] g_device = &TheDisplay();
+  return *g_device;
 }
 
 // The clip rectangle in absolute coordinates: the viewport (clipping on) or
@@ -54,9 +58,8 @@ struct Target {
   }
 };
 
-ClipBox CurrentClip() {
+inline ClipBox CurrentClip(const DisplayDevice& dev) {
   const Viewport& v = State().viewport;
-  DisplayDevice& dev = Dev();
   int max_x = dev.Width() - 1;
   int max_y = dev.Height() - 1;
   if (!v.clip) return ClipBox{0, 0, max_x, max_y};
@@ -64,10 +67,10 @@ ClipBox CurrentClip() {
                  std::min(v.y2, max_y)};
 }
 
-Target CurrentTarget() {
+inline Target CurrentTarget() {
   DisplayDevice& dev = Dev();
   const Viewport& v = State().viewport;
-  return Target{dev.ActivePixels(), dev.Width(), CurrentClip(), v.x1, v.y1};
+  return Target{dev.ActivePixels(), dev.Width(), CurrentClip(dev), v.x1, v.y1};
 }
 
 // Plots one viewport-relative pixel, clipped, without marking the display

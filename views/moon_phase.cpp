@@ -2,8 +2,10 @@
 #include "views/moon_phase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/display.h"
 #include "platform/graphics.h"
@@ -23,7 +25,16 @@ std::array<double, 101> MakeHalfChordTable() {
   return table;
 }
 
-int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
+// In: a coordinate. Out: rounded half away from zero, as std::lround does; the values of a
+// picture (well inside +-1e9) without the library call, anything else through std::lround.
+int RoundToPixel(double v) {
+  if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::lround(v));
+  const int whole = static_cast<int>(v);  // toward zero
+  const double fraction = v - whole;      // exact
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
 
 }  // namespace
 
@@ -92,11 +103,28 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
 
 namespace {
 
-// In: the lines of one row (all at the same y), the viewport and the display. Out: the row
-// drawn with only the pixels that differ from what the screen shows, in runs of one colour;
-// false (nothing drawn) when the row does not lie wholly inside the viewport and the page.
+// In: two runs of n bytes, a start i. Out: the first index from i on where they differ, n if
+// none; eight bytes at a time.
+int NextDifference(const std::uint8_t* a, const std::uint8_t* b, int i, int n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + i, 8);
+      if (wa != wb) return i + std::countr_zero(wa ^ wb) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// In: the lines of one row (all at the same y), the viewport, the display and its active
+// page. Out: the row drawn with only the pixels that differ from what the screen shows, in
+// runs of one colour; false (nothing drawn) when the row does not lie wholly inside the
+// viewport and the page.
 bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
-                    const platform::Viewport& vp, const platform::DisplayDevice& display) {
+                    const platform::Viewport& vp, const platform::DisplayDevice& display,
+                    const std::uint8_t* page) {
   const int width = display.Width(), height = display.Height();
   const int y = vp.y1 + first->y;
   if (first->y < 0 || y > vp.y2 || y >= height) return false;
@@ -114,12 +142,16 @@ bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
     std::fill(want.begin() + (std::min(l->xa, l->xb) - lo), want.begin() + (std::max(l->xa, l->xb) - lo + 1),
               static_cast<std::uint8_t>(l->colour & 15));
   }
-  const std::uint8_t* row = display.PageData(display.ActivePage()) +
-                            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + vp.x1;
+  const std::uint8_t* row = page + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + vp.x1;
+  // Pixels that already show what is wanted are passed over (an untouched pixel, 0xFF,
+  // never matches one); at a difference the run of one wanted colour is drawn.
+  const int n = hi - lo + 1;
   int x = lo;
-  while (x <= hi) {
+  for (;;) {
+    x = lo + NextDifference(want.data(), row + lo, x - lo, n);
+    if (x > hi) break;
     const std::uint8_t colour = want[x - lo];
-    if (colour == kUntouched || row[x] == colour) {
+    if (colour == kUntouched) {
       ++x;
       continue;
     }
@@ -143,11 +175,12 @@ void DrawMoonPhase(int x0, int y0, int r) {
   const platform::Viewport vp = platform::GetViewport();
   const platform::DisplayDevice& display = platform::TheDisplay();
   const bool graphics = !display.IsText();
+  const std::uint8_t* page = display.ActivePixels();
   std::size_t i = 0;
   while (i < lines.size()) {
     std::size_t end = i;
     while (end < lines.size() && lines[end].y == lines[i].y) ++end;
-    if (!graphics || !DrawChangedRow(&lines[i], &lines[end], vp, display)) {
+    if (!graphics || !DrawChangedRow(&lines[i], &lines[end], vp, display, page)) {
       for (std::size_t k = i; k < end; ++k) {
         platform::SetColor(lines[k].colour);
         platform::Line(lines[k].xa, lines[k].y, lines[k].xb, lines[k].y);

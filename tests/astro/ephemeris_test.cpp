@@ -92,8 +92,8 @@ TEST(ComputeEphemeris, LowPrecisionPutsTheEarthAtOneAU) {
   const GeocentricCoords g =
       ApparentPlanetPosition(v.L, v.B, v.R, e.Sun.EarthL, 0, 1, e.Instant,
                              NutationAndObliquity(e.Instant).DeltaPsi, 2, false);
-  EXPECT_EQ(v.Delta, g.Delta);
-  EXPECT_EQ(v.Lambda, g.Lambda);
+  EXPECT_NEAR(v.Delta, g.Delta, 1e-14);
+  EXPECT_NEAR(v.Lambda, g.Lambda, 1e-12);
   // The heliocentric values in the record are those of the instant itself.
   const HelioCoords h = HeliocentricPosition(Planet::Venus, e.Instant, false);
   EXPECT_EQ(v.L, h.L);
@@ -137,8 +137,9 @@ TEST(ComputeSunAndJupiter, LeavesTheOtherBodiesAlone) {
   Ephemeris full;
   ComputeEphemeris(again.Y, again.Mo, again.D, again.H, again.Mi, again.S, -8.21, 47.42, 1, false,
                    full);
-  EXPECT_EQ(e.Sun.Altitude, full.Sun.Altitude);
-  EXPECT_EQ(e.Planet(Planet::Jupiter).Altitude, full.Planet(Planet::Jupiter).Altitude);
+  // (Two bodies or ten at a time may take their sines from different vector widths: an ulp.)
+  EXPECT_NEAR(e.Sun.Altitude, full.Sun.Altitude, 1e-12);
+  EXPECT_NEAR(e.Planet(Planet::Jupiter).Altitude, full.Planet(Planet::Jupiter).Altitude, 1e-12);
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ const Case kCases[] = {
      "<F7>"},
 };
 
-enum class Fault { kNone, kWrite, kCreate, kRename, kRemove };
+enum class Fault { kNone, kWrite, kFullDisk, kCreate, kRename, kRemove };
 
 // What one run of a case did and showed.
 struct Outcome {
@@ -244,6 +244,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     switch (fault) {
       case Fault::kNone: break;
       case Fault::kWrite: faulty.FailWrite(n); break;
+      case Fault::kFullDisk: faulty.FailWritesAfter(n - 1); break;
       case Fault::kCreate: faulty.FailCreate(n); break;
       case Fault::kRename: faulty.FailRename(n); break;
       case Fault::kRemove: faulty.FailRemove(n); break;
@@ -337,6 +338,7 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
     const std::vector<std::string>* names;
   } kinds[] = {
       {Fault::kWrite, "write", clean->writes.size(), &clean->writes},
+      {Fault::kFullDisk, "disk full from write", clean->writes.size(), &clean->writes},
       {Fault::kCreate, "create", clean->creates.size(), &clean->creates},
       {Fault::kRename, "rename", clean->renames.size(), &clean->renames},
       {Fault::kRemove, "remove", clean->removes.size(), &clean->removes},
@@ -349,7 +351,22 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
                              std::to_string(kind.count) + " (" + (*kind.names)[n - 1] + ")";
       SCOPED_TRACE(at);
       ASSERT_TRUE(run->fired);
-      const bool config_failed = (*kind.names)[n - 1].find("Location") != std::string::npos;
+      // The operations that failed, from the faulty run's own log: one, or on
+      // a full disk every write from the n-th on.
+      const std::vector<std::string>& tried = kind.fault == Fault::kCreate   ? run->creates
+                                              : kind.fault == Fault::kRename ? run->renames
+                                              : kind.fault == Fault::kRemove ? run->removes
+                                                                             : run->writes;
+      ASSERT_GE(tried.size(), n);
+      const std::size_t last = kind.fault == Fault::kFullDisk ? tried.size() : n;
+      bool config_failed = false, database_failed = false;
+      for (std::size_t i = n - 1; i < last; ++i) {
+        if (tried[i].find("Location") != std::string::npos) {
+          config_failed = true;
+        } else if (tried[i].find("TEST.TST") == std::string::npos) {
+          database_failed = true;
+        }
+      }
       // A file that cannot be removed is left as it was: the screens go on with it.
       const bool harmless = kind.fault == Fault::kRemove;
       // What the faulty run left, before the screen is entered again.
@@ -360,7 +377,7 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       // screen with code 1; the write-protected notice stands for the test
       // file; a failure of Location.cfg is silent by design.
       if (c.screen == Screen::kLocation) {
-        if (run->write_protected || config_failed || harmless) {
+        if (run->write_protected || !database_failed || harmless) {
           EXPECT_EQ(run->exit_code, 0);
         } else {
           EXPECT_EQ(run->exit_code, 1) << "a failed database operation was not reported";

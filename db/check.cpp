@@ -65,7 +65,7 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
   if (index.IsOpen()) {
     index.Flush();
     if (PeekDbError() != 0) {
-      report("flushing the index failed with error " + std::to_string(TakeDbError()));
+      report("flushing the index failed with error " + std::to_string(PeekDbError()) + " (left pending)");
       return problems;
     }
   }
@@ -165,6 +165,7 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       if (PeekDbError() != 0) {
         report(entry + ": key of record " + std::to_string(record) + " unreadable (error " +
                std::to_string(TakeDbError()) + ")");
+        TakeDbErrorFile();
         continue;
       }
       if (full.substr(0, kTbxMaxKey) != stored)

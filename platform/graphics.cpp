@@ -135,11 +135,31 @@ void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colou
   int sx = x1 < x2 ? 1 : -1;
   int sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
-  // Walk in absolute coordinates.
+  // Walk in absolute coordinates; a line wholly inside the clip box needs no test a pixel.
   x1 += ox;
   y1 += oy;
   x2 += ox;
   y2 += oy;
+  if (t.Inside(x1, y1) && t.Inside(x2, y2)) {
+    const std::ptrdiff_t step_x = sx;
+    const std::ptrdiff_t step_y = sy * static_cast<std::ptrdiff_t>(t.width);
+    std::uint8_t* p = t.At(x1, y1);
+    const std::uint8_t* const last = t.At(x2, y2);
+    for (;;) {
+      *p = colour;
+      if (p == last) break;
+      int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        p += step_x;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        p += step_y;
+      }
+    }
+    return;
+  }
   for (;;) {
     if (t.Inside(x1, y1)) *t.At(x1, y1) = colour;
     if (x1 == x2 && y1 == y2) break;

@@ -31,9 +31,30 @@ int RoundToPixel(double v) {
   if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::lround(v));
   const int whole = static_cast<int>(v);  // toward zero
   const double fraction = v - whole;      // exact
-  if (fraction >= 0.5) return whole + 1;
-  if (fraction <= -0.5) return whole - 1;
-  return whole;
+  return whole + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
+// The chord of row d (1 ... r) of a picture of radius r: its left end xl and its half width w.
+struct ChordRow {
+  int xl = 0;
+  double w = 0;
+};
+
+// In: radius r >= 1. Out: rows 0 ... r (row 0 unused); they depend on the radius only, so the
+// rows of the last radius are kept.
+const std::vector<ChordRow>& ChordRowsFor(int r) {
+  static int cachedRadius = 0;
+  static std::vector<ChordRow> rows;
+  if (r != cachedRadius) {
+    rows.assign(static_cast<std::size_t>(r) + 1, ChordRow{});
+    for (int d = 1; d <= r; ++d) {
+      const double t = 1.0 - static_cast<double>(d) / r;
+      const double w = r * HalfChordTable[static_cast<std::size_t>(RoundToPixel(100.0 * t))];
+      rows[static_cast<std::size_t>(d)] = ChordRow{RoundToPixel(r - w), w};
+    }
+    cachedRadius = r;
+  }
+  return rows;
 }
 
 }  // namespace
@@ -85,10 +106,10 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
     if (a == b) return;  // an empty segment would still light its end pixel
     lines.push_back(MoonPhaseLine{y, x0 + a, x0 + b, colour});
   };
+  const std::vector<ChordRow>& chords = ChordRowsFor(r);
   auto row = [&](int d, int y) {
-    const double t = 1.0 - static_cast<double>(d) / r;
-    const double w = r * HalfChordTable[static_cast<std::size_t>(RoundToPixel(100.0 * t))];
-    const int xl = RoundToPixel(r - w);
+    const double w = chords[static_cast<std::size_t>(d)].w;
+    const int xl = chords[static_cast<std::size_t>(d)].xl;
     const int xm1 = RoundToPixel(xl + shape.K * w);
     const int xm2 = RoundToPixel(2.0 * r - xl - shape.Left * w);
     add(y, xl, xm1, shape.firstColour);

@@ -36,6 +36,15 @@ void DrawStatusLines() {
   Put(13, 23, "  ^PgUp/PgDn  First/Last   F4 Index    ESC Escape      ", kWhiteOnCyan);
 }
 
+// The blue value boxes of the entry, empty.
+void BlankBoxes() {
+  Blank(15, 5, 17, kWhiteOnBlue);
+  Blank(45, 5, 12, kWhiteOnBlue);
+  Blank(67, 5, 10, kWhiteOnBlue);
+  Blank(15, 7, 42, kWhiteOnBlue);
+  for (int row = 10; row <= 19; ++row) Blank(5, row, 72, kWhiteOnBlue);
+}
+
 // Frame, labels, blue boxes, title and key lines on the light grey screen.
 void DrawLayout() {
   DrawFrame(3, 0);
@@ -44,11 +53,7 @@ void DrawLayout() {
   Put(61, 5, "Time", kBlackOnGrey);
   Put(5, 7, "Subject", kBlackOnGrey);
   Put(5, 9, "Text", kBlackOnGrey);
-  Blank(15, 5, 17, kWhiteOnBlue);
-  Blank(45, 5, 12, kWhiteOnBlue);
-  Blank(67, 5, 10, kWhiteOnBlue);
-  Blank(15, 7, 42, kWhiteOnBlue);
-  for (int row = 10; row <= 19; ++row) Blank(5, row, 72, kWhiteOnBlue);
+  BlankBoxes();
   Put(5, 2, " ASTRONOMICAL DIARY ", kWhiteOnRed);
   DrawStatusLines();
 }
@@ -70,6 +75,10 @@ void ShowRecord() {
     Put(16, 5, Book.Get("KEYWORD"), kWhiteOnBlue);
     Put(16, 7, Book.Get("TITEL"), kWhiteOnBlue);
     for (int i = 0; i < 10; ++i) Put(6, 10 + i, Book.Get(kTextFields[i]), kWhiteOnBlue);
+  } else {
+    // No entry to show (an empty diary, or a save failed and the table could
+    // not be opened again): what a form left in the boxes was not stored.
+    BlankBoxes();
   }
   char pages[8];
   std::snprintf(pages, sizeof pages, "%4d ", Book ? static_cast<int>(Book.RecordCount()) : 0);

@@ -229,8 +229,25 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   // The rows of the screen that show the current record and the page count.
   static std::string RecordArea() {
     std::string s;
-    for (int row = 2; row <= 13; ++row) s += ScreenText(row, 1, 80) + "\n";
+    for (int row = 2; row <= 19; ++row) s += ScreenText(row, 1, 80) + "\n";
     return s;
+  }
+  // True when the diary's boxes in a record area are blank or show, field for
+  // field, one of the records (key word, date, time, subject, first line).
+  static bool ShowsStoredEntryOrNone(const std::string& area, const std::vector<std::vector<std::string>>& records) {
+    auto cell = [&](int row, int column, int width) {
+      return area.substr(static_cast<std::size_t>((row - 2) * 81 + column - 1), static_cast<std::size_t>(width));
+    };
+    const std::vector<std::string> shown = {cell(5, 16, 15), cell(5, 46, 10), cell(5, 68, 8), cell(7, 16, 40),
+                                            cell(10, 6, 70)};
+    if (std::all_of(shown.begin(), shown.end(),
+                    [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; })) {
+      return true;
+    }
+    for (const auto& r : records) {
+      if (std::vector<std::string>{r[2], r[0], r[1], r[3], r[4]} == shown) return true;
+    }
+    return false;
   }
   // The page count " Pages :    5 " of a record area.
   static std::string Pages(const std::string& area) { return area.size() >= 76 ? area.substr(62, 14) : ""; }
@@ -344,6 +361,9 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       {Fault::kRemove, "remove", clean->removes.size(), &clean->removes},
   };
   ASSERT_GT(clean->writes.size(), 0u);
+  if (c.screen == Screen::kDiary) {
+    ASSERT_TRUE(ShowsStoredEntryOrNone(clean->shown, after)) << clean->shown;
+  }
   for (const auto& kind : kinds) {
     for (std::size_t n = 1; n <= kind.count; ++n) {
       std::unique_ptr<Outcome> run = RunCase(kind.fault, static_cast<long>(n));
@@ -387,9 +407,12 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
         if (c.screen == Screen::kLocation || harmless) {
           EXPECT_EQ(left, after) << "a run that reported nothing did not make the whole save";
         } else if (left != after) {
-          // The diary reports no engine errors, but its page count must not
-          // be the one of a save that was made.
+          // The diary reports no engine errors, but it must not show the save
+          // as made: neither the page count of the clean run nor an entry
+          // that is not stored.
           EXPECT_NE(Pages(run->shown), Pages(clean->shown)) << "the diary shows a save it did not make";
+          EXPECT_TRUE(ShowsStoredEntryOrNone(run->shown, left))
+              << "the diary shows an entry that is not stored:\n" << run->shown;
         }
       }
       if (run->write_protected) {

@@ -2,8 +2,9 @@
 // writes: a diary entry added or edited, a place added or edited, F7's
 // Location.cfg, and the rebuild of missing index files on entry. A first run
 // counts the writes, creates, renames and removes it makes; then the case is run
-// again from the same start once for every single one of them failing. After
-// each faulty run the screen is entered again without faults, and then:
+// again from the same start once for every single one of them failing, and once
+// for a disk that is full from each write on. After each faulty run the screen
+// is entered again without faults, and then:
 //   - the data file holds every record it held before, each either as before
 //     or as the clean run left it; a record appended by the run is absent,
 //     blank (the append was written, the filling not) or complete;
@@ -14,6 +15,8 @@
 //     line and exit code 1 after a failed database write, and a run that
 //     reported nothing left exactly what the clean run left. The diary reports
 //     no engine errors; what it shows after its save must be what is stored.
+// A second test damages one index file after a record was added (an older copy
+// of it, or the file cut short) and expects the next entry to build it afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,6 +238,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   // True when the diary's boxes in a record area are blank or show, field for
   // field, one of the records (key word, date, time, subject, first line).
   static bool ShowsStoredEntryOrNone(const std::string& area, const std::vector<std::vector<std::string>>& records) {
+    if (area.size() < 18 * 81) return false;
     auto cell = [&](int row, int column, int width) {
       return area.substr(static_cast<std::size_t>((row - 2) * 81 + column - 1), static_cast<std::size_t>(width));
     };

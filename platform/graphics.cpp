@@ -2,6 +2,8 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,17 +232,35 @@ void EllipseOutline(const Target& t, int cx, int cy, int rx, int ry, std::uint8_
   });
 }
 
+// For each glyph row byte, the eight pixels it sets as a word in memory order: byte d
+// is 0xFF when dot d (bit 0x80 >> d) is set.
+constexpr std::array<std::uint64_t, 256> MakeRowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned dot = 0; dot < 8; ++dot) {
+      if (bits & (0x80u >> dot)) {
+        const unsigned byte = std::endian::native == std::endian::little ? dot : 7 - dot;
+        masks[bits] |= std::uint64_t{0xFF} << (8 * byte);
+      }
+    }
+  }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
+
 // One 8x8 glyph at size 1 with its top-left at absolute (ax, ay); the whole cell
-// lies inside the clip box.
+// lies inside the clip box. Each row is one read-modify-write of eight pixels.
 inline void GlyphUnclipped(const Target& t, int ax, int ay, const std::uint8_t* rows,
                            std::uint8_t colour) {
   std::uint8_t* line = t.At(ax, ay);
+  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * colour;
   for (int row = 0; row < 8; ++row, line += t.width) {
-    const unsigned bits = rows[row];
-    if (bits == 0) continue;
-    for (int dot = 0; dot < 8; ++dot) {
-      if (bits & (0x80u >> dot)) line[dot] = colour;
-    }
+    const std::uint64_t mask = kRowMasks[rows[row]];
+    if (mask == 0) continue;
+    std::uint64_t pixels;
+    std::memcpy(&pixels, line, 8);
+    pixels = (pixels & ~mask) | (ink & mask);
+    std::memcpy(line, &pixels, 8);
   }
 }
 
@@ -524,7 +544,15 @@ void PutImage(int x, int y, const PixelImage& image) {
     for (int row = r1; row <= r2 && c1 <= c2; ++row) {
       const std::uint8_t* src = &image.pixels[static_cast<std::size_t>(row) * image.width + c1];
       std::uint8_t* dst = t.At(ax + c1, ay + row);
-      for (int col = 0; col <= c2 - c1; ++col) dst[col] = src[col] & 15;
+      const int n = c2 - c1 + 1;
+      int col = 0;
+      for (; col + 8 <= n; col += 8) {  // eight pixels a word, each to its low 4 bits
+        std::uint64_t word;
+        std::memcpy(&word, src + col, 8);
+        word &= std::uint64_t{0x0F0F0F0F0F0F0F0F};
+        std::memcpy(dst + col, &word, 8);
+      }
+      for (; col < n; ++col) dst[col] = src[col] & 15;
     }
   }
   Dev().MarkChanged();

@@ -1,11 +1,13 @@
-// The real executable killed (SIGKILL) in the middle of a diary session that
-// adds entries, then started again.
+// The real executable killed (SIGKILL) in the middle of a session that adds
+// records, then started again: the diary ("/5") adding entries, and the
+// location screen (from the horizon view, "/3" and C) adding places to the
+// shipped city table, whose index rebuilds take longest.
 //
-// The session ("/5", headless) adds the entries K01, K02, ... one after the
-// other (Ctrl+F6, key word, subject, first text line, Ctrl+Enter). After each
-// entry the script takes a snapshot into a folder of its own: the snapshot is
-// taken only once the program waits for its next key, so a snapshot on disk
-// means that entry's save, sort and save included, had returned.
+// The session adds the records K01, K02, ... one after the other (Ctrl+F6, the
+// fields, Ctrl+Enter). After each one the script takes a snapshot into a folder
+// of its own: the snapshot is taken only once the program waits for its next
+// key, so a snapshot on disk means that record's save, sort and save included,
+// had returned.
 //
 // Where the kill lands: the test watches the working folder with inotify (every
 // write, create, delete and rename there is one event), and a trial kills the
@@ -14,12 +16,12 @@
 // program saves or builds its indexes, so every kill comes in the middle of
 // (or just after) one of those.
 //
-// After each kill a new run opens the diary and leaves it. Then:
-//   - `zenitharo-db check` passes on MYBOOK.DBF with both index files;
-//   - the shipped entries are there as shipped, followed by K01 ... Kj intact,
-//     in order, where every entry whose snapshot exists is among them and at
+// After each kill a new run enters the screen and leaves it. Then:
+//   - `zenitharo-db check` passes on the data file with both index files;
+//   - the shipped records are there as shipped, followed by K01 ... Kj intact,
+//     in order, where every record whose snapshot exists is among them and at
 //     most one more (the one being saved) follows; instead of that one there
-//     may be a blank record (the append was written, the entry not yet put in);
+//     may be a blank record (the append was written, the record not yet put in);
 //   - no temporary file is left in the folder.
 // At least half of the trials must have killed the program before its end, and
 // at least one must have left the files out of step before the new run (so the
@@ -64,13 +66,50 @@ bool Blank(const std::vector<std::string>& record) {
   return true;
 }
 
-class KillTest : public ::testing::Test {
+// One screen's session.
+struct Session {
+  const char* name;
+  const char* choice;     // the program's parameter
+  const char* enter;      // keys that reach the screen
+  const char* leave;      // keys that leave it and end the program
+  const char* table;      // data file without extension
+  const char* indexes[2];
+  // The keys that add record i, up to Ctrl+Enter.
+  std::string (*add)(int i);
+  // Whether a record is record i as added.
+  bool (*is)(const std::vector<std::string>& record, int i);
+};
+
+const Session kSessions[] = {
+    {"Diary", "/5", "<wait:5>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"},
+     [](int i) {
+       return "<CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) + " <Tab> Line<Space>" +
+              Number(i) + " <CtrlEnter>";
+     },
+     [](const std::vector<std::string>& r, int i) {
+       return r.size() == 15 && Trimmed(r[2]) == "K" + Number(i) && Trimmed(r[3]) == "Entry " + Number(i) &&
+              Trimmed(r[4]) == "Line " + Number(i) &&
+              r[14] == r[0].substr(6, 4) + r[0].substr(0, 2) + r[0].substr(3, 2) + r[1].substr(0, 2) +
+                           r[1].substr(3, 2) + r[1].substr(6, 2);
+     }},
+    {"Location", "/3", "<wait:5> C", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"},
+     [](int i) {
+       return "<CtrlF6> K" + Number(i) + " <Down> Land<Space>" + Number(i) +
+              " <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> Line<Space>" + Number(i) + " <CtrlEnter>";
+     },
+     [](const std::vector<std::string>& r, int i) {
+       return r.size() == 6 && Trimmed(r[0]) == " K" + Number(i) && Trimmed(r[1]) == " Land " + Number(i) &&
+              r[2] == "-0080312" && r[3] == "+472336" && Trimmed(r[5]) == " Line " + Number(i);
+     }},
+};
+
+class KillTest : public ::testing::TestWithParam<Session> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/zpkill_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    shipped_ = DbfRecords(fs::path(ZEN_SHIPPED_DATA_DIR) / "MYBOOK.DBF");
+    shipped_ = DbfRecords(fs::path(ZEN_SHIPPED_DATA_DIR) / (std::string(GetParam().table) + ".DBF"));
     ASSERT_FALSE(shipped_.empty());
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -89,18 +128,17 @@ class KillTest : public ::testing::Test {
   }
 
   std::string SessionKeys() const {
-    std::string keys = "<wait:5>";
+    std::string keys = GetParam().enter;
     for (int i = 1; i <= kEntries; ++i) {
-      keys += " <CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) + " <Tab> Line<Space>" +
-              Number(i) + " <CtrlEnter> <snap:" + (Snaps() / ("done" + Number(i) + ".png")).string() + ">";
+      keys += " " + GetParam().add(i) + " <snap:" + (Snaps() / ("done" + Number(i) + ".png")).string() + ">";
     }
-    return keys + " <Esc> <Esc>";
+    return keys + " " + GetParam().leave;
   }
 
-  // Starts zenitharo headless on the diary with the keys given.
+  // Starts zenitharo headless on the session's screen with the keys given.
   pid_t Start(const std::string& keys) {
     std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir", Work().string(), "--clock",
-                                     "1995-01-02T21:05:09", "--keys", keys, "/5"};
+                                     "1995-01-02T21:05:09", "--keys", keys, GetParam().choice};
     const pid_t pid = fork();
     if (pid == 0) {
       int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -119,7 +157,7 @@ class KillTest : public ::testing::Test {
 
   // Runs the session, killing it after `kill_after` events in the working
   // folder (0: never). Returns the exit status and the events seen.
-  std::pair<int, long> Session(long kill_after) {
+  std::pair<int, long> RunSession(long kill_after) {
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(watch, 0);
     EXPECT_GE(inotify_add_watch(watch, Work().c_str(),
@@ -152,19 +190,20 @@ class KillTest : public ::testing::Test {
     return {ExitCode(status), events};
   }
 
-  // The diary entered and left again; returns the exit code.
+  // The screen entered and left again; returns the exit code.
   int Reopen() {
     int status = 0;
-    waitpid(Start("<wait:5> <Esc> <Esc>"), &status, 0);
+    waitpid(Start(std::string(GetParam().enter) + " " + GetParam().leave), &status, 0);
     return ExitCode(status);
   }
 
-  // zenitharo-db check on the diary's files; "" when all is well.
+  // zenitharo-db check on the session's files; "" when all is well.
   std::string CheckProblems() {
     fs::path tool = fs::path(ZEN_DB_EXECUTABLE);
-    std::string command = "cd '" + Work().string() + "' && '" + tool.string() +
-                          "' check MYBOOK.DBF MYBKNDX1.TBX MYBKNDX2.TBX > '" + (root_ / "check.txt").string() +
-                          "' 2>&1";
+    const Session& session = GetParam();
+    std::string command = "cd '" + Work().string() + "' && '" + tool.string() + "' check " + session.table +
+                          ".DBF " + session.indexes[0] + ".TBX " + session.indexes[1] + ".TBX > '" +
+                          (root_ / "check.txt").string() + "' 2>&1";
     return std::system(command.c_str()) == 0 ? "" : ReadFileBytes(root_ / "check.txt");
   }
 
@@ -177,22 +216,21 @@ class KillTest : public ::testing::Test {
 
   // Checks the records against the saves completed (see the file comment).
   void ExpectEntries(int completed) {
-    auto records = DbfRecords(Work() / "MYBOOK.DBF");
-    ASSERT_GE(records.size(), shipped_.size()) << "shipped entries lost";
-    for (std::size_t i = 0; i < shipped_.size(); ++i) EXPECT_EQ(records[i], shipped_[i]) << "shipped entry " << i + 1;
+    auto records = DbfRecords(Work() / (std::string(GetParam().table) + ".DBF"));
+    ASSERT_GE(records.size(), shipped_.size()) << "shipped records lost";
+    for (std::size_t i = 0; i < shipped_.size(); ++i) {
+      if (records[i] != shipped_[i]) {
+        ADD_FAILURE() << "shipped record " << i + 1 << " changed";
+        break;
+      }
+    }
     const int added = static_cast<int>(records.size() - shipped_.size());
     EXPECT_GE(added, completed) << "a completed save is missing";
     EXPECT_LE(added, completed + 1);
     for (int k = 1; k <= added; ++k) {
       const auto& r = records[shipped_.size() + static_cast<std::size_t>(k) - 1];
       if (k == added && k > completed && Blank(r)) continue;  // appended, not yet filled
-      ASSERT_EQ(r.size(), 15u);
-      EXPECT_EQ(Trimmed(r[2]), "K" + Number(k)) << "entry " << k;
-      EXPECT_EQ(Trimmed(r[3]), "Entry " + Number(k)) << "entry " << k;
-      EXPECT_EQ(Trimmed(r[4]), "Line " + Number(k)) << "entry " << k;
-      EXPECT_EQ(r[14], r[0].substr(6, 4) + r[0].substr(0, 2) + r[0].substr(3, 2) + r[1].substr(0, 2) +
-                           r[1].substr(3, 2) + r[1].substr(6, 2))
-          << "entry " << k;
+      EXPECT_TRUE(GetParam().is(r, k)) << "record K" << Number(k) << " is not intact";
     }
   }
   void ExpectNoStrayFiles() {
@@ -200,7 +238,7 @@ class KillTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(Work())) {
       std::string name = e.path().filename().string();
       if (name != "Location.cfg" && name != "HORIZONT.DAT" && name != "CITY.DBF" && name != "MYBOOK.DBF" &&
-          name != "MYBKNDX1.TBX" && name != "MYBKNDX2.TBX")
+          name != std::string(GetParam().indexes[0]) + ".TBX" && name != std::string(GetParam().indexes[1]) + ".TBX")
         stray.push_back(name);
     }
     EXPECT_EQ(stray, std::vector<std::string>{});
@@ -210,10 +248,10 @@ class KillTest : public ::testing::Test {
   std::vector<std::vector<std::string>> shipped_;
 };
 
-TEST_F(KillTest, EveryCompletedEntrySurvivesAKillAndTheFilesPassTheCheck) {
-  // A whole session counts the events and must add every entry.
+TEST_P(KillTest, EveryCompletedRecordSurvivesAKillAndTheFilesPassTheCheck) {
+  // A whole session counts the events and must add every record.
   Fresh();
-  auto [code, events] = Session(0);
+  auto [code, events] = RunSession(0);
   ASSERT_EQ(code, 0) << ReadFileBytes(root_ / "out.txt");
   ASSERT_EQ(Completed(), kEntries);
   ExpectEntries(kEntries);
@@ -229,9 +267,12 @@ TEST_F(KillTest, EveryCompletedEntrySurvivesAKillAndTheFilesPassTheCheck) {
     SCOPED_TRACE("trial " + std::to_string(trial) + ", seed " + std::to_string(seed) + ", kill after event " +
                  std::to_string(kill_after) + " of " + std::to_string(events));
     Fresh();
-    auto [killed_code, seen] = Session(kill_after);
-    if (killed_code == 128 + SIGKILL) ++interrupted;
-    else EXPECT_EQ(killed_code, 0);
+    const int killed_code = RunSession(kill_after).first;
+    if (killed_code == 128 + SIGKILL) {
+      ++interrupted;
+    } else {
+      EXPECT_EQ(killed_code, 0);
+    }
     const int completed = Completed();
     if (!CheckProblems().empty()) ++out_of_step;
     EXPECT_EQ(Reopen(), 0) << ReadFileBytes(root_ / "out.txt");
@@ -245,5 +286,8 @@ TEST_F(KillTest, EveryCompletedEntrySurvivesAKillAndTheFilesPassTheCheck) {
   EXPECT_GE(interrupted, kTrials / 2);
   EXPECT_GE(out_of_step, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, KillTest, ::testing::ValuesIn(kSessions),
+                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

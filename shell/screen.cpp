@@ -1,5 +1,6 @@
 #include "shell/screen.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "astro/angles.h"
@@ -147,9 +148,10 @@ void ResetChangedText() {
 void DrawChangedText(int x, int y, int slot, const std::string& text) {
   if (slot < 1 || slot > kChangedTextSlots) return;
   std::string& remembered = ChangedTextCache[static_cast<std::size_t>(slot)];
-  const std::string padded = text + "     ";
-  for (std::size_t i = 1; i <= padded.size(); ++i) {
-    const char c = padded[i - 1];
+  // The text with five blanks after it (read in place, no copy is made).
+  const std::size_t padded_size = text.size() + 5;
+  for (std::size_t i = 1; i <= padded_size; ++i) {
+    const char c = i <= text.size() ? text[i - 1] : ' ';
     if (i <= remembered.size() && remembered[i - 1] == c) continue;
     const int cx = x + 8 * static_cast<int>(i);
     platform::Bar(cx, y, cx + 6, y + 6);
@@ -157,12 +159,15 @@ void DrawChangedText(int x, int y, int slot, const std::string& text) {
   }
   // A text more than five characters shorter than the last one: its blanks do
   // not reach the old tail, so the cells still showing a character are blanked.
-  for (std::size_t i = padded.size() + 1; i <= remembered.size(); ++i) {
+  for (std::size_t i = padded_size + 1; i <= remembered.size(); ++i) {
     if (remembered[i - 1] == ' ') continue;
     const int cx = x + 8 * static_cast<int>(i);
     platform::Bar(cx, y, cx + 6, y + 6);
   }
-  remembered = padded.substr(0, kChangedTextLength);
+  // The first kChangedTextLength characters of the padded text.
+  const std::size_t kept = std::min<std::size_t>(padded_size, kChangedTextLength);
+  remembered.assign(text, 0, std::min(text.size(), kept));
+  remembered.append(kept - remembered.size(), ' ');
 }
 
 // ---- Symbols and panels -------------------------------------------------------------------

@@ -57,6 +57,27 @@ const std::vector<ChordRow>& ChordRowsFor(int r) {
   return rows;
 }
 
+// In: the chords of radius r, row d drawn at y, box corner x0, shape; out: room for four lines.
+// Out: the number of lines of the row, in drawing order: first colour (outer left part, inner
+// right part), second colour (inner left part, outer right part); empty segments left out.
+int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
+             const MoonPhaseShape& shape, MoonPhaseLine* out) {
+  const double w = chords[static_cast<std::size_t>(d)].w;
+  const int xl = chords[static_cast<std::size_t>(d)].xl;
+  const int xm1 = RoundToPixel(xl + shape.K * w);
+  const int xm2 = RoundToPixel(2.0 * r - xl - shape.Left * w);
+  int count = 0;
+  auto add = [&](int a, int b, int colour) {
+    if (a == b) return;  // an empty segment would still light its end pixel
+    out[count++] = MoonPhaseLine{y, x0 + a, x0 + b, colour};
+  };
+  add(xl, xm1, shape.firstColour);
+  add(r, xm2, shape.firstColour);
+  add(xm1, r, shape.secondColour);
+  add(xm2, 2 * r - xl, shape.secondColour);
+  return count;
+}
+
 }  // namespace
 
 const std::array<double, 101> HalfChordTable = MakeHalfChordTable();
@@ -101,24 +122,12 @@ MoonPhaseShape MoonPhaseFor(double earthLongitude, double moonLongitude) {
 std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhaseShape& shape) {
   std::vector<MoonPhaseLine> lines;
   if (r < 1) return lines;
-  lines.reserve(static_cast<std::size_t>(4 * (2 * r - 1)));
-  auto add = [&](int y, int a, int b, int colour) {
-    if (a == b) return;  // an empty segment would still light its end pixel
-    lines.push_back(MoonPhaseLine{y, x0 + a, x0 + b, colour});
-  };
+  lines.resize(static_cast<std::size_t>(4 * (2 * r - 1)));  // room for every line, cut below
+  MoonPhaseLine* out = lines.data();
   const std::vector<ChordRow>& chords = ChordRowsFor(r);
-  auto row = [&](int d, int y) {
-    const double w = chords[static_cast<std::size_t>(d)].w;
-    const int xl = chords[static_cast<std::size_t>(d)].xl;
-    const int xm1 = RoundToPixel(xl + shape.K * w);
-    const int xm2 = RoundToPixel(2.0 * r - xl - shape.Left * w);
-    add(y, xl, xm1, shape.firstColour);
-    add(y, r, xm2, shape.firstColour);
-    add(y, xm1, r, shape.secondColour);
-    add(y, xm2, 2 * r - xl, shape.secondColour);
-  };
-  for (int i = 1; i <= r; ++i) row(i, y0 + i);
-  for (int i = 1; i <= r - 1; ++i) row(r - i, y0 + r + i);
+  for (int i = 1; i <= r; ++i) out += RowLines(chords, x0, r, i, y0 + i, shape, out);
+  for (int i = 1; i <= r - 1; ++i) out += RowLines(chords, x0, r, r - i, y0 + r + i, shape, out);
+  lines.resize(static_cast<std::size_t>(out - lines.data()));
   return lines;
 }
 
@@ -135,41 +144,77 @@ int NextDifference(const std::uint8_t* a, const std::uint8_t* b, int i, int n) {
       if (wa != wb) return i + std::countr_zero(wa ^ wb) / 8;
     }
   }
+  if constexpr (std::endian::native == std::endian::little) {
+    if (i < n && n >= 8) {  // the last word, overlapping the one before
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, a + n - 8, 8);
+      std::memcpy(&wb, b + n - 8, 8);
+      const std::uint64_t diff = (wa ^ wb) >> (8 * (i - (n - 8)));
+      return diff == 0 ? n : i + std::countr_zero(diff) / 8;
+    }
+  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
 
-// In: the lines of one row (all at the same y), the viewport, the display and its active
-// page. Out: the row drawn with only the pixels that differ from what the screen shows, in
-// runs of one colour; false (nothing drawn) when the row does not lie wholly inside the
-// viewport and the page.
-bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
-                    const platform::Viewport& vp, const platform::DisplayDevice& display,
-                    const std::uint8_t* page) {
+// What one row of lines asks of the screen, kept from the row's last drawing: the lines, the
+// span lo ... hi they cover and the wanted colour of each pixel there (0xFF: untouched). It
+// depends on the lines only, so it is made again only when the row's lines change.
+struct RowPicture {
+  int count = -1;
+  std::array<MoonPhaseLine, 4> lines{};
+  int lo = 0, hi = 0;
+  bool fits = false;  // hi - lo < 256, the size of want
+  std::array<std::uint8_t, 256> want{};
+};
+constexpr std::uint8_t kUntouched = 0xFF;
+
+// In: count (1 ... 4) lines of one row. Out: picture made for them.
+void MakeRowPicture(const MoonPhaseLine* lines, int count, RowPicture& picture) {
+  picture.count = count;
+  std::copy(lines, lines + count, picture.lines.begin());
+  int lo = lines[0].xa, hi = lines[0].xa;
+  for (int k = 0; k < count; ++k) {
+    lo = std::min({lo, lines[k].xa, lines[k].xb});
+    hi = std::max({hi, lines[k].xa, lines[k].xb});
+  }
+  picture.lo = lo;
+  picture.hi = hi;
+  picture.fits = hi - lo < static_cast<int>(picture.want.size());
+  if (!picture.fits) return;
+  std::fill_n(picture.want.begin(), hi - lo + 1, kUntouched);
+  for (int k = 0; k < count; ++k) {
+    const MoonPhaseLine& l = lines[k];
+    std::fill(picture.want.begin() + (std::min(l.xa, l.xb) - lo),
+              picture.want.begin() + (std::max(l.xa, l.xb) - lo + 1),
+              static_cast<std::uint8_t>(l.colour & 15));
+  }
+}
+
+// In: count (1 ... 4) lines of one row (all at the same y), the viewport, the display, its
+// active page and the row's kept picture. Out: the row drawn with only the pixels that differ
+// from what the screen shows, in runs of one colour; false (nothing drawn) when the row does
+// not lie wholly inside the viewport and the page.
+bool DrawChangedRow(const MoonPhaseLine* lines, int count, const platform::Viewport& vp,
+                    const platform::DisplayDevice& display, const std::uint8_t* page,
+                    RowPicture& picture) {
   const int width = display.Width(), height = display.Height();
-  const int y = vp.y1 + first->y;
-  if (first->y < 0 || y > vp.y2 || y >= height) return false;
-  int lo = first->xa, hi = first->xa;
-  for (const MoonPhaseLine* l = first; l != last; ++l) {
-    lo = std::min({lo, l->xa, l->xb});
-    hi = std::max({hi, l->xa, l->xb});
-  }
+  const int rowY = lines[0].y;
+  const int y = vp.y1 + rowY;
+  if (rowY < 0 || y > vp.y2 || y >= height) return false;
+  if (picture.count != count || !std::equal(lines, lines + count, picture.lines.begin()))
+    MakeRowPicture(lines, count, picture);
+  const int lo = picture.lo, hi = picture.hi;
   if (lo < 0 || vp.x1 + hi > vp.x2 || vp.x1 + hi >= width) return false;
-  constexpr std::uint8_t kUntouched = 0xFF;
-  std::array<std::uint8_t, 256> want;
-  if (hi - lo >= static_cast<int>(want.size())) return false;
-  std::fill_n(want.begin(), hi - lo + 1, kUntouched);
-  for (const MoonPhaseLine* l = first; l != last; ++l) {
-    std::fill(want.begin() + (std::min(l->xa, l->xb) - lo), want.begin() + (std::max(l->xa, l->xb) - lo + 1),
-              static_cast<std::uint8_t>(l->colour & 15));
-  }
+  if (!picture.fits) return false;
+  const std::uint8_t* want = picture.want.data();
   const std::uint8_t* row = page + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + vp.x1;
   // Pixels that already show what is wanted are passed over (an untouched pixel, 0xFF,
   // never matches one); at a difference the run of one wanted colour is drawn.
   const int n = hi - lo + 1;
   int x = lo;
   for (;;) {
-    x = lo + NextDifference(want.data(), row + lo, x - lo, n);
+    x = lo + NextDifference(want, row + lo, x - lo, n);
     if (x > hi) break;
     const std::uint8_t colour = want[x - lo];
     if (colour == kUntouched) {
@@ -179,7 +224,7 @@ bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
     int end = x;
     while (end + 1 <= hi && want[end + 1 - lo] == colour && row[end + 1] != colour) ++end;
     platform::SetColor(colour);
-    platform::Line(x, first->y, end, first->y);
+    platform::Line(x, rowY, end, rowY);
     x = end + 1;
   }
   return true;
@@ -190,24 +235,31 @@ bool DrawChangedRow(const MoonPhaseLine* first, const MoonPhaseLine* last,
 // In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
 // Only the pixels that differ from the screen are drawn again; the result is the same as
 // drawing every line (the picture changes only a little from one time step to the next).
+// The rows are those of MoonPhaseLines, in its order.
 void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
-  const std::vector<MoonPhaseLine> lines = MoonPhaseLines(x0, y0, r, shape);
-  const platform::Viewport vp = platform::GetViewport();
-  const platform::DisplayDevice& display = platform::TheDisplay();
-  const bool graphics = !display.IsText();
-  const std::uint8_t* page = display.ActivePixels();
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    std::size_t end = i;
-    while (end < lines.size() && lines[end].y == lines[i].y) ++end;
-    if (!graphics || !DrawChangedRow(&lines[i], &lines[end], vp, display, page)) {
-      for (std::size_t k = i; k < end; ++k) {
+  if (r >= 1) {
+    const platform::Viewport vp = platform::GetViewport();
+    const platform::DisplayDevice& display = platform::TheDisplay();
+    const bool graphics = !display.IsText();
+    const std::uint8_t* page = display.ActivePixels();
+    const std::vector<ChordRow>& chords = ChordRowsFor(r);
+    static std::vector<RowPicture> pictures;  // one a row, rows from the top
+    const std::size_t rows = static_cast<std::size_t>(2 * r - 1);
+    if (pictures.size() < rows) pictures.resize(rows);
+    std::array<MoonPhaseLine, 4> lines;
+    auto drawRow = [&](std::size_t slot, int d, int y) {
+      const int count = RowLines(chords, x0, r, d, y, shape, lines.data());
+      if (count == 0) return;
+      if (graphics && DrawChangedRow(lines.data(), count, vp, display, page, pictures[slot])) return;
+      for (int k = 0; k < count; ++k) {
         platform::SetColor(lines[k].colour);
         platform::Line(lines[k].xa, lines[k].y, lines[k].xb, lines[k].y);
       }
-    }
-    i = end;
+    };
+    std::size_t slot = 0;
+    for (int i = 1; i <= r; ++i) drawRow(slot++, i, y0 + i);
+    for (int i = 1; i <= r - 1; ++i) drawRow(slot++, r - i, y0 + r + i);
   }
   platform::SetColor(15);
 }

@@ -176,6 +176,19 @@ void DrawChangedText(int x, int y, int slot, const std::string& text) {
 void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   if (symbol < 1 || symbol > 10) return;
   const uint8_t* rows = kSymbols[symbol - 1];
+  if (!doubled) {
+    // Normal size: the 8 x 8 block (x - 3, y - 3) ... (x + 4, y + 4) is read, its set pixels
+    // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
+    // PutPixel for each set pixel, in one copy.
+    platform::PixelImage block = platform::GetImage(x - 3, y - 3, x + 4, y + 4);
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        if (rows[r] & (0x80 >> c)) block.pixels[static_cast<std::size_t>(r * 8 + c)] = static_cast<uint8_t>(colour & 15);
+      }
+    }
+    platform::PutImage(x - 3, y - 3, block);
+    return;
+  }
   for (int r = 1; r <= 8; ++r) {
     for (int c = 1; c <= 8; ++c) {
       if ((rows[r - 1] & (0x80 >> (c - 1))) == 0) continue;

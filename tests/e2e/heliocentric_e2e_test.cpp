@@ -7,70 +7,31 @@
 // while it runs by itself cannot take the view's keys.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "platform/display.h"
-#include "platform/png.h"
+#include "e2e_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
 class HeliocentricE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zenitharo_helio_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = TempFolder("/tmp/zenitharo_helio_XXXXXX");
+    ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "work");
-    fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg", root_ / "work" / "Location.cfg");
+    CopyShipped(root_ / "work", {"Location.cfg"});
   }
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs zenitharo headless at a fixed clock with the key script and "/1";
   // returns the exit code.
   int Run(const std::string& keys) {
-    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir",   (root_ / "work").string(),
-                                     "--clock",      "2000-01-01T13:00:00", "--keys", keys, "/1"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      std::vector<char*> raw;
-      for (std::string& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return e2e::Run(HeadlessCommand(root_ / "work", "2000-01-01T13:00:00", keys, "/1"), root_, root_ / "out.txt");
   }
 
-  platform::RgbImage Picture(const std::string& name) {
-    platform::RgbImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPng((root_ / name).string(), image, error)) << error;
-    return image;
-  }
-
-  // Number of differing pixels of two snapshots (all of them when the sizes differ).
-  static int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
-    if (a.width != b.width || a.height != b.height) return 1 << 30;
-    int n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-      n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-    return n;
-  }
+  platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
 
   // Pixels of Mercury's colour (palette entry 1: pure red) inside the drawing square.
   static int MercuryPixels(const platform::RgbImage& p) {
@@ -81,12 +42,6 @@ class HeliocentricE2eTest : public ::testing::Test {
         n += p.rgb[i] == 255 && p.rgb[i + 1] == 0 && p.rgb[i + 2] == 0;
       }
     return n;
-  }
-
-  static std::string Repeat(const std::string& key, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += key;
-    return s;
   }
 
   fs::path root_;

@@ -29,7 +29,6 @@
 // for a longer hunt.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -37,27 +36,23 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../place/screen_test_support.h"
+#include "e2e_support.h"
 
 namespace {
 
 using namespace place_test;
+using namespace e2e;
 
 constexpr int kEntries = 5;
 constexpr int kTrials = 24;
 constexpr unsigned kSeed = 20261220;
 
 std::string Number(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
-
-std::string Trimmed(const std::string& s) {
-  std::size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
 
 bool Blank(const std::vector<std::string>& record) {
   for (const std::string& f : record) {
@@ -106,9 +101,8 @@ const Session kSessions[] = {
 class KillTest : public ::testing::TestWithParam<Session> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zpkill_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = TempFolder("/tmp/zpkill_XXXXXX");
+    ASSERT_FALSE(root_.empty());
     shipped_ = DbfRecords(fs::path(ZEN_SHIPPED_DATA_DIR) / (std::string(GetParam().table) + ".DBF"));
     ASSERT_FALSE(shipped_.empty());
   }
@@ -123,8 +117,7 @@ class KillTest : public ::testing::TestWithParam<Session> {
     fs::remove_all(Snaps());
     fs::create_directory(Work());
     fs::create_directory(Snaps());
-    for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"})
-      fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, Work() / name);
+    CopyShipped(Work(), {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
   }
 
   std::string SessionKeys() const {
@@ -137,23 +130,8 @@ class KillTest : public ::testing::TestWithParam<Session> {
 
   // Starts zenitharo headless on the session's screen with the keys given.
   pid_t Start(const std::string& keys) {
-    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir", Work().string(), "--clock",
-                                     "1995-01-02T21:05:09", "--keys", keys, GetParam().choice};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      std::vector<char*> raw;
-      for (std::string& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-    return pid;
+    return Spawn(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, GetParam().choice), root_, root_ / "out.txt");
   }
-  static int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
   // Runs the session, killing it after `kill_after` events in the working
   // folder (0: never). Returns the exit status and the events seen.
@@ -192,9 +170,7 @@ class KillTest : public ::testing::TestWithParam<Session> {
 
   // The screen entered and left again; returns the exit code.
   int Reopen() {
-    int status = 0;
-    waitpid(Start(std::string(GetParam().enter) + " " + GetParam().leave), &status, 0);
-    return ExitCode(status);
+    return ExitCode(WaitStatus(Start(std::string(GetParam().enter) + " " + GetParam().leave)));
   }
 
   // zenitharo-db check on the session's files; "" when all is well.

@@ -13,14 +13,8 @@
 // (look at each before committing it).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,40 +22,18 @@
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/tbx.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/png.h"
 #include "../place/screen_test_support.h"
+#include "e2e_support.h"
 
 namespace {
 
 using namespace place_test;
-
-std::string Trimmed(const std::string& s) {
-  std::size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
-
-std::string Padded(const std::string& s, std::size_t n) {
-  std::string t = s;
-  t.resize(n, ' ');
-  return t;
-}
-
-std::vector<std::pair<std::string, int>> DiaryFields() {
-  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
-  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
-  f.push_back({"SORTDATE", 14});
-  return f;
-}
+using namespace e2e;
 
 std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
                                const std::string& title) {
-  std::vector<std::string> r = {date, time, keyword, title, "Notes on " + title};
-  for (int i = 2; i <= 10; ++i) r.push_back("");
-  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
-              time.substr(6, 2));
-  return r;
+  return DiaryEntry(date, time, keyword, title, "Notes on " + title);
 }
 
 // Date order: MOON, SATURN (08:30), JUPITER (21:00 the same day), COMET (newest).
@@ -82,36 +54,18 @@ std::string MarkKeys() {
 class PlaceE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zpe2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = TempFolder("/tmp/zpe2e_XXXXXX");
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "w";
     fs::create_directory(work_);
-    for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"})
-      fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, work_ / name);
+    CopyShipped(work_, {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
   }
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs zenitharo headless in the working folder; returns the exit code.
   int Run(const std::string& keys, const std::string& choice,
           const std::string& clock = "1995-01-02T21:05:09") {
-    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir", work_.string(),
-                                     "--clock",      clock,        "--keys", keys, choice};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      std::vector<char*> raw;
-      for (std::string& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return e2e::Run(HeadlessCommand(work_, clock, keys, choice), root_, root_ / "out.txt");
   }
   // The location screen from the horizon view; the script ends there or after.
   int RunLocation(const std::string& keys) { return Run("<wait:5> C " + keys + " <Esc> <Esc>", "/3"); }
@@ -194,27 +148,8 @@ class PlaceE2eTest : public ::testing::Test {
   std::vector<std::string> CityProblems() { return Problems("CITY", {"INDEX1", "INDEX2"}); }
   std::vector<std::string> DiaryProblems() { return Problems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"}); }
 
-  platform::RgbImage Picture(const fs::path& file) {
-    platform::RgbImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
-    return image;
-  }
-  static int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
-    if (a.width != b.width || a.height != b.height) return 1 << 30;
-    int n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-      n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-    return n;
-  }
   // Compares a snapshot of this run with the reviewed picture of that name.
-  void ExpectReviewed(const std::string& name) {
-    if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
-      fs::copy_file(root_ / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
-      return;
-    }
-    EXPECT_EQ(Differing(Picture(root_ / name), Picture(fs::path(ZEN_E2E_DIR) / name)), 0) << name;
-  }
+  void ExpectReviewed(const std::string& name) { e2e::ExpectReviewed(root_, name); }
   static std::array<int, 3> PixelOf(const platform::RgbImage& image, int x, int y) {
     std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;
     return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
@@ -447,18 +382,8 @@ TEST_F(PlaceE2eTest, HorizonViewKeyWOpensTheDiary) {
 
 TEST_F(PlaceE2eTest, FirstRunSeedsTheCityDatabaseAndTheDiary) {
   const fs::path data_home = root_ / "xdg";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (chdir(root_.c_str()) != 0) _exit(126);
-    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    execl(ZEN_EXECUTABLE, ZEN_EXECUTABLE, "--headless", "--keys", "<wait:5> <Esc>", "/5", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = WaitStatus(Spawn({ZEN_EXECUTABLE, "--headless", "--keys", "<wait:5> <Esc>", "/5"}, root_,
+                                      root_ / "out.txt", {}, {"XDG_DATA_HOME=" + data_home.string()}));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const fs::path user = data_home / "zenitharo";

@@ -9,94 +9,35 @@
 // them before committing them).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "platform/display.h"
-#include "platform/png.h"
+#include "e2e_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
 class SkyViewsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zenitharo_views_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = TempFolder("/tmp/zenitharo_views_XXXXXX");
+    ASSERT_FALSE(root_.empty());
     fs::create_directory(root_ / "work");
-    for (const char* name : {"Location.cfg", "HORIZONT.DAT"})
-      fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, root_ / "work" / name);
+    CopyShipped(root_ / "work", {"Location.cfg", "HORIZONT.DAT"});
   }
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs zenitharo headless at 2000-01-01 13:00:00 with the key script and the menu choice
   // ("/2" ...); returns the exit code.
   int Run(const std::string& keys, const std::string& choice) {
-    std::vector<std::string> argv = {ZEN_EXECUTABLE, "--headless", "--dir",   (root_ / "work").string(),
-                                     "--clock", "2000-01-01T13:00:00", "--keys", keys, choice};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int out = open((root_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      std::vector<char*> raw;
-      for (std::string& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return e2e::Run(HeadlessCommand(root_ / "work", "2000-01-01T13:00:00", keys, choice), root_, root_ / "out.txt");
   }
 
-  platform::RgbImage Picture(const std::string& name) {
-    platform::RgbImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPng((root_ / name).string(), image, error)) << error;
-    return image;
-  }
-
-  static platform::RgbImage Reviewed(const std::string& name) {
-    platform::RgbImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPng(std::string(ZEN_E2E_DIR) + "/" + name, image, error)) << error;
-    return image;
-  }
+  platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
 
   // Compares a snapshot of this run with the reviewed picture of the same name, or writes
   // the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set.
-  void ExpectReviewed(const std::string& name) {
-    if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
-      fs::copy_file(root_ / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
-      return;
-    }
-    EXPECT_EQ(Differing(Picture(name), Reviewed(name)), 0) << name;
-  }
-
-  // Number of differing pixels of two snapshots (all of them when the sizes differ).
-  static int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
-    if (a.width != b.width || a.height != b.height) return 1 << 30;
-    int n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-      n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-    return n;
-  }
-
-  static std::string Repeat(const std::string& key, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += key;
-    return s;
-  }
+  void ExpectReviewed(const std::string& name) { e2e::ExpectReviewed(root_, name); }
 
   fs::path root_;
 };

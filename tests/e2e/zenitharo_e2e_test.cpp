@@ -3,24 +3,14 @@
 // compared pixel for pixel with its reviewed picture (main_menu.png).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/png.h"
+#include "e2e_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 
 struct RunResult {
   int exit_code = -1;
@@ -28,25 +18,17 @@ struct RunResult {
   std::string err;
 };
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class ZenitharoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zenitharo_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = TempFolder("/tmp/zenitharo_e2e_XXXXXX");
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directory(work_);
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  void ShipLocation() { fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg", work_ / "Location.cfg"); }
+  void ShipLocation() { CopyShipped(work_, {"Location.cfg"}); }
 
   // Runs zenitharo --headless --dir WORK with the arguments; the extra
   // environment entries ("NAME=value") are added to the test's own.
@@ -60,49 +42,11 @@ class ZenitharoTest : public ::testing::Test {
     }
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (chdir(root_.c_str()) != 0) _exit(126);
-      for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-      std::vector<char*> raw;
-      for (std::string& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
     RunResult result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit_code = e2e::Run(argv, root_, out, err, environment);
     result.out = ReadAll(out);
     result.err = ReadAll(err);
     return result;
-  }
-
-  // Decodes a PNG; fails the test when it cannot.
-  static platform::RgbImage Picture(const fs::path& file) {
-    platform::RgbImage image;
-    std::string error;
-    EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
-    return image;
-  }
-
-  static void ExpectSamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    std::size_t differing = 0, first = 0;
-    for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {
-      if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
-          actual.rgb[i + 2] != expected.rgb[i + 2]) {
-        if (differing++ == 0) first = i / 3;
-      }
-    }
-    EXPECT_EQ(differing, 0u) << "first differing pixel at x " << first % static_cast<std::size_t>(actual.width)
-                             << ", y " << first / static_cast<std::size_t>(actual.width);
   }
 
   static fs::path ReviewedMenu() { return fs::path(ZEN_E2E_DIR) / "main_menu.png"; }

@@ -19,20 +19,9 @@ namespace {
 
 using namespace place_test;
 
-std::vector<std::pair<std::string, int>> DiaryFields() {
-  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
-  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
-  f.push_back({"SORTDATE", 14});
-  return f;
-}
-
 std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
                                const std::string& title) {
-  std::vector<std::string> r = {date, time, keyword, title, "first line of " + title};
-  for (int i = 2; i <= 10; ++i) r.push_back("");
-  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
-              time.substr(6, 2));
-  return r;
+  return DiaryEntry(date, time, keyword, title, "first line of " + title);
 }
 
 // Date order: MOON, SATURN (08:30), JUPITER (21:00 the same day), COMET.
@@ -45,60 +34,14 @@ const std::vector<std::vector<std::string>> kEntries = {
 };
 
 std::string Keyword() { return ScreenText(5, 16, 15); }
-std::string Padded(const std::string& s, std::size_t n) {
-  std::string t = s;
-  t.resize(n, ' ');
-  return t;
-}
-
-class DiaryScreenTest : public ::testing::Test {
+class DiaryScreenTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    platform::ResetPlatform();
-    db::InitSortBuffer();
-    db::TakeDbError();
-    db::TakeDbErrorFile();
-    work_ = std::make_unique<WorkFolder>();
-    work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), kEntries));
-    platform::RestoreTextMode();
-    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
-    host_ = host.get();
-    platform::InstallHost(std::move(host));
-  }
-  void TearDown() override {
-    platform::ResetPlatform();
-    db::TakeDbError();
-    db::TakeDbErrorFile();
-    work_.reset();
-  }
-  fs::path In(const std::string& name) const { return work_->Path() / name; }
+  void WriteFiles() override { work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), kEntries)); }
   void Fresh() {
     TearDown();
     SetUp();
   }
-  std::vector<std::string> IndexProblems() {
-    std::vector<std::string> problems;
-    auto data = db::DbfFile::OpenDbf("MYBOOK");
-    if (!data) return {"MYBOOK.DBF cannot be opened"};
-    data->Open();
-    for (const char* name : {"MYBKNDX1", "MYBKNDX2"}) {
-      auto index = db::OpenTbx(name, data.get());
-      if (!index) {
-        problems.push_back(std::string(name) + " cannot be opened");
-        db::TakeDbError();
-        continue;
-      }
-      index->Open();
-      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(std::string(name) + ": " + p);
-      index->Close();
-    }
-    data->Close();
-    if (db::TakeDbError() != 0) problems.push_back("engine error");
-    return problems;
-  }
-
-  std::unique_ptr<WorkFolder> work_;
-  StepHost* host_ = nullptr;
+  std::vector<std::string> IndexProblems() { return place_test::IndexProblems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"}); }
 };
 
 TEST_F(DiaryScreenTest, FirstRunCreatesBothIndexesAndOpensOnTheNewestEntry) {

@@ -42,20 +42,9 @@ using namespace place_test;
 
 // ---- Fixtures ------------------------------------------------------------------------
 
-std::vector<std::pair<std::string, int>> DiaryFields() {
-  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
-  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
-  f.push_back({"SORTDATE", 14});
-  return f;
-}
-
 std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
                                const std::string& title) {
-  std::vector<std::string> r = {date, time, keyword, title, "first line of " + title};
-  for (int i = 2; i <= 10; ++i) r.push_back("");
-  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
-              time.substr(6, 2));
-  return r;
+  return DiaryEntry(date, time, keyword, title, "first line of " + title);
 }
 
 const std::vector<std::vector<std::string>> kEntries = {

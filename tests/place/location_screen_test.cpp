@@ -46,14 +46,9 @@ std::string Taken(const std::string& name) {
 
 [[noreturn]] void ThrowExit(int code) { throw code; }
 
-class LocationScreenTest : public ::testing::Test {
+class LocationScreenTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    platform::ResetPlatform();
-    db::InitSortBuffer();
-    db::TakeDbError();
-    db::TakeDbErrorFile();
-    work_ = std::make_unique<WorkFolder>();
+  void WriteFiles() override {
     work_->Write("CITY.DBF", DbfBytes(kCityFields, kCities));
     shell::Sky.PlaceName = "CAIRO";
     shell::Sky.Longitude = 1.5;
@@ -61,45 +56,12 @@ class LocationScreenTest : public ::testing::Test {
     shell::Sky.TimeZone = 3;
     shell::Sky.LocationFileName = "Location.cfg";
     EndProgram = ThrowExit;
-    platform::RestoreTextMode();
-    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
-    host_ = host.get();
-    platform::InstallHost(std::move(host));
-  }
-  void TearDown() override {
-    platform::ResetPlatform();
-    db::TakeDbError();
-    db::TakeDbErrorFile();
-    work_.reset();
   }
   // Runs the screen with the steps given so far (the end of the steps leaves it).
   void RunScreen() { LocationScreen(); }
-  fs::path In(const std::string& name) const { return work_->Path() / name; }
 
   // Problems of both index files against the data file, as found on disk.
-  std::vector<std::string> IndexProblems() {
-    std::vector<std::string> problems;
-    auto data = db::DbfFile::OpenDbf("CITY");
-    if (!data) return {"CITY.DBF cannot be opened"};
-    data->Open();
-    for (const char* name : {"INDEX1", "INDEX2"}) {
-      auto index = db::OpenTbx(name, data.get());
-      if (!index) {
-        problems.push_back(std::string(name) + " cannot be opened");
-        db::TakeDbError();
-        continue;
-      }
-      index->Open();
-      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(std::string(name) + ": " + p);
-      index->Close();
-    }
-    data->Close();
-    if (db::TakeDbError() != 0) problems.push_back("engine error");
-    return problems;
-  }
-
-  std::unique_ptr<WorkFolder> work_;
-  StepHost* host_ = nullptr;
+  std::vector<std::string> IndexProblems() { return place_test::IndexProblems("CITY", {"INDEX1", "INDEX2"}); }
 };
 
 TEST_F(LocationScreenTest, FirstEntryBuildsBothIndexesAndOpensOnTheConfiguredPlace) {

@@ -1,6 +1,7 @@
 // Test support for the database screens: a host that hands out keys and runs
 // checks between them, a working folder with data files, screen text reading,
-// and small dBASE file writers and readers for fixtures.
+// small dBASE file writers and readers for fixtures, the diary's fields and
+// entries, and the index check of a data file's index files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "db/check.h"
+#include "db/dbf.h"
+#include "db/errors.h"
+#include "db/tbx.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -157,6 +162,56 @@ inline std::vector<std::vector<std::string>> DbfRecords(const fs::path& path) {
   return out;
 }
 
+// The text padded with blanks (or cut) to n characters.
+inline std::string Padded(const std::string& s, std::size_t n) {
+  std::string t = s;
+  t.resize(n, ' ');
+  return t;
+}
+
+// The diary's fields: DATE, TIME, KEYWORD, TITEL, Z1 ... Z10, SORTDATE.
+inline std::vector<std::pair<std::string, int>> DiaryFields() {
+  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
+  for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
+  f.push_back({"SORTDATE", 14});
+  return f;
+}
+
+// A diary record: date (MM/DD/YYYY), time (HH:MM:SS), key word, subject, the
+// first text line (Z1), nine empty lines and SORTDATE (YYYYMMDDHHMMSS).
+inline std::vector<std::string> DiaryEntry(const std::string& date, const std::string& time,
+                                           const std::string& keyword, const std::string& title,
+                                           const std::string& first_line) {
+  std::vector<std::string> r = {date, time, keyword, title, first_line};
+  for (int i = 2; i <= 10; ++i) r.push_back("");
+  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
+              time.substr(6, 2));
+  return r;
+}
+
+// Problems of the index files against the data file (names without extension,
+// in the current folder), as found on disk by the engine's index check.
+inline std::vector<std::string> IndexProblems(const std::string& table, const std::vector<std::string>& indexes) {
+  std::vector<std::string> problems;
+  auto data = db::DbfFile::OpenDbf(table);
+  if (!data) return {table + ".DBF cannot be opened"};
+  data->Open();
+  for (const std::string& name : indexes) {
+    auto index = db::OpenTbx(name, data.get());
+    if (!index) {
+      problems.push_back(name + " cannot be opened");
+      db::TakeDbError();
+      continue;
+    }
+    index->Open();
+    for (const std::string& p : db::CheckTbx(*index)) problems.push_back(name + ": " + p);
+    index->Close();
+  }
+  data->Close();
+  if (db::TakeDbError() != 0) problems.push_back("engine error");
+  return problems;
+}
+
 // A fresh working folder made current for the test, removed afterwards.
 class WorkFolder {
  public:
@@ -180,6 +235,39 @@ class WorkFolder {
 
  private:
   fs::path dir_, previous_;
+};
+
+// A database screen test: a clean platform and engine, a fresh working folder
+// made current (WriteFiles puts the fixtures there), the text screen, and a
+// StepHost at 1995-01-02 21:05:09 in host_ for the test's steps.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    db::InitSortBuffer();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_ = std::make_unique<WorkFolder>();
+    WriteFiles();
+    platform::RestoreTextMode();
+    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
+    host_ = host.get();
+    platform::InstallHost(std::move(host));
+  }
+  void TearDown() override {
+    platform::ResetPlatform();
+    db::TakeDbError();
+    db::TakeDbErrorFile();
+    work_.reset();
+  }
+  // Writes the test's files into the fresh working folder (and sets whatever
+  // else the screen needs) before the screen and the host are set up.
+  virtual void WriteFiles() = 0;
+
+  fs::path In(const std::string& name) const { return work_->Path() / name; }
+
+  std::unique_ptr<WorkFolder> work_;
+  StepHost* host_ = nullptr;
 };
 
 }  // namespace place_test

@@ -1,0 +1,154 @@
+// Test support for the end-to-end tests: a scratch folder with shipped data
+// files, the real executable started headless with its output in a file, PNG
+// snapshots read back and compared pixel for pixel, and small text helpers.
+//
+// The including test program defines ZEN_EXECUTABLE (the program under test),
+// ZEN_SHIPPED_DATA_DIR (the shipped data files) and ZEN_E2E_DIR (the reviewed
+// pictures).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/png.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// A new empty folder named from the mkdtemp pattern given ("/tmp/zpe2e_XXXXXX");
+// an empty path when it cannot be made.
+inline fs::path TempFolder(std::string pattern) {
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+// Copies the shipped data files of those names into the folder.
+inline void CopyShipped(const fs::path& folder, std::initializer_list<const char*> names) {
+  for (const char* name : names) fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, folder / name);
+}
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts argv[0] with its arguments in the folder `dir`, standard output into the
+// file `out` and standard error into `err` (into `out` too when `err` is empty);
+// the environment entries ("NAME=value") are added to the test's own. Returns
+// the child's process id.
+inline pid_t Spawn(std::vector<std::string> argv, const fs::path& dir, const fs::path& out,
+                   const fs::path& err = {}, const std::vector<std::string>& environment = {}) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = err.empty() ? o : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the child to end; returns its wait status.
+inline int WaitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// The exit code of a wait status; 128 + the signal for a child killed by one.
+inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Runs the command as Spawn does and waits for it; returns its exit code.
+inline int Run(std::vector<std::string> argv, const fs::path& dir, const fs::path& out, const fs::path& err = {},
+               const std::vector<std::string>& environment = {}) {
+  return ExitCode(WaitStatus(Spawn(std::move(argv), dir, out, err, environment)));
+}
+
+// The command line of a headless run in the folder `work` at the clock given
+// (ISO date and time) with the key script and the program parameter.
+inline std::vector<std::string> HeadlessCommand(const fs::path& work, const std::string& clock,
+                                                const std::string& keys, const std::string& choice) {
+  return {ZEN_EXECUTABLE, "--headless", "--dir", work.string(), "--clock", clock, "--keys", keys, choice};
+}
+
+// Decodes a PNG; fails the test when it cannot.
+inline platform::RgbImage Picture(const fs::path& file) {
+  platform::RgbImage image;
+  std::string error;
+  EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
+  return image;
+}
+
+// The reviewed picture of that name.
+inline platform::RgbImage Reviewed(const std::string& name) { return Picture(fs::path(ZEN_E2E_DIR) / name); }
+
+// Number of differing pixels of two snapshots (all of them when the sizes differ).
+inline int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
+  if (a.width != b.width || a.height != b.height) return 1 << 30;
+  int n = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+    n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+  return n;
+}
+
+// Expects two pictures of the same size and pixels; names the first differing pixel.
+inline void ExpectSamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
+  ASSERT_EQ(actual.width, expected.width);
+  ASSERT_EQ(actual.height, expected.height);
+  std::size_t differing = 0, first = 0;
+  for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {
+    if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
+        actual.rgb[i + 2] != expected.rgb[i + 2]) {
+      if (differing++ == 0) first = i / 3;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "first differing pixel at x " << first % static_cast<std::size_t>(actual.width)
+                           << ", y " << first / static_cast<std::size_t>(actual.width);
+}
+
+// Compares the snapshot `name` in the folder with the reviewed picture of the same
+// name, or writes the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set (look at it
+// before committing it).
+inline void ExpectReviewed(const fs::path& folder, const std::string& name) {
+  if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
+    fs::copy_file(folder / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
+    return;
+  }
+  EXPECT_EQ(Differing(Picture(folder / name), Reviewed(name)), 0) << name;
+}
+
+// The key (or any text) `times` times over.
+inline std::string Repeat(const std::string& key, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += key;
+  return s;
+}
+
+// The text without its trailing blanks.
+inline std::string Trimmed(const std::string& s) {
+  std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+}  // namespace e2e

@@ -52,6 +52,7 @@ void EncodeHeader(const DbfHeader& h, std::uint8_t* out) {
   PutLe32(out + 4, h.record_count);
   PutLe16(out + 8, h.header_length);
   PutLe16(out + 10, h.record_length);
+  std::memcpy(out + 12, h.reserved, sizeof h.reserved);
 }
 
 DbfHeader DecodeHeader(const std::uint8_t* in) {
@@ -61,6 +62,7 @@ DbfHeader DecodeHeader(const std::uint8_t* in) {
   h.record_count = GetLe32(in + 4);
   h.header_length = static_cast<std::uint16_t>(GetLe16(in + 8));
   h.record_length = static_cast<std::uint16_t>(GetLe16(in + 10));
+  std::memcpy(h.reserved, in + 12, sizeof h.reserved);
   return h;
 }
 

@@ -11,7 +11,7 @@
 //   4      4    number of records (deleted ones included)
 //   8      2    header length = 32 + 32 * fields + 2
 //   10     2    record length = 1 + sum of field lengths
-//   12     20   zero
+//   12     20   zero (a file read from disk keeps its own bytes here on every rewrite)
 //
 //   Field descriptor, 32 bytes each, in field order, right after the header
 //   OFFSET SIZE CONTENT
@@ -84,6 +84,9 @@ struct DbfHeader {
   std::uint32_t record_count = 0;
   std::uint16_t header_length = 34;
   std::uint16_t record_length = 1;
+  // Bytes 12..31: zero in a file this engine creates; a file read from disk
+  // keeps its own, and every header rewrite puts them back as read.
+  std::uint8_t reserved[20] = {};
 };
 
 // Today's date for the header (year mod 100, month, day). Tests may install

@@ -239,6 +239,28 @@ TEST_F(DbfTest, OpenDbfRecomputesOffsetsAndKeepsTheHeader) {
   EXPECT_EQ(dbf->FieldDescriptor(2).decimals, 1);
 }
 
+// The 32-byte header is held as read: bytes 12..31 of a file made elsewhere
+// (a code page mark at 29, for one) survive every header rewrite.
+TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
+  Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
+  for (int k = 12; k < 32; ++k) image[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+  mem.Contents("T.DBF") = image;
+  auto dbf = DbfFile::OpenDbf("T");
+  ASSERT_NE(dbf, nullptr);
+  dbf->Open();
+  dbf->AppendBlank();
+  dbf->PutField(1, "X");
+  dbf->WriteRecord();
+  ASSERT_EQ(TakeDbError(), 0);
+  const Bytes& b = mem.Contents("T.DBF");
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(b[1], 26);
+  for (int k = 12; k < 32; ++k) EXPECT_EQ(b[static_cast<std::size_t>(k)], k) << "byte " << k;
+  dbf->Zap();
+  ASSERT_EQ(TakeDbError(), 0);
+  for (int k = 12; k < 32; ++k) EXPECT_EQ(mem.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
+}
+
 TEST_F(DbfTest, FailedOpenRecordsTheExpandedName) {
   EXPECT_EQ(DbfFile::OpenDbf("NOPE"), nullptr);
   EXPECT_EQ(TakeDbError(), platform::kIoFileNotFound);

@@ -295,6 +295,35 @@ void DrawBitmapText(int x, int y, std::string_view text) {
   }
 }
 
+// Copies n pixels of one row between two separate buffers; mask 0x0F keeps each
+// pixel's low 4 bits (a put image), 0xFF copies them as they are. Rows of 8 to 16
+// pixels, as the saved symbol cells are, go as two overlapping words.
+inline void CopyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::uint8_t mask) {
+  const std::uint64_t word_mask = std::uint64_t{0x0101010101010101} * mask;
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    head &= word_mask;
+    tail &= word_mask;
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+    return;
+  }
+  if (mask == 0xFF) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    word &= word_mask;
+    std::memcpy(dst + i, &word, 8);
+  }
+  for (; i < n; ++i) dst[i] = src[i] & mask;
+}
+
 const StrokedGlyph* GlyphOf(unsigned char ch) {
   if (ch < kStrokedFirstChar || ch > kStrokedLastChar) return nullptr;
   return &kStrokedGlyphs[ch - kStrokedFirstChar];
@@ -524,8 +553,8 @@ PixelImage GetImage(int x1, int y1, int x2, int y2) {
   if (c1 > c2) return image;
   const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
   for (int row = r1; row <= r2; ++row) {
-    std::memcpy(&image.pixels[static_cast<std::size_t>(row) * image.width + c1],
-                page + static_cast<std::size_t>(ay1 + row) * width + (ax1 + c1), n);
+    CopyRow(&image.pixels[static_cast<std::size_t>(row) * image.width + c1],
+            page + static_cast<std::size_t>(ay1 + row) * width + (ax1 + c1), n, 0xFF);
   }
   return image;
 }
@@ -543,16 +572,7 @@ void PutImage(int x, int y, const PixelImage& image) {
     const int r2 = std::min(image.height - 1, t.clip.y2 - ay);
     for (int row = r1; row <= r2 && c1 <= c2; ++row) {
       const std::uint8_t* src = &image.pixels[static_cast<std::size_t>(row) * image.width + c1];
-      std::uint8_t* dst = t.At(ax + c1, ay + row);
-      const int n = c2 - c1 + 1;
-      int col = 0;
-      for (; col + 8 <= n; col += 8) {  // eight pixels a word, each to its low 4 bits
-        std::uint64_t word;
-        std::memcpy(&word, src + col, 8);
-        word &= std::uint64_t{0x0F0F0F0F0F0F0F0F};
-        std::memcpy(dst + col, &word, 8);
-      }
-      for (; col < n; ++col) dst[col] = src[col] & 15;
+      CopyRow(t.At(ax + c1, ay + row), src, static_cast<std::size_t>(c2 - c1 + 1), 0x0F);
     }
   }
   Dev().MarkChanged();

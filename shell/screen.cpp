@@ -1,6 +1,7 @@
 #include "shell/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "astro/angles.h"
@@ -181,9 +182,11 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
     // PutPixel for each set pixel, in one copy.
     platform::PixelImage block = platform::GetImage(x - 3, y - 3, x + 4, y + 4);
+    const auto ink = static_cast<uint8_t>(colour & 15);
     for (int r = 0; r < 8; ++r) {
-      for (int c = 0; c < 8; ++c) {
-        if (rows[r] & (0x80 >> c)) block.pixels[static_cast<std::size_t>(r * 8 + c)] = static_cast<uint8_t>(colour & 15);
+      for (unsigned bits = rows[r]; bits != 0; bits &= bits - 1) {  // set bits, lowest first
+        const int c = 7 - std::countr_zero(bits);                    // bit 7 is column 0
+        block.pixels[static_cast<std::size_t>(r * 8 + c)] = ink;
       }
     }
     platform::PutImage(x - 3, y - 3, block);

@@ -6,12 +6,7 @@
 // less than the computation.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
-
 #include "astro/ephemeris.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
 #include "platform/launcher.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -22,6 +17,7 @@
 #include "views/horizon_view.h"
 #include "views/jupiter_view.h"
 #include "views/view_loop.h"
+#include "view_bench_support.h"
 
 namespace {
 
@@ -33,22 +29,8 @@ enum View : int { kEquatorial = 2, kEquatorialNoMoon = 20, kHorizon1 = 3, kHoriz
 
 // The view entered at a fixed instant and place, the shipped horizon profile loaded.
 void EnterView(int which, bool highPrecision) {
-  platform::ResetPlatform();
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::SetSkyDefaults();
-  shell::SetStandardAreas();
+  viewbench::ResetForView(highPrecision);
   shell::ViewPalette();
-  Sky.Longitude = -8.21;
-  Sky.Latitude = 47.42;
-  Sky.TimeZone = 1;
-  Sky.Year = 2000;
-  Sky.Month = 1;
-  Sky.Day = 1;
-  Sky.Hour = 13;
-  Sky.Minute = 0;
-  Sky.Second = 0;
-  Sky.HighPrecision = highPrecision;
   Sky.MoonShown = which != kEquatorialNoMoon;
   Sky.HorizonMode = which == kHorizon2 ? 2 : 1;
   if (const auto shipped = platform::ShippedDataDirectory())
@@ -84,8 +66,7 @@ void Compute(int which) {
     benchmark::DoNotOptimize(views::ComputeGalileanMoons(shell::Eph.Instant));
     return;
   }
-  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
+  viewbench::ComputeFromSky();
 }
 
 void BM_ViewUpdate(benchmark::State& state) {
@@ -115,25 +96,8 @@ void BM_ComputationAlone(benchmark::State& state) {
 void BM_ViewUpdateShare(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   EnterView(which, state.range(1) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
-  using Clock = std::chrono::steady_clock;
-  Clock::duration compute{}, update{};
-  for (auto _ : state) {
-    shell::StepInstant(keys, +1);
-    const auto t0 = Clock::now();
-    Compute(which);
-    const auto t1 = Clock::now();
-    shell::StepInstant(keys, +1);
-    Update(which);
-    const auto t2 = Clock::now();
-    compute += t1 - t0;
-    update += t2 - t1;
-  }
-  const double c = std::chrono::duration<double>(compute).count();
-  const double u = std::chrono::duration<double>(update).count();
-  state.counters["compute_us"] = benchmark::Counter(c * 1e6 / state.iterations());
-  state.counters["update_us"] = benchmark::Counter(u * 1e6 / state.iterations());
-  state.counters["outside_compute_share"] = u > 0 ? 1.0 - c / u : 0;
+  viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
+                                  [which] { Update(which); });
 }
 
 void Views(benchmark::internal::Benchmark* b) {

@@ -6,45 +6,23 @@
 // update spent outside ComputeEphemeris (drawing and bookkeeping).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "astro/ephemeris.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "shell/time_control.h"
 #include "views/heliocentric_view.h"
 #include "views/symbol_layer.h"
+#include "view_bench_support.h"
 
 namespace {
 
-using shell::Sky;
-
 // The heliocentric view entered at a fixed instant and place.
 void EnterView(bool highPrecision) {
-  platform::ResetPlatform();
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::SetSkyDefaults();
-  shell::SetStandardAreas();
-  Sky.Longitude = -8.21;
-  Sky.Latitude = 47.42;
-  Sky.TimeZone = 1;
-  Sky.Year = 2000;
-  Sky.Month = 1;
-  Sky.Day = 1;
-  Sky.Hour = 13;
-  Sky.Minute = 0;
-  Sky.Second = 0;
-  Sky.HighPrecision = highPrecision;
+  viewbench::ResetForView(highPrecision);
   views::BuildHelioScreen();
 }
 
-void Compute() {
-  astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
-}
+void Compute() { viewbench::ComputeFromSky(); }
 
 void BM_HelioUpdate(benchmark::State& state) {
   EnterView(state.range(0) != 0);
@@ -70,25 +48,7 @@ void BM_ComputeEphemerisAlone(benchmark::State& state) {
 // step; the counter is 1 - compute / update over the whole run.
 void BM_HelioUpdateShare(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration compute{}, update{};
-  for (auto _ : state) {
-    shell::StepInstant(keys, +1);
-    auto t0 = Clock::now();
-    Compute();
-    auto t1 = Clock::now();
-    shell::StepInstant(keys, +1);
-    views::UpdateHelioView();
-    auto t2 = Clock::now();
-    compute += t1 - t0;
-    update += t2 - t1;
-  }
-  const double c = std::chrono::duration<double>(compute).count();
-  const double u = std::chrono::duration<double>(update).count();
-  state.counters["compute_us"] = benchmark::Counter(c * 1e6 / state.iterations());
-  state.counters["update_us"] = benchmark::Counter(u * 1e6 / state.iterations());
-  state.counters["outside_compute_share"] = u > 0 ? 1.0 - c / u : 0;
+  viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(1), Compute, views::UpdateHelioView);
 }
 
 // The two drawing parts of an update alone: wiping and drawing the nine

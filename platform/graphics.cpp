@@ -116,20 +116,20 @@ std::uint8_t FillColour() {
 
 void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   if (t.page == nullptr) return;
-  // A line wholly outside the clip box draws nothing: skip the walk.
-  const int ox = t.ox;
-  const int oy = t.oy;
-  if (std::max(x1, x2) + ox < t.clip.x1 || std::min(x1, x2) + ox > t.clip.x2 ||
-      std::max(y1, y2) + oy < t.clip.y1 || std::min(y1, y2) + oy > t.clip.y2) {
-    return;
-  }
-  // Horizontal and vertical lines light every pixel between their ends.
+  // Horizontal and vertical lines light every pixel between their ends (clipped).
   if (y1 == y2) {
     FillRow(t, x1, x2, y1, colour);
     return;
   }
   if (x1 == x2) {
     FillColumn(t, x1, y1, y2, colour);
+    return;
+  }
+  // A line wholly outside the clip box draws nothing: skip the walk.
+  const int ox = t.ox;
+  const int oy = t.oy;
+  if (std::max(x1, x2) + ox < t.clip.x1 || std::min(x1, x2) + ox > t.clip.x2 ||
+      std::max(y1, y2) + oy < t.clip.y1 || std::min(y1, y2) + oy > t.clip.y2) {
     return;
   }
   int dx = std::abs(x2 - x1);

@@ -175,19 +175,19 @@ void MakeRowPicture(const MoonPhaseLine* lines, int count, RowPicture& picture) 
   std::copy(lines, lines + count, picture.lines.begin());
   int lo = lines[0].xa, hi = lines[0].xa;
   for (int k = 0; k < count; ++k) {
-    lo = std::min({lo, lines[k].xa, lines[k].xb});
-    hi = std::max({hi, lines[k].xa, lines[k].xb});
+    lo = std::min(lo, std::min(lines[k].xa, lines[k].xb));
+    hi = std::max(hi, std::max(lines[k].xa, lines[k].xb));
   }
   picture.lo = lo;
   picture.hi = hi;
   picture.fits = hi - lo < static_cast<int>(picture.want.size());
   if (!picture.fits) return;
-  std::fill_n(picture.want.begin(), hi - lo + 1, kUntouched);
+  std::uint8_t* want = picture.want.data();
+  std::memset(want, kUntouched, static_cast<std::size_t>(hi - lo + 1));
   for (int k = 0; k < count; ++k) {
     const MoonPhaseLine& l = lines[k];
-    std::fill(picture.want.begin() + (std::min(l.xa, l.xb) - lo),
-              picture.want.begin() + (std::max(l.xa, l.xb) - lo + 1),
-              static_cast<std::uint8_t>(l.colour & 15));
+    const int a = std::min(l.xa, l.xb), b = std::max(l.xa, l.xb);
+    std::memset(want + (a - lo), l.colour & 15, static_cast<std::size_t>(b - a + 1));
   }
 }
 

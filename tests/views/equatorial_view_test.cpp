@@ -8,14 +8,11 @@
 #include "platform/keyboard.h"
 #include "shell/state.h"
 #include "views/symbol_layer.h"
-#include "view_test_support.h"
+#include "sky_views_support.h"
 
 namespace {
 
-using platform::keys::kF1;
-using platform::keys::kF10;
 using platform::keys::kLeft;
-using platform::keys::kRight;
 using views::ChartPoint;
 using views::EquatorialPosition;
 using views::Extended;
@@ -63,18 +60,10 @@ TEST(EquatorialGrid, HourLabelsGiveTheRightAscensionOnTheLine) {
   EXPECT_EQ(EquatorialPosition(6, 0).x, static_cast<int>(18 * 26.66667 + 0.5));
 }
 
-class EquatorialTest : public ::testing::Test {
+class EquatorialTest : public viewtest::SkyViewTest {
  protected:
-  void SetUp() override {
-    viewtest::ResetForView();
-    view = views::EquatorialViewDefinition();
-    keys = shell::TimeKeySettingsFor(2);
-  }
-  void TearDown() override { platform::ResetPlatform(); }
-  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
-
-  views::ViewDefinition view;
-  shell::TimeKeySettings keys;
+  views::ViewDefinition Definition() override { return views::EquatorialViewDefinition(); }
+  int Kind() const override { return 2; }
 };
 
 // Symbol 3 (the Sun) covers x - 3 ... x + 4 around its position; area 3 starts at (1, 1).
@@ -108,23 +97,12 @@ TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {
 TEST_F(EquatorialTest, DataTableAndHelpPanelGiveThePictureBack) {
   shell::Sky.MoonShown = true;
   view.build();
-  const auto before = Page();
-  viewtest::InstallScript("x");
-  Press(Extended(kF10));
-  EXPECT_EQ(PageDifference(before, Page()), "");
-  viewtest::InstallScript("x");
-  Press(Extended(kF1));
-  EXPECT_EQ(PageDifference(before, Page()), "");
+  ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
 TEST_F(EquatorialTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
   shell::Sky.MoonShown = true;
-  view.build();
-  const auto first = Page();
-  for (int i = 0; i < 40; ++i) Press(Extended(kLeft));
-  EXPECT_NE(PageDifference(first, Page()), "");
-  for (int i = 0; i < 40; ++i) Press(Extended(kRight));
-  EXPECT_EQ(PageDifference(first, Page()), "");
+  ExpectStepsForwardAndBackGiveTheFirstPicture(40, "with the Moon phase picture");
 }
 
 TEST_F(EquatorialTest, PictureAfterAFewStepsWithTheMoonPhase) {

@@ -25,20 +25,12 @@ using views::Extended;
 using viewtest::CountColour;
 using viewtest::Page;
 
-class HelioTest : public ::testing::Test {
+class HelioTest : public viewtest::ViewTest {
  protected:
-  void SetUp() override {
-    viewtest::ResetForView();
-    view = views::HelioViewDefinition();
-    keys = shell::TimeKeySettingsFor(1);
-  }
-  void TearDown() override { platform::ResetPlatform(); }
-  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+  views::ViewDefinition Definition() override { return views::HelioViewDefinition(); }
+  int Kind() const override { return 1; }
   // Pixels of a colour inside the drawing square, its frame left out.
   static int InSquare(int colour) { return CountColour(3, 3, 477, 477, colour); }
-
-  views::ViewDefinition view;
-  shell::TimeKeySettings keys;
 };
 
 TEST_F(HelioTest, PositionsAroundTheSun) {

@@ -18,12 +18,9 @@
 
 namespace {
 
-using platform::keys::kF1;
-using platform::keys::kF10;
 using platform::keys::kF2;
 using platform::keys::kF7;
 using platform::keys::kLeft;
-using platform::keys::kRight;
 using views::ChartPoint;
 using views::Extended;
 using views::HorizonPosition;
@@ -71,27 +68,20 @@ views::HorizonProfile FourPoints() {
   return p;
 }
 
-class HorizonTest : public ::testing::Test {
+class HorizonTest : public viewtest::SkyViewTest {
  protected:
-  void SetUp() override {
-    viewtest::ResetForView();
+  void Prepare() override {
     platform::TakeIoStatus();
     ASSERT_TRUE(views::LoadHorizonProfileFrom(std::string(ZEN_SOURCE_DIR) + "/data/HORIZONT.DAT",
                                               views::Horizon));
     views::HorizonHooks = {};
-    view = views::HorizonViewDefinition();
-    keys = shell::TimeKeySettingsFor(3);
   }
+  views::ViewDefinition Definition() override { return views::HorizonViewDefinition(); }
+  int Kind() const override { return 3; }
   void TearDown() override {
     views::HorizonHooks = {};
-    platform::ResetPlatform();
+    SkyViewTest::TearDown();
   }
-  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
-  // Colour of chart pixel (x, y) of area 3 (which starts at (1, 1)).
-  static int Chart(int x, int y) { return viewtest::Pixel(1 + x, 1 + y); }
-
-  views::ViewDefinition view;
-  shell::TimeKeySettings keys;
 };
 
 TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
@@ -208,24 +198,13 @@ TEST_F(HorizonTest, WiredScreensRunAndTheViewIsBuiltAgain) {
 
 TEST_F(HorizonTest, DataTableAndHelpPanelGiveThePictureBack) {
   view.build();
-  const auto before = Page();
-  viewtest::InstallScript("x");
-  Press(Extended(kF10));
-  EXPECT_EQ(PageDifference(before, Page()), "");
-  viewtest::InstallScript("x");
-  Press(Extended(kF1));
-  EXPECT_EQ(PageDifference(before, Page()), "");
+  ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
 TEST_F(HorizonTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
   for (int mode : {1, 2}) {
     shell::Sky.HorizonMode = static_cast<int16_t>(mode);
-    view.build();
-    const auto first = Page();
-    for (int i = 0; i < 72; ++i) Press(Extended(kLeft));  // a whole day
-    EXPECT_NE(PageDifference(first, Page()), "");
-    for (int i = 0; i < 72; ++i) Press(Extended(kRight));
-    EXPECT_EQ(PageDifference(first, Page()), "") << "mode " << mode;
+    ExpectStepsForwardAndBackGiveTheFirstPicture(72, "mode " + std::to_string(mode));  // a whole day
   }
 }
 

@@ -15,10 +15,7 @@
 namespace {
 
 using platform::keys::kDown;
-using platform::keys::kF1;
-using platform::keys::kF10;
 using platform::keys::kLeft;
-using platform::keys::kRight;
 using platform::keys::kUp;
 using views::Extended;
 using views::GalileanMoon;
@@ -117,16 +114,10 @@ TEST(JupiterGeometry, OrbitPlanRadii) {
   EXPECT_EQ(views::OrbitPlanDash(180, 2, 500, 230, 4), (views::ChartPoint{500, 192}));
 }
 
-class JupiterTest : public ::testing::Test {
+class JupiterTest : public viewtest::SkyViewTest {
  protected:
-  void SetUp() override {
-    viewtest::ResetForView();
-    view = views::JupiterViewDefinition(320, 70);
-    keys = shell::TimeKeySettingsFor(4);
-  }
-  void TearDown() override { platform::ResetPlatform(); }
-  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
-  static int Chart(int x, int y) { return viewtest::Pixel(1 + x, 1 + y); }
+  views::ViewDefinition Definition() override { return views::JupiterViewDefinition(320, 70); }
+  int Kind() const override { return 4; }
   // A disc of radius 35 with the moons placed by hand, all four far to the left but one.
   void Scene(const GalileanMoon& io, bool eclipsed, bool shadowOnDisc, double shadowOffset) {
     shell::SelectArea(3);
@@ -144,9 +135,6 @@ class JupiterTest : public ::testing::Test {
     Jupiter.moons[0].ShadowOffset = shadowOffset;
     views::DrawJupiterMoons(320, 70);
   }
-
-  views::ViewDefinition view;
-  shell::TimeKeySettings keys;
 };
 
 TEST_F(JupiterTest, AMoonInFrontIsDrawnOverTheDiscAndHiddenBehindIt) {
@@ -218,24 +206,14 @@ TEST_F(JupiterTest, DownThenUpGiveTheFirstPictureAgain) {
 TEST_F(JupiterTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
   for (int radius : {35, 15}) {
     shell::Sky.JupiterDiscRadius = static_cast<int16_t>(radius);
-    view.build();
-    const auto first = Page();
-    for (int i = 0; i < 96; ++i) Press(Extended(kLeft));  // two days in 30-minute steps
-    EXPECT_NE(PageDifference(first, Page()), "");
-    for (int i = 0; i < 96; ++i) Press(Extended(kRight));
-    EXPECT_EQ(PageDifference(first, Page()), "") << "radius " << radius;
+    // two days in 30-minute steps
+    ExpectStepsForwardAndBackGiveTheFirstPicture(96, "radius " + std::to_string(radius));
   }
 }
 
 TEST_F(JupiterTest, DataTableAndHelpPanelGiveThePictureBack) {
   view.build();
-  const auto before = Page();
-  viewtest::InstallScript("x");
-  Press(Extended(kF10));
-  EXPECT_EQ(PageDifference(before, Page()), "");
-  viewtest::InstallScript("x");
-  Press(Extended(kF1));
-  EXPECT_EQ(PageDifference(before, Page()), "");
+  ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
 TEST_F(JupiterTest, EscapeDuringAnAnimationLeavesTheViewAtOnce) {

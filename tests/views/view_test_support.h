@@ -1,5 +1,6 @@
 // Shared set-up of the view tests: a reset virtual PC in the 640x480 mode with
-// the standard areas, a fixed place and instant, and pixel helpers.
+// the standard areas, a fixed place and instant, pixel helpers, and a fixture
+// that holds a view's definition and gives it keys.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "platform/png.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "shell/time_control.h"
+#include "views/view_loop.h"
 
 namespace viewtest {
 
@@ -112,5 +115,32 @@ inline void ExpectSnapshot(const std::string& name) {
     platform::WritePng(actual, now, error);
   }
 }
+
+// A view under test: the virtual PC reset for a view (ResetForView), then
+// Prepare, then the view's definition and the time keys of its kind; keys are
+// given through the view's own key dispatch.
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetForView();
+    Prepare();
+    view = Definition();
+    keys = shell::TimeKeySettingsFor(Kind());
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+
+  // What the view needs before its definition is made (nothing by default).
+  virtual void Prepare() {}
+  // The view's definition and its kind (1 heliocentric ... 4 Jupiter's moons).
+  virtual views::ViewDefinition Definition() = 0;
+  virtual int Kind() const = 0;
+
+  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+  // Colour of chart pixel (x, y) of area 3 (which starts at (1, 1)).
+  static int Chart(int x, int y) { return Pixel(1 + x, 1 + y); }
+
+  views::ViewDefinition view;
+  shell::TimeKeySettings keys;
+};
 
 }  // namespace viewtest

@@ -5,9 +5,12 @@ Usage: /usr/bin/python3 tools/gen_coastline.py [OUTPUT] [--points N]
 
 Source: the crude GSHHG shorelines and lake shores of Debian's gmt-gshhg-low,
 dumped by Debian's gmt as polylines:
-    gmt pscoast -R-180/180/-90/90 -Dc -W -M -A5000
-Each polyline is thinned with the Douglas-Peucker rule; the tolerance is
-chosen by bisection so that the table holds about N points (default 2128).
+    gmt pscoast -R-180/180/-90/90 -Dc -W -M -A3320
+The table opens with the program's own first line, the four points of the
+Mekong delta in FIRST_LINE. Each shoreline is thinned with the Douglas-Peucker
+rule; the tolerance is chosen by bisection so that the table holds about N
+points in all (default 2128). With the area limit above the default gives
+2128 points in 551 lines.
 Coordinates are stored in hundredths of a degree (latitude north positive,
 longitude east positive), each point with a flag that is 1 where a new line
 begins.
@@ -18,7 +21,10 @@ import os
 import subprocess
 import sys
 
-COMMAND = ["gmt", "pscoast", "-R-180/180/-90/90", "-Dc", "-W", "-M", "-A5000"]
+COMMAND = ["gmt", "pscoast", "-R-180/180/-90/90", "-Dc", "-W", "-M", "-A3320"]
+
+# The first line of the table: (latitude, longitude) in hundredths of a degree.
+FIRST_LINE = [(1037, 10445), (857, 10485), (1000, 10582), (958, 10655)]
 
 
 def read_lines(text):
@@ -127,7 +133,8 @@ def main():
         text = subprocess.run(COMMAND, check=True, capture_output=True, text=True).stdout
     except (OSError, subprocess.CalledProcessError) as error:
         sys.exit("gmt failed (install the Debian packages gmt and gmt-gshhg-low): %s" % error)
-    table = choose(read_lines(text), args.points)
+    first = [(lat, lon, 1 if i == 0 else 0) for i, (lat, lon) in enumerate(FIRST_LINE)]
+    table = first + choose(read_lines(text), args.points - len(first))
     write_cpp(args.output, table)
     print("%s: %d points, %d lines" % (args.output, len(table), sum(p[2] for p in table)))
 

@@ -56,9 +56,14 @@ TEST(CoastPixel, TruncatesTowardsZero) {
 }
 
 TEST(CoastlineTable, ShapeOfTheData) {
-  ASSERT_GT(CoastlinePointCount, 1800);
-  ASSERT_LT(CoastlinePointCount, 2500);
-  EXPECT_NE(CoastlineTable[0].start, 0);
+  ASSERT_EQ(CoastlinePointCount, 2128);
+  // The table opens with the line of the Mekong delta.
+  const CoastlinePoint first[4] = {{1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(CoastlineTable[i].latitude, first[i].latitude) << i;
+    EXPECT_EQ(CoastlineTable[i].longitude, first[i].longitude) << i;
+    EXPECT_EQ(CoastlineTable[i].start != 0, first[i].start != 0) << i;
+  }
   int starts = 0;
   for (int i = 0; i < CoastlinePointCount; ++i) {
     const CoastlinePoint& p = CoastlineTable[i];
@@ -73,8 +78,7 @@ TEST(CoastlineTable, ShapeOfTheData) {
       EXPECT_EQ(CoastlineTable[i + 1].start, 0) << i;
     }
   }
-  EXPECT_GT(starts, 400);
-  EXPECT_LT(starts, 700);
+  EXPECT_EQ(starts, 551);
 }
 
 class DrawingTest : public ::testing::Test {

@@ -147,15 +147,30 @@ void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colou
     const std::ptrdiff_t step_y = sy * static_cast<std::ptrdiff_t>(t.width);
     std::uint8_t* p = t.At(x1, y1);
     const std::uint8_t* const last = t.At(x2, y2);
-    for (;;) {
-      *p = colour;
-      if (p == last) break;
-      int e2 = 2 * err;
-      if (e2 >= dy) {
+    // The walk below steps along the longer axis at every pixel (the test e2 >= dy
+    // always holds when dx >= -dy, and e2 <= dx when -dy > dx), so only the other
+    // axis is tested.
+    if (dx >= -dy) {
+      for (;;) {
+        *p = colour;
+        if (p == last) break;
+        const int e2 = 2 * err;
         err += dy;
         p += step_x;
+        if (e2 <= dx) {
+          err += dx;
+          p += step_y;
+        }
       }
-      if (e2 <= dx) {
+    } else {
+      for (;;) {
+        *p = colour;
+        if (p == last) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+          err += dy;
+          p += step_x;
+        }
         err += dx;
         p += step_y;
       }

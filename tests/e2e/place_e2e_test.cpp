@@ -85,25 +85,7 @@ class PlaceE2eTest : public ::testing::Test {
     fs::path previous = fs::current_path();
     fs::current_path(work_);
     db::InitSortBuffer();
-    auto data = db::DbfFile::OpenDbf(table);
-    if (data) {
-      data->Open();
-      for (const std::string& name : indexes) {
-        auto index = db::OpenTbx(name, data.get());
-        if (!index) {
-          problems.push_back(name + " cannot be opened");
-          db::TakeDbError();
-          continue;
-        }
-        index->Open();
-        for (const std::string& p : db::CheckTbx(*index)) problems.push_back(name + ": " + p);
-        index->Close();
-      }
-      data->Close();
-    } else {
-      problems.push_back(table + " cannot be opened");
-    }
-    if (std::uint16_t code = db::TakeDbError()) problems.push_back("engine error " + std::to_string(code));
+    problems = IndexProblems(table, indexes);
     fs::current_path(previous);
 
     fs::path tool = fs::path(ZEN_EXECUTABLE).parent_path() / "zenitharo-db";

@@ -19,19 +19,9 @@ namespace {
 
 using namespace place_test;
 
-std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
-                               const std::string& title) {
-  return DiaryEntry(date, time, keyword, title, "first line of " + title);
-}
-
 // Date order: MOON, SATURN (08:30), JUPITER (21:00 the same day), COMET.
 // Key-word order: COMET, JUPITER, MOON, SATURN.
-const std::vector<std::vector<std::string>> kEntries = {
-    Entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
-    Entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
-    Entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
-    Entry("03/15/1996", "20:00:00", "COMET", "Hyakutake"),
-};
+const std::vector<std::vector<std::string>> kEntries = FourDiaryEntries();
 
 std::string Keyword() { return ScreenText(5, 16, 15); }
 class DiaryScreenTest : public ScreenTest {
@@ -42,6 +32,11 @@ class DiaryScreenTest : public ScreenTest {
     SetUp();
   }
   std::vector<std::string> IndexProblems() { return place_test::IndexProblems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"}); }
+  // The keys, then a check that the screen shows the entry with that key word.
+  void KeysThenKeyword(const std::string& keys, const std::string& keyword) {
+    host_->Keys(keys);
+    host_->Then([keys, keyword] { EXPECT_EQ(Keyword(), Padded(keyword, 15)) << "after " << keys; });
+  }
 };
 
 TEST_F(DiaryScreenTest, FirstRunCreatesBothIndexesAndOpensOnTheNewestEntry) {
@@ -66,16 +61,11 @@ TEST_F(DiaryScreenTest, FirstRunCreatesBothIndexesAndOpensOnTheNewestEntry) {
 }
 
 TEST_F(DiaryScreenTest, EntriesOfOneDayAreInTimeOrder) {
-  host_->Keys("<CtrlPgDn>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
-  host_->Keys("<Up>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
-  host_->Keys("<Up>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("JUPITER", 15)); });
-  host_->Keys("<PgUp>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
-  host_->Keys("<PgDn>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+  KeysThenKeyword("<CtrlPgDn>", "MOON");
+  KeysThenKeyword("<Up>", "SATURN");
+  KeysThenKeyword("<Up>", "JUPITER");
+  KeysThenKeyword("<PgUp>", "COMET");
+  KeysThenKeyword("<PgDn>", "MOON");
   host_->Keys("<F9>");
   DiaryScreen();
 }
@@ -86,10 +76,8 @@ TEST_F(DiaryScreenTest, F4SwitchesToKeyWordOrderAndItsMarker) {
     EXPECT_EQ(ScreenAttr(5, 5), 0x7E);
     EXPECT_EQ(ScreenAttr(38, 5), 0x70);
   });
-  host_->Keys("<CtrlPgDn>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
-  host_->Keys("<CtrlPgUp>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
+  KeysThenKeyword("<CtrlPgDn>", "COMET");
+  KeysThenKeyword("<CtrlPgUp>", "SATURN");
   host_->Keys("<Esc>");
   DiaryScreen();
 }
@@ -127,10 +115,8 @@ TEST_F(DiaryScreenTest, NewEntryGetsTodayUpperCaseKeyWordAndSortDate) {
 
 TEST_F(DiaryScreenTest, EditingTheDateMovesTheEntryAndRebuildsSortDate) {
   // JUPITER to 01/01/1995: then it comes right after MOON.
-  host_->Keys("<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("JUPITER", 15)); });
-  host_->Keys("<Down>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+  KeysThenKeyword("<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>", "JUPITER");
+  KeysThenKeyword("<Down>", "MOON");
   host_->Keys("<Esc>");
   DiaryScreen();
   auto records = DbfRecords(In("MYBOOK.DBF"));
@@ -162,9 +148,7 @@ TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
   };
   for (const Case& c : cases) {
     Fresh();
-    host_->Keys(c.keys);
-    std::string keyword = c.keyword;
-    host_->Then([keyword] { EXPECT_EQ(Keyword(), Padded(keyword, 15)); });
+    KeysThenKeyword(c.keys, c.keyword);
     host_->Keys("<Esc>");
     DiaryScreen();
   }
@@ -176,8 +160,7 @@ TEST_F(DiaryScreenTest, DateSearchStartsWithToday) {
     EXPECT_EQ(ScreenText(5, 46, 10), "01/02/1995");
     EXPECT_EQ(ScreenAttr(46, 5), 0x1B);
   });
-  host_->Keys("<Enter>");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("SATURN", 15)); });
+  KeysThenKeyword("<Enter>", "SATURN");
   host_->Keys("<Esc>");
   DiaryScreen();
 }
@@ -195,9 +178,7 @@ TEST_F(DiaryScreenTest, KeyWordSearchUsesTheTextAsTyped) {
   };
   for (const Case& c : cases) {
     Fresh();
-    host_->Keys(c.keys);
-    std::string keyword = c.keyword;
-    host_->Then([keyword] { EXPECT_EQ(Keyword(), Padded(keyword, 15)); });
+    KeysThenKeyword(c.keys, c.keyword);
     host_->Keys("<Esc>");
     DiaryScreen();
   }
@@ -220,8 +201,7 @@ TEST_F(DiaryScreenTest, HelpScreenAndBack) {
     EXPECT_EQ(ScreenText(22, 5, 70), " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX");
     EXPECT_EQ(ScreenText(24, 52, 23), "Press Enter to continue");
   });
-  host_->Keys("x");
-  host_->Then([] { EXPECT_EQ(Keyword(), Padded("COMET", 15)); });
+  KeysThenKeyword("x", "COMET");
   host_->Keys("<Esc>");
   DiaryScreen();
 }

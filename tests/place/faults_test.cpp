@@ -42,20 +42,7 @@ using namespace place_test;
 
 // ---- Fixtures ------------------------------------------------------------------------
 
-std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
-                               const std::string& title) {
-  return DiaryEntry(date, time, keyword, title, "first line of " + title);
-}
-
-const std::vector<std::vector<std::string>> kEntries = {
-    Entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
-    Entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
-    Entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
-    Entry("03/15/1996", "20:00:00", "COMET", "Hyakutake"),
-};
-
-const std::vector<std::pair<std::string, int>> kCityFields = {
-    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
+const std::vector<std::vector<std::string>> kEntries = FourDiaryEntries();
 
 const std::vector<std::vector<std::string>> kCities = {
     {" Berlin", " Germany", "-0132400", "+523100", " +  1 ", " Brandenburg"},
@@ -283,26 +270,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
 
   // Problems of both index files against the data file, as found on disk.
   std::vector<std::string> IndexProblems() {
-    std::vector<std::string> problems;
-    auto data = db::DbfFile::OpenDbf(DataName());
-    if (!data) {
-      db::TakeDbError();
-      return {DataName() + ".DBF cannot be opened"};
-    }
-    data->Open();
-    for (const std::string& name : IndexNames()) {
-      auto index = db::OpenTbx(name, data.get());
-      if (!index) {
-        problems.push_back(name + " cannot be opened");
-        db::TakeDbError();
-        continue;
-      }
-      index->Open();
-      for (const std::string& p : db::CheckTbx(*index)) problems.push_back(name + ": " + p);
-      index->Close();
-    }
-    data->Close();
-    if (int code = db::TakeDbError()) problems.push_back("engine error " + std::to_string(code));
+    std::vector<std::string> problems = place_test::IndexProblems(DataName(), IndexNames());
     db::TakeDbErrorFile();
     return problems;
   }

@@ -23,9 +23,6 @@ namespace {
 
 using namespace place_test;
 
-const std::vector<std::pair<std::string, int>> kCityFields = {
-    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
-
 // Natural order: Berlin, Adelaide, Zürich, New York, Cairo.
 // City order: Adelaide, Berlin, Cairo, New York, Zürich (keys ..., ZUERICH).
 // Country order: Australia, Egypt, Germany, Switzerland, USA.
@@ -59,6 +56,21 @@ class LocationScreenTest : public ScreenTest {
   }
   // Runs the screen with the steps given so far (the end of the steps leaves it).
   void RunScreen() { LocationScreen(); }
+  // Each case from a fresh start: the keys run the screen, then the place it took
+  // over must be the one named (LOCATION without its first character).
+  struct TakenCase {
+    const char* keys;
+    const char* taken;
+  };
+  void ExpectTaken(const std::vector<TakenCase>& cases) {
+    for (const TakenCase& c : cases) {
+      TearDown();
+      SetUp();
+      host_->Keys(c.keys);
+      RunScreen();
+      EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+    }
+  }
 
   // Problems of both index files against the data file, as found on disk.
   std::vector<std::string> IndexProblems() { return place_test::IndexProblems("CITY", {"INDEX1", "INDEX2"}); }
@@ -113,10 +125,7 @@ TEST_F(LocationScreenTest, AMissingIndexRebuildsBothAndShowsCityOrder) {
 }
 
 TEST_F(LocationScreenTest, MovesInTheMasterOrder) {
-  struct Case {
-    const char* keys;
-    const char* taken;
-  } cases[] = {
+  ExpectTaken({
       {"<CtrlPgUp> <F8>", "Z\x81rich"},            // last record
       {"<CtrlPgUp> <Up> <F8>", "Z\x81rich"},       // Up on the last record stays
       {"<CtrlPgDn> <Down> <F8>", "Adelaide"},      // Down on the first stays
@@ -126,14 +135,7 @@ TEST_F(LocationScreenTest, MovesInTheMasterOrder) {
       {"<F4> <CtrlPgDn> <F8>", "Adelaide"},        // Australia first
       {"<F4> <CtrlPgDn> <Up> <F8>", "Cairo"},      // then Egypt
       {"<F4> <F4> <CtrlPgUp> <F8>", "Z\x81rich"},  // back in city order
-  };
-  for (const Case& c : cases) {
-    TearDown();
-    SetUp();
-    host_->Keys(c.keys);
-    RunScreen();
-    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
-  }
+  });
 }
 
 TEST_F(LocationScreenTest, F4SwitchesTheIndexAndTheMarker) {
@@ -152,24 +154,14 @@ TEST_F(LocationScreenTest, F4SwitchesTheIndexAndTheMarker) {
 }
 
 TEST_F(LocationScreenTest, SearchByCityAndByCountry) {
-  struct Case {
-    const char* keys;
-    const char* taken;
-  } cases[] = {
+  ExpectTaken({
       {"<F3> New <CtrlEnter> <F8>", "New York"},
       {"<F3> new york <Enter> <F8>", "New York"},  // keys are compared in upper case
       {"<F3> Bf <Enter> <F8>", "Cairo"},            // between two keys: the next one
       {"<F3> zz <Enter> <F8>", "Z\x81rich"},        // above every key: the last
       {"<F4> <F3> Swi <Enter> <F8>", "Z\x81rich"},
       {"<F4> <F3> Egypt <Enter> <F8>", "Cairo"},
-  };
-  for (const Case& c : cases) {
-    TearDown();
-    SetUp();
-    host_->Keys(c.keys);
-    RunScreen();
-    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
-  }
+  });
 }
 
 TEST_F(LocationScreenTest, SearchFormShowsItsPromptForTheCurrentIndex) {

@@ -189,12 +189,33 @@ inline std::vector<std::string> DiaryEntry(const std::string& date, const std::s
   return r;
 }
 
+// A small diary of four entries. Date order: MOON, SATURN (08:30), JUPITER (21:00
+// the same day), COMET. Key-word order: COMET, JUPITER, MOON, SATURN.
+inline std::vector<std::vector<std::string>> FourDiaryEntries() {
+  auto entry = [](const std::string& date, const std::string& time, const std::string& keyword,
+                  const std::string& title) { return DiaryEntry(date, time, keyword, title, "first line of " + title); };
+  return {
+      entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
+      entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
+      entry("12/31/1994", "23:59:59", "MOON", "Last night of the year"),
+      entry("03/15/1996", "20:00:00", "COMET", "Hyakutake"),
+  };
+}
+
+// The city table's fields.
+inline const std::vector<std::pair<std::string, int>> kCityFields = {
+    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
+
 // Problems of the index files against the data file (names without extension,
-// in the current folder), as found on disk by the engine's index check.
+// in the current folder), as found on disk by the engine's index check; the
+// engine's error is taken.
 inline std::vector<std::string> IndexProblems(const std::string& table, const std::vector<std::string>& indexes) {
   std::vector<std::string> problems;
   auto data = db::DbfFile::OpenDbf(table);
-  if (!data) return {table + ".DBF cannot be opened"};
+  if (!data) {
+    db::TakeDbError();
+    return {table + ".DBF cannot be opened"};
+  }
   data->Open();
   for (const std::string& name : indexes) {
     auto index = db::OpenTbx(name, data.get());
@@ -208,7 +229,7 @@ inline std::vector<std::string> IndexProblems(const std::string& table, const st
     index->Close();
   }
   data->Close();
-  if (db::TakeDbError() != 0) problems.push_back("engine error");
+  if (int code = db::TakeDbError()) problems.push_back("engine error " + std::to_string(code));
   return problems;
 }
 

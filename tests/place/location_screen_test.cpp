@@ -56,6 +56,16 @@ class LocationScreenTest : public ScreenTest {
   }
   // Runs the screen with the steps given so far (the end of the steps leaves it).
   void RunScreen() { LocationScreen(); }
+  // Runs the screen as RunScreen does; returns the code the program was ended
+  // with (0 when the screen returned).
+  int ExitCodeOfScreen() {
+    try {
+      RunScreen();
+    } catch (int c) {
+      return c;
+    }
+    return 0;
+  }
   // Each case from a fresh start: the keys run the screen, then the place it took
   // over must be the one named (LOCATION without its first character).
   struct TakenCase {
@@ -319,12 +329,7 @@ TEST_F(LocationScreenTest, EngineErrorEndsTheProgramWithTheReportLine) {
   std::string bad = DbfBytes(kCityFields, kCities);
   bad[0] = 4;  // not a data file
   work_->Write("CITY.DBF", bad);
-  int code = 0;
-  try {
-    RunScreen();
-  } catch (int c) {
-    code = c;
-  }
+  const int code = ExitCodeOfScreen();
   EXPECT_EQ(code, 1);
   EXPECT_EQ(ScreenText(24, 1, 50), "Es trat der Laufzeitfehler 303 in der Datei  auf! ");
   EXPECT_EQ(db::PeekDbError(), 0);
@@ -332,12 +337,7 @@ TEST_F(LocationScreenTest, EngineErrorEndsTheProgramWithTheReportLine) {
 
 TEST_F(LocationScreenTest, MissingDataFileIsReportedWithItsName) {
   fs::remove(In("CITY.DBF"));
-  int code = 0;
-  try {
-    RunScreen();
-  } catch (int c) {
-    code = c;
-  }
+  const int code = ExitCodeOfScreen();
   EXPECT_EQ(code, 1);
   std::string line = ScreenText(24, 1, 80) + ScreenText(25, 1, 80);
   EXPECT_EQ(line.rfind("Es trat der Laufzeitfehler 2 in der Datei ", 0), 0u) << line;
@@ -378,11 +378,7 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
     StepHost* steps = host.get();
     platform::InstallHost(std::move(host));
     steps->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter> <F9>");
-    try {
-      RunScreen();
-    } catch (int c) {
-      code = c;
-    }
+    code = ExitCodeOfScreen();
   }
   EXPECT_EQ(code, 1);
   EXPECT_EQ(ScreenText(24, 1, 30), "Es trat der Laufzeitfehler 5 i");

@@ -1,5 +1,6 @@
 // Shared set-up of the index, table and packing tests: an in-memory disk, a
-// clean engine error state, and a data file of names and numbers.
+// clean engine error state, a data file of names and numbers, a table with a
+// memo field, and walks through indexes and tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
+#include "db/memo.h"
+#include "db/table.h"
 #include "db/tbx.h"
 #include "platform/files.h"
 
@@ -67,6 +70,29 @@ class IndexTest : public ::testing::Test {
       if (index.Eof()) break;
     }
     return out;
+  }
+  // Record numbers seen walking the table with Skip(1) from its top.
+  static std::vector<std::int32_t> WalkTable(DbTable& table) {
+    std::vector<std::int32_t> out;
+    table.GoTop();
+    while (PeekDbError() == 0) {
+      out.push_back(table.RecNo());
+      table.Skip(1);
+      if (table.Eof()) break;
+    }
+    return out;
+  }
+  // M.DBF with KEY C(10) and TEXT M, created, no records, as an open table whose
+  // memo exchange file is MEMO.TMP.
+  static std::unique_ptr<DbTable> MakeMemoTable() {
+    auto dbf = DbfFile::InitDbf("M");
+    dbf->AddField(FieldDescriptor::Make("KEY", 'C', 10));
+    dbf->AddField(FieldDescriptor::Make("TEXT", 'M', 10));
+    dbf->CreateFile();
+    SetMemoExchangeFile("MEMO.TMP");
+    auto table = InitTable(std::move(dbf));
+    table->Open();
+    return table;
   }
   static void ExpectClean(TbxIndex& index) {
     auto problems = CheckTbx(index);

@@ -133,16 +133,7 @@ class ModelTest : public testing::IndexTest {
     table_->Replace();
   }
   // The records in the master index's order, walked with Skip.
-  std::vector<std::int32_t> WalkTable() {
-    std::vector<std::int32_t> out;
-    table_->GoTop();
-    while (PeekDbError() == 0) {
-      out.push_back(table_->RecNo());
-      table_->Skip(1);
-      if (table_->Eof()) break;
-    }
-    return out;
-  }
+  std::vector<std::int32_t> WalkTable() { return IndexTest::WalkTable(*table_); }
   std::vector<std::int32_t> Expected() const { return model_.Sequence(master_); }
   void FullCompare(const char* when) {
     ASSERT_EQ(WalkTable(), Expected()) << when;

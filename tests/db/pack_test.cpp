@@ -47,13 +47,7 @@ class PackTest : public testing::IndexTest {
   }
   // M.DBF: KEY C(10), TEXT M, one record per text (a record with "" has no memo).
   void MakeMemoTable(const std::vector<std::string>& texts) {
-    auto dbf = DbfFile::InitDbf("M");
-    dbf->AddField(FieldDescriptor::Make("KEY", 'C', 10));
-    dbf->AddField(FieldDescriptor::Make("TEXT", 'M', 10));
-    dbf->CreateFile();
-    SetMemoExchangeFile("MEMO.TMP");
-    table_ = InitTable(std::move(dbf));
-    table_->Open();
+    table_ = IndexTest::MakeMemoTable();
     for (std::size_t i = 0; i < texts.size(); ++i) {
       table_->AppendBlank();
       PutFieldByName(*table_, "KEY", "k" + std::to_string(i));

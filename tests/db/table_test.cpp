@@ -33,16 +33,7 @@ class TableTest : public testing::IndexTest {
   }
   std::string Name() { return GetFieldByName(*table_, "NAME").substr(0, 8); }
   // Record numbers seen walking the table with Skip(1).
-  std::vector<std::int32_t> WalkTable() {
-    std::vector<std::int32_t> out;
-    table_->GoTop();
-    while (PeekDbError() == 0) {
-      out.push_back(table_->RecNo());
-      table_->Skip(1);
-      if (table_->Eof()) break;
-    }
-    return out;
-  }
+  std::vector<std::int32_t> WalkTable() { return IndexTest::WalkTable(*table_); }
   std::unique_ptr<DbTable> table_;
 };
 
@@ -291,13 +282,7 @@ TEST_F(TableTest, IndexOutOfStepEndsWithAnError) {
 }
 
 TEST_F(TableTest, MemoFieldsGoThroughTheExchangeFile) {
-  auto dbf = DbfFile::InitDbf("M");
-  dbf->AddField(FieldDescriptor::Make("KEY", 'C', 10));
-  dbf->AddField(FieldDescriptor::Make("TEXT", 'M', 10));
-  dbf->CreateFile();
-  SetMemoExchangeFile("MEMO.TMP");
-  table_ = InitTable(std::move(dbf));
-  table_->Open();
+  table_ = IndexTest::MakeMemoTable();
   table_->AddIndex(CreateTbx("MK", "KEY", &table_->DataFile()));
   table_->AppendBlank();
   PutFieldByName(*table_, "KEY", "one");

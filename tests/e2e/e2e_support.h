@@ -138,6 +138,27 @@ inline void ExpectReviewed(const fs::path& folder, const std::string& name) {
   EXPECT_EQ(Differing(Picture(folder / name), Reviewed(name)), 0) << name;
 }
 
+// A test with a scratch folder root_ of its own, removed afterwards, and in it the
+// working folder work_ for the program's files.
+class ScratchTest : public ::testing::Test {
+ protected:
+  // Makes root_ from the mkdtemp pattern and work_ as root_/work with copies of
+  // the shipped files named; fails the test when the folder cannot be made.
+  void MakeScratch(const std::string& pattern, const std::string& work,
+                   std::initializer_list<const char*> shipped) {
+    root_ = TempFolder(pattern);
+    ASSERT_FALSE(root_.empty());
+    work_ = root_ / work;
+    fs::create_directory(work_);
+    CopyShipped(work_, shipped);
+  }
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  fs::path root_, work_;
+};
+
 // The key (or any text) `times` times over.
 inline std::string Repeat(const std::string& key, int times) {
   std::string s;

@@ -15,20 +15,14 @@ namespace {
 
 using namespace e2e;
 
-class HeliocentricE2eTest : public ::testing::Test {
+class HeliocentricE2eTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    root_ = TempFolder("/tmp/zenitharo_helio_XXXXXX");
-    ASSERT_FALSE(root_.empty());
-    fs::create_directory(root_ / "work");
-    CopyShipped(root_ / "work", {"Location.cfg"});
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { MakeScratch("/tmp/zenitharo_helio_XXXXXX", "work", {"Location.cfg"}); }
 
   // Runs zenitharo headless at a fixed clock with the key script and "/1";
   // returns the exit code.
   int Run(const std::string& keys) {
-    return e2e::Run(HeadlessCommand(root_ / "work", "2000-01-01T13:00:00", keys, "/1"), root_, root_ / "out.txt");
+    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, "/1"), root_, root_ / "out.txt");
   }
 
   platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
@@ -43,8 +37,6 @@ class HeliocentricE2eTest : public ::testing::Test {
       }
     return n;
   }
-
-  fs::path root_;
 };
 
 TEST_F(HeliocentricE2eTest, DataTableAndAKeyGiveBackTheExactPicture) {

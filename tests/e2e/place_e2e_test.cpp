@@ -51,16 +51,11 @@ std::string MarkKeys() {
   return keys + " MARK <CtrlEnter>";
 }
 
-class PlaceE2eTest : public ::testing::Test {
+class PlaceE2eTest : public ScratchTest {
  protected:
   void SetUp() override {
-    root_ = TempFolder("/tmp/zpe2e_XXXXXX");
-    ASSERT_FALSE(root_.empty());
-    work_ = root_ / "w";
-    fs::create_directory(work_);
-    CopyShipped(work_, {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
+    MakeScratch("/tmp/zpe2e_XXXXXX", "w", {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs zenitharo headless in the working folder; returns the exit code.
   int Run(const std::string& keys, const std::string& choice,
@@ -148,8 +143,6 @@ class PlaceE2eTest : public ::testing::Test {
     return marked;
   }
   void WriteDiary() { std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), kEntries); }
-
-  fs::path root_, work_;
 };
 
 // ---- Location screen ---------------------------------------------------------------------

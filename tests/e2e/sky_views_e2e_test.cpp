@@ -17,20 +17,14 @@ namespace {
 
 using namespace e2e;
 
-class SkyViewsE2eTest : public ::testing::Test {
+class SkyViewsE2eTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    root_ = TempFolder("/tmp/zenitharo_views_XXXXXX");
-    ASSERT_FALSE(root_.empty());
-    fs::create_directory(root_ / "work");
-    CopyShipped(root_ / "work", {"Location.cfg", "HORIZONT.DAT"});
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { MakeScratch("/tmp/zenitharo_views_XXXXXX", "work", {"Location.cfg", "HORIZONT.DAT"}); }
 
   // Runs zenitharo headless at 2000-01-01 13:00:00 with the key script and the menu choice
   // ("/2" ...); returns the exit code.
   int Run(const std::string& keys, const std::string& choice) {
-    return e2e::Run(HeadlessCommand(root_ / "work", "2000-01-01T13:00:00", keys, choice), root_, root_ / "out.txt");
+    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, choice), root_, root_ / "out.txt");
   }
 
   platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
@@ -38,8 +32,6 @@ class SkyViewsE2eTest : public ::testing::Test {
   // Compares a snapshot of this run with the reviewed picture of the same name, or writes
   // the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set.
   void ExpectReviewed(const std::string& name) { e2e::ExpectReviewed(root_, name); }
-
-  fs::path root_;
 };
 
 TEST_F(SkyViewsE2eTest, EquatorialViewWithTheMoonPicture) {

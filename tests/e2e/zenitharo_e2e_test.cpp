@@ -18,15 +18,9 @@ struct RunResult {
   std::string err;
 };
 
-class ZenitharoTest : public ::testing::Test {
+class ZenitharoTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    root_ = TempFolder("/tmp/zenitharo_e2e_XXXXXX");
-    ASSERT_FALSE(root_.empty());
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { MakeScratch("/tmp/zenitharo_e2e_XXXXXX", "work", {}); }
 
   void ShipLocation() { CopyShipped(work_, {"Location.cfg"}); }
 
@@ -50,8 +44,6 @@ class ZenitharoTest : public ::testing::Test {
   }
 
   static fs::path ReviewedMenu() { return fs::path(ZEN_E2E_DIR) / "main_menu.png"; }
-
-  fs::path root_, work_;
 };
 
 // The title screen, where it is built in, ends on Enter; the menu ignores Enter.

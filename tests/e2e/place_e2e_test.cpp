@@ -143,6 +143,19 @@ class PlaceE2eTest : public ScratchTest {
     return marked;
   }
   void WriteDiary() { std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), kEntries); }
+  // Each case on a fresh copy of the small diary: the keys, then the current entry
+  // marked; that entry must be the record named (0-based, in file order).
+  struct MarkCase {
+    const char* keys;
+    int marked;
+  };
+  void ExpectMarkedAfter(const std::vector<MarkCase>& cases) {
+    for (const MarkCase& c : cases) {
+      WriteDiary();
+      ASSERT_EQ(RunDiary(c.keys + MarkKeys()), 0) << c.keys;
+      EXPECT_EQ(MarkedEntry(), c.marked) << c.keys;
+    }
+  }
 };
 
 // ---- Location screen ---------------------------------------------------------------------
@@ -292,12 +305,10 @@ TEST_F(PlaceE2eTest, FirstDiaryRunCreatesBothIndexesAndOpensOnTheNewestEntry) {
 }
 
 TEST_F(PlaceE2eTest, EntriesOfOneDayInTimeOrder) {
-  WriteDiary();
-  ASSERT_EQ(RunDiary("<CtrlPgDn> <Up>" + MarkKeys()), 0);
-  EXPECT_EQ(MarkedEntry(), 1);  // SATURN at 08:30
-  WriteDiary();
-  ASSERT_EQ(RunDiary("<CtrlPgDn> <Up> <Up>" + MarkKeys()), 0);
-  EXPECT_EQ(MarkedEntry(), 0);  // JUPITER at 21:00
+  ExpectMarkedAfter({
+      {"<CtrlPgDn> <Up>", 1},       // SATURN at 08:30
+      {"<CtrlPgDn> <Up> <Up>", 0},  // JUPITER at 21:00
+  });
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
 }
 
@@ -318,15 +329,11 @@ TEST_F(PlaceE2eTest, KeyWordIsStoredUpperCaseAndSearchedAsTyped) {
 }
 
 TEST_F(PlaceE2eTest, DateSearchLandsOnThatDayOrLater) {
-  WriteDiary();
-  ASSERT_EQ(RunDiary("<F3> 01/02/1995 <Enter>" + MarkKeys()), 0);
-  EXPECT_EQ(MarkedEntry(), 1);  // SATURN, the first entry of the day
-  WriteDiary();
-  ASSERT_EQ(RunDiary("<F3> 01/01/1995 <Enter>" + MarkKeys()), 0);
-  EXPECT_EQ(MarkedEntry(), 1);
-  WriteDiary();
-  ASSERT_EQ(RunDiary("<F3> 01/03/1995 <Enter>" + MarkKeys()), 0);
-  EXPECT_EQ(MarkedEntry(), 3);
+  ExpectMarkedAfter({
+      {"<F3> 01/02/1995 <Enter>", 1},  // SATURN, the first entry of the day
+      {"<F3> 01/01/1995 <Enter>", 1},
+      {"<F3> 01/03/1995 <Enter>", 3},
+  });
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
 }
 

@@ -92,7 +92,17 @@ inline void FillRow(const Target& t, int x1, int x2, int y, std::uint8_t colour)
   int ax1 = std::max(x1 + t.ox, t.clip.x1);
   int ax2 = std::min(x2 + t.ox, t.clip.x2);
   if (ax1 > ax2) return;
-  std::memset(t.At(ax1, ay), colour, static_cast<std::size_t>(ax2 - ax1 + 1));
+  std::uint8_t* p = t.At(ax1, ay);
+  const std::size_t n = static_cast<std::size_t>(ax2 - ax1 + 1);
+  if (n >= 8 && n <= 16) {  // short runs: two overlapping words instead of a call
+    const std::uint64_t word = std::uint64_t{0x0101010101010101} * colour;
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = colour;
+  } else {
+    std::memset(p, colour, n);
+  }
 }
 
 // Fills the viewport-relative run y1..y2 of column x, clipped.
@@ -470,7 +480,12 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-  LineRaw(CurrentTarget(), x1, y1, x2, y2, DrawColour());
+  const Target t = CurrentTarget();
+  if (y1 == y2 && t.page != nullptr) {
+    FillRow(t, x1, x2, y1, DrawColour());  // the common horizontal run, without the walk
+  } else {
+    LineRaw(t, x1, y1, x2, y2, DrawColour());
+  }
   Dev().MarkChanged();
 }
 

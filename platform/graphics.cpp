@@ -60,6 +60,7 @@ struct Target {
   }
 };
 
+// In: the device. Out: the clip box of the current viewport and mode.
 inline ClipBox CurrentClip(const DisplayDevice& dev) {
   const Viewport& v = State().viewport;
   int max_x = dev.Width() - 1;
@@ -69,6 +70,7 @@ inline ClipBox CurrentClip(const DisplayDevice& dev) {
                  std::min(v.y2, max_y)};
 }
 
+// Out: the target of the next primitive (active page, clip box, viewport origin).
 inline Target CurrentTarget() {
   DisplayDevice& dev = Dev();
   const Viewport& v = State().viewport;
@@ -124,6 +126,8 @@ std::uint8_t FillColour() {
   return f.pattern == FillPattern::Empty ? 0 : static_cast<std::uint8_t>(f.colour & 15);
 }
 
+// In: viewport-relative end points, both drawn. Out: the line's pixels inside the
+// clip box set to colour (Bresenham's walk, the same pixels for every path below).
 void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   if (t.page == nullptr) return;
   // Horizontal and vertical lines light every pixel between their ends (clipped).

@@ -201,20 +201,22 @@ bool DrawChangedRow(const MoonPhaseLine* lines, int count, const platform::Viewp
   const int width = display.Width(), height = display.Height();
   const int rowY = lines[0].y;
   const int y = vp.y1 + rowY;
-  if (rowY < 0 || y > vp.y2 || y >= height) return false;
+  if (rowY < 0 || y < 0 || y > vp.y2 || y >= height) return false;
   if (picture.count != count || !std::equal(lines, lines + count, picture.lines.begin()))
     MakeRowPicture(lines, count, picture);
   const int lo = picture.lo, hi = picture.hi;
-  if (lo < 0 || vp.x1 + hi > vp.x2 || vp.x1 + hi >= width) return false;
+  if (lo < 0 || vp.x1 + lo < 0 || vp.x1 + hi > vp.x2 || vp.x1 + hi >= width) return false;
   if (!picture.fits) return false;
   const std::uint8_t* want = picture.want.data();
-  const std::uint8_t* row = page + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + vp.x1;
+  // The screen's pixels of lo ... hi: shown[x - lo] is the pixel of x.
+  const std::uint8_t* shown =
+      page + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + (vp.x1 + lo);
   // Pixels that already show what is wanted are passed over (an untouched pixel, 0xFF,
   // never matches one); at a difference the run of one wanted colour is drawn.
   const int n = hi - lo + 1;
   int x = lo;
   for (;;) {
-    x = lo + NextDifference(want, row + lo, x - lo, n);
+    x = lo + NextDifference(want, shown, x - lo, n);
     if (x > hi) break;
     const std::uint8_t colour = want[x - lo];
     if (colour == kUntouched) {
@@ -222,7 +224,7 @@ bool DrawChangedRow(const MoonPhaseLine* lines, int count, const platform::Viewp
       continue;
     }
     int end = x;
-    while (end + 1 <= hi && want[end + 1 - lo] == colour && row[end + 1] != colour) ++end;
+    while (end + 1 <= hi && want[end + 1 - lo] == colour && shown[end + 1 - lo] != colour) ++end;
     platform::SetColor(colour);
     platform::Line(x, rowY, end, rowY);
     x = end + 1;

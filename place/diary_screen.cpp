@@ -225,11 +225,6 @@ void HelpScreen() {
   RedrawScreen();
 }
 
-// Runs a move of the cursor only when the diary has entries.
-void Move(void (*move)()) {
-  if (Book && Book.RecordCount() > 0) move();
-}
-
 // One key of the loop (extended: the second code of a 0-prefixed key).
 void HandleKey(std::uint8_t code, bool extended) {
   namespace k = platform::keys;
@@ -237,13 +232,8 @@ void HandleKey(std::uint8_t code, bool extended) {
     if (code == k::kEscape || code == k::kBackspace) Leave = true;
     return;
   }
+  if (Book.MoveByKey(code)) return;
   switch (code) {
-    case k::kUp: Move([] { Book.Skip(1); }); break;
-    case k::kDown: Move([] { Book.Skip(-1); }); break;
-    case k::kPgUp: Move([] { Book.Skip(10); }); break;
-    case k::kPgDn: Move([] { Book.Skip(-10); }); break;
-    case k::kCtrlPgUp: Move([] { Book.GoBottom(); }); break;
-    case k::kCtrlPgDn: Move([] { Book.GoTop(); }); break;
     case k::kF1: HelpScreen(); break;
     case k::kF3: Search(); break;
     case k::kF4:

@@ -270,11 +270,6 @@ void HelpScreen() {
   RedrawScreen();
 }
 
-// Runs a move of the cursor only when the table has records.
-void Move(void (*move)()) {
-  if (City && City.RecordCount() > 0) move();
-}
-
 // One key of the loop.
 void HandleKey(std::uint8_t code, bool extended) {
   namespace k = platform::keys;
@@ -284,13 +279,8 @@ void HandleKey(std::uint8_t code, bool extended) {
     if (code == k::kEscape && platform::QuitRequested()) Leave = true;
     return;
   }
+  if (City.MoveByKey(code)) return;
   switch (code) {
-    case k::kUp: Move([] { City.Skip(1); }); break;
-    case k::kDown: Move([] { City.Skip(-1); }); break;
-    case k::kPgUp: Move([] { City.Skip(10); }); break;
-    case k::kPgDn: Move([] { City.Skip(-10); }); break;
-    case k::kCtrlPgUp: Move([] { City.GoBottom(); }); break;
-    case k::kCtrlPgDn: Move([] { City.GoTop(); }); break;
     case k::kF1: HelpScreen(); break;
     case k::kF2: ShowPlaceOnMap(); break;
     case k::kF3: Search(); break;

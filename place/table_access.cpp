@@ -1,6 +1,8 @@
 // The table of one database screen (see table_access.h).
 #include "place/table_access.h"
 
+#include "platform/keyboard.h"
+
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
@@ -111,6 +113,30 @@ std::string TableHandle::Get(const std::string& field) {
 }
 void TableHandle::Put(const std::string& field, const std::string& text) {
   if (table_) db::PutFieldByName(*table_, field, text);
+}
+
+bool TableHandle::MoveByKey(std::uint8_t extended_code) {
+  namespace k = platform::keys;
+  switch (extended_code) {
+    case k::kUp:
+    case k::kDown:
+    case k::kPgUp:
+    case k::kPgDn:
+    case k::kCtrlPgUp:
+    case k::kCtrlPgDn: break;
+    default: return false;
+  }
+  if (!*this || RecordCount() <= 0) return true;
+  switch (extended_code) {
+    case k::kUp: Skip(1); break;
+    case k::kDown: Skip(-1); break;
+    case k::kPgUp: Skip(10); break;
+    case k::kPgDn: Skip(-10); break;
+    case k::kCtrlPgUp: GoBottom(); break;
+    case k::kCtrlPgDn: GoTop(); break;
+    default: break;
+  }
+  return true;
 }
 
 }  // namespace place

@@ -55,6 +55,11 @@ class TableHandle {
   void SeekBuffer();
   void AppendBlank();
   void Replace();
+  // The cursor keys the database screens share (second codes of extended keys):
+  // Up/Down one record, PgUp/PgDn ten, Ctrl+PgUp the last, Ctrl+PgDn the first
+  // record of the master order. Moves only when the table has records. Returns
+  // false when the key is none of these.
+  bool MoveByKey(std::uint8_t extended_code);
   // Field text by name ("" without a table).
   std::string Get(const std::string& field);
   void Put(const std::string& field, const std::string& text);

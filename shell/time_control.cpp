@@ -71,6 +71,17 @@ void StoreInstant(const platform::DateTime& now) {
 // In: the system clock. Out: Sky.Year ... Sky.Second.
 void ReadSystemClock() { StoreInstant(platform::ReadDateTime()); }
 
+void NormaliseInstant() {
+  const astro::CalendarDate d = astro::JulianToCalendar(
+      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
+  Sky.Year = d.Year;
+  Sky.Month = d.Month;
+  Sky.Day = d.Day;
+  Sky.Hour = d.Hour;
+  Sky.Minute = d.Minute;
+  Sky.Second = d.Second;
+}
+
 // ---- Line editor -----------------------------------------------------------------
 
 // In: the start position (x, y) in the selected area. Out: the typed text.

@@ -21,6 +21,10 @@ namespace shell {
 // second and the weekday are dropped).
 void ReadSystemClock();
 
+// Brings the six instant fields of Sky back into their calendar ranges by a
+// conversion to a Julian Day and back (a step may have left them outside).
+void NormaliseInstant();
+
 // ---- Line editor and dialogs -------------------------------------------------
 // Positions are pixels relative to the selected area; all text is 8x8.
 

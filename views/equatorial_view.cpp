@@ -11,6 +11,7 @@
 #include "shell/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "shell/time_control.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
 #include "views/view_loop.h"
@@ -40,19 +41,6 @@ void BodyEquatorial(int body, double& ra, double& dec) {
     ra = p.RA;
     dec = p.Dec;
   }
-}
-
-// Converts the six instant fields of shell::Sky to a Julian Day and back.
-void NormaliseInstant() {
-  using shell::Sky;
-  const astro::CalendarDate d = astro::JulianToCalendar(
-      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
-  Sky.Year = d.Year;
-  Sky.Month = d.Month;
-  Sky.Day = d.Day;
-  Sky.Hour = d.Hour;
-  Sky.Minute = d.Minute;
-  Sky.Second = d.Second;
 }
 
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
@@ -128,7 +116,7 @@ void DrawEquatorialGrid() {
 // picture redrawn; area 4 selected.
 void UpdateEquatorialView() {
   using shell::Sky;
-  NormaliseInstant();
+  shell::NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);

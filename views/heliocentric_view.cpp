@@ -10,6 +10,7 @@
 #include "shell/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "shell/time_control.h"
 #include "views/symbol_layer.h"
 #include "views/view_loop.h"
 
@@ -113,14 +114,7 @@ void DrawHelioPlanets(int count) {
 void UpdateHelioView() {
   using shell::Sky;
   shell::SelectArea(1);
-  const astro::CalendarDate d = astro::JulianToCalendar(
-      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
-  Sky.Year = d.Year;
-  Sky.Month = d.Month;
-  Sky.Day = d.Day;
-  Sky.Hour = d.Hour;
-  Sky.Minute = d.Minute;
-  Sky.Second = d.Second;
+  shell::NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);

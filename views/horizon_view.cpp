@@ -12,6 +12,7 @@
 #include "shell/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "shell/time_control.h"
 #include "views/horizon_profile.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
@@ -46,18 +47,6 @@ void BodyHorizontal(int body, double& azimuth, double& altitude) {
     azimuth = p.Azimuth;
     altitude = p.Altitude;
   }
-}
-
-void NormaliseInstant() {
-  using shell::Sky;
-  const astro::CalendarDate d = astro::JulianToCalendar(
-      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
-  Sky.Year = d.Year;
-  Sky.Month = d.Month;
-  Sky.Day = d.Day;
-  Sky.Hour = d.Hour;
-  Sky.Minute = d.Minute;
-  Sky.Second = d.Second;
 }
 
 // Grid, horizon line and bodies of the current mode on the cleared area 3.
@@ -177,7 +166,7 @@ void UpdateHorizonView() {
   const bool whole = Sky.HorizonMode != 2;
   const double offset = whole ? 180.0 : 90.0;
   const double factor = whole ? 1.0 : 2.0;
-  NormaliseInstant();
+  shell::NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);

@@ -493,6 +493,60 @@ void Line(int x1, int y1, int x2, int y2) {
   Dev().MarkChanged();
 }
 
+void DrawColouredRuns(const ColouredRun* runs, std::size_t count) {
+  const Target t = CurrentTarget();
+  if (t.page != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const ColouredRun& r = runs[i];
+      FillRow(t, r.x1, r.x2, r.y, static_cast<std::uint8_t>(r.colour & 15));
+    }
+  }
+  Dev().MarkChanged();
+}
+
+void DrawHorizontalRuns(const HorizontalRun* runs, std::size_t count) {
+  const Target t = CurrentTarget();
+  if (t.page != nullptr) {
+    const std::uint8_t colour = DrawColour();
+    for (std::size_t i = 0; i < count; ++i) FillRow(t, runs[i].x1, runs[i].x2, runs[i].y, colour);
+  }
+  Dev().MarkChanged();
+}
+
+// The walk of LineRaw without clipping: every pixel in order, consecutive pixels of one
+// row joined into one run.
+void AppendLineRuns(int x1, int y1, int x2, int y2, std::vector<HorizontalRun>& out) {
+  if (y1 == y2) {
+    out.push_back(HorizontalRun{y1, std::min(x1, x2), std::max(x1, x2)});
+    return;
+  }
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  HorizontalRun run{y1, x1, x1};
+  for (;;) {
+    if (y1 != run.y) {
+      out.push_back(HorizontalRun{run.y, std::min(run.x1, run.x2), std::max(run.x1, run.x2)});
+      run = HorizontalRun{y1, x1, x1};
+    } else {
+      run.x2 = x1;
+    }
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  out.push_back(HorizontalRun{run.y, std::min(run.x1, run.x2), std::max(run.x1, run.x2)});
+}
+
 void PutPixel(int x, int y, int colour) {
   const Target t = CurrentTarget();
   if (t.page != nullptr) PlotRaw(t, x, y, static_cast<std::uint8_t>(colour & 15));
@@ -565,16 +619,19 @@ std::size_t ImageSize(int x1, int y1, int x2, int y2) {
 }
 
 PixelImage GetImage(int x1, int y1, int x2, int y2) {
+  PixelImage image;
+  GetImage(x1, y1, x2, y2, image);
+  return image;
+}
+
+void GetImage(int x1, int y1, int x2, int y2, PixelImage& image) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  PixelImage image;
   image.width = x2 - x1 + 1;
   image.height = y2 - y1 + 1;
-  // Zero-filled: the part outside the screen stays 0.
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   DisplayDevice& dev = Dev();
   const std::uint8_t* page = dev.ActivePixels();
-  if (page == nullptr) return image;
   const int width = dev.Width();
   const int height = dev.Height();
   const int ax1 = x1 + State().viewport.x1;
@@ -584,13 +641,15 @@ PixelImage GetImage(int x1, int y1, int x2, int y2) {
   const int c2 = std::min(image.width - 1, width - 1 - ax1);
   const int r1 = std::max(0, -ay1);
   const int r2 = std::min(image.height - 1, height - 1 - ay1);
-  if (c1 > c2) return image;
+  // The part outside the screen (all of it in text mode) reads as 0.
+  if (page == nullptr || c1 != 0 || c2 != image.width - 1 || r1 != 0 || r2 != image.height - 1)
+    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
+  if (page == nullptr || c1 > c2) return;
   const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
   for (int row = r1; row <= r2; ++row) {
     CopyRow(&image.pixels[static_cast<std::size_t>(row) * image.width + c1],
             page + static_cast<std::size_t>(ay1 + row) * width + (ax1 + c1), n, 0xFF);
   }
-  return image;
 }
 
 void PutImage(int x, int y, const PixelImage& image) {

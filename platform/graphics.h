@@ -98,6 +98,31 @@ void Bar(int x1, int y1, int x2, int y2);
 void Rectangle(int x1, int y1, int x2, int y2);
 // Straight line, both end points included, in the drawing colour.
 void Line(int x1, int y1, int x2, int y2);
+// A horizontal run of pixels, viewport-relative: x1 ... x2 of row y (either order,
+// both ends included), in its own colour (palette entry, low 4 bits used).
+struct ColouredRun {
+  int y = 0;
+  int x1 = 0;
+  int x2 = 0;
+  int colour = 0;
+};
+// Draws the runs in their order, each exactly as SetColor(colour) and
+// Line(x1, y, x2, y) would draw it (clipped the same way); the drawing colour is
+// not changed. For pictures made of many short rows.
+void DrawColouredRuns(const ColouredRun* runs, std::size_t count);
+// A horizontal run in the drawing colour: x1 ... x2 of row y, viewport-relative.
+struct HorizontalRun {
+  int y = 0;
+  int x1 = 0;
+  int x2 = 0;
+  friend bool operator==(const HorizontalRun&, const HorizontalRun&) = default;
+};
+// Draws each run in the drawing colour as Line(x1, y, x2, y) would (clipped).
+void DrawHorizontalRuns(const HorizontalRun* runs, std::size_t count);
+// Appends to out the pixels that Line(x1, y1, x2, y2) lights when nothing is
+// clipped, as horizontal runs (one or more a row, rows in the walk's order);
+// drawing the runs with DrawHorizontalRuns lights the same pixels as the line.
+void AppendLineRuns(int x1, int y1, int x2, int y2, std::vector<HorizontalRun>& out);
 // One pixel in the given colour (the drawing colour is not changed).
 void PutPixel(int x, int y, int colour);
 // The colour of a pixel of the active page; outside the screen: 0.
@@ -147,6 +172,9 @@ std::size_t ImageSize(int x1, int y1, int x2, int y2);
 // Copies the inclusive rectangle (viewport-relative) of the active page; pixels
 // outside the screen read as 0. Clipping does not limit what is read.
 PixelImage GetImage(int x1, int y1, int x2, int y2);
+// The same into an existing image, reusing its storage (for images saved again
+// and again, as the cells under moving symbols are).
+void GetImage(int x1, int y1, int x2, int y2, PixelImage& image);
 // Puts a saved image back with its top-left corner at (x, y), plain copy,
 // clipped like any drawing.
 void PutImage(int x, int y, const PixelImage& image);

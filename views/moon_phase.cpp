@@ -2,12 +2,8 @@
 #include "views/moon_phase.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
-#include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
 
@@ -131,137 +127,25 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
   return lines;
 }
 
-namespace {
-
-// In: two runs of n bytes, a start i. Out: the first index from i on where they differ, n if
-// none; eight bytes at a time.
-int NextDifference(const std::uint8_t* a, const std::uint8_t* b, int i, int n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t wa, wb;
-      std::memcpy(&wa, a + i, 8);
-      std::memcpy(&wb, b + i, 8);
-      if (wa != wb) return i + std::countr_zero(wa ^ wb) / 8;
-    }
-  }
-  if constexpr (std::endian::native == std::endian::little) {
-    if (i < n && n >= 8) {  // the last word, overlapping the one before
-      std::uint64_t wa, wb;
-      std::memcpy(&wa, a + n - 8, 8);
-      std::memcpy(&wb, b + n - 8, 8);
-      const std::uint64_t diff = (wa ^ wb) >> (8 * (i - (n - 8)));
-      return diff == 0 ? n : i + std::countr_zero(diff) / 8;
-    }
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// What one row of lines asks of the screen, kept from the row's last drawing: the lines, the
-// span lo ... hi they cover and the wanted colour of each pixel there (0xFF: untouched). It
-// depends on the lines only, so it is made again only when the row's lines change.
-struct RowPicture {
-  int count = -1;
-  std::array<MoonPhaseLine, 4> lines{};
-  int lo = 0, hi = 0;
-  bool fits = false;  // hi - lo < 256, the size of want
-  std::array<std::uint8_t, 256> want{};
-};
-constexpr std::uint8_t kUntouched = 0xFF;
-
-// In: count (1 ... 4) lines of one row. Out: picture made for them.
-void MakeRowPicture(const MoonPhaseLine* lines, int count, RowPicture& picture) {
-  picture.count = count;
-  std::copy(lines, lines + count, picture.lines.begin());
-  int lo = lines[0].xa, hi = lines[0].xa;
-  for (int k = 0; k < count; ++k) {
-    lo = std::min(lo, std::min(lines[k].xa, lines[k].xb));
-    hi = std::max(hi, std::max(lines[k].xa, lines[k].xb));
-  }
-  picture.lo = lo;
-  picture.hi = hi;
-  picture.fits = hi - lo < static_cast<int>(picture.want.size());
-  if (!picture.fits) return;
-  std::uint8_t* want = picture.want.data();
-  std::memset(want, kUntouched, static_cast<std::size_t>(hi - lo + 1));
-  for (int k = 0; k < count; ++k) {
-    const MoonPhaseLine& l = lines[k];
-    const int a = std::min(l.xa, l.xb), b = std::max(l.xa, l.xb);
-    std::memset(want + (a - lo), l.colour & 15, static_cast<std::size_t>(b - a + 1));
-  }
-}
-
-// In: count (1 ... 4) lines of one row (all at the same y), the viewport, the display, its
-// active page and the row's kept picture. Out: the row drawn with only the pixels that differ
-// from what the screen shows, in runs of one colour; false (nothing drawn) when the row does
-// not lie wholly inside the viewport and the page.
-bool DrawChangedRow(const MoonPhaseLine* lines, int count, const platform::Viewport& vp,
-                    const platform::DisplayDevice& display, const std::uint8_t* page,
-                    RowPicture& picture) {
-  const int width = display.Width(), height = display.Height();
-  const int rowY = lines[0].y;
-  const int y = vp.y1 + rowY;
-  if (rowY < 0 || y < 0 || y > vp.y2 || y >= height) return false;
-  if (picture.count != count || !std::equal(lines, lines + count, picture.lines.begin()))
-    MakeRowPicture(lines, count, picture);
-  const int lo = picture.lo, hi = picture.hi;
-  if (lo < 0 || vp.x1 + lo < 0 || vp.x1 + hi > vp.x2 || vp.x1 + hi >= width) return false;
-  if (!picture.fits) return false;
-  const std::uint8_t* want = picture.want.data();
-  // The screen's pixels of lo ... hi: shown[x - lo] is the pixel of x.
-  const std::uint8_t* shown =
-      page + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + (vp.x1 + lo);
-  // Pixels that already show what is wanted are passed over (an untouched pixel, 0xFF,
-  // never matches one); at a difference the run of one wanted colour is drawn.
-  const int n = hi - lo + 1;
-  int x = lo;
-  for (;;) {
-    x = lo + NextDifference(want, shown, x - lo, n);
-    if (x > hi) break;
-    const std::uint8_t colour = want[x - lo];
-    if (colour == kUntouched) {
-      ++x;
-      continue;
-    }
-    int end = x;
-    while (end + 1 <= hi && want[end + 1 - lo] == colour && shown[end + 1 - lo] != colour) ++end;
-    platform::SetColor(colour);
-    platform::Line(x, rowY, end, rowY);
-    x = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
 // In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
-// Only the pixels that differ from the screen are drawn again; the result is the same as
-// drawing every line (the picture changes only a little from one time step to the next).
-// The rows are those of MoonPhaseLines, in its order.
+// The lines of MoonPhaseLines, in its order, go to the page in one call of runs (each drawn
+// and clipped as its Line would be).
 void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
   if (r >= 1) {
-    const platform::Viewport vp = platform::GetViewport();
-    const platform::DisplayDevice& display = platform::TheDisplay();
-    const bool graphics = !display.IsText();
-    const std::uint8_t* page = display.ActivePixels();
     const std::vector<ChordRow>& chords = ChordRowsFor(r);
-    static std::vector<RowPicture> pictures;  // one a row, rows from the top
-    const std::size_t rows = static_cast<std::size_t>(2 * r - 1);
-    if (pictures.size() < rows) pictures.resize(rows);
+    static std::vector<platform::ColouredRun> runs;  // kept: no allocation a picture
+    runs.resize(static_cast<std::size_t>(4 * (2 * r - 1)));
+    std::size_t count = 0;
     std::array<MoonPhaseLine, 4> lines;
-    auto drawRow = [&](std::size_t slot, int d, int y) {
-      const int count = RowLines(chords, x0, r, d, y, shape, lines.data());
-      if (count == 0) return;
-      if (graphics && DrawChangedRow(lines.data(), count, vp, display, page, pictures[slot])) return;
-      for (int k = 0; k < count; ++k) {
-        platform::SetColor(lines[k].colour);
-        platform::Line(lines[k].xa, lines[k].y, lines[k].xb, lines[k].y);
-      }
+    auto addRow = [&](int d, int y) {
+      const int n = RowLines(chords, x0, r, d, y, shape, lines.data());
+      for (int k = 0; k < n; ++k)
+        runs[count++] = platform::ColouredRun{lines[k].y, lines[k].xa, lines[k].xb, lines[k].colour};
     };
-    std::size_t slot = 0;
-    for (int i = 1; i <= r; ++i) drawRow(slot++, i, y0 + i);
-    for (int i = 1; i <= r - 1; ++i) drawRow(slot++, r - i, y0 + r + i);
+    for (int i = 1; i <= r; ++i) addRow(i, y0 + i);
+    for (int i = 1; i <= r - 1; ++i) addRow(r - i, y0 + r + i);
+    platform::DrawColouredRuns(runs.data(), count);
   }
   platform::SetColor(15);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,52 @@ TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
     int wrong = 0;
     for (const auto& [xy, colour] : want) wrong += viewtest::Pixel(1 + xy.first, 350 + xy.second) != colour;
     EXPECT_EQ(wrong, 0) << E;
+  }
+  platform::ResetPlatform();
+}
+
+// A viewport whose origin lies left of or above the screen (clipping on or off): the picture
+// is the one its lines draw as plain clipped lines, and nothing outside the page is touched
+// (rows there once made the drawing read before the page).
+TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
+  struct Case {
+    int x1, y1, x2, y2;
+    bool clip;
+    int x0, y0;
+  };
+  const Case cases[] = {
+      {-60, 10, 300, 200, true, 0, 0},    // left of the screen
+      {20, -50, 300, 200, true, 10, 0},   // above it
+      {-70, -60, 300, 200, true, 0, 0},   // both
+      {-70, -60, 300, 200, false, 5, 5},  // both, drawing clipped to the screen only
+      {-500, -500, 100, 100, false, 0, 0},  // the whole picture off the screen
+  };
+  platform::DisplayDevice& display = platform::TheDisplay();
+  for (const Case& c : cases) {
+    for (double E : {150.0, 30.0, 210.0}) {
+      const double earth = 40.0;
+      const double moon = std::fmod(earth + 360.0 - E, 360.0);
+      shell::Eph.Sun.EarthL = earth;
+      shell::Eph.Moon.Lambda = moon;
+      auto scatter = [] {
+        for (int i = 0; i < 3000; ++i) platform::PutPixel((i * 37) % 160, (i * 53) % 120, i % 16);
+      };
+      viewtest::ResetForView();
+      platform::SetViewport(c.x1, c.y1, c.x2, c.y2, c.clip);
+      scatter();
+      for (const MoonPhaseLine& l : MoonPhaseLines(c.x0, c.y0, kR, MoonPhaseFor(earth, moon))) {
+        platform::SetColor(l.colour);
+        platform::Line(l.xa, l.y, l.xb, l.y);
+      }
+      const std::vector<std::uint8_t> want(display.PageData(0), display.PageData(0) + 640 * 480);
+      viewtest::ResetForView();
+      platform::SetViewport(c.x1, c.y1, c.x2, c.y2, c.clip);
+      scatter();
+      views::DrawMoonPhase(c.x0, c.y0, kR);
+      EXPECT_EQ(platform::GetColor(), 15);
+      const std::vector<std::uint8_t> got(display.PageData(0), display.PageData(0) + 640 * 480);
+      EXPECT_TRUE(got == want) << c.x1 << "," << c.y1 << " clip " << c.clip << " E " << E;
+    }
   }
   platform::ResetPlatform();
 }

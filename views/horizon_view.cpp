@@ -1,7 +1,9 @@
 // Horizon view: chart projection, grid, horizon line, screen build, update and keys.
 #include "views/horizon_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "astro/ephemeris.h"
 #include "astro/time.h"
@@ -138,13 +140,32 @@ void DrawHorizonGrid(int mode) {
   platform::SetColor(15);
 }
 
-// In: mode 1 or 2, area 3 selected, Horizon filled. Out: the polyline joining the points in
-// file order (the first segment starts at the first point itself); clipped to the area.
-void DrawHorizonProfile(int mode) {
-  const double scale = mode == 2 ? 3.555555555 : 1.777777777;
-  const double offset = mode == 2 ? 90.0 : 0.0;
+namespace {
+
+// In: mode 1 or 2, Horizon filled. Out: the pixels of the polyline joining the points in
+// file order (the first segment starts at the first point itself), unclipped, as runs sorted
+// by row and joined where they touch. One colour, so the order of the segments does not
+// matter. Made again only when the profile or the mode changes.
+const std::vector<platform::HorizontalRun>& HorizonProfileRuns(int mode) {
+  static bool made = false;
+  static bool madeSouth = false;
+  static HorizonProfile madeFrom;
+  static std::vector<platform::HorizontalRun> runs;
+  const bool south = mode == 2;
+  const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
+  const auto n = static_cast<std::ptrdiff_t>(count);
+  if (made && south == madeSouth && madeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
+      std::equal(Horizon.HorizonAzimuth.begin(), Horizon.HorizonAzimuth.begin() + n,
+                 madeFrom.HorizonAzimuth.begin()) &&
+      std::equal(Horizon.HorizonAltitude.begin(), Horizon.HorizonAltitude.begin() + n,
+                 madeFrom.HorizonAltitude.begin())) {
+    return runs;
+  }
+  const double scale = south ? 3.555555555 : 1.777777777;
+  const double offset = south ? 90.0 : 0.0;
+  std::vector<platform::HorizontalRun> pixels;
   int previousX = 0, previousY = 0;
-  for (int i = 0; i < Horizon.HorizonPointCount && i < kHorizonTableSize; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double x = (Horizon.HorizonAzimuth[i] / 100.0 - offset) * scale;
     const double y = Horizon.HorizonAltitude[i] / 100.0 * 3.888888889;
     const int px = RoundToPixel(x);
@@ -153,10 +174,35 @@ void DrawHorizonProfile(int mode) {
       previousX = px;
       previousY = py;
     }
-    platform::Line(previousX, previousY, px, py);
+    platform::AppendLineRuns(previousX, previousY, px, py, pixels);
     previousX = px;
     previousY = py;
   }
+  std::sort(pixels.begin(), pixels.end(), [](const auto& a, const auto& b) {
+    return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
+  });
+  runs.clear();
+  for (const platform::HorizontalRun& p : pixels) {
+    if (!runs.empty() && runs.back().y == p.y && p.x1 <= runs.back().x2 + 1) {
+      runs.back().x2 = std::max(runs.back().x2, p.x2);
+    } else {
+      runs.push_back(p);
+    }
+  }
+  made = true;
+  madeSouth = south;
+  madeFrom = Horizon;
+  return runs;
+}
+
+}  // namespace
+
+// In: mode 1 or 2, area 3 selected, Horizon filled. Out: the polyline joining the points in
+// file order (the first segment starts at the first point itself) in the drawing colour;
+// clipped to the area.
+void DrawHorizonProfile(int mode) {
+  const std::vector<platform::HorizontalRun>& runs = HorizonProfileRuns(mode);
+  platform::DrawHorizontalRuns(runs.data(), runs.size());
 }
 
 // In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved under the horizon

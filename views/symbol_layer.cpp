@@ -37,8 +37,8 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
     const unsigned x = AsUnsigned(BodyScreenX[i]);
     saved[i] = x > 4 && x < 640;
     if (saved[i])
-      SymbolBackground[i] = platform::GetImage(BodyScreenX[i] - 4, BodyScreenY[i] - 4,
-                                               BodyScreenX[i] + 4, BodyScreenY[i] + 4);
+      platform::GetImage(BodyScreenX[i] - 4, BodyScreenY[i] - 4, BodyScreenX[i] + 4,
+                         BodyScreenY[i] + 4, SymbolBackground[i]);
   }
   // 3. Draw the visible symbols and remember every cell.
   for (int i = 1; i <= count; ++i) {

@@ -86,6 +86,34 @@ inline void PlotRaw(const Target& t, int x, int y, std::uint8_t colour) {
   *t.At(x, y) = colour;
 }
 
+// Sets n >= 1 bytes at p to colour; runs up to 32 bytes as overlapping words
+// instead of a call.
+inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+  const std::uint64_t word = std::uint64_t{0x0101010101010101} * colour;
+  if (n >= 8) {
+    if (n > 32) {
+      std::memset(p, colour, n);
+      return;
+    }
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+    if (n > 16) {
+      std::memcpy(p + 8, &word, 8);
+      std::memcpy(p + n - 16, &word, 8);
+    }
+  } else if (n >= 4) {
+    const auto half = static_cast<std::uint32_t>(word);
+    std::memcpy(p, &half, 4);
+    std::memcpy(p + n - 4, &half, 4);
+  } else if (n >= 2) {
+    const auto quarter = static_cast<std::uint16_t>(word);
+    std::memcpy(p, &quarter, 2);
+    std::memcpy(p + n - 2, &quarter, 2);
+  } else {
+    *p = colour;
+  }
+}
+
 // Fills the viewport-relative run x1..x2 of row y, clipped.
 inline void FillRow(const Target& t, int x1, int x2, int y, std::uint8_t colour) {
   int ay = y + t.oy;
@@ -94,17 +122,7 @@ inline void FillRow(const Target& t, int x1, int x2, int y, std::uint8_t colour)
   int ax1 = std::max(x1 + t.ox, t.clip.x1);
   int ax2 = std::min(x2 + t.ox, t.clip.x2);
   if (ax1 > ax2) return;
-  std::uint8_t* p = t.At(ax1, ay);
-  const std::size_t n = static_cast<std::size_t>(ax2 - ax1 + 1);
-  if (n >= 8 && n <= 16) {  // short runs: two overlapping words instead of a call
-    const std::uint64_t word = std::uint64_t{0x0101010101010101} * colour;
-    std::memcpy(p, &word, 8);
-    std::memcpy(p + n - 8, &word, 8);
-  } else if (n < 8) {
-    for (std::size_t i = 0; i < n; ++i) p[i] = colour;
-  } else {
-    std::memset(p, colour, n);
-  }
+  FillBytes(t.At(ax1, ay), static_cast<std::size_t>(ax2 - ax1 + 1), colour);
 }
 
 // Fills the viewport-relative run y1..y2 of column x, clipped.

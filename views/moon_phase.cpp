@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
 
@@ -128,8 +131,8 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
 }
 
 // In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
-// The lines of MoonPhaseLines, in its order, go to the page in one call of runs (each drawn
-// and clipped as its Line would be).
+// The lines of MoonPhaseLines go to the page in one call of runs (each drawn and clipped as
+// its Line would be), each row's lines in their order.
 void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
   if (r >= 1) {
@@ -138,14 +141,54 @@ void DrawMoonPhase(int x0, int y0, int r) {
     runs.resize(static_cast<std::size_t>(4 * (2 * r - 1)));
     std::size_t count = 0;
     std::array<MoonPhaseLine, 4> lines;
-    auto addRow = [&](int d, int y) {
-      const int n = RowLines(chords, x0, r, d, y, shape, lines.data());
-      for (int k = 0; k < n; ++k)
-        runs[count++] = platform::ColouredRun{lines[k].y, lines[k].xa, lines[k].xb, lines[k].colour};
+    // Row d of the upper half (y0 + d) and of the lower half (y0 + 2r - d) have the same
+    // lines, and each run touches its own row only. The runs of a row chain end to end, so
+    // they cover lo ... hi without a gap: a lower row whose span and whose mirror lie wholly
+    // inside the viewport and the page is a copy of the upper row once that is drawn; any
+    // other lower row is drawn from its runs.
+    struct Mirror {
+      int d, lo, hi;
     };
-    for (int i = 1; i <= r; ++i) addRow(i, y0 + i);
-    for (int i = 1; i <= r - 1; ++i) addRow(r - i, y0 + r + i);
+    static std::vector<Mirror> mirrors;
+    mirrors.clear();
+    const platform::Viewport vp = platform::GetViewport();
+    platform::DisplayDevice& display = platform::TheDisplay();
+    const int width = display.Width(), height = display.Height();
+    auto rowInside = [&](int y) {
+      const int ay = vp.y1 + y;
+      return ay >= 0 && ay <= vp.y2 && ay < height && y >= 0;
+    };
+    for (int d = 1; d <= r; ++d) {
+      const int n = RowLines(chords, x0, r, d, y0 + d, shape, lines.data());
+      if (n == 0) continue;
+      int lo = lines[0].xa, hi = lines[0].xa;
+      for (int k = 0; k < n; ++k) {
+        runs[count++] = platform::ColouredRun{y0 + d, lines[k].xa, lines[k].xb, lines[k].colour};
+        lo = std::min(lo, std::min(lines[k].xa, lines[k].xb));
+        hi = std::max(hi, std::max(lines[k].xa, lines[k].xb));
+      }
+      if (d == r) break;  // the middle row once
+      const bool copy = !display.IsText() && rowInside(y0 + d) && rowInside(y0 + 2 * r - d) &&
+                        lo >= 0 && vp.x1 + lo >= 0 && vp.x1 + hi <= vp.x2 && vp.x1 + hi < width;
+      if (copy) {
+        mirrors.push_back(Mirror{d, lo, hi});
+      } else {
+        for (int k = 0; k < n; ++k)
+          runs[count++] =
+              platform::ColouredRun{y0 + 2 * r - d, lines[k].xa, lines[k].xb, lines[k].colour};
+      }
+    }
     platform::DrawColouredRuns(runs.data(), count);
+    if (!mirrors.empty()) {
+      std::uint8_t* page = display.ActivePixels();
+      const auto at = [&](int x, int y) {
+        return page + static_cast<std::size_t>(vp.y1 + y) * static_cast<std::size_t>(width) +
+               (vp.x1 + x);
+      };
+      for (const Mirror& m : mirrors)
+        std::memcpy(at(m.lo, y0 + 2 * r - m.d), at(m.lo, y0 + m.d),
+                    static_cast<std::size_t>(m.hi - m.lo + 1));
+    }
   }
   platform::SetColor(15);
 }

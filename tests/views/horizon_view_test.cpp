@@ -3,6 +3,7 @@
 // to the first picture, Escape during an animation, and reviewed pictures of both modes.
 #include "views/horizon_view.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,54 @@ TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
   EXPECT_EQ(Chart(0, 311), 15);
   EXPECT_EQ(Chart(320, 342), 15);
   EXPECT_EQ(Chart(638, 319), 15);
+}
+
+// The horizon line lights exactly the pixels of its polyline drawn by Line, segment by
+// segment: steep, shallow and backward segments, repeated points, a profile changed between
+// two drawings, both modes, in area 3 and in a viewport partly off the screen.
+TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
+  views::HorizonProfile jagged;
+  const int az[] = {0, 150, 150, 4000, 3800, 9000, 9050, 18000, 27000, 27000, 30100, 36000};
+  const int alt[] = {500, 8800, 8800, 100, 4000, 4100, 0, 2500, 900, 7000, 7050, 500};
+  jagged.HorizonPointCount = 12;
+  for (int i = 0; i < 12; ++i) {
+    jagged.HorizonAzimuth[i] = static_cast<std::uint16_t>(az[i]);
+    jagged.HorizonAltitude[i] = static_cast<std::uint16_t>(alt[i]);
+  }
+  struct Place {
+    int x1, y1, x2, y2;
+  };
+  for (const views::HorizonProfile& profile : {FourPoints(), jagged}) {
+    for (int mode : {1, 2}) {
+      for (const Place& v : {Place{1, 1, 638, 348}, Place{-100, -40, 300, 200}}) {
+        views::Horizon = profile;
+        platform::ClearDevice();
+        platform::SetViewport(v.x1, v.y1, v.x2, v.y2, true);
+        platform::SetColor(9);
+        const double scale = mode == 2 ? 3.555555555 : 1.777777777;
+        const double offset = mode == 2 ? 90.0 : 0.0;
+        int px = 0, py = 0;
+        for (int i = 0; i < profile.HorizonPointCount; ++i) {
+          const double ax = (profile.HorizonAzimuth[i] / 100.0 - offset) * scale;
+          const double ay = profile.HorizonAltitude[i] / 100.0 * 3.888888889;
+          const int x = static_cast<int>(std::lround(ax));
+          const int y = 350 - static_cast<int>(std::lround(ay));
+          if (i == 0) {
+            px = x;
+            py = y;
+          }
+          platform::Line(px, py, x, y);
+          px = x;
+          py = y;
+        }
+        const auto want = Page();
+        platform::ClearDevice();
+        views::DrawHorizonProfile(mode);
+        EXPECT_EQ(PageDifference(want, Page()), "")
+            << profile.HorizonPointCount << " points, mode " << mode << ", viewport at " << v.x1;
+      }
+    }
+  }
 }
 
 TEST_F(HorizonTest, AFlatHorizonLiesBelowTheChart) {

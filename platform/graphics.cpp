@@ -663,11 +663,12 @@ void GetImage(int x1, int y1, int x2, int y2, PixelImage& image) {
   if (page == nullptr || c1 != 0 || c2 != image.width - 1 || r1 != 0 || r2 != image.height - 1)
     std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
   if (page == nullptr || c1 > c2) return;
+  if (r1 > r2) return;
   const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
-  for (int row = r1; row <= r2; ++row) {
-    CopyRow(&image.pixels[static_cast<std::size_t>(row) * image.width + c1],
-            page + static_cast<std::size_t>(ay1 + row) * width + (ax1 + c1), n, 0xFF);
-  }
+  const std::size_t w = static_cast<std::size_t>(image.width);
+  std::uint8_t* dst = image.pixels.data() + static_cast<std::size_t>(r1) * w + c1;
+  const std::uint8_t* src = page + static_cast<std::size_t>(ay1 + r1) * width + (ax1 + c1);
+  for (int row = r1; row <= r2; ++row, dst += w, src += width) CopyRow(dst, src, n, 0xFF);
 }
 
 void PutImage(int x, int y, const PixelImage& image) {
@@ -681,9 +682,12 @@ void PutImage(int x, int y, const PixelImage& image) {
     const int c2 = std::min(image.width - 1, t.clip.x2 - ax);
     const int r1 = std::max(0, t.clip.y1 - ay);
     const int r2 = std::min(image.height - 1, t.clip.y2 - ay);
-    for (int row = r1; row <= r2 && c1 <= c2; ++row) {
-      const std::uint8_t* src = &image.pixels[static_cast<std::size_t>(row) * image.width + c1];
-      CopyRow(t.At(ax + c1, ay + row), src, static_cast<std::size_t>(c2 - c1 + 1), 0x0F);
+    if (c1 <= c2 && r1 <= r2) {
+      const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
+      const std::size_t w = static_cast<std::size_t>(image.width);
+      const std::uint8_t* src = image.pixels.data() + static_cast<std::size_t>(r1) * w + c1;
+      std::uint8_t* dst = t.At(ax + c1, ay + r1);
+      for (int row = r1; row <= r2; ++row, src += w, dst += t.width) CopyRow(dst, src, n, 0x0F);
     }
   }
   Dev().MarkChanged();

@@ -170,7 +170,7 @@ TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
 }
 
 // The picture on the screen, drawn over another phase and over scattered pixels, shows
-// exactly the pixels of its lines (only the changed pixels are drawn again).
+// exactly the pixels of its lines (nothing of the old picture or the pixels shows through).
 TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
   viewtest::ResetForView();
   shell::SelectArea(4);  // (1, 350) ... (639, 479)

@@ -56,11 +56,13 @@ const std::vector<ChordRow>& ChordRowsFor(int r) {
   return rows;
 }
 
-// In: the chords of radius r, row d drawn at y, box corner x0, shape; out: room for four lines.
-// Out: the number of lines of the row, in drawing order: first colour (outer left part, inner
-// right part), second colour (inner left part, outer right part); empty segments left out.
-int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
-             const MoonPhaseShape& shape, MoonPhaseLine* out) {
+// In: the chords of radius r, row d, shape; emit(a, b, colour) for each line of the row,
+// relative to the box corner, in drawing order: first colour (outer left part, inner right
+// part), second colour (inner left part, outer right part); empty segments left out. Out:
+// the number of lines.
+template <class Emit>
+int RowSegments(const std::vector<ChordRow>& chords, int r, int d, const MoonPhaseShape& shape,
+                Emit emit) {
   const double w = chords[static_cast<std::size_t>(d)].w;
   const int xl = chords[static_cast<std::size_t>(d)].xl;
   const int xm1 = RoundToPixel(xl + shape.K * w);
@@ -68,13 +70,23 @@ int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
   int count = 0;
   auto add = [&](int a, int b, int colour) {
     if (a == b) return;  // an empty segment would still light its end pixel
-    out[count++] = MoonPhaseLine{y, x0 + a, x0 + b, colour};
+    emit(a, b, colour);
+    ++count;
   };
   add(xl, xm1, shape.firstColour);
   add(r, xm2, shape.firstColour);
   add(xm1, r, shape.secondColour);
   add(xm2, 2 * r - xl, shape.secondColour);
   return count;
+}
+
+// In: the chords of radius r, row d drawn at y, box corner x0, shape; out: room for four lines.
+// Out: the number of lines of the row (RowSegments), absolute to the selected area.
+int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
+             const MoonPhaseShape& shape, MoonPhaseLine* out) {
+  return RowSegments(chords, r, d, shape, [&](int a, int b, int colour) {
+    *out++ = MoonPhaseLine{y, x0 + a, x0 + b, colour};
+  });
 }
 
 }  // namespace
@@ -140,7 +152,6 @@ void DrawMoonPhase(int x0, int y0, int r) {
     static std::vector<platform::ColouredRun> runs;  // kept: no allocation a picture
     runs.resize(static_cast<std::size_t>(4 * (2 * r - 1)));
     std::size_t count = 0;
-    std::array<MoonPhaseLine, 4> lines;
     // Row d of the upper half (y0 + d) and of the lower half (y0 + 2r - d) have the same
     // lines, and each run touches its own row only. The runs of a row chain end to end, so
     // they cover lo ... hi without a gap: a lower row whose span and whose mirror lie wholly
@@ -151,33 +162,40 @@ void DrawMoonPhase(int x0, int y0, int r) {
     };
     static std::vector<Mirror> mirrors;
     mirrors.clear();
+    mirrors.reserve(static_cast<std::size_t>(r));
     const platform::Viewport vp = platform::GetViewport();
     platform::DisplayDevice& display = platform::TheDisplay();
     const int width = display.Width(), height = display.Height();
-    auto rowInside = [&](int y) {
-      const int ay = vp.y1 + y;
-      return ay >= 0 && ay <= vp.y2 && ay < height && y >= 0;
-    };
+    // Rows and columns (relative to the viewport) inside both the viewport and the page.
+    const int rowFirst = std::max(0, -vp.y1), rowLast = std::min(vp.y2, height - 1) - vp.y1;
+    const int colFirst = std::max(0, -vp.x1), colLast = std::min(vp.x2, width - 1) - vp.x1;
+    const bool graphics = !display.IsText();
+    platform::ColouredRun* out = runs.data();
     for (int d = 1; d <= r; ++d) {
-      const int n = RowLines(chords, x0, r, d, y0 + d, shape, lines.data());
-      if (n == 0) continue;
-      int lo = lines[0].xa, hi = lines[0].xa;
-      for (int k = 0; k < n; ++k) {
-        runs[count++] = platform::ColouredRun{y0 + d, lines[k].xa, lines[k].xb, lines[k].colour};
-        lo = std::min(lo, std::min(lines[k].xa, lines[k].xb));
-        hi = std::max(hi, std::max(lines[k].xa, lines[k].xb));
-      }
-      if (d == r) break;  // the middle row once
-      const bool copy = !display.IsText() && rowInside(y0 + d) && rowInside(y0 + 2 * r - d) &&
-                        lo >= 0 && vp.x1 + lo >= 0 && vp.x1 + hi <= vp.x2 && vp.x1 + hi < width;
+      const int yUp = y0 + d, yDown = y0 + 2 * r - d;
+      int lo = 1 << 30, hi = -(1 << 30);
+      platform::ColouredRun* const first = out;
+      const int n = RowSegments(chords, r, d, shape, [&](int a, int b, int colour) {
+        *out++ = platform::ColouredRun{yUp, x0 + a, x0 + b, colour};
+        lo = std::min(lo, std::min(a, b));
+        hi = std::max(hi, std::max(a, b));
+      });
+      if (n == 0 || d == r) continue;  // the middle row once
+      lo += x0;
+      hi += x0;
+      const bool copy = graphics && yUp >= rowFirst && yUp <= rowLast && yDown >= rowFirst &&
+                        yDown <= rowLast && lo >= colFirst && hi <= colLast;
       if (copy) {
         mirrors.push_back(Mirror{d, lo, hi});
       } else {
-        for (int k = 0; k < n; ++k)
-          runs[count++] =
-              platform::ColouredRun{y0 + 2 * r - d, lines[k].xa, lines[k].xb, lines[k].colour};
+        for (int k = 0; k < n; ++k) {
+          *out = first[k];
+          out->y = yDown;
+          ++out;
+        }
       }
     }
+    count = static_cast<std::size_t>(out - runs.data());
     platform::DrawColouredRuns(runs.data(), count);
     if (!mirrors.empty()) {
       std::uint8_t* page = display.ActivePixels();

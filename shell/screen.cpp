@@ -181,7 +181,8 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     // Normal size: the 8 x 8 block (x - 3, y - 3) ... (x + 4, y + 4) is read, its set pixels
     // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
     // PutPixel for each set pixel, in one copy.
-    platform::PixelImage block = platform::GetImage(x - 3, y - 3, x + 4, y + 4);
+    static platform::PixelImage block;  // kept, so a symbol allocates nothing
+    platform::GetImage(x - 3, y - 3, x + 4, y + 4, block);
     const auto ink = static_cast<uint8_t>(colour & 15);
     for (int r = 0; r < 8; ++r) {
       for (unsigned bits = rows[r]; bits != 0; bits &= bits - 1) {  // set bits, lowest first
@@ -195,14 +196,10 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   for (int r = 1; r <= 8; ++r) {
     for (int c = 1; c <= 8; ++c) {
       if ((rows[r - 1] & (0x80 >> (c - 1))) == 0) continue;
-      if (doubled) {
-        platform::PutPixel(x + 2 * c - 4, y + 2 * r - 3, colour);
-        platform::PutPixel(x + 2 * c - 3, y + 2 * r - 3, colour);
-        platform::PutPixel(x + 2 * c - 4, y + 2 * r - 4, colour);
-        platform::PutPixel(x + 2 * c - 3, y + 2 * r - 4, colour);
-      } else {
-        platform::PutPixel(x + c - 4, y + r - 4, colour);
-      }
+      platform::PutPixel(x + 2 * c - 4, y + 2 * r - 3, colour);
+      platform::PutPixel(x + 2 * c - 3, y + 2 * r - 3, colour);
+      platform::PutPixel(x + 2 * c - 4, y + 2 * r - 4, colour);
+      platform::PutPixel(x + 2 * c - 3, y + 2 * r - 4, colour);
     }
   }
 }

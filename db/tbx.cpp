@@ -784,11 +784,7 @@ void TbxIndex::Restore(const SavedState& s) {
 // Positions on the first key >= key (by full keys). Past the end it lands on
 // the last key without EOF. 354 on an empty index; a failure restores the state.
 void TbxIndex::SeekFirst(const std::string& key) {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
+  if (!ReadyToUse()) return;
   flags_ &= ~(kBof | kEof);
   if (Empty()) {
     SetDbError(kDbIndexEmpty);
@@ -854,11 +850,7 @@ void TbxIndex::SeekFirst(const std::string& key) {
 
 // Positions on the last key <= key. Before the start it lands on the first key.
 void TbxIndex::SeekLast(const std::string& key) {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
+  if (!ReadyToUse()) return;
   flags_ &= ~(kBof | kEof);
   if (Empty()) {
     SetDbError(kDbIndexEmpty);
@@ -922,17 +914,29 @@ void TbxIndex::SeekLast(const std::string& key) {
   }
 }
 
-// Positions on the first key, following leftmost children to a leaf.
-void TbxIndex::GoTop() {
-  if (!DbEntryCheck()) return;
+// The entry check and an open index: false (with 103 recorded) when not.
+bool TbxIndex::ReadyToUse() {
+  if (!DbEntryCheck()) return false;
   if (handle_ == nullptr || cache_.empty()) {
     SetDbError(kDbFileNotOpen);
-    return;
+    return false;
   }
+  return true;
+}
+
+// ReadyToUse, and an index with keys: false (with 354 recorded) when empty.
+bool TbxIndex::ReadyToMove() {
+  if (!ReadyToUse()) return false;
   if (Empty()) {
     SetDbError(kDbIndexEmpty);
-    return;
+    return false;
   }
+  return true;
+}
+
+// Positions on the first key, following leftmost children to a leaf.
+void TbxIndex::GoTop() {
+  if (!ReadyToMove()) return;
   SavedState saved = Save();
   depth_ = 1;
   path_[1] = 1;
@@ -945,15 +949,7 @@ void TbxIndex::GoTop() {
 
 // Positions on the last key, following the children of last entries to a leaf.
 void TbxIndex::GoBottom() {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
-  if (Empty()) {
-    SetDbError(kDbIndexEmpty);
-    return;
-  }
+  if (!ReadyToMove()) return;
   SavedState saved = Save();
   depth_ = 1;
   path_[1] = 1;
@@ -966,15 +962,7 @@ void TbxIndex::GoBottom() {
 
 // Next key in order; at the last key the position stays and EOF is set.
 void TbxIndex::Next() {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
-  if (Empty()) {
-    SetDbError(kDbIndexEmpty);
-    return;
-  }
+  if (!ReadyToMove()) return;
   if (path_[0] == 0) {
     SetDbError(kDbNoCurrentKey);
     return;
@@ -1024,15 +1012,7 @@ void TbxIndex::Next() {
 
 // Previous key in order; at the first key the position stays and BOF is set.
 void TbxIndex::Prev() {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
-  if (Empty()) {
-    SetDbError(kDbIndexEmpty);
-    return;
-  }
+  if (!ReadyToMove()) return;
   if (path_[0] == 0) {
     SetDbError(kDbNoCurrentKey);
     return;
@@ -1086,11 +1066,7 @@ void TbxIndex::Prev() {
 // with the middle entry going up; a full root moves its contents to a new page
 // so that the root stays page 1. Afterwards there is no current key.
 void TbxIndex::Insert(std::int32_t record, const std::string& key) {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
+  if (!ReadyToUse()) return;
   struct Unpin {
     TbxIndex* index;
     ~Unpin() { index->ReleasePins(); }
@@ -1206,15 +1182,7 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
 // without its last separator gives its place to the merged node, so the tree
 // loses a level. Afterwards there is no current key.
 void TbxIndex::DeleteCurrent() {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
-  if (Empty()) {
-    SetDbError(kDbIndexEmpty);
-    return;
-  }
+  if (!ReadyToMove()) return;
   if (path_[0] == 0) {
     SetDbError(kDbNoCurrentKey);
     return;
@@ -1502,11 +1470,7 @@ void TbxIndex::Rebuild() {
 // Makes the index empty: an empty root as page 1, the file cut after it, the
 // header reset and written.
 void TbxIndex::Zap() {
-  if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty()) {
-    SetDbError(kDbFileNotOpen);
-    return;
-  }
+  if (!ReadyToUse()) return;
   std::array<std::uint8_t, kTbxPageSize> root{};
   handle_->Seek(kTbxPageSize);
   handle_->Write(root.data(), root.size());

@@ -142,6 +142,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   int CachePages() const { return static_cast<int>(cache_.size()); }
 
  private:
+  // The checks that open every operation on the keys (see tbx.cpp).
+  bool ReadyToUse();
+  bool ReadyToMove();
   friend std::unique_ptr<TbxIndex> CreateTbx(const std::string&, const std::string&, DbfFile*);
   friend std::unique_ptr<TbxIndex> OpenTbx(const std::string&, DbfFile*);
 

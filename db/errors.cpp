@@ -53,7 +53,7 @@ void SetDbError(std::uint16_t code) {
 void SetDbIoError(std::uint16_t code, const std::string& file_name) {
   if (g_code != 0) return;
   g_code = code;
-  g_file = CutName(platform::ExpandFileName(file_name));
+  g_file = platform::FullFileName(file_name);  // whole, for the user to find the file
 }
 
 bool DbCheckIo(const std::string& file_name, bool record_name) {

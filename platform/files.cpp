@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -65,25 +66,32 @@ int CodeFromErrno(int e, int fallback) {
   }
 }
 
-// Missing file or missing folder: DOS tells the two apart.
-int NotFoundCode(const std::string& name) {
+// Missing file or missing folder: DOS tells the two apart. `dir_fd` is the
+// folder relative names are taken in.
+int NotFoundCode(int dir_fd, const std::string& name) {
   std::filesystem::path p(name);
-  std::error_code ec;
-  if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec)) return kIoPathNotFound;
+  if (!p.has_parent_path()) return kIoFileNotFound;
+  struct stat st;
+  if (::fstatat(dir_fd, p.parent_path().c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return kIoPathNotFound;
   return kIoFileNotFound;
 }
 
 // Takes the name as it stands if such an entry exists, else the one entry of its
 // folder whose name differs only in letter case.
-std::string ResolveCase(const std::string& name) {
+std::string ResolveCase(int dir_fd, const std::string& name) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) == 0) return name;
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   std::filesystem::path p(name);
   std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
   std::string want = Upper(p.filename().string());
   if (want.empty()) return name;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return name;
+  int fd = ::openat(dir_fd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return name;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return name;
+  }
   std::string found;
   while (dirent* e = ::readdir(d)) {
     if (Upper(e->d_name) == want) {
@@ -94,6 +102,14 @@ std::string ResolveCase(const std::string& name) {
   ::closedir(d);
   if (found.empty()) return name;
   return p.has_parent_path() ? (p.parent_path() / found).string() : found;
+}
+
+// A name that is there but is not a regular file or a folder: it counts as
+// missing, and the user is told why the program does not take it.
+void NoticeNotRegular(const std::string& name, mode_t mode) {
+  const char* what = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a regular file";
+  std::fprintf(stderr, "%s: %s is %s, taken as missing\n", program_invocation_short_name, name.c_str(), what);
 }
 
 class HostOpenFile : public OpenFile {
@@ -158,67 +174,144 @@ class HostOpenFile : public OpenFile {
 
 }  // namespace
 
+HostFileSystem::~HostFileSystem() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+bool HostFileSystem::UseFolder(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot open the folder " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  if (ec) {
+    ::close(fd);
+    if (error) *error = "cannot find the full path of " + path + ": " + ec.message();
+    return false;
+  }
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+  dir_fd_ = fd;
+  dir_path_ = full.lexically_normal().string();
+  if (dir_path_.size() > 1 && dir_path_.back() == '/') dir_path_.pop_back();
+  return true;
+}
+
+std::string HostFileSystem::FolderPath() const {
+  if (dir_fd_ >= 0) return dir_path_;
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
+}
+
 int HostFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<OpenFile>* out) {
   out->reset();
   if (name.empty()) return kIoFileNotFound;
-  std::string path = ResolveCase(name);
-  int flags = O_CLOEXEC;
+  const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
+  std::string path = ResolveCase(at, name);
+  // Opened without blocking, so that a FIFO of that name cannot hold the
+  // program; blocking is switched back on once the file is known to be regular.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case OpenMode::kRead: flags |= O_RDONLY; break;
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
-    case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
   }
-  int fd = ::open(path.c_str(), flags, 0644);
+  int fd = ::openat(at, path.c_str(), flags, 0644);
   if (fd < 0) {
     int e = errno;
-    if (e == ENOENT) return NotFoundCode(path);
+    if (e == ENOENT) return NotFoundCode(at, path);
+    if (e == ENXIO) {  // a FIFO without a reader, opened for writing
+      NoticeNotRegular(path, S_IFIFO);
+      return kIoFileNotFound;
+    }
     return CodeFromErrno(e, kIoAccessDenied);
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return kIoAccessDenied;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return kIoAccessDenied;
+    NoticeNotRegular(path, st.st_mode);
+    return kIoFileNotFound;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Cut only now: a create never truncates what it must not open.
+  if (mode == OpenMode::kCreate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    int e = errno;
+    ::close(fd);
+    return CodeFromErrno(e, kIoWriteError);
   }
   *out = std::make_unique<HostOpenFile>(fd);
   return kIoOk;
 }
 
 int HostFileSystem::Rename(const std::string& from, const std::string& to) {
-  std::string src = ResolveCase(from);
-  std::string dst = ResolveCase(to);
-  if (::rename(src.c_str(), dst.c_str()) != 0) {
+  const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
+  std::string src = ResolveCase(at, from);
+  std::string dst = ResolveCase(at, to);
+  if (::renameat(at, src.c_str(), at, dst.c_str()) != 0) {
     int e = errno;
-    if (e == ENOENT) return NotFoundCode(src);
+    if (e == ENOENT) return NotFoundCode(at, src);
     return CodeFromErrno(e, kIoAccessDenied);
   }
   return kIoOk;
 }
 
 int HostFileSystem::Remove(const std::string& name) {
-  std::string path = ResolveCase(name);
+  const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
+  std::string path = ResolveCase(at, name);
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
-  if (::unlink(path.c_str()) != 0) {
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  if (::unlinkat(at, path.c_str(), 0) != 0) {
     int e = errno;
-    if (e == ENOENT) return NotFoundCode(path);
+    if (e == ENOENT) return NotFoundCode(at, path);
     return CodeFromErrno(e, kIoAccessDenied);
   }
   return kIoOk;
 }
 
 bool HostFileSystem::FindFile(const std::string& name, std::string* actual) {
-  std::string path = ResolveCase(name);
+  const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
+  std::string path = ResolveCase(at, name);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstatat(at, path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
   if (actual) *actual = std::filesystem::path(path).filename().string();
   return true;
 }
 
 std::string HostFileSystem::Expand(const std::string& name) {
-  std::error_code ec;
-  auto p = std::filesystem::absolute(std::filesystem::path(name), ec);
-  if (ec) return name;
-  return p.lexically_normal().string();
+  if (name.empty()) return name;
+  std::filesystem::path p = std::filesystem::path(name).lexically_normal();
+  if (p.is_absolute()) {
+    // A full path into the working folder becomes relative to it again.
+    std::filesystem::path inside = p.lexically_relative(FolderPath());
+    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return inside.string();
+    return p.string();
+  }
+  std::string s = p.string();
+  return s.empty() ? name : s;
+}
+
+std::string HostFileSystem::FullPath(const std::string& name) {
+  std::string expanded = Expand(name);
+  if (expanded.empty() || expanded[0] == '/') return expanded;
+  return (std::filesystem::path(FolderPath()) / expanded).lexically_normal().string();
+}
+
+HostFileSystem& HostFiles() { return g_host; }
+
+bool SetWorkingFolder(const std::string& path, std::string* error) {
+  if (!g_host.UseFolder(path, error)) return false;
+  if (::chdir(path.c_str()) != 0) {
+    if (error) *error = "cannot enter " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 // --- In-memory file system ---------------------------------------------------------
@@ -581,7 +674,7 @@ bool TextFile::ReadLine(std::string* line) {
         if (next_ < buffer_.size() && buffer_[next_] == '\n') ++next_;
         return true;
       }
-      line->push_back(c);
+      if (line->size() < kTextLineKept) line->push_back(c);
     }
     if (!Fill()) return true;  // a last line without an ending
   }
@@ -624,6 +717,8 @@ bool DeleteFile(const std::string& name) {
 bool FileExists(const std::string& name) { return Files().FindFile(name, nullptr); }
 
 std::string ExpandFileName(const std::string& name) { return Files().Expand(name); }
+
+std::string FullFileName(const std::string& name) { return Files().FullPath(name); }
 
 void SplitPath(const std::string& path, std::string* dir, std::string* name, std::string* ext) {
   std::size_t slash = path.find_last_of("/\\");

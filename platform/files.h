@@ -81,7 +81,7 @@ class OpenFile {
   virtual int Close() = 0;
 };
 
-// Where files live. Names are relative to the current directory or absolute.
+// Where files live. Names are relative to the working folder or absolute.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -91,8 +91,13 @@ class FileSystem {
   virtual int Remove(const std::string& name) = 0;
   // True when an ordinary file of that name exists; *actual receives its name as stored.
   virtual bool FindFile(const std::string& name, std::string* actual) = 0;
-  // The full path of a name (without resolving links).
+  // The name in its canonical form, the form file names are kept in: "."
+  // and ".." parts resolved without following links; a name inside the working
+  // folder stays relative to it (so it stays as short as the program made it),
+  // a name outside it is a full path.
   virtual std::string Expand(const std::string& name) = 0;
+  // The full path of a name, for messages to the user.
+  virtual std::string FullPath(const std::string& name) { return Expand(name); }
 };
 
 // The file system in use; the host's unless a test installed another.
@@ -112,15 +117,46 @@ class ScopedFileSystem {
   FileSystem* previous_;
 };
 
-// The machine's own files (POSIX).
+// The machine's own files (POSIX). Relative names are taken in the working
+// folder: the current directory, or the folder given to UseFolder, which is
+// then held open by a handle and every operation names its file relative to
+// that handle. So a folder path of any length works (the program's names stay
+// short), and no relative name reaches a file outside the folder even when the
+// folder is renamed or the current directory changes while the program runs.
+//
+// Only regular files are opened; anything else of that name (a FIFO, a device,
+// a socket) counts as a missing file and is never opened, so it cannot block
+// the program; a notice goes to standard error. A folder gives 5.
 class HostFileSystem : public FileSystem {
  public:
+  HostFileSystem() = default;
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  // Makes `path` the working folder. False with a message in `error` when it is
+  // not a folder that can be opened; the previous folder stays then.
+  bool UseFolder(const std::string& path, std::string* error);
+  // The working folder's full path.
+  std::string FolderPath() const;
+
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<OpenFile>* out) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& name) override;
   bool FindFile(const std::string& name, std::string* actual) override;
   std::string Expand(const std::string& name) override;
+  std::string FullPath(const std::string& name) override;
+
+ private:
+  int dir_fd_ = -1;         // the working folder's handle; -1: the current directory
+  std::string dir_path_;    // its full path when dir_fd_ is open
 };
+
+// The host file system that Files() gives when no test installed another.
+HostFileSystem& HostFiles();
+// Makes `path` the working folder of the host file system and the process's
+// current directory. False with a message in `error` on failure.
+bool SetWorkingFolder(const std::string& path, std::string* error);
 
 // Files held in memory, for tests: a flat name space under the folder "/mem".
 // Names are matched without regard to letter case, as on a DOS disk.
@@ -232,6 +268,9 @@ class File {
 
 // A text file read or written line by line. Lines end with CR LF when written;
 // reading accepts CR LF, LF or CR alone, and a last line without an ending.
+// A line read keeps its first kTextLineKept characters; the rest of a longer
+// line is skipped, so a huge file costs no more memory than its buffer.
+inline constexpr std::size_t kTextLineKept = 255;
 class TextFile {
  public:
   explicit TextFile(std::string name) : file_(std::move(name)) {}
@@ -258,7 +297,8 @@ class TextFile {
 bool RenameFile(const std::string& from, const std::string& to);  // through the status word
 bool DeleteFile(const std::string& name);                        // through the status word
 bool FileExists(const std::string& name);                        // touches no status
-std::string ExpandFileName(const std::string& name);
+std::string ExpandFileName(const std::string& name);  // see FileSystem::Expand
+std::string FullFileName(const std::string& name);    // see FileSystem::FullPath
 // Splits "dir/name.ext" into "dir/", "name" and ".ext".
 void SplitPath(const std::string& path, std::string* dir, std::string* name, std::string* ext);
 

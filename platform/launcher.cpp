@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 
@@ -262,14 +263,12 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
     if (!fs::is_directory(*options.dir, ec)) {
       return fail(kExitSetUp, "cannot create the directory " + *options.dir);
     }
-    fs::current_path(*options.dir, ec);
-    if (ec) return fail(kExitSetUp, "cannot enter " + *options.dir + ": " + ec.message());
+    if (!SetWorkingFolder(*options.dir, &error)) return fail(kExitSetUp, error);
   } else if (auto dir = DefaultWorkDirectory()) {
     if (!PrepareWorkDirectory(*dir, ShippedDataDirectory(), error)) {
       return fail(kExitSetUp, error);
     }
-    fs::current_path(*dir, ec);
-    if (ec) return fail(kExitSetUp, "cannot enter " + dir->string() + ": " + ec.message());
+    if (!SetWorkingFolder(dir->string(), &error)) return fail(kExitSetUp, error);
   } else {
     std::fprintf(stderr, "zenitharo: neither XDG_DATA_HOME nor HOME is set; "
                          "working in the current directory\n");

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -168,6 +172,67 @@ TEST(HostFilesTest, CaseInsensitiveOpenAndNotFoundCodes) {
   SplitPath("/a/b/CITY.DBF", &dirpart, &name, &ext);
   EXPECT_EQ(dirpart + "|" + name + "|" + ext, "/a/b/|CITY|.DBF");
   std::filesystem::remove_all(dir);
+}
+
+
+// The working folder is held by a handle: relative names reach its files even
+// after the folder was moved, and the canonical names stay relative and short.
+TEST(HostFilesTest, WorkingFolderHandleKeepsNamesInsideTheFolder) {
+  TakeIoStatus();
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("zen_folder_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path work = root / std::string(150, 'w') / std::string(150, 'x');
+  fs::create_directories(work);
+  HostFileSystem host;
+  std::string error;
+  ASSERT_TRUE(host.UseFolder(work.string(), &error)) << error;
+  ScopedFileSystem use(&host);
+
+  struct Case {
+    std::string name, expanded;
+  };
+  for (const Case& c : std::vector<Case>{{"INDEX1.TBX", "INDEX1.TBX"},
+                                         {"./MEMO.TMP", "MEMO.TMP"},
+                                         {"sub/../CITY.DBF", "CITY.DBF"},
+                                         {(work / "MYBOOK.DBF").string(), "MYBOOK.DBF"},
+                                         {"/etc/passwd", "/etc/passwd"}}) {
+    EXPECT_EQ(ExpandFileName(c.name), c.expanded) << c.name;
+  }
+  EXPECT_EQ(FullFileName("INDEX1.TBX"), (work / "INDEX1.TBX").string());
+
+  File f("INDEX1.TBX");
+  ASSERT_TRUE(f.Rewrite());
+  f.Write("ab", 2);
+  f.Close();
+  const fs::path moved = root / "moved";
+  fs::rename(work, moved);
+  File g("index1.tbx");  // found again through the handle, letter case aside
+  ASSERT_TRUE(g.ResetReadOnly());
+  EXPECT_EQ(g.Size(), 2u);
+  g.Close();
+  EXPECT_TRUE(RenameFile("INDEX1.TBX", "INDEX2.TBX"));
+  EXPECT_TRUE(DeleteFile("INDEX2.TBX"));
+  EXPECT_EQ(TakeIoStatus(), kIoOk);
+  EXPECT_TRUE(fs::is_empty(moved));
+  EXPECT_FALSE(host.UseFolder((root / "absent").string(), &error));
+  EXPECT_NE(error.find("absent"), std::string::npos);
+  fs::remove_all(root);
+}
+
+// A line of any length costs no more than the characters kept of it.
+TEST_F(FilesTest, TextFileKeepsTheFirstCharactersOfAHugeLine) {
+  auto& bytes = mem.Contents("Location.cfg");
+  std::string text = "PLACE=" + std::string(3 << 20, 'X') + "\r\nZONE=1\r\n";
+  bytes.assign(text.begin(), text.end());
+  TextFile t("Location.cfg");
+  ASSERT_TRUE(t.Reset());
+  std::string line;
+  ASSERT_TRUE(t.ReadLine(&line));
+  EXPECT_EQ(line, "PLACE=" + std::string(kTextLineKept - 6, 'X'));
+  ASSERT_TRUE(t.ReadLine(&line));
+  EXPECT_EQ(line, "ZONE=1");
+  EXPECT_FALSE(t.ReadLine(&line));
 }
 
 }  // namespace

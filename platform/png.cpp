@@ -73,11 +73,7 @@ bool WritePng(const std::string& file, const RgbImage& image, std::string& error
 
   struct stat st;
   if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      error = "cannot write " + file + ": " + std::strerror(EISDIR);
-      return false;
-    }
-    return WriteBytes(file, file, false, bytes, error);
+    return WriteBytes(file, file, false, bytes, error);  // a folder: "Is a directory"
   }
   const std::string temp = file + ".tmp";
   bool ok = WriteBytes(temp, file, true, bytes, error);

@@ -6,7 +6,11 @@
 //       code 0 only when all is well, 1 when something is broken.
 //   zenitharo-db index FILE.DBF FIELD FILE.TBX
 //       Creates (or overwrites) an index file over the named field and builds
-//       it from every record. Exit code 0 when done, 1 after an engine error.
+//       it from every record. Exit code 0 when done, 1 after an engine error,
+//       2 when the index file would be the data file or its memo file (under
+//       any name: another letter case, a link).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,8 +20,10 @@
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
+#include "db/memo.h"
 #include "db/tbx.h"
 #include "platform/files.h"
+#include "platform/std_streams.h"
 
 namespace zendb {
 namespace {
@@ -39,7 +45,35 @@ std::string LocalName(const std::string& absolute) {
 }
 
 void Print(const std::string& file, const std::string& text) {
-  std::printf("%s: %s\n", Cp437ToUtf8(file).c_str(), Cp437ToUtf8(text).c_str());
+  platform::WriteStdout(Cp437ToUtf8(file) + ": " + Cp437ToUtf8(text) + "\n");
+}
+
+// The full name of the file that a name opens: the file system takes a stored
+// name that differs only in letter case when no file has the name as given.
+std::string OpenedName(const std::string& name) {
+  std::string expanded = platform::ExpandFileName(name);
+  std::string dir, actual;
+  platform::SplitPath(expanded, &dir, nullptr, nullptr);
+  if (platform::Files().FindFile(expanded, &actual)) return dir + actual;
+  return expanded;
+}
+
+// The full name of the file an index name stands for, as the engine makes it:
+// cut to the engine's name limit, ".TBX" added when there is no extension.
+std::string IndexOpenedName(const std::string& name) {
+  std::string n = name.size() > db::kDbMaxName ? name.substr(0, db::kDbMaxName) : name;
+  std::string ext;
+  platform::SplitPath(platform::ExpandFileName(n), nullptr, nullptr, &ext);
+  return OpenedName(ext.empty() ? n + ".TBX" : n);
+}
+
+// True when both full names open the same file: the same name, or the same
+// file under another name (a hard or symbolic link).
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // check FILE.DBF [FILE.TBX...]
@@ -104,13 +138,23 @@ int RunIndex(const std::vector<std::string>& args) {
   if (args.size() != 3) return 2;
   std::vector<std::string> index_names = IndexNames(args, 2);
   std::string name = EnterFolderOf(args[0]);
+  std::string local = LocalName(index_names[0]);
+  // Creating the index truncates its file: never one of the table's own files.
+  const std::string index_file = IndexOpenedName(local);
+  const std::string data_file = OpenedName(name);
+  const std::string memo_file = OpenedName(db::MemoFileNameFor(data_file));
+  for (const std::string* own : {&data_file, &memo_file}) {
+    if (SameFile(index_file, *own)) {
+      return RefuseArguments("the index file " + args[2] + " is the " + (own == &data_file ? "data" : "memo") +
+                             " file " + *own + "; give the index another name");
+    }
+  }
   std::string shown = platform::ExpandFileName(name);
   auto data = db::DbfFile::OpenDbf(name);
   if (!data) return ReportEngineError(shown);
   shown = data->Name();
   data->Open();
   if (db::PeekDbError() != 0) return ReportEngineError(shown);
-  std::string local = LocalName(index_names[0]);
   auto index = db::CreateTbx(local, args[1], data.get());
   if (!index) return ReportEngineError(index_names[0]);
   index->Open();

@@ -9,7 +9,8 @@
 //     are shown as UTF-8 from code page 437. A missing or bad file gives one
 //     line with the engine error code and the file on standard error, exit code 1.
 //
-// Further sub-commands join through zenitharo-db.h.
+// Further sub-commands join through zenitharo-db.h. Standard output that cannot
+// be written (a full disk) is reported on standard error and gives exit code 1.
 #include "app/zenitharo-db.h"
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "db/memo.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/std_streams.h"
 
 namespace zendb {
 
@@ -82,14 +84,15 @@ std::string Trim(const std::string& s) {
   return start == std::string::npos ? "" : TrimRight(s.substr(start));
 }
 
-void PrintRow(const std::vector<std::string>& fields) {
+// False once standard output has failed.
+bool PrintRow(const std::vector<std::string>& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
     line += CsvField(fields[i]);
   }
   line += "\r\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  return platform::WriteStdout(line);
 }
 
 // dump FILE.DBF: the records as CSV.
@@ -119,8 +122,8 @@ int RunDump(const std::vector<std::string>& args) {
     descriptors.push_back(data->FieldDescriptor(n));
     row.push_back(Cp437ToUtf8(descriptors.back().Name()));
   }
-  PrintRow(row);
-  for (std::int32_t r = 1; r <= data->RecordCount(); ++r) {
+  bool printing = PrintRow(row);
+  for (std::int32_t r = 1; printing && r <= data->RecordCount(); ++r) {
     data->GoTo(r);
     if (db::PeekDbError() != 0) break;
     row.assign(1, data->IsDeleted() ? "*" : "");
@@ -140,9 +143,9 @@ int RunDump(const std::vector<std::string>& args) {
       row.push_back(Cp437ToUtf8(text));
     }
     if (db::PeekDbError() != 0) break;
-    PrintRow(row);
+    printing = PrintRow(row);
   }
-  std::fflush(stdout);
+  platform::FlushStdout();
   if (db::PeekDbError() != 0) return ReportEngineError(shown);
   if (memo) memo->Close();
   data->Close();
@@ -152,10 +155,37 @@ int RunDump(const std::vector<std::string>& args) {
 
 DbCommandEntry dump_entry{{"dump", "dump FILE.DBF", RunDump}};
 
-int Usage() {
-  std::fprintf(stderr, "usage:\n");
-  for (const auto& c : Commands()) std::fprintf(stderr, "  zenitharo-db %s\n", c.usage);
-  return 2;
+// The usage text, on standard error after wrong usage (exit code 2), on
+// standard output for --help (exit code 0).
+int Usage(bool asked = false) {
+  std::string text = "usage:\n";
+  for (const auto& c : Commands()) text += std::string("  zenitharo-db ") + c.usage + "\n";
+  text += "  zenitharo-db --help\n"
+          "exit codes:\n"
+          "  0  done, all well\n"
+          "  1  failure: an engine error, a problem that check found, or output that\n"
+          "     could not be written\n"
+          "  2  bad usage\n";
+  if (!asked) {
+    std::fputs(text.c_str(), stderr);
+    return 2;
+  }
+  platform::WriteStdout(text);
+  return 0;
+}
+
+int RunCommand(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string name = argv[1];
+  if (name == "--help" || name == "-h") return Usage(true);
+  for (const auto& c : Commands()) {
+    if (name == c.name) {
+      int rc = c.run(std::vector<std::string>(argv + 2, argv + argc));
+      if (rc == kExitRefused) return 2;
+      return rc == 2 ? Usage() : rc;
+    }
+  }
+  return Usage();
 }
 
 }  // namespace
@@ -166,9 +196,14 @@ int ReportEngineError(const std::string& fallback_name) {
   int code = db::TakeDbError();
   std::string file = db::TakeDbErrorFile();
   if (file.empty()) file = fallback_name;
-  std::fflush(stdout);
+  platform::FlushStdout();
   std::fprintf(stderr, "zenitharo-db: engine error %d (%s) in file %s\n", code, Meaning(code), file.c_str());
   return 1;
+}
+
+int RefuseArguments(const std::string& message) {
+  std::fprintf(stderr, "zenitharo-db: %s\n", message.c_str());
+  return kExitRefused;
 }
 
 std::string Cp437ToUtf8(const std::string& bytes) {
@@ -202,13 +237,6 @@ std::string EnterFolderOf(const std::string& path) {
 }  // namespace zendb
 
 int main(int argc, char** argv) {
-  if (argc < 2) return zendb::Usage();
-  std::string name = argv[1];
-  for (const auto& c : zendb::Commands()) {
-    if (name == c.name) {
-      int rc = c.run(std::vector<std::string>(argv + 2, argv + argc));
-      return rc == 2 ? zendb::Usage() : rc;
-    }
-  }
-  return zendb::Usage();
+  platform::OpenStandardDescriptors();
+  return platform::CloseStandardOutput("zenitharo-db", zendb::RunCommand(argc, argv));
 }

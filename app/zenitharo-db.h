@@ -6,7 +6,10 @@
 //   static zendb::DbCommandEntry index_entry{{"index", "index FILE.TBX", RunIndex}};
 //
 // The arguments are those after the sub-command's name. The exit code is the
-// function's result: 0 done, 1 an engine error (see ReportEngineError), 2 wrong usage.
+// function's result: 0 done, 1 an engine error (see ReportEngineError), 2 wrong usage
+// (the tool then shows its usage text), or RefuseArguments' result. Output goes
+// through platform::WriteStdout (platform/std_streams.h), so that a failed write
+// makes the exit code 1.
 #pragma once
 
 #include <string>
@@ -30,6 +33,13 @@ struct DbCommandEntry {
 // on standard error; NAME is the recorded file name, else fallback_name.
 // Returns 1, the exit code after an engine error.
 int ReportEngineError(const std::string& fallback_name);
+
+// Wrong usage that the command explains itself: prints
+//   zenitharo-db: MESSAGE
+// on standard error and returns kExitRefused, which ends the tool with exit
+// code 2 without its usage text.
+inline constexpr int kExitRefused = -2;
+int RefuseArguments(const std::string& message);
 
 // Code page 437 bytes as UTF-8 (bytes below 128 as they stand).
 std::string Cp437ToUtf8(const std::string& bytes);

@@ -4,8 +4,10 @@
 //   zenitharo-ephem --date 2000-01-01 --time 13:00:00 --zone 1 --lon -8.21 --lat 47.42
 //                   [--low] [--to DATE[THH:MM:SS] --step 1h] [--format table|csv|json] [--cp437]
 //
-// Exit codes: 0 success, 2 bad arguments (one line on standard error naming the argument).
+// Exit codes: 0 success, 1 output that could not be written (a full disk; one line on
+// standard error), 2 bad arguments (one line on standard error naming the argument).
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "astro/angles.h"
 #include "astro/ephemeris.h"
 #include "astro/time.h"
+#include "platform/std_streams.h"
 
 namespace {
 
@@ -42,7 +45,9 @@ constexpr const char* Usage =
     "\n"
     "Angles in degrees, right ascension and sidereal time in hours, distances in astronomical\n"
     "units (the Moon's in kilometres). Azimuth counts from the SOUTH through the west.\n"
-    "No delta T: the UTC instant is the time argument of every theory.\n";
+    "No delta T: the UTC instant is the time argument of every theory.\n"
+    "\n"
+    "Exit codes: 0 done, 1 the output could not be written, 2 bad usage.\n";
 
 // A bad argument: reported on one line, exit code 2.
 [[noreturn]] void Fail(const std::string& argument, const std::string& problem) {
@@ -135,8 +140,8 @@ Options ParseArguments(int argc, char** argv) {
       }
     }
     if (name == "--help" || name == "-h") {
-      std::fputs(Usage, stdout);
-      std::exit(0);
+      platform::WriteStdout(Usage);
+      std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
     }
     if (name == "--low" || name == "--cp437") {
       if (inlineValue) Fail(name, "takes no value");
@@ -205,6 +210,23 @@ Options ParseArguments(int argc, char** argv) {
 const char* const PlanetNames[astro::PlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
                                                      "Saturn",  "Uranus", "Neptune", "Pluto"};
 
+// ---------------------------------------------------------------- output
+
+// The text as printf would write it.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+void Line(const std::string& text) { platform::WriteStdout(text + "\n"); }
+
 // ---------------------------------------------------------------- table
 
 std::string Text(int mode, double x, bool cp437) {
@@ -221,11 +243,11 @@ std::string Text(int mode, double x, bool cp437) {
 }
 
 void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
-  if (!first) std::puts("");
-  std::printf("Local %s %s   UTC %s %s   JD(UTC) %.6f   Sidereal time %s\n", e.LocalDate.c_str(),
+  if (!first) Line("");
+  Line(Format("Local %s %s   UTC %s %s   JD(UTC) %.6f   Sidereal time %s", e.LocalDate.c_str(),
               e.LocalTime.c_str(), e.UtcDate.c_str(), e.UtcTime.c_str(), e.Instant,
-              Text(2, e.SiderealHours, cp437).c_str());
-  std::puts(
+              Text(2, e.SiderealHours, cp437).c_str()));
+  Line(
       "Body      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude         "
       "Distance   Right ascension   Declination       Azimuth           Altitude");
   // Columns padded by characters shown, not bytes (the UTF-8 degree sign takes two).
@@ -243,7 +265,7 @@ void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
                              cell(delta, 11) + cell(Text(2, ra, cp437), 18) +
                              cell(Text(1, dec, cp437), 18) + cell(Text(1, az, cp437), 18) +
                              Text(1, alt, cp437);
-    std::puts(line.c_str());
+    Line(line);
   };
   const astro::SunGroup& s = e.Sun;
   row("Sun", Text(1, s.EarthL, cp437), Text(1, s.EarthB, cp437), Text(3, s.EarthR, cp437), s.Lambda,
@@ -256,8 +278,8 @@ void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
     row(PlanetNames[p - 1], Text(1, b.L, cp437), Text(1, b.B, cp437), Text(3, b.R, cp437), b.Lambda,
         b.Beta, Text(3, b.Delta, cp437), b.RA, b.Dec, b.Azimuth, b.Altitude);
   }
-  std::printf("Moon parallax %s   (Sun row: heliocentric columns are the Earth's)\n",
-              Text(1, m.Parallax, cp437).c_str());
+  Line(Format("Moon parallax %s   (Sun row: heliocentric columns are the Earth's)",
+              Text(1, m.Parallax, cp437).c_str()));
 }
 
 // ---------------------------------------------------------------- csv and json
@@ -319,12 +341,12 @@ void PrintCsv(const astro::Ephemeris& e, bool first) {
   if (first) {
     std::string head = "LocalDate,LocalTime,UtcDate,UtcTime";
     for (const Field& x : f) head += "," + x.Name;
-    std::puts(head.c_str());
+    Line(head);
   }
   std::string line =
       "\"" + e.LocalDate + "\",\"" + e.LocalTime + "\",\"" + e.UtcDate + "\",\"" + e.UtcTime + "\"";
   for (const Field& x : f) line += "," + Number(x.Value);
-  std::puts(line.c_str());
+  Line(line);
 }
 
 void PrintJson(const astro::Ephemeris& e, bool first) {
@@ -348,12 +370,13 @@ void PrintJson(const astro::Ephemeris& e, bool first) {
   }
   if (!group.empty()) out += "}";
   out += "}";
-  std::fputs(out.c_str(), stdout);
+  platform::WriteStdout(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::OpenStandardDescriptors();
   const Options o = ParseArguments(argc, argv);
   astro::CalendarDate t = o.Start;
   const double endJd = astro::CalendarToJulian(o.HaveTo ? o.End : o.Start);
@@ -369,7 +392,7 @@ int main(int argc, char** argv) {
     else
       PrintJson(e, first);
     first = false;
-    if (!o.HaveTo) break;
+    if (!o.HaveTo || platform::OutputFailed()) break;
     // The next instant: the step added to its field; the next computation normalises it.
     switch (o.StepUnit) {
       case 's':
@@ -389,6 +412,6 @@ int main(int argc, char** argv) {
     if (astro::CalendarToJulian(n) > endJd + 1e-9 || n.Year > 9998) break;
     t = n;
   }
-  if (o.Format == "json") std::fputs("\n]\n", stdout);
-  return std::ferror(stdout) ? 1 : 0;
+  if (o.Format == "json") platform::WriteStdout("\n]\n");
+  return platform::CloseStandardOutput("zenitharo-ephem", 0);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "platform/launcher.h"
+#include "platform/std_streams.h"
 #include "shell/startup.h"
 
 #if ZENITHARO_HAVE_SDL
@@ -104,13 +105,14 @@ void InstallScreens() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::OpenStandardDescriptors();
 #if ZENITHARO_HAVE_SDL
   const platform::WindowHostFactory window = platform::CreateSdlHost;
 #else
   const platform::WindowHostFactory window = nullptr;
 #endif
   const platform::LaunchResult launch = platform::Launch(argc, argv, window);
-  if (launch.exit_now) return launch.exit_code;
+  if (launch.exit_now) return platform::CloseStandardOutput("zenitharo", launch.exit_code);
   InstallScreens();
   int code = 0;
   try {
@@ -120,5 +122,5 @@ int main(int argc, char** argv) {
     shell::ClosingSequence();
     code = 0;
   }
-  return platform::FinishRun(code);
+  return platform::CloseStandardOutput("zenitharo", platform::FinishRun(code));
 }

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/png.h"
+#include "platform/std_streams.h"
 
 namespace platform {
 
@@ -187,6 +188,16 @@ bool TakeSnapshot(const std::string& file, std::string& error) {
   return WritePng(file, TheDisplay().Render(true, true), error);
 }
 
+// A snapshot of the script or the final one: one that cannot be written is
+// reported and counted, and ends the run with exit code 1 (std_streams.h).
+void HeadlessHost::Snapshot(const std::string& file) {
+  std::string error;
+  if (TakeSnapshot(file, error)) return;
+  ++failed_snapshots_;
+  NoteFailedOutput();
+  std::fprintf(stderr, "zenitharo: snapshot %s: %s\n", file.c_str(), error.c_str());
+}
+
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
   start_ms_ = ToMilliseconds(options_.start);
   now_ms_ = start_ms_;
@@ -209,15 +220,10 @@ bool HeadlessHost::FeedNextKey(bool allow_wait_jump) {
         for (std::uint8_t code : step.codes) PushKey(code);
         busy_polls_ = 0;
         return true;
-      case KeyScriptStep::Kind::Snapshot: {
+      case KeyScriptStep::Kind::Snapshot:
         ++next_;
-        std::string error;
-        if (!TakeSnapshot(step.file, error)) {
-          ++failed_snapshots_;
-          std::fprintf(stderr, "zenitharo: snapshot %s: %s\n", step.file.c_str(), error.c_str());
-        }
+        Snapshot(step.file);
         break;
-      }
       case KeyScriptStep::Kind::Wait:
         ++next_;
         not_before_ms_ = now_ms_ + step.wait_ms;
@@ -261,13 +267,7 @@ void HeadlessHost::Sleep(int milliseconds) {
 void HeadlessHost::Finish() {
   if (final_taken_) return;
   final_taken_ = true;
-  if (options_.final_snapshot.empty()) return;
-  std::string error;
-  if (!TakeSnapshot(options_.final_snapshot, error)) {
-    ++failed_snapshots_;
-    std::fprintf(stderr, "zenitharo: snapshot %s: %s\n", options_.final_snapshot.c_str(),
-                 error.c_str());
-  }
+  if (!options_.final_snapshot.empty()) Snapshot(options_.final_snapshot);
 }
 
 HeadlessHost* InstallHeadlessHost(std::string_view script, std::string_view start,

@@ -81,7 +81,8 @@ class HeadlessHost : public Host {
   // Virtual milliseconds since the start instant.
   std::int64_t ElapsedMs() const { return now_ms_ - start_ms_; }
   bool ScriptUsedUp() const { return next_ >= options_.script.size(); }
-  // Snapshots that could not be written so far.
+  // Snapshots that could not be written so far (each also recorded as a failed
+  // output of the run, std_streams.h).
   int FailedSnapshots() const { return failed_snapshots_; }
 
  private:
@@ -89,6 +90,7 @@ class HeadlessHost : public Host {
   // can be queued now (waiting) or the script is used up.
   bool FeedNextKey(bool allow_wait_jump);
   void EndOfScript();
+  void Snapshot(const std::string& file);
 
   HeadlessOptions options_;
   std::size_t next_ = 0;

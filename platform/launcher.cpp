@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/std_streams.h"
 
 #ifndef ZENITHARO_SOURCE_DATA_DIR
 #define ZENITHARO_SOURCE_DATA_DIR ""
@@ -46,7 +47,10 @@ const char kUsage[] =
     "                    default 2000-01-01T12:00:00)\n"
     "  --snap FILE.png   picture of the screen when the key script is used up\n"
     "                    (headless)\n"
-    "  --                end of options\n";
+    "  --                end of options\n"
+    "\n"
+    "Exit codes: 0 done, 1 failure (no window, no working directory, a snapshot\n"
+    "or the output not written), 64 bad usage.\n";
 
 // Splits "--name=value" into name and value.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -223,12 +227,12 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
     return fail(kExitUsage, error + " (try --help)");
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    WriteStdout(kUsage);
     result.exit_now = true;
     return result;
   }
   if (options.version) {
-    std::printf("Zenitharo V6.2 (build %s)\n", ZENITHARO_VERSION_TEXT);
+    WriteStdout("Zenitharo V6.2 (build " ZENITHARO_VERSION_TEXT ")\n");
     result.exit_now = true;
     return result;
   }
@@ -299,9 +303,9 @@ int FinishRun(int exit_code) {
   CurrentHost().Finish();
   if (TheDisplay().IsText()) {
     std::string text = TextScreenAsUtf8();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    WriteStdout(text);
   }
-  std::fflush(stdout);
+  FlushStdout();
   InstallHost(nullptr);
   return exit_code;
 }

@@ -94,6 +94,27 @@ class DumpTest(unittest.TestCase):
         self.assertEqual(out.returncode, 0, out.stderr)
         self.assertEqual(out.stdout, b"deleted,NAME\r\n,deep\r\n")
 
+    def test_closed_standard_descriptors_leave_the_files_alone(self):
+        self.write("NAME C 12 0;NOTE M 10 0", [("-", ["a", "memo text"]), ("-", ["b", "another"])])
+        files = [self.path, self.path[:-4] + ".DBT"]
+
+        def contents():
+            result = []
+            for name in files:
+                with open(name, "rb") as f:
+                    result.append(f.read())
+            return result
+
+        before = contents()
+        for closed in [(1,), (0, 1), (1, 2), (0, 1, 2)]:
+            def close_them():
+                for fd in closed:
+                    os.close(fd)
+            out = subprocess.run([ARGS.dump, "dump", self.path], stdin=subprocess.DEVNULL,
+                                 capture_output=True, preexec_fn=close_them)
+            self.assertEqual(out.returncode, 0, (closed, out.stderr))
+            self.assertEqual(contents(), before, closed)
+
     def test_wrong_usage_exits_with_2(self):
         self.assertEqual(subprocess.run([ARGS.dump], capture_output=True).returncode, 2)
         self.assertEqual(subprocess.run([ARGS.dump, "nonsense"], capture_output=True).returncode, 2)

@@ -29,8 +29,18 @@ class IndexToolTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def tool(self, *args):
-        return subprocess.run([ARGS.tool, *args], capture_output=True, text=True)
+    def tool(self, *args, cwd=None):
+        return subprocess.run([ARGS.tool, *args], capture_output=True, text=True, cwd=cwd)
+
+    def contents(self):
+        """Every file of the folder: name -> bytes."""
+        result = {}
+        for name in sorted(os.listdir(self.dir.name)):
+            path = os.path.join(self.dir.name, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    result[name] = f.read()
+        return result
 
     def test_build_then_check(self):
         r = self.tool("index", self.dbf, "location", self.tbx)
@@ -53,6 +63,46 @@ class IndexToolTest(unittest.TestCase):
         self.assertIn("not in the index", r.stdout)
         self.assertEqual(self.tool("index", self.dbf, "LOCATION", self.tbx).returncode, 0)
         self.assertEqual(self.tool("check", self.dbf, self.tbx).returncode, 0)
+
+    def test_an_index_named_like_its_table_files_is_refused(self):
+        notes = os.path.join(self.dir.name, "NOTES.DBF")
+        lines = ["NAME C 10 0;NOTE M 10 0", "\t".join(["-", b"one".hex(), b"first memo".hex()])]
+        subprocess.run([ARGS.writer, notes], input="\n".join(lines) + "\n", text=True, check=True)
+        os.symlink("CITY.DBF", os.path.join(self.dir.name, "CITYLINK.TBX"))
+        os.link(self.dbf, os.path.join(self.dir.name, "CITYHARD.TBX"))
+        os.symlink("NOTES.DBT", os.path.join(self.dir.name, "MEMOLINK.TBX"))
+        cases = [  # data file, index file as given (from the folder), the file it is
+            ("CITY.DBF", "city.dbf", self.dbf),
+            ("CITY.DBF", "CITY.DBF", self.dbf),
+            ("CITY.DBF", "./CITY.DBF", self.dbf),
+            ("CITY.DBF", "./sub/../City.Dbf", self.dbf),
+            ("city.dbf", "CITY.DBF", self.dbf),
+            ("CITY.DBF", self.dbf, self.dbf),
+            (self.dbf, "CITY.DBF", self.dbf),
+            ("CITY.DBF", "CITYLINK.TBX", self.dbf),
+            ("CITY.DBF", "CITYHARD.TBX", self.dbf),
+            ("NOTES.DBF", "NOTES.DBT", notes[:-4] + ".DBT"),
+            ("NOTES.DBF", "notes.dbt", notes[:-4] + ".DBT"),
+            ("notes.dbf", "NOTES.DBT", notes[:-4] + ".DBT"),
+            ("NOTES.DBF", "MEMOLINK", notes[:-4] + ".DBT"),
+        ]
+        os.mkdir(os.path.join(self.dir.name, "sub"))
+        before = self.contents()
+        for data, index, same in cases:
+            what = "index %s %s" % (data, index)
+            r = self.tool("index", data, "NAME" if "NOTES" in data.upper() else "LOCATION", index,
+                          cwd=self.dir.name)
+            self.assertEqual(r.returncode, 2, what + ": " + r.stderr)
+            self.assertEqual(r.stdout, "", what)
+            self.assertEqual(len(r.stderr.splitlines()), 1, what + ": " + r.stderr)
+            self.assertIn(index, r.stderr, what)
+            self.assertIn(same, r.stderr, what)
+            self.assertEqual(self.contents(), before, what)
+        # A name of its own is still taken, also one that differs only in its extension.
+        r = self.tool("index", "CITY.DBF", "LOCATION", "CITY", cwd=self.dir.name)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("CITY.TBX: 200 keys", r.stdout)
+        self.assertEqual(self.contents()["CITY.DBF"], before["CITY.DBF"])
 
     def test_missing_index_and_bad_usage(self):
         r = self.tool("check", self.dbf, os.path.join(self.dir.name, "NONE.TBX"))

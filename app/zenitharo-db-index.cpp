@@ -32,17 +32,13 @@ namespace {
 // into the data file's folder: absolute paths, or bare names in that folder.
 std::vector<std::string> IndexNames(const std::vector<std::string>& given, std::size_t first) {
   std::vector<std::string> names;
-  for (std::size_t i = first; i < given.size(); ++i) names.push_back(platform::ExpandFileName(given[i]));
+  for (std::size_t i = first; i < given.size(); ++i) names.push_back(platform::FullFileName(given[i]));
   return names;
 }
 
-std::string LocalName(const std::string& absolute) {
-  std::string here = platform::ExpandFileName("x");
-  std::string dir, base, ext, here_dir;
-  platform::SplitPath(absolute, &dir, &base, &ext);
-  platform::SplitPath(here, &here_dir, nullptr, nullptr);
-  return dir == here_dir ? base + ext : absolute;
-}
+// The name to open a full path by once the data file's folder is the working
+// folder: a bare name when it lies in that folder.
+std::string LocalName(const std::string& absolute) { return platform::ExpandFileName(absolute); }
 
 void Print(const std::string& file, const std::string& text) {
   platform::WriteStdout(Cp437ToUtf8(file) + ": " + Cp437ToUtf8(text) + "\n");
@@ -81,10 +77,10 @@ int RunCheck(const std::vector<std::string>& args) {
   if (args.empty()) return 2;
   std::vector<std::string> index_names = IndexNames(args, 1);
   std::string name = EnterFolderOf(args[0]);
-  std::string shown = platform::ExpandFileName(name);
+  std::string shown = platform::FullFileName(name);
   auto data = db::DbfFile::OpenDbf(name);
   if (!data) return ReportEngineError(shown);
-  shown = data->Name();
+  shown = platform::FullFileName(data->Name());
   data->Open();
   if (db::PeekDbError() != 0) return ReportEngineError(shown);
   bool all_well = true;
@@ -116,14 +112,14 @@ int RunCheck(const std::vector<std::string>& args) {
       continue;
     }
     if (index->KeyFieldNumber() > data->FieldCount()) {
-      Print(index->Name(), "key field number " + std::to_string(index->KeyFieldNumber()) +
+      Print(platform::FullFileName(index->Name()), "key field number " + std::to_string(index->KeyFieldNumber()) +
                                " beyond the data file's " + std::to_string(data->FieldCount()) + " fields");
       all_well = false;
       continue;
     }
     std::vector<std::string> problems = db::CheckTbx(*index);
-    for (const auto& p : problems) Print(index->Name(), p);
-    if (problems.empty()) Print(index->Name(), "ok");
+    for (const auto& p : problems) Print(platform::FullFileName(index->Name()), p);
+    if (problems.empty()) Print(platform::FullFileName(index->Name()), "ok");
     else all_well = false;
     db::TakeDbError();
     db::TakeDbErrorFile();
@@ -146,13 +142,13 @@ int RunIndex(const std::vector<std::string>& args) {
   for (const std::string* own : {&data_file, &memo_file}) {
     if (SameFile(index_file, *own)) {
       return RefuseArguments("the index file " + args[2] + " is the " + (own == &data_file ? "data" : "memo") +
-                             " file " + *own + "; give the index another name");
+                             " file " + platform::FullFileName(*own) + "; give the index another name");
     }
   }
-  std::string shown = platform::ExpandFileName(name);
+  std::string shown = platform::FullFileName(name);
   auto data = db::DbfFile::OpenDbf(name);
   if (!data) return ReportEngineError(shown);
-  shown = data->Name();
+  shown = platform::FullFileName(data->Name());
   data->Open();
   if (db::PeekDbError() != 0) return ReportEngineError(shown);
   auto index = db::CreateTbx(local, args[1], data.get());
@@ -162,10 +158,10 @@ int RunIndex(const std::vector<std::string>& args) {
   std::int32_t keys = data->RecordCount();
   index->Close();
   data->Close();
-  if (db::PeekDbError() != 0) return ReportEngineError(index->Name());
+  if (db::PeekDbError() != 0) return ReportEngineError(platform::FullFileName(index->Name()));
   db::FieldDescriptor field = data->FieldDescriptor(index->KeyFieldNumber());
   db::TakeDbError();
-  Print(index->Name(), std::to_string(keys) + " keys over field " + field.Name());
+  Print(platform::FullFileName(index->Name()), std::to_string(keys) + " keys over field " + field.Name());
   return 0;
 }
 

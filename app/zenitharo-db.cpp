@@ -99,10 +99,10 @@ bool PrintRow(const std::vector<std::string>& fields) {
 int RunDump(const std::vector<std::string>& args) {
   if (args.size() != 1) return 2;
   std::string name = EnterFolderOf(args[0]);
-  std::string shown = platform::ExpandFileName(name);
+  std::string shown = platform::FullFileName(name);
   auto data = db::DbfFile::OpenDbf(name);
   if (!data) return ReportEngineError(shown);
-  shown = data->Name();
+  shown = platform::FullFileName(data->Name());
   data->Open();
   std::unique_ptr<db::DbFile> memo;
   if (data->HasMemo()) {
@@ -230,7 +230,7 @@ std::string Cp437ToUtf8(const std::string& bytes) {
 std::string EnterFolderOf(const std::string& path) {
   std::string dir, base, ext;
   platform::SplitPath(path, &dir, &base, &ext);
-  if (dir.empty() || ::chdir(dir.c_str()) != 0) return path;
+  if (dir.empty() || !platform::SetWorkingFolder(dir, nullptr)) return path;
   return base + ext;
 }
 

@@ -5,7 +5,9 @@
 //     "deleted" and the field names, then one row per record with "*" for a
 //     deleted record (empty otherwise) and the field texts: character fields
 //     without their padding on the right, other fields without surrounding
-//     spaces, memo fields as their texts when the memo file is there. Bytes
+//     spaces, memo fields as their texts when the memo file is there (a text
+//     longer than 64 KiB is cut there, with a warning on standard error naming
+//     the record and the field). Bytes
 //     are shown as UTF-8 from code page 437. A missing or bad file gives one
 //     line with the engine error code and the file on standard error, exit code 1.
 //
@@ -137,7 +139,11 @@ int RunDump(const std::vector<std::string>& args) {
         bool number = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
         if (f.type == 'M' && memo && number) {
           std::string memo_text;
-          if (db::ReadMemoText(*memo, std::stoll(text), &memo_text)) text = memo_text;
+          bool cut = false;
+          if (db::ReadMemoText(*memo, std::stoll(text), &memo_text, &cut)) text = memo_text;
+          if (cut)
+            std::fprintf(stderr, "zenitharo-db: record %d, field %s: memo text cut after %llu bytes\n",
+                         static_cast<int>(r), f.Name().c_str(), static_cast<unsigned long long>(db::kMemoTextLimit));
         }
       }
       row.push_back(Cp437ToUtf8(text));

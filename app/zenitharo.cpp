@@ -2,6 +2,7 @@
 // beginning with "--" (window or headless host, working directory, key script,
 // clock, snapshot); the program's own parameters then go to the start-up
 // sequence, which runs the title and the menu and ends with the farewell screen.
+#include <cstdlib>
 #include <string>
 
 #include "platform/host.h"
@@ -59,9 +60,12 @@ namespace {
 
 #if ZENITHARO_TABLE_ENGINE
 // Start-up step 1 of the table engine: its sort buffer and memo exchange file.
+// The exchange file is removed when the program ends, however it ends: the
+// closing sequence, a report that stops it, an exit from inside a screen.
 void InitTableEngine() {
   db::InitSortBuffer();
   db::UseDefaultMemoExchangeFile();
+  std::atexit(db::RemoveMemoExchangeFile);
 }
 #endif
 

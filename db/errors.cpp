@@ -9,6 +9,7 @@ namespace {
 std::uint16_t g_code = 0;
 std::string g_file;
 
+// Names the program opens are at most 79 characters long.
 std::string CutName(const std::string& name) { return name.size() > 79 ? name.substr(0, 79) : name; }
 }  // namespace
 
@@ -53,7 +54,9 @@ void SetDbError(std::uint16_t code) {
 void SetDbIoError(std::uint16_t code, const std::string& file_name) {
   if (g_code != 0) return;
   g_code = code;
-  g_file = platform::FullFileName(file_name);  // whole, for the user to find the file
+  // The full path is kept whole: a deep working folder makes it longer than
+  // the names the program uses, and a report must name the file that failed.
+  g_file = platform::FullFileName(file_name);
 }
 
 bool DbCheckIo(const std::string& file_name, bool record_name) {

@@ -64,14 +64,18 @@ bool CheckFilesOpen(DbfFile& data, DbFile* memo) {
 
 // Streams the text starting at `block` of the memo file to sink (bytes, count,
 // true for the last piece, which ends with the 0x1A when there is one). The
-// text ends at its first 0x1A or at the end of the file. False on an I/O error.
+// text ends at its first 0x1A, at the end of the file, or after kMemoTextLimit
+// bytes (then *cut is set), so a damaged file without its end mark costs no
+// more than that. False on an I/O error.
 template <typename Sink>
-bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink) {
+bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink, bool* cut = nullptr) {
+  if (cut != nullptr) *cut = false;
   platform::File& f = *memo.Handle();
   std::uint64_t size = f.Size();
   std::uint64_t position = static_cast<std::uint64_t>(block) * kMemoBlockSize;
   if (!memo.CheckIo()) return false;
   f.Seek(position);
+  std::uint64_t passed = 0;  // text bytes handed to the sink so far
   while (position < size) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kMemoBlockSize, size - position));
     std::size_t got = f.Read(buffer, want);
@@ -79,10 +83,13 @@ bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink) {
     if (got == 0) break;
     position += got;
     const void* end = std::memchr(buffer, kMemoEnd, got);
-    if (end != nullptr) {
-      std::size_t n = static_cast<std::size_t>(static_cast<const char*>(end) - buffer) + 1;
-      return sink(buffer, n, true);
+    std::size_t text = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer) : got;
+    if (passed + text > kMemoTextLimit) {
+      if (cut != nullptr) *cut = true;
+      return sink(buffer, static_cast<std::size_t>(kMemoTextLimit - passed), true);
     }
+    if (end != nullptr) return sink(buffer, text + 1, true);
+    passed += got;
     if (!sink(buffer, got, position >= size)) return false;
   }
   return true;
@@ -120,6 +127,16 @@ void EmptyMemoExchangeFile() {
 void CloseMemoExchangeFile() {
   int pending = platform::TakeIoStatus();
   Exchange().file.Close();
+  platform::TakeIoStatus();
+  platform::SetIoStatus(pending);
+}
+
+// Closes the exchange file and removes it; the pending status is left as it was.
+void RemoveMemoExchangeFile() {
+  CloseMemoExchangeFile();
+  int pending = platform::TakeIoStatus();
+  const std::string& name = Exchange().name;
+  if (platform::FileExists(name)) platform::DeleteFile(name);
   platform::TakeIoStatus();
   platform::SetIoStatus(pending);
 }
@@ -254,8 +271,9 @@ void WriteMemoHeader(DbFile& memo) {
   memo.CheckIo();
 }
 
-bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text) {
+bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text, bool* cut) {
   text->clear();
+  if (cut != nullptr) *cut = false;
   if (!DbEntryCheck()) return false;
   if (!memo.IsOpen()) {
     SetDbIoError(kDbFileNotOpen, memo.Name());
@@ -267,7 +285,7 @@ bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text) {
     if (last && count > 0 && bytes[count - 1] == static_cast<char>(kMemoEnd)) --count;
     text->append(bytes, count);
     return true;
-  });
+  }, cut);
 }
 
 }  // namespace db

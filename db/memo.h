@@ -34,6 +34,9 @@ namespace db {
 
 inline constexpr int kMemoBlockSize = 512;
 inline constexpr std::uint8_t kMemoEnd = 0x1A;
+// A memo text is read up to this many bytes; the rest of a longer text (or of
+// a damaged file whose end mark is missing) is left unread.
+inline constexpr std::uint64_t kMemoTextLimit = 65536;
 
 // --- The exchange file -----------------------------------------------------------
 
@@ -50,6 +53,9 @@ const std::string& MemoExchangeFileName();
 void EmptyMemoExchangeFile();
 // Closes the exchange file (packing closes it while it rewrites the memo file).
 void CloseMemoExchangeFile();
+// Closes the exchange file and removes it from the disk (at the end of the
+// program). Touches neither the engine error nor the pending I/O status.
+void RemoveMemoExchangeFile();
 
 // --- The memo file --------------------------------------------------------------------
 
@@ -59,7 +65,7 @@ std::string MemoFileNameFor(const std::string& data_file_name);
 bool IsMemoField(DbfFile& data, int n);
 
 // GetFieldByIndex for field n: for a memo field, copies its text (with the
-// ending 0x1A) into the emptied exchange file and returns the field's text (the
+// ending 0x1A; at most kMemoTextLimit bytes of it) into the emptied exchange file and returns the field's text (the
 // block number; ten spaces for no memo, "" on error). Other fields: GetField.
 // 103 with the data file's name when the data file (or memo file) is not open.
 std::string GetMemoField(DbfFile& data, DbFile* memo, int n);
@@ -73,9 +79,10 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text);
 void WriteMemoHeader(DbFile& memo);
 
 // For tools and tests: the text starting at block `block` of an open memo file,
-// without its 0x1A (up to the end of the file when there is none). False, with
-// the engine error set, on an I/O failure.
-bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text);
+// without its 0x1A (up to the end of the file when there is none), at most
+// kMemoTextLimit bytes; *cut (when given) tells whether the text went on beyond
+// that. False, with the engine error set, on an I/O failure.
+bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text, bool* cut = nullptr);
 // The block count written into the memo header for a file of `size` bytes.
 std::uint32_t MemoBlockCount(std::uint64_t size);
 

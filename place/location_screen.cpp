@@ -75,21 +75,22 @@ bool DrawIndexMarker() {
   return city;
 }
 
-// Ends the program after an engine error: the report line, then the table is
-// closed (its data was flushed by every write) and both index files are
-// removed, since they may be half-written: the next entry builds them afresh.
-// Then the run ends with code 1.
+// Ends the program after an engine error: the table is closed (its data was
+// flushed by every write) and both index files are removed, since they may be
+// half-written: the next entry builds them afresh. Then the report line at
+// row 24, and the run ends with code 1.
 void CheckEngineError() {
   std::uint16_t code = db::TakeDbError();
   if (code == 0) return;
   std::string file = db::TakeDbErrorFile();
-  Put(1, 24, EngineErrorLine(code, file), platform::GetTextAttribute());
   City.Close();
   db::TakeDbError();
   db::TakeDbErrorFile();
   DeleteIfPresent("INDEX1.TBX");
   DeleteIfPresent("INDEX2.TBX");
   DeleteIfPresent("MEMO.TMP");
+  platform::GotoXY(1, 24);
+  shell::ShowFinalReport(EngineErrorLine(code, file));
   EndProgram(1);
 }
 

@@ -730,11 +730,15 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name, std
   if (ext) *ext = path.substr(dot);
 }
 
+std::string AtomicTempName(const std::string& name) {
+  std::string dir, base;
+  SplitPath(name, &dir, &base, nullptr);
+  return dir + base + ".$$$";
+}
+
 bool WriteFileAtomically(const std::string& name, const std::string& contents) {
   if (IoStatus() != 0) return false;
-  std::string dir, base, ext;
-  SplitPath(name, &dir, &base, &ext);
-  std::string temp = dir + base + ".$$$";
+  const std::string temp = AtomicTempName(name);
   {
     File f(temp);
     if (f.Rewrite() && f.Write(contents.data(), contents.size()) && f.Sync()) {

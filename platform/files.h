@@ -306,5 +306,8 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name, std
 // the name, so a failure at any point leaves either the old or the new file.
 // Reports through the status word; on failure the temporary file is removed.
 bool WriteFileAtomically(const std::string& name, const std::string& contents);
+// The temporary file WriteFileAtomically writes first ("dir/name.$$$"); one
+// left by an interrupted replace holds nothing the program still needs.
+std::string AtomicTempName(const std::string& name);
 
 }  // namespace platform

@@ -41,6 +41,8 @@ void InstallHost(std::unique_ptr<Host> host) { HostSlot() = std::move(host); }
 
 void PresentNow() { CurrentHost().PresentNow(); }
 
+void HoldFinalReport() { CurrentHost().HoldFinalReport(); }
+
 void ResetPlatform() {
   InstallHost(nullptr);
   QuitFlag() = false;

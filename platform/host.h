@@ -61,7 +61,18 @@ class Host {
   // The run is over: the headless host takes its final snapshot if it has not
   // yet; the window host presents the last picture.
   virtual void Finish() {}
+
+  // A report that ends the program is on the screen (see HoldFinalReport below).
+  // The window host presents it and keeps it until a key is pressed, the window
+  // is closed or kFinalReportSeconds have passed; the headless host goes on at once.
+  virtual void HoldFinalReport() {}
 };
+
+inline constexpr int kFinalReportSeconds = 10;
+
+// Lets the user read a report that ends the program (an error the program
+// cannot go on after) before the run ends: the current host's HoldFinalReport.
+void HoldFinalReport();
 
 // Shows what has been drawn at once, outside the usual presenting at key polls,
 // sleeps and clock readings. A screen that draws a notice ("Please wait, loading

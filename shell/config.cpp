@@ -3,14 +3,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/files.h"
+#include "platform/host.h"
+#include "platform/textscreen.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
 
 namespace shell {
 
 namespace {
+
+// The name reports on standard error begin with.
+constexpr const char* kProgramName = "zenitharo";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -33,6 +39,17 @@ void SplitHemisphere(const std::string& value, std::string* number, std::string*
     number->clear();
     *suffix = value;
   }
+}
+
+// SaveLocationConfig writes the new file as "<name>.$$$" and renames it over
+// the old one (platform::WriteFileAtomically); a save cut short before the
+// rename leaves that file behind, with the old file still whole beside it.
+void RemoveInterruptedSave() {
+  const std::string left_over = platform::AtomicTempName(Sky.LocationFileName);
+  const int pending = platform::TakeIoStatus();
+  if (platform::FileExists(left_over)) platform::DeleteFile(left_over);
+  platform::TakeIoStatus();
+  platform::SetIoStatus(pending);
 }
 
 }  // namespace
@@ -93,6 +110,7 @@ void ParseConfigLine(const std::string& line) {
 
 // In: Sky.LocationFileName. Out: Sky's place fields; 0 or the I/O error code.
 int LoadLocationConfig() {
+  RemoveInterruptedSave();
   platform::TextFile file(Sky.LocationFileName);
   if (!file.Reset()) {
     int code = platform::TakeIoStatus();
@@ -126,11 +144,19 @@ void SaveLocationConfig() {
   platform::TakeIoStatus();
 }
 
-// In: an I/O code and the file name. Out: the report line on standard error.
+// In: an I/O code and the file name. Out: the report on the screen and standard error.
 void ReportIoError(int code, const std::string& file) {
   const char* what = code == platform::kIoReadError ? "cannot read" : "cannot open";
-  std::fprintf(stderr, "Runtime error %d: %s %s\n", code, what, file.c_str());
+  ShowFinalReport("Runtime error " + std::to_string(code) + ": " + what + " " + file);
+}
+
+// In: the report text. Out: on the text screen at the cursor, on standard error,
+// held by the host until the user has seen it.
+void ShowFinalReport(const std::string& text) {
+  platform::Write(text);
+  std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
   std::fflush(stderr);
+  platform::HoldFinalReport();
 }
 
 }  // namespace shell

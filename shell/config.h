@@ -25,7 +25,8 @@ inline constexpr const char* kDefaultPlaceName = "DEFAULT PLACE";
 inline constexpr std::size_t kConfigLineLength = 50;
 
 // Reads Sky.LocationFileName line by line into PlaceName, Longitude, Latitude
-// and TimeZone of Sky. Returns 0, or the I/O error code (2 file not found, ...)
+// and TimeZone of Sky; first removes the temporary file ("Location.$$$") that
+// a save interrupted before its end leaves behind. Returns 0, or the I/O error code (2 file not found, ...)
 // when the file cannot be opened or read; the status word is cleared either way.
 int LoadLocationConfig();
 
@@ -46,9 +47,17 @@ std::string LocationConfigText();
 // a trailing blank included, gives 0.
 double ParseNumber(const std::string& text);
 
-// The run-time's I/O error report: one line on standard error,
-// "Runtime error <code>: cannot open <file>" ("cannot read" for code 100, a
-// failure while reading). The caller then ends the program with exit code `code`.
+// The run-time's I/O error report "Runtime error <code>: cannot open <file>"
+// ("cannot read" for code 100, a failure while reading), shown as
+// ShowFinalReport does. The caller then ends the program with exit code `code`.
 void ReportIoError(int code, const std::string& file);
+
+// Shows a report that ends the program, where a window user sees it and a
+// terminal user too: the text at the cursor of the text screen (a text longer
+// than the row goes on at the start of the next, so a long file name is seen
+// whole), the same text as one line "zenitharo: <text>" on standard error, then
+// the host lets the user read it (platform::HoldFinalReport). The caller ends
+// the run afterwards.
+void ShowFinalReport(const std::string& text);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -152,7 +153,7 @@ int StartUp(const std::vector<std::string>& parameters) {
   // 3. The observer's place.
   Sky.LocationFileName = "Location.cfg";
   if (const int code = LoadLocationConfig(); code != 0) {
-    ReportIoError(code, Sky.LocationFileName);
+    ReportIoError(code, platform::FullFileName(Sky.LocationFileName));
     return code;
   }
   // 4. The current instant from the clock.

@@ -38,7 +38,7 @@ extern const char* const kMenuCredits[3];
 // title and menu choice c, anything else straight to the closing), then the
 // closing sequence. parameters: the program's own command-line parameters.
 // Returns the exit code: 0, or the I/O error code when Location.cfg cannot be
-// read (reported on standard error before graphics are opened).
+// read (reported on the text screen and standard error before graphics are opened).
 int StartUp(const std::vector<std::string>& parameters);
 
 // Runs the menu until the user quits. first: ' ' for the ordinary start, any

@@ -34,6 +34,7 @@ class SdlHost : public Host {
   void Sleep(int milliseconds) override;
   void PresentNow() override;
   void Finish() override;
+  void HoldFinalReport() override;
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -211,6 +212,22 @@ void SdlHost::PresentNow() {
 }
 
 void SdlHost::Finish() { PresentIfDue(true); }
+
+// Keys typed before the report came up do not count: only a key pressed while
+// it is shown ends the wait early. The key is not left for anyone to read.
+void SdlHost::HoldFinalReport() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  DiscardKeys();
+  PresentIfDue(true);
+  const Uint32 end = SDL_GetTicks() + kFinalReportSeconds * 1000;
+  while (QueuedKeyCount() == 0 && !QuitRequested()) {
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<Sint32>(end - now) <= 0) break;
+    WaitEvents(std::min(PresentIfDue(), end - now));
+  }
+  DiscardKeys();
+}
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {

@@ -7,6 +7,7 @@ Usage: dump_test.py --writer PATH/db_interop_writer --dump PATH/zenitharo-db
 """
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -53,6 +54,26 @@ class DumpTest(unittest.TestCase):
         out = self.run_dump(self.path)
         self.assertEqual(out.returncode, 0, out.stderr)
         self.assertEqual(out.stdout, b"deleted,NOTE\r\n,1\r\n,2\r\n")
+
+    def test_a_memo_text_past_64_kib_is_cut_with_a_warning(self):
+        self.write("NAME C 4 0;NOTE M 10 0", [("-", ["ok", "short"]), ("-", ["huge", "x"])])
+        # Record 2's text starts at block 2; make it 128 MiB without an end mark
+        # (a sparse file of zeros: a damaged memo file).
+        dbt = os.path.join(self.dir.name, "T.DBT")
+        with open(dbt, "r+b") as f:
+            f.truncate(1024)
+            f.truncate(1024 + (128 << 20))
+        out_path = os.path.join(self.dir.name, "out.csv")
+        with open(out_path, "wb") as out_file:
+            run = subprocess.run([ARGS.dump, "dump", self.path], stdout=out_file, stderr=subprocess.PIPE)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stderr.decode().splitlines(),
+                         ["zenitharo-db: record 2, field NOTE: memo text cut after 65536 bytes"])
+        with open(out_path, "rb") as f:
+            self.assertEqual(f.read(), b"deleted,NAME,NOTE\r\n,ok,short\r\n,huge," + b"\0" * 65536 + b"\r\n")
+        # The tool read no more than the limit: far below the text's size.
+        peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        self.assertLess(peak_kib, 64 << 10)
 
     def test_missing_file_gives_one_line_and_exit_code_1(self):
         out = self.run_dump(os.path.join(self.dir.name, "NONE.DBF"))

@@ -59,6 +59,13 @@ TEST_F(ErrorsTest, EngineChecksLeaveTheFileNameAlone) {
   EXPECT_EQ(TakeDbErrorFile(), "/mem/X.DBF");
 }
 
+TEST_F(ErrorsTest, TheFailingFilesFullPathIsKeptWhole) {
+  const std::string folder(90, 'f');
+  SetDbIoError(platform::kIoFileNotFound, folder + "/CITY.DBF");
+  TakeDbError();
+  EXPECT_EQ(TakeDbErrorFile(), "/mem/" + folder + "/CITY.DBF");
+}
+
 TEST_F(ErrorsTest, CheckIoTakesTheStatusAndRecordsTheNameOnRequest) {
   EXPECT_TRUE(DbCheckIo("F.DAT"));
   platform::SetIoStatus(platform::kIoReadError);

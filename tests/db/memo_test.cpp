@@ -123,7 +123,9 @@ TEST_F(MemoTest, LargeExchangeFileIsNeverWrittenOverItsNeighbour) {
   Store(1, std::string(65536 + 100, 'L'));  // would "fit" if the size were taken modulo 65536
   EXPECT_NE(BlockOf(1), 1);
   EXPECT_EQ(Load(2), "neighbour\x1A");
-  EXPECT_EQ(Load(1).size(), 65536u + 101u);
+  std::string text;
+  EXPECT_TRUE(ReadMemoText(*memo, BlockOf(1), &text));
+  EXPECT_EQ(text, std::string(65536, 'L'));  // stored whole, read back up to the limit
 }
 
 TEST_F(MemoTest, MemoHeaderHoldsTheBlockCountAfterAnUpdate) {
@@ -223,6 +225,50 @@ TEST_F(MemoTest, ExchangeFileFallsBackToThePreviousName) {
   SetMemoExchangeFile(std::string(100, 'A'));
   EXPECT_EQ(MemoExchangeFileName(), std::string(79, 'A'));
   EXPECT_TRUE(mem.Exists(std::string(79, 'A')));
+  EXPECT_EQ(TakeDbError(), 0);
+}
+
+
+// A text is read up to kMemoTextLimit bytes, into the exchange file and by
+// ReadMemoText alike; a damaged file whose text has no end mark costs no more.
+TEST_F(MemoTest, TextsAreReadUpToTheLimit) {
+  const std::size_t limit = static_cast<std::size_t>(kMemoTextLimit);
+  struct Case {
+    const char* what;
+    std::size_t length;  // text bytes in block 1 on
+    bool end_mark;
+    bool cut;
+  } cases[] = {
+      {"exactly the limit", limit, true, false},
+      {"one byte more", limit + 1, true, true},
+      {"4 MiB without an end mark", std::size_t{4} << 20, false, true},
+  };
+  Store(1, "x");  // record 1's field now points at block 1
+  for (const Case& c : cases) {
+    Bytes& dbt = mem.Contents("DIARY.DBT");
+    dbt.resize(512);
+    dbt.insert(dbt.end(), c.length, 't');
+    if (c.end_mark) dbt.push_back(kMemoEnd);
+    std::string text;
+    bool cut = !c.cut;
+    EXPECT_TRUE(ReadMemoText(*memo, 1, &text, &cut)) << c.what;
+    EXPECT_EQ(text.size(), std::min(c.length, limit)) << c.what;
+    EXPECT_EQ(cut, c.cut) << c.what;
+    const std::string exchanged = Load(1);
+    EXPECT_EQ(exchanged.size(), c.cut ? limit : c.length + 1) << c.what;
+    EXPECT_EQ(exchanged.find_first_not_of('t'), c.cut ? std::string::npos : c.length) << c.what;
+    EXPECT_EQ(TakeDbError(), 0) << c.what;
+  }
+}
+
+TEST_F(MemoTest, RemovingTheExchangeFileLeavesTheStatusAlone) {
+  ASSERT_TRUE(mem.Exists("MEMO.TMP"));
+  platform::SetIoStatus(platform::kIoReadError);
+  RemoveMemoExchangeFile();
+  EXPECT_FALSE(mem.Exists("MEMO.TMP"));
+  EXPECT_EQ(platform::TakeIoStatus(), platform::kIoReadError);
+  RemoveMemoExchangeFile();  // already gone: nothing to do
+  EXPECT_EQ(platform::TakeIoStatus(), 0);
   EXPECT_EQ(TakeDbError(), 0);
 }
 

@@ -166,6 +166,22 @@ inline std::string Repeat(const std::string& key, int times) {
   return s;
 }
 
+// The last text screen as the program prints it at the end of a headless run,
+// each row padded to 80 columns and all joined: a text the program wrapped onto
+// the next row reads on whole.
+inline std::string JoinedRows(const std::string& printed) {
+  std::string joined, row;
+  for (std::size_t start = 0; start < printed.size();) {
+    std::size_t end = printed.find('\n', start);
+    if (end == std::string::npos) end = printed.size();
+    row = printed.substr(start, end - start);
+    if (row.size() < 80) row.resize(80, ' ');
+    joined += row;
+    start = end + 1;
+  }
+  return joined;
+}
+
 // The text without its trailing blanks.
 inline std::string Trimmed(const std::string& s) {
   std::size_t end = s.find_last_not_of(' ');

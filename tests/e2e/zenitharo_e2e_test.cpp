@@ -63,7 +63,7 @@ TEST_F(ZenitharoTest, EscapeFromTheMenuEndsWithTheFarewellScreenAndCode0) {
 TEST_F(ZenitharoTest, MissingLocationCfgEndsWithCode2AndTheErrorLine) {
   const RunResult run = Run({"--keys", "<Esc>"});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "Runtime error 2: cannot open Location.cfg\n");
+  EXPECT_EQ(run.err, "zenitharo: Runtime error 2: cannot open " + (work_ / "Location.cfg").string() + "\n");
   EXPECT_EQ(run.out.find("Good bye"), std::string::npos) << "stopped before anything was shown";
 }
 
@@ -71,7 +71,8 @@ TEST_F(ZenitharoTest, UnreadableLocationCfgEndsWithItsErrorCode) {
   fs::create_directory(work_ / "Location.cfg");  // a folder where the file should be
   const RunResult run = Run({"--keys", "<Esc>"});
   EXPECT_NE(run.exit_code, 0);
-  EXPECT_EQ(run.err, "Runtime error " + std::to_string(run.exit_code) + ": cannot open Location.cfg\n");
+  EXPECT_EQ(run.err, "zenitharo: Runtime error " + std::to_string(run.exit_code) + ": cannot open " +
+                         (work_ / "Location.cfg").string() + "\n");
 }
 
 TEST_F(ZenitharoTest, AParameterWithoutSlashEndsAtOnceThroughTheFarewellScreen) {

@@ -344,6 +344,36 @@ TEST_F(LocationScreenTest, MissingDataFileIsReportedWithItsName) {
   EXPECT_NE(line.find("CITY.DBF auf! "), std::string::npos) << line;
 }
 
+// The report of an engine error: the whole file name wrapped onto the next
+// rows (the screen scrolls up when it runs past row 25), the same line on
+// standard error, and the host holds it once the table is closed and the
+// half-written index files are gone.
+TEST_F(LocationScreenTest, EngineErrorReportIsShownWholeOnStandardErrorAndHeld) {
+  // A working folder deep enough that CITY.DBF's full path passes 79
+  // characters; it holds index files (which the report removes) but no CITY.DBF.
+  const fs::path deep = In(std::string(130, 'f'));
+  fs::create_directory(deep);
+  fs::copy_file(In("CITY.DBF"), deep / "INDEX1.TBX");
+  fs::copy_file(In("CITY.DBF"), deep / "INDEX2.TBX");
+  fs::current_path(deep);
+  const std::string line = "Es trat der Laufzeitfehler 2 in der Datei " + (deep / "CITY.DBF").string() + " auf! ";
+  ASSERT_GT(line.size(), 160u);
+  ASSERT_LE(line.size(), 240u);
+  bool cleaned_up = false;
+  host_->on_hold = [&] { cleaned_up = !fs::exists(deep / "INDEX1.TBX") && !fs::exists(deep / "INDEX2.TBX"); };
+  testing::internal::CaptureStderr();
+  const int code = ExitCodeOfScreen();
+  const std::string err = testing::internal::GetCapturedStderr();
+  fs::current_path(work_->Path());
+  EXPECT_EQ(err, "zenitharo: " + line + "\n");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(host_->holds, 1);
+  EXPECT_TRUE(cleaned_up);
+  // Three rows from row 24 on: the screen scrolled up by one.
+  EXPECT_EQ(ScreenText(23, 1, 80) + ScreenText(24, 1, 80) + ScreenText(25, 1, 80),
+            line + std::string(240 - line.size(), ' '));
+}
+
 TEST_F(LocationScreenTest, WriteProtectedDirectoryShowsTheNoticeOnly) {
   platform::HostFileSystem host_files;
   platform::FaultInjectingFileSystem faulty(&host_files);

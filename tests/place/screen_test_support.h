@@ -53,6 +53,15 @@ class StepHost : public platform::Host {
 
   bool UsedUp() const { return steps_.empty(); }
 
+  // A report that ends the program is held: counted, and the check given to
+  // OnHold (if any) runs at that moment.
+  void HoldFinalReport() override {
+    ++holds;
+    if (on_hold) on_hold();
+  }
+  int holds = 0;
+  std::function<void()> on_hold;
+
  private:
   struct Step {
     std::vector<std::uint8_t> codes;

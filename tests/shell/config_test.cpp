@@ -2,10 +2,13 @@
 // and the failures of both.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/host.h"
+#include "platform/textscreen.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -164,13 +167,55 @@ TEST_F(ConfigTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
 }
 
-TEST(ReportIoErrorTest, OneLineNamingCodeAndFile) {
+TEST_F(ConfigTest, AStartRemovesTheFileAnInterruptedSaveLeft) {
+  Store("PLACE=OLD\r\n");
+  memory_.Contents("Location.$$$") = {'P', 'L'};  // cut short before the rename
+  ASSERT_EQ(shell::LoadLocationConfig(), 0);
+  EXPECT_EQ(Sky.PlaceName, "OLD");
+  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+  EXPECT_EQ(platform::IoStatus(), 0);
+}
+
+// A host that records how often a final report was held, and the top two rows
+// of the text screen at that moment.
+class ReportHost : public platform::Host {
+ public:
+  void PollInput(bool) override { platform::RequestQuit(); }
+  void WaitForInput() override { platform::RequestQuit(); }
+  platform::DateTime Now() override { return {}; }
+  void Sleep(int) override {}
+  void HoldFinalReport() override {
+    ++holds;
+    for (int row = 1; row <= 2; ++row)
+      for (int column = 1; column <= 80; ++column) rows_seen += static_cast<char>(platform::ReadCell(column, row).ch);
+  }
+  int holds = 0;
+  std::string rows_seen;
+};
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    auto host = std::make_unique<ReportHost>();
+    host_ = host.get();
+    platform::InstallHost(std::move(host));
+  }
+  void TearDown() override { platform::ResetPlatform(); }
+  ReportHost* host_ = nullptr;
+};
+
+TEST_F(ReportTest, IoErrorIsShownWrappedAndOnStandardErrorThenHeld) {
+  const std::string file = "/home/someone/" + std::string(60, 'd') + "/Location.cfg";  // 87 characters
+  const std::string text = "Runtime error 2: cannot open " + file;
   testing::internal::CaptureStderr();
-  shell::ReportIoError(2, "Location.cfg");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: cannot open Location.cfg\n");
+  shell::ReportIoError(2, file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: " + text + "\n");
+  EXPECT_EQ(host_->holds, 1);
+  EXPECT_EQ(host_->rows_seen, text + std::string(160 - text.size(), ' '));
   testing::internal::CaptureStderr();
   shell::ReportIoError(100, "Location.cfg");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: cannot read Location.cfg\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 100: cannot read Location.cfg\n");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
   memory_.Remove("Location.cfg");
   testing::internal::CaptureStderr();
   EXPECT_EQ(shell::StartUp({}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: cannot open Location.cfg\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 2: cannot open /mem/Location.cfg\n");
   EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text"}));
   EXPECT_TRUE(platform::InTextMode());
   EXPECT_EQ(platform::ReadCell(7, 2).ch, ' ') << "no farewell screen";

@@ -274,7 +274,8 @@ bool Holds(std::int32_t record, EntryTexts entry) {
 // record appended for it, when that one is on disk), Escape drops the entry.
 void EditEntry(bool new_entry) {
   if (!BookOpen()) return;
-  std::int32_t record = Book.RecNo();
+  const std::int32_t shown = Book.RecNo();  // current again when the entry is dropped
+  std::int32_t record = shown;
   EntryTexts start;
   if (new_entry) {
     record = Book.RecordCount() + 1;
@@ -297,7 +298,10 @@ void EditEntry(bool new_entry) {
     if (code == 0 || Holds(record, typed)) break;
     ShowPages();
     ShowTrouble("  Entry not saved (error " + std::to_string(code) + ") !  ESC drops it  ");
-    if (RunEntryForm(typed, &typed) == platform::FormEnd::Escaped) break;
+    if (RunEntryForm(typed, &typed) == platform::FormEnd::Escaped) {
+      if (Book && shown > 0 && shown <= Book.RecordCount()) Book.GoTo(shown);
+      break;
+    }
     if (!BookOpen()) continue;  // the next save fails, and says so, again
     if (new_entry && record > Book.RecordCount()) {
       record = Book.RecordCount() + 1;

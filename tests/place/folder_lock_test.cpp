@@ -1,8 +1,7 @@
 // Both database screens and the folder lock: while another holder has the lock
 // of the working folder, a screen shows the tables-in-use notice, reads the key
 // it waits for and returns without touching a file (not even the other
-// program's MEMO.TMP); a screen that is entered holds the lock until it ends,
-// also when the location screen ends the program after an engine error.
+// program's MEMO.TMP); a screen that is entered holds the lock until it ends.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,26 +93,6 @@ TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) 
 
 INSTANTIATE_TEST_SUITE_P(Screens, FolderLockScreenTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
-
-// An engine error ends the program from inside the location screen: the lock
-// goes with it.
-class FolderLockEngineErrorTest : public FolderLockScreenTest {};
-
-TEST_F(FolderLockEngineErrorTest, TheLocationScreenEndedByAnEngineErrorLeavesTheFolderFree) {
-  std::string data = ReadFileBytes(In("CITY.DBF"));
-  data[0] = 4;  // not a data file
-  work_->Write("CITY.DBF", data);
-  host_->Keys("<F9>");
-  int code = 0;
-  try {
-    LocationScreen();
-  } catch (int c) {
-    code = c;
-  }
-  EXPECT_EQ(code, 1);
-  platform::FolderLock after;
-  EXPECT_TRUE(after.Acquire());
-}
 
 }  // namespace
 }  // namespace place

@@ -225,7 +225,8 @@ TEST_F(DiaryScreenTest, AnIndexFileThatFailsInTheSaveIsBuiltAgainAtOnce) {
       EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 ");
       EXPECT_EQ(ScreenText(24, 23, 50), std::string(50, ' ')) << "no trouble to tell";
     });
-    KeysThenKeyword("<CtrlPgDn>", "MOON");
+    steps->Keys("<CtrlPgDn>");
+    steps->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
     steps->Keys("<Esc>");
     DiaryScreen();
   }

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "db/errors.h"
 #include "place/place_fields.h"
 #include "place/table_access.h"
 #include "place/text_layout.h"
+#include "platform/folder_lock.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -67,7 +69,15 @@ bool DrawIndexMarker() {
   return keyword;
 }
 
-// The current entry white on blue, then the page count white on magenta.
+// The page count white on magenta; "?" when the table is not open, as the
+// entries on disk are not known then.
+void ShowPages() {
+  char count[8] = "   ?";
+  if (Book) std::snprintf(count, sizeof count, "%4d", static_cast<int>(Book.RecordCount()));
+  Put(63, 2, std::string(" Pages : ") + count + " ", kWhiteOnMagenta);
+}
+
+// The current entry white on blue, then the page count.
 void ShowRecord() {
   if (Book && Book.RecordCount() > 0) {
     Put(46, 5, Book.Get("DATE"), kWhiteOnBlue);
@@ -76,21 +86,30 @@ void ShowRecord() {
     Put(16, 7, Book.Get("TITEL"), kWhiteOnBlue);
     for (int i = 0; i < 10; ++i) Put(6, 10 + i, Book.Get(kTextFields[i]), kWhiteOnBlue);
   } else {
-    // No entry to show (an empty diary, or a save failed and the table could
-    // not be opened again): what a form left in the boxes was not stored.
+    // No entry to show (an empty diary, or a table that cannot be opened).
     BlankBoxes();
   }
-  char pages[8];
-  std::snprintf(pages, sizeof pages, "%4d ", Book ? static_cast<int>(Book.RecordCount()) : 0);
-  Put(63, 2, std::string(" Pages : ") + pages, kWhiteOnMagenta);
+  ShowPages();
 }
 
-// Light grey screen with the layout, the current entry and the marker.
+// The line of a table operation that failed, at column 23, row 24 in yellow
+// on cyan, shown until the next one ("": none).
+std::string TroubleLine;
+
+void ShowTrouble(const std::string& line) {
+  TroubleLine = line;
+  Blank(23, 24, 50, kBlackOnGrey);
+  if (!line.empty()) Put(23, 24, line, kYellowOnCyan);
+}
+
+// Light grey screen with the layout, the current entry, the marker and the
+// trouble line.
 void RedrawScreen() {
   ClearTo(7);
   DrawLayout();
   ShowRecord();
   DrawIndexMarker();
+  ShowTrouble(TroubleLine);
 }
 
 // ---- Opening and saving ----------------------------------------------------------------
@@ -101,16 +120,58 @@ void OpenBook() {
   if (Book && Book.RecordCount() > 0) Book.GoTop();
 }
 
+void RemoveIndexFiles() {
+  DeleteIfPresent("MYBKNDX1.TBX");
+  DeleteIfPresent("MYBKNDX2.TBX");
+}
+
 // Closes, removes both index files, opens again (rebuilding them), back to the entry.
 void SortAndSave() {
   Put(28, 21, "   Sort and Save ", kYellowOnCyan);
   std::int32_t record = Book ? Book.RecNo() : 0;
   Book.Close();
-  DeleteIfPresent("MYBKNDX1.TBX");
-  DeleteIfPresent("MYBKNDX2.TBX");
+  RemoveIndexFiles();
   OpenBook();
   if (Book && record > 0) Book.GoTo(record);
   DrawStatusLines();
+}
+
+// The engine's error code, taken with its file name; 0 when none.
+int TakeError() {
+  const int code = db::TakeDbError();
+  db::TakeDbErrorFile();
+  return code;
+}
+
+// After an engine error the engine refuses all work: the error is taken, the
+// table closed and both index files removed (they may be half-written), then
+// the table is opened again, which builds them afresh, so that the screen shows
+// what is on disk. When that fails too, no table is left. Returns the code of
+// the error, 0 when none was pending (then nothing is done).
+int Recover() {
+  const int code = TakeError();
+  if (code == 0) return 0;
+  Book.Close();
+  TakeError();
+  RemoveIndexFiles();
+  OpenBook();
+  if (TakeError() != 0) {
+    Book.Close();
+    TakeError();
+    RemoveIndexFiles();
+  }
+  return code;
+}
+
+// Opens the table when it is not open; when it cannot be opened, says so.
+bool BookOpen() {
+  if (!Book) OpenBook();
+  const int code = Recover();
+  if (!Book) {
+    ShowTrouble("  Diary cannot be opened (error " + std::to_string(code) + ") !  ");
+    return false;
+  }
+  return true;
 }
 
 // ---- Forms --------------------------------------------------------------------------------
@@ -144,14 +205,19 @@ void ShowFieldMessage(int id) {
   if (id >= 1 && id <= 5) Put(23, 21, kMessages[id - 1], kYellowOnCyan);
 }
 
-// Ctrl+F5 (new_entry false) and Ctrl+F6 after appending (true).
-void EditEntry(bool new_entry) {
-  if (!Book) return;
-  if (new_entry) {
-    Book.AppendBlank();
-  } else if (Book.RecordCount() == 0) {
-    return;
-  }
+// An entry's texts in the order of the form: key word, date, time, subject and
+// the ten text lines.
+using EntryTexts = std::vector<std::string>;
+
+// The current record's entry.
+EntryTexts StoredEntry() {
+  EntryTexts e = {Book.Get("KEYWORD"), Book.Get("DATE"), Book.Get("TIME"), Book.Get("TITEL")};
+  for (const char* field : kTextFields) e.push_back(Book.Get(field));
+  return e;
+}
+
+// The entry form with the start values; `typed` receives the texts as left.
+platform::FormEnd RunEntryForm(const EntryTexts& start, EntryTexts* typed) {
   for (int row = 21; row <= 23; ++row) Blank(13, row, 60, kBlackOnGrey);
   Put(23, 23, std::string("  ") + kArrowUp + kArrowDown + " cursor    <Ctrl-Enter> Save  ",
       kWhiteOnCyan);
@@ -160,29 +226,91 @@ void EditEntry(bool new_entry) {
   form.DefinePictureChar('2', " 012");
   form.DefinePictureChar('5', "012345");
   form.DefinePictureChar('9', "0123456789");
-  auto start = [&](const char* name) { return new_entry ? std::string() : Book.Get(name); };
-  form.AddField(Field(1, 16, 5, std::string(15, 'X'), start("KEYWORD")));
-  form.AddField(DateField(2, new_entry ? DiaryDate(shell::DateStamp()) : Book.Get("DATE")));
-  form.AddField(Field(3, 68, 5, "29:59:59", new_entry ? shell::TimeStamp() : Book.Get("TIME")));
-  form.AddField(Field(4, 16, 7, std::string(40, 'X'), start("TITEL")));
+  form.AddField(Field(1, 16, 5, std::string(15, 'X'), start[0]));
+  form.AddField(DateField(2, start[1]));
+  form.AddField(Field(3, 68, 5, "29:59:59", start[2]));
+  form.AddField(Field(4, 16, 7, std::string(40, 'X'), start[3]));
   for (int i = 0; i < 10; ++i) {
-    form.AddField(Field(5 + i, 6, 10 + i, std::string(70, 'X'), start(kTextFields[i])));
+    form.AddField(Field(5 + i, 6, 10 + i, std::string(70, 'X'), start[4 + static_cast<std::size_t>(i)]));
   }
   form.SetEnterCallback(ShowFieldMessage);
-  form.Run();
-
-  std::string keyword = form.Text(0);
-  shell::UpperCaseInPlace(keyword);
-  Book.Put("DATE", form.Text(1));
-  Book.Put("TIME", form.Text(2));
-  Book.Put("TITEL", form.Text(3));
-  Book.Put("KEYWORD", keyword);
-  for (int i = 0; i < 10; ++i) Book.Put(kTextFields[i], form.Text(4 + i));
-  Book.Put("SORTDATE", SortDate(form.Text(1), form.Text(2)));
-  Book.Replace();
+  const platform::FormEnd end = form.Run();
+  typed->clear();
+  for (int i = 0; i < form.FieldCount(); ++i) typed->push_back(form.Text(i));
   Blank(20, 23, 50, kBlackOnGrey);
   Blank(23, 21, 35, kBlackOnGrey);
-  SortAndSave();
+  return end;
+}
+
+// Writes the entry into the current record, the key word in upper case and
+// SORTDATE made from the date and time, and replaces the record.
+void PutEntry(EntryTexts entry) {
+  shell::UpperCaseInPlace(entry[0]);
+  Book.Put("DATE", entry[1]);
+  Book.Put("TIME", entry[2]);
+  Book.Put("TITEL", entry[3]);
+  Book.Put("KEYWORD", entry[0]);
+  for (int i = 0; i < 10; ++i) Book.Put(kTextFields[i], entry[4 + static_cast<std::size_t>(i)]);
+  Book.Put("SORTDATE", SortDate(entry[1], entry[2]));
+  Book.Replace();
+}
+
+// True when record number `record` holds the entry as PutEntry writes it
+// (trailing blanks aside). Leaves that record current.
+bool Holds(std::int32_t record, EntryTexts entry) {
+  if (!Book || record < 1 || record > Book.RecordCount()) return false;
+  Book.GoTo(record);
+  shell::UpperCaseInPlace(entry[0]);
+  auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
+  const EntryTexts stored = StoredEntry();
+  bool same = TakeError() == 0;
+  for (std::size_t i = 0; i < entry.size(); ++i) same = same && trimmed(stored[i]) == trimmed(entry[i]);
+  return same;
+}
+
+// Ctrl+F5 (new_entry false) and Ctrl+F6 after appending (true). A save that
+// fails says so on the trouble line and gives the form back with the entry as
+// typed: Ctrl+Enter tries again (on the same record; for a new entry on the
+// record appended for it, when that one is on disk), Escape drops the entry.
+void EditEntry(bool new_entry) {
+  if (!BookOpen()) return;
+  const std::int32_t shown = Book.RecNo();  // current again when the entry is dropped
+  std::int32_t record = shown;
+  EntryTexts start;
+  if (new_entry) {
+    record = Book.RecordCount() + 1;
+    Book.AppendBlank();
+    start = EntryTexts(14);
+    start[1] = DiaryDate(shell::DateStamp());
+    start[2] = shell::TimeStamp();
+  } else if (Book.RecordCount() == 0) {
+    return;
+  } else {
+    start = StoredEntry();
+  }
+  EntryTexts typed;
+  RunEntryForm(start, &typed);
+  for (;;) {
+    PutEntry(typed);
+    SortAndSave();
+    const int code = Recover();
+    // Stored after all when only an index file failed (built afresh since).
+    if (code == 0 || Holds(record, typed)) break;
+    ShowPages();
+    ShowTrouble("  Entry not saved (error " + std::to_string(code) + ") !  ESC drops it  ");
+    if (RunEntryForm(typed, &typed) == platform::FormEnd::Escaped) {
+      if (Book && shown > 0 && shown <= Book.RecordCount()) Book.GoTo(shown);
+      break;
+    }
+    if (!BookOpen()) continue;  // the next save fails, and says so, again
+    if (new_entry && record > Book.RecordCount()) {
+      record = Book.RecordCount() + 1;
+      Book.AppendBlank();
+    } else {
+      Book.GoTo(record);
+    }
+  }
+  ShowTrouble("");
 }
 
 // F3: the key word as typed, or a date as year, month, day and "000000".
@@ -252,14 +380,21 @@ void HandleKey(std::uint8_t code, bool extended) {
 // Entry, key loop and leaving of the screen (see diary_screen.h).
 void DiaryScreen() {
   Leave = false;
+  // One program at a time works on the tables of a folder; the other one's
+  // MEMO.TMP is left alone too.
+  platform::FolderLock lock;
+  if (!lock.Acquire()) {
+    ShowTablesInUse();
+    return;
+  }
   if (!shell::DirectoryWritable()) {
     ShowWriteProtected();
   } else {
     ClearTo(7);
     DrawLayout();
     shell::HideCursor();
-    OpenBook();
-    if (Book && Book.RecordCount() > 0) Book.GoBottom();
+    TroubleLine.clear();
+    if (BookOpen() && Book.RecordCount() > 0) Book.GoBottom();
     DrawIndexMarker();
     ShowRecord();
     while (!Leave) {
@@ -281,10 +416,7 @@ void DiaryScreen() {
     Book.Close();
     failed = db::TakeDbError() != 0 || failed;
     db::TakeDbErrorFile();
-    if (failed) {
-      DeleteIfPresent("MYBKNDX1.TBX");
-      DeleteIfPresent("MYBKNDX2.TBX");
-    }
+    if (failed) RemoveIndexFiles();
     platform::SetTextBackground(0);
     platform::ClearScreen();
   }

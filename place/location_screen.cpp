@@ -10,6 +10,7 @@
 #include "place/table_access.h"
 #include "place/text_layout.h"
 #include "place/world_map.h"
+#include "platform/folder_lock.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -351,6 +352,13 @@ void ShowPlaceOnMap() {
 // Entry, key loop and leaving of the screen (see location_screen.h).
 void LocationScreen() {
   Leave = false;
+  // One program at a time works on the tables of a folder; the other one's
+  // MEMO.TMP is left alone too.
+  platform::FolderLock lock;
+  if (!lock.Acquire()) {
+    ShowTablesInUse();
+    return;
+  }
   if (!shell::DirectoryWritable()) {
     ShowWriteProtected();
   } else {

@@ -11,7 +11,9 @@ namespace place {
 // shell::Sky's PlaceName, Longitude, Latitude and TimeZone hold the selected
 // place; F7 also rewrites Location.cfg. Leaves the text screen cleared to black.
 // After an engine error it writes the error line, closes the table and ends the
-// program with exit code 1 (through EndProgram).
+// program with exit code 1 (through EndProgram). It holds the folder lock
+// (platform/folder_lock.h) while it runs; when another program holds it, it
+// shows the tables-in-use notice and returns at once, touching no file.
 void LocationScreen();
 
 // Copies the current record of the open city table into shell::Sky: PlaceName

@@ -39,16 +39,28 @@ void DrawFrame(int separator1, int separator2) {
   }
 }
 
-// The notice of a directory that cannot be written (see text_layout.h).
-void ShowWriteProtected() {
+namespace {
+
+// A notice alone on the black screen, white at (column, row 12), until a key
+// is waiting; the cursor is hidden meanwhile. Reads the key when `take_key`.
+void ShowNotice(int column, const std::string& text, bool take_key) {
   shell::SaveCursorShape();
   shell::HideCursor();
   ClearTo(0);
-  Put(25, 12, "Disk is write-protected !", kWhiteOnBlack);
+  Put(column, 12, text, kWhiteOnBlack);
   while (!platform::KeyWaiting()) {
   }
+  if (take_key && platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
   shell::RestoreCursorShape();
 }
+
+}  // namespace
+
+// The notice of a directory that cannot be written (see text_layout.h).
+void ShowWriteProtected() { ShowNotice(25, "Disk is write-protected !", false); }
+
+// The notice of tables another program works on (see text_layout.h).
+void ShowTablesInUse() { ShowNotice(19, "Tables in use by another Zenitharo window !", true); }
 
 // Name in the current directory -> deleted when it is there.
 void DeleteIfPresent(const std::string& name) {

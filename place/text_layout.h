@@ -1,6 +1,7 @@
 // Text-screen drawing shared by the location and diary screens: the double-line
 // frame, texts at a position in an attribute, runs of blanks, the help-screen
-// heading and the "Disk is write-protected !" notice.
+// heading, the "Disk is write-protected !" notice and the notice of tables in
+// use by another program.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,12 @@ void DrawFrame(int separator1, int separator2);
 // to black, writes "Disk is write-protected !" at column 25, row 12 in white,
 // waits until a key is waiting (it stays unread) and restores the cursor shape.
 void ShowWriteProtected();
+
+// The notice of tables that another program holds open (its folder lock, see
+// platform/folder_lock.h): as the write-protected notice, with the line
+// "Tables in use by another Zenitharo window !" at column 19, row 12; the key
+// it waits for is read, so that it does nothing where the screen returns to.
+void ShowTablesInUse();
 
 // Deletes the named file in the current directory when it exists.
 void DeleteIfPresent(const std::string& name);

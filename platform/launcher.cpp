@@ -166,7 +166,9 @@ std::optional<fs::path> ShippedDataDirectory() {
 }
 
 // Creates the directory and copies in the shipped files it lacks; never
-// overwrites a file that is there.
+// overwrites a file that is there. The copies are the user's to change: they
+// get read and write permission for the user whatever the installed mode (a
+// read-only package store ships 0444).
 bool PrepareWorkDirectory(const fs::path& dir, const std::optional<fs::path>& shipped,
                           std::string& error) {
   std::error_code ec;
@@ -200,6 +202,9 @@ bool PrepareWorkDirectory(const fs::path& dir, const std::optional<fs::path>& sh
     fs::path temp = target;
     temp += ".seeding";
     fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+      fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    }
     if (!ec) fs::rename(temp, target, ec);
     if (ec) {
       std::error_code ignored;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "../place/screen_test_support.h"
+#include "platform/folder_lock.h"
 #include "e2e_support.h"
 
 namespace {
@@ -214,6 +215,7 @@ class KillTest : public ::testing::TestWithParam<Session> {
     for (const auto& e : fs::directory_iterator(Work())) {
       std::string name = e.path().filename().string();
       if (name != "Location.cfg" && name != "HORIZONT.DAT" && name != "CITY.DBF" && name != "MYBOOK.DBF" &&
+          name != platform::kFolderLockFile &&
           name != std::string(GetParam().indexes[0]) + ".TBX" && name != std::string(GetParam().indexes[1]) + ".TBX")
         stray.push_back(name);
     }

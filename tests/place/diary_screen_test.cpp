@@ -206,7 +206,7 @@ TEST_F(DiaryScreenTest, HelpScreenAndBack) {
   DiaryScreen();
 }
 
-TEST_F(DiaryScreenTest, AFailureDuringSortAndSaveKeepsTheEntryAndRebuildsTheIndexesNextTime) {
+TEST_F(DiaryScreenTest, AnIndexFileThatFailsInTheSaveIsBuiltAgainAtOnce) {
   host_->Keys("<Esc>");
   DiaryScreen();  // builds both index files
   platform::HostFileSystem host_files;
@@ -217,23 +217,116 @@ TEST_F(DiaryScreenTest, AFailureDuringSortAndSaveKeepsTheEntryAndRebuildsTheInde
     auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
     StepHost* steps = host.get();
     platform::InstallHost(std::move(host));
-    // After the failure the engine refuses further work; the keys do nothing.
-    steps->Keys("<CtrlF6> mars <CtrlEnter> <Up> <F4> <CtrlF5> x <CtrlEnter> <Esc>");
+    // The entry is stored; the screen goes on with both indexes built afresh.
+    steps->Keys("<CtrlF6> mars <CtrlEnter>");
+    steps->Then([&faulty] {
+      EXPECT_TRUE(faulty.Fired());
+      EXPECT_EQ(Keyword(), Padded("MARS", 15));
+      EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 ");
+      EXPECT_EQ(ScreenText(24, 23, 50), std::string(50, ' ')) << "no trouble to tell";
+    });
+    steps->Keys("<CtrlPgDn>");
+    steps->Then([] { EXPECT_EQ(Keyword(), Padded("MOON", 15)); });
+    steps->Keys("<Esc>");
     DiaryScreen();
   }
   EXPECT_EQ(db::PeekDbError(), 0);
-  EXPECT_FALSE(fs::exists(In("MYBKNDX1.TBX")));
-  EXPECT_FALSE(fs::exists(In("MYBKNDX2.TBX")));
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
   auto records = DbfRecords(In("MYBOOK.DBF"));
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[4][2], Padded("MARS", 15));
-  auto host = std::make_unique<StepHost>(platform::DateTime{});
-  StepHost* steps = host.get();
-  platform::InstallHost(std::move(host));
-  steps->Then([] { EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 "); });
-  steps->Keys("<Esc>");
+}
+
+// The diary's disk turns read-only after the diary opened, then writable
+// again: the save says so on row 24, keeps the entry in the form, shows the
+// entries on disk as not known rather than none, and Ctrl+Enter saves it.
+TEST_F(DiaryScreenTest, AFailedSaveSaysSoKeepsTheEntryAndTriesAgain) {
+  platform::MemoryFileSystem disk;
+  const std::string bytes = DbfBytes(DiaryFields(), kEntries);
+  disk.Contents("MYBOOK.DBF").assign(bytes.begin(), bytes.end());
+  platform::ScopedFileSystem scoped(&disk);
+  host_->Then([&disk] { disk.SetWriteProtected(true); });
+  host_->Keys("<CtrlF6> mars <Tab> <Tab> <Tab> Red <Space> planet <CtrlEnter>");
+  host_->Then([&disk] {
+    EXPECT_EQ(ScreenText(24, 23, 45), "  Entry not saved (error 5) !  ESC drops it  ");
+    EXPECT_EQ(ScreenAttr(23, 24), 0x3E);
+    EXPECT_EQ(Keyword(), Padded("mars", 15)) << "the form again, as typed";
+    EXPECT_EQ(ScreenText(7, 16, 10), "Red planet");
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    ? ") << "four entries on disk, not none";
+    disk.SetWriteProtected(false);
+  });
+  host_->Keys("<CtrlEnter>");
+  host_->Then([] {
+    EXPECT_EQ(Keyword(), Padded("MARS", 15));
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 ");
+    EXPECT_EQ(ScreenText(24, 23, 45), std::string(45, ' '));
+  });
+  host_->Keys("<Esc>");
   DiaryScreen();
+  EXPECT_EQ(db::PeekDbError(), 0);
   EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+  const std::vector<std::uint8_t>& stored = disk.Contents("MYBOOK.DBF");
+  work_->Write("SAVED.DBF", std::string(stored.begin(), stored.end()));
+  auto records = DbfRecords(In("SAVED.DBF"));
+  ASSERT_EQ(records.size(), 5u) << "one entry, no blank one from the failed try";
+  EXPECT_EQ(records[4][2], Padded("MARS", 15));
+  EXPECT_EQ(records[4][3], Padded("Red planet", 40));
+}
+
+// A save that fails on one write (the table stays usable): the page count of
+// the disk, the entry in the form; Escape drops it and nothing is stored.
+TEST_F(DiaryScreenTest, EscapeDropsAnEntryThatCouldNotBeSaved) {
+  platform::HostFileSystem host_files;
+  platform::FaultInjectingFileSystem faulty(&host_files);
+  platform::ScopedFileSystem scoped(&faulty);
+  host_->Then([&faulty] {
+    faulty.Reset();
+    faulty.FailWrite(1);  // the append
+  });
+  host_->Keys("<CtrlF6> mars <CtrlEnter>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(24, 23, 29), "  Entry not saved (error 101)");
+    EXPECT_EQ(Keyword(), Padded("mars", 15));
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    4 ");
+  });
+  host_->Keys("<Esc>");
+  host_->Then([] {
+    EXPECT_EQ(Keyword(), Padded("COMET", 15)) << "back to the entries on disk";
+    EXPECT_EQ(ScreenText(24, 23, 45), std::string(45, ' '));
+  });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_EQ(ReadFileBytes(In("MYBOOK.DBF")), DbfBytes(DiaryFields(), kEntries));
+  EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+// A data file that cannot be opened for writing (read-only on the host).
+class ReadOnlyData : public platform::HostFileSystem {
+ public:
+  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+    if (mode != platform::OpenMode::kRead && name.find("MYBOOK.DBF") != std::string::npos) {
+      return platform::kIoAccessDenied;
+    }
+    return HostFileSystem::Open(name, mode, out);
+  }
+};
+
+TEST_F(DiaryScreenTest, ADiaryThatCannotBeOpenedSaysSoAndShowsNoEmptyDiary) {
+  ReadOnlyData files;
+  platform::ScopedFileSystem scoped(&files);
+  auto expect_told = [] {
+    EXPECT_EQ(ScreenText(24, 23, 38), "  Diary cannot be opened (error 5) !  ");
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    ? ");
+  };
+  host_->Then(expect_told);
+  host_->Keys("<CtrlF6>");
+  host_->Then(expect_told);  // no form: nothing typed is lost
+  host_->Keys("<F1> <Enter>");
+  host_->Then(expect_told);
+  host_->Keys("<Esc>");
+  DiaryScreen();
+  EXPECT_EQ(db::PeekDbError(), 0);
+  EXPECT_EQ(ReadFileBytes(In("MYBOOK.DBF")), DbfBytes(DiaryFields(), kEntries));
 }
 
 TEST_F(DiaryScreenTest, WriteProtectedDirectoryShowsTheNoticeOnly) {

@@ -13,13 +13,15 @@
 //     temporary file is left behind;
 //   - no failure passed as success: the location screen ended with its error
 //     line and exit code 1 after a failed database write, and a run that
-//     reported nothing left exactly what the clean run left. The diary reports
-//     no engine errors; what it shows after its save must be what is stored.
+//     reported nothing left exactly what the clean run left. The diary tells
+//     of a failed save on its trouble line and shows the page count of the
+//     disk; without that line what it shows must be what is stored.
 // A second test damages one index file after a record was added (an older copy
 // of it, or the file cut short) and expects the next entry to build it afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@
 #include "place/diary_screen.h"
 #include "place/location_screen.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "screen_test_support.h"
 #include "shell/state.h"
 
@@ -205,11 +208,16 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     }
     return code;
   }
-  // The rows of the screen that show the current record and the page count.
+  // The rows of the screen that show the current record and the page count,
+  // then the diary's trouble line (row 24).
   static std::string RecordArea() {
     std::string s;
     for (int row = 2; row <= 19; ++row) s += ScreenText(row, 1, 80) + "\n";
-    return s;
+    return s + ScreenText(24, 1, 80) + "\n";
+  }
+  // True when the diary's trouble line in a record area tells of a failed save.
+  static bool ReportsFailedSave(const std::string& area) {
+    return area.find("Entry not saved (error ") != std::string::npos;
   }
   // True when the diary's boxes in a record area are blank or show, field for
   // field, one of the records (key word, date, time, subject, first line).
@@ -231,6 +239,11 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   }
   // The page count " Pages :    5 " of a record area.
   static std::string Pages(const std::string& area) { return area.size() >= 76 ? area.substr(62, 14) : ""; }
+  static std::string PagesOf(std::size_t records) {
+    char text[16];
+    std::snprintf(text, sizeof text, " Pages : %4zu ", records);
+    return text;
+  }
   // One faulty (or, with kNone, counting) run of the case from a fresh start.
   std::unique_ptr<Outcome> RunCase(Fault fault, long n) {
     Prepare();
@@ -276,7 +289,8 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   }
   // The files of the folder other than the data, index and configuration files.
   std::vector<std::string> StrayFiles() {
-    std::set<std::string> expected = {DataName() + ".DBF", "Location.cfg", "MYBOOK.DBF", "CITY.DBF"};
+    std::set<std::string> expected = {DataName() + ".DBF", "Location.cfg", "MYBOOK.DBF", "CITY.DBF",
+                                      platform::kFolderLockFile};
     for (const std::string& n : IndexNames()) expected.insert(n + ".TBX");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(work_->Path())) {
@@ -367,11 +381,14 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       if (run->exit_code == 0 && !run->write_protected) {
         if (c.screen == Screen::kLocation || harmless) {
           EXPECT_EQ(left, after) << "a run that reported nothing did not make the whole save";
-        } else if (left != after) {
-          // The diary reports no engine errors, but it must not show the save
-          // as made: neither the page count of the clean run nor an entry
-          // that is not stored.
-          EXPECT_NE(Pages(run->shown), Pages(clean->shown)) << "the diary shows a save it did not make";
+        } else if (ReportsFailedSave(run->shown)) {
+          // The diary said so and gave the form back with the entry as typed;
+          // its page count is that of the entries on disk, or "?" when the
+          // table could not be opened again (a full disk takes the index files).
+          const std::string pages = Pages(run->shown);
+          EXPECT_TRUE(pages == PagesOf(left.size()) || pages == " Pages :    ? ") << pages;
+        } else {
+          EXPECT_EQ(left, after) << "the diary did not report a save it did not make";
           EXPECT_TRUE(ShowsStoredEntryOrNone(run->shown, left))
               << "the diary shows an entry that is not stored:\n" << run->shown;
         }

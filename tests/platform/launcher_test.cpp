@@ -132,6 +132,30 @@ TEST_F(LauncherTest, WorkDirectoryIsCreatedAndSeededWithoutOverwriting) {
   }
 }
 
+TEST_F(LauncherTest, SeededCopiesAreTheUsersToWriteWhateverTheInstalledMode) {
+  const struct {
+    const char* name;
+    fs::perms installed, copied;
+  } kCases[] = {
+      {"MYBOOK.DBF", fs::perms(0444), fs::perms(0644)},  // a read-only package store
+      {"CITY.DBF", fs::perms(0400), fs::perms(0600)},
+      {"tool.sh", fs::perms(0555), fs::perms(0755)},
+      {"Location.cfg", fs::perms(0640), fs::perms(0640)},
+  };
+  const fs::path shipped = dir_ / "shipped";
+  for (const auto& c : kCases) {
+    WriteFile(shipped / c.name, c.name);
+    fs::permissions(shipped / c.name, c.installed);
+  }
+  const fs::path work = dir_ / "home" / "zenitharo";
+  std::string error;
+  ASSERT_TRUE(PrepareWorkDirectory(work, shipped, error)) << error;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(fs::status(work / c.name).permissions(), c.copied) << c.name;
+    EXPECT_EQ(ReadFile(work / c.name), c.name);
+  }
+}
+
 TEST_F(LauncherTest, WorkDirectoryThatCannotBeCreatedIsAnError) {
   WriteFile(dir_ / "file", "x");
   std::string error;

@@ -1,0 +1,43 @@
+// The lock of a working folder: one program at a time works on the database
+// tables of a folder.
+//
+// The lock is an advisory lock (flock) on the file ZENITHARO.LCK in the folder,
+// taken without waiting. Locks of two separate FolderLock objects contend also
+// inside one process. The kernel drops the lock when the program ends, however
+// it ends, so a program that died never leaves the folder locked; the file
+// itself holds nothing and stays.
+//
+// While a file system other than the host's is installed (tests, see files.h),
+// the lock is kept in memory instead: it contends only with the locks of the
+// same process on the same file system and touches no file.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+inline constexpr char kFolderLockFile[] = "ZENITHARO.LCK";
+
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock() { Release(); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the lock of the folder ("": the current one, else a path ending in
+  // "/"). Returns false when another holder has it. When no lock can be had
+  // for another reason (the lock file cannot be opened, or the file system
+  // keeps no locks) returns true without holding one: the folder is then
+  // worked on as without locks. Nothing happens when this object holds a lock.
+  bool Acquire(const std::string& folder = "");
+  // Gives the lock up (nothing when none is held).
+  void Release();
+  bool Held() const { return fd_ >= 0 || !memory_key_.empty(); }
+
+ private:
+  int fd_ = -1;             // the open lock file of a host lock
+  std::string memory_key_;  // the name of an in-memory lock
+};
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// Both database screens and the folder lock: while another holder has the lock
+// of the working folder, a screen shows the tables-in-use notice, reads the key
+// it waits for and returns without touching a file (not even the other
+// program's MEMO.TMP); a screen that is entered holds the lock until it ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "place/diary_screen.h"
+#include "place/location_screen.h"
+#include "platform/folder_lock.h"
+#include "screen_test_support.h"
+#include "shell/state.h"
+
+namespace place {
+namespace {
+
+using namespace place_test;
+
+[[noreturn]] void ThrowExit(int code) { throw code; }
+
+struct Screen {
+  const char* name;
+  void (*run)();
+  const char* data;
+  std::vector<std::string> indexes;
+  const char* leave;  // the key that leaves the screen
+};
+
+const Screen kScreens[] = {
+    {"Diary", DiaryScreen, "MYBOOK.DBF", {"MYBKNDX1.TBX", "MYBKNDX2.TBX"}, "<Esc>"},
+    {"Location", LocationScreen, "CITY.DBF", {"INDEX1.TBX", "INDEX2.TBX"}, "<F9>"},
+};
+
+class FolderLockScreenTest : public ScreenTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void WriteFiles() override {
+    work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), FourDiaryEntries()));
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, {{" Cairo", " Egypt", "-0311500", "+300300", " +  2 ", ""}}));
+    work_->Write("MEMO.TMP", "the other window's");
+    shell::Sky.PlaceName = "CAIRO";
+    shell::Sky.LocationFileName = "Location.cfg";
+    EndProgram = ThrowExit;
+  }
+  // The screen's run; the code the program was ended with, 0 when it returned.
+  int Run() {
+    try {
+      GetParam().run();
+    } catch (int code) {
+      return code;
+    }
+    return 0;
+  }
+};
+
+TEST_P(FolderLockScreenTest, AnotherHolderGetsTheNoticeAndNoFileIsTouched) {
+  const std::string data = ReadFileBytes(In(GetParam().data));
+  platform::FolderLock other;
+  ASSERT_TRUE(other.Acquire());
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(12, 19, 43), "Tables in use by another Zenitharo window !");
+    EXPECT_EQ(ScreenAttr(19, 12), 0x0F);
+    EXPECT_EQ(ScreenText(13, 1, 80), std::string(80, ' '));
+  });
+  host_->Keys("<F9>");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::QueuedKeyCount(), 0) << "the key was read, extended code and all";
+  EXPECT_TRUE(host_->UsedUp());
+  EXPECT_EQ(ReadFileBytes(In(GetParam().data)), data);
+  for (const std::string& index : GetParam().indexes) EXPECT_FALSE(fs::exists(In(index))) << index;
+  EXPECT_EQ(ReadFileBytes(In("MEMO.TMP")), "the other window's");
+  EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");
+
+  // Once the other holder is gone the screen opens as always.
+  other.Release();
+  host_->Keys(GetParam().leave);
+  EXPECT_EQ(Run(), 0);
+  for (const std::string& index : GetParam().indexes) EXPECT_TRUE(fs::exists(In(index))) << index;
+}
+
+TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) {
+  host_->Then([] {
+    platform::FolderLock other;
+    EXPECT_FALSE(other.Acquire()) << "the screen holds the lock";
+  });
+  host_->Keys(GetParam().leave);
+  EXPECT_EQ(Run(), 0);
+  platform::FolderLock after;
+  EXPECT_TRUE(after.Acquire());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FolderLockScreenTest, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace place

@@ -1,0 +1,117 @@
+// The folder lock: one holder at a time on a host folder, also between two
+// objects of one process; the kernel frees it when its holder dies; in memory,
+// without a file, while another file system is installed.
+#include "platform/folder_lock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zen_lock_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    folder_ = dir_.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::string folder_;
+};
+
+TEST_F(FolderLockTest, OneHolderAtATimeUntilReleasedOrDestroyed) {
+  FolderLock first, second;
+  ASSERT_TRUE(first.Acquire(folder_));
+  EXPECT_TRUE(first.Held());
+  EXPECT_TRUE(fs::exists(dir_ / kFolderLockFile));
+  EXPECT_FALSE(second.Acquire(folder_));
+  EXPECT_FALSE(second.Held());
+  EXPECT_TRUE(first.Acquire(folder_)) << "a holder asking again keeps its lock";
+  first.Release();
+  EXPECT_FALSE(first.Held());
+  ASSERT_TRUE(second.Acquire(folder_));
+  {
+    FolderLock third;
+    EXPECT_FALSE(third.Acquire(folder_));
+  }
+  second.Release();
+  {
+    FolderLock third;
+    EXPECT_TRUE(third.Acquire(folder_));
+  }
+  EXPECT_TRUE(first.Acquire(folder_)) << "the destroyed holder gave it up";
+}
+
+TEST_F(FolderLockTest, TheCurrentFolderIsTheDefault) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  FolderLock here;
+  const bool taken = here.Acquire();
+  fs::current_path(previous);
+  ASSERT_TRUE(taken);
+  FolderLock other;
+  EXPECT_FALSE(other.Acquire(folder_));
+}
+
+TEST_F(FolderLockTest, AHolderThatDiesLeavesTheFolderFree) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FolderLock held;
+    const char taken = held.Acquire(folder_) && held.Held() ? 'y' : 'n';
+    if (::write(ready[1], &taken, 1) != 1) ::_exit(1);
+    for (;;) ::pause();  // until killed: the lock is never released by the program
+  }
+  ::close(ready[1]);
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(taken, 'y');
+  FolderLock mine;
+  EXPECT_FALSE(mine.Acquire(folder_)) << "the other process holds it";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(mine.Acquire(folder_));
+  EXPECT_TRUE(mine.Held());
+}
+
+TEST_F(FolderLockTest, WithAMemoryFileSystemTheLockIsInMemoryOfThatFileSystem) {
+  MemoryFileSystem disk, other_disk;
+  FolderLock host_lock;
+  {
+    ScopedFileSystem scoped(&disk);
+    FolderLock first, second;
+    ASSERT_TRUE(first.Acquire(folder_));
+    EXPECT_FALSE(second.Acquire(folder_));
+    first.Release();
+    EXPECT_TRUE(second.Acquire(folder_));
+    {
+      ScopedFileSystem other(&other_disk);
+      FolderLock elsewhere;
+      EXPECT_TRUE(elsewhere.Acquire(folder_)) << "another file system, another name space";
+    }
+    EXPECT_TRUE(disk.Names().empty());
+    EXPECT_FALSE(fs::exists(dir_ / kFolderLockFile));
+    // The host's lock of the folder is another one.
+    ScopedFileSystem host(nullptr);
+    EXPECT_TRUE(host_lock.Acquire(folder_));
+    EXPECT_TRUE(fs::exists(dir_ / kFolderLockFile));
+  }
+}
+
+}  // namespace
+}  // namespace platform

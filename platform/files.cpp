@@ -198,6 +198,8 @@ bool HostFileSystem::UseFolder(const std::string& path, std::string* error) {
   return true;
 }
 
+int HostFileSystem::FolderHandle() const { return dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD; }
+
 std::string HostFileSystem::FolderPath() const {
   if (dir_fd_ >= 0) return dir_path_;
   std::error_code ec;

@@ -139,6 +139,8 @@ class HostFileSystem : public FileSystem {
   bool UseFolder(const std::string& path, std::string* error);
   // The working folder's full path.
   std::string FolderPath() const;
+  // The handle relative names are taken in (AT_FDCWD: the current directory).
+  int FolderHandle() const;
 
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<OpenFile>* out) override;
   int Rename(const std::string& from, const std::string& to) override;

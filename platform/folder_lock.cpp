@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 
 #include "platform/files.h"
@@ -26,6 +28,18 @@ std::string MemoryKey(FileSystem& files, const std::string& name) {
   return std::to_string(reinterpret_cast<std::uintptr_t>(&files)) + ":" + files.Expand(name);
 }
 
+// The host locks held, let go at exit too: a program may end from inside a
+// screen (std::exit) without unwinding to the lock's owner.
+std::set<FolderLock*>& HeldLocks() {
+  static std::set<FolderLock*> held;
+  return held;
+}
+
+void ReleaseAtExit() {
+  std::set<FolderLock*> held = HeldLocks();
+  for (FolderLock* lock : held) lock->Release();
+}
+
 }  // namespace
 
 bool FolderLock::Acquire(const std::string& folder) {
@@ -38,28 +52,48 @@ bool FolderLock::Acquire(const std::string& folder) {
     memory_key_ = std::move(key);
     return true;
   }
-  // A lock file another user made may be readable only; a read-only
-  // descriptor carries the lock as well.
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return true;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool busy = errno == EWOULDBLOCK;
+  // The lock file lives only while a holder has it: the holder removes it
+  // before it lets go. A program that opened the file just before it was
+  // removed would lock a file no longer in the folder, so a lock counts only
+  // when the file locked is still the one of that name; else try again.
+  const int at = static_cast<HostFileSystem&>(files).FolderHandle();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // A lock file another user made may be readable only; a read-only
+    // descriptor carries the lock as well.
+    int fd = ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return true;
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      ::close(fd);
+      return !busy;
+    }
+    struct stat locked, named;
+    if (::fstat(fd, &locked) == 0 && ::fstatat(at, name.c_str(), &named, 0) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      fd_ = fd;
+      at_ = at;
+      name_ = name;
+      HeldLocks().insert(this);  // the set is made before the handler is registered, so it outlives it
+      static const bool registered = std::atexit(ReleaseAtExit) == 0;
+      (void)registered;
+      return true;
+    }
     ::close(fd);
-    return !busy;
   }
-  fd_ = fd;
   return true;
 }
 
 void FolderLock::Release() {
   if (fd_ >= 0) {
+    ::unlinkat(at_, name_.c_str(), 0);  // may fail for another user's file: it then stays
     ::close(fd_);  // closing the only descriptor drops the lock
     fd_ = -1;
+    HeldLocks().erase(this);
   }
   if (!memory_key_.empty()) {
     MemoryLocks().erase(memory_key_);

@@ -4,8 +4,9 @@
 // The lock is an advisory lock (flock) on the file ZENITHARO.LCK in the folder,
 // taken without waiting. Locks of two separate FolderLock objects contend also
 // inside one process. The kernel drops the lock when the program ends, however
-// it ends, so a program that died never leaves the folder locked; the file
-// itself holds nothing and stays.
+// it ends, so a program that died never leaves the folder locked. The file
+// holds nothing; the holder removes it when it lets the lock go (one left by a
+// program that died is taken over by the next).
 //
 // While a file system other than the host's is installed (tests, see files.h),
 // the lock is kept in memory instead: it contends only with the locks of the
@@ -37,6 +38,8 @@ class FolderLock {
 
  private:
   int fd_ = -1;             // the open lock file of a host lock
+  int at_ = -1;             // the folder handle its name is taken in
+  std::string name_;        // its name
   std::string memory_key_;  // the name of an in-memory lock
 };
 

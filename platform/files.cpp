@@ -1,6 +1,7 @@
 // Files of the virtual PC: status word, host and in-memory file systems, fault
 // injection, and the File / TextFile objects. See files.h for the conventions.
 #include "platform/files.h"
+#include "platform/kill_switch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,6 +119,7 @@ class HostOpenFile : public OpenFile {
     return kIoOk;
   }
   int Write(const void* buffer, std::size_t n) override {
+    KillSwitchEvent();
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -142,6 +144,7 @@ class HostOpenFile : public OpenFile {
     return kIoOk;
   }
   int Truncate() override {
+    KillSwitchEvent();
     return ::ftruncate(fd_, static_cast<off_t>(pos_)) == 0 ? kIoOk : kIoWriteError;
   }
   int Sync() override { return ::fsync(fd_) == 0 ? kIoOk : kIoWriteError; }
@@ -168,6 +171,7 @@ int HostFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
     case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
+  if (mode == OpenMode::kCreate) KillSwitchEvent();
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) {
     int e = errno;
@@ -186,6 +190,7 @@ int HostFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr
 int HostFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string src = ResolveCase(from);
   std::string dst = ResolveCase(to);
+  KillSwitchEvent();
   if (::rename(src.c_str(), dst.c_str()) != 0) {
     int e = errno;
     if (e == ENOENT) return NotFoundCode(src);
@@ -198,6 +203,7 @@ int HostFileSystem::Remove(const std::string& name) {
   std::string path = ResolveCase(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  KillSwitchEvent();
   if (::unlink(path.c_str()) != 0) {
     int e = errno;
     if (e == ENOENT) return NotFoundCode(path);

@@ -91,6 +91,21 @@ void ParseConfigLine(const std::string& line) {
   }
 }
 
+namespace {
+
+// A save killed between writing the temporary copy (WriteFileAtomically's
+// "name.$$$") and renaming it leaves that copy behind, while the file itself is
+// whole (old or new); the copy is removed once the file was read.
+void RemoveInterruptedSave() {
+  std::string dir, base, ext;
+  platform::SplitPath(Sky.LocationFileName, &dir, &base, &ext);
+  const std::string temp = dir + base + ".$$$";
+  if (platform::FileExists(temp)) platform::DeleteFile(temp);
+  platform::TakeIoStatus();
+}
+
+}  // namespace
+
 // In: Sky.LocationFileName. Out: Sky's place fields; 0 or the I/O error code.
 int LoadLocationConfig() {
   platform::TextFile file(Sky.LocationFileName);
@@ -105,7 +120,9 @@ int LoadLocationConfig() {
     ParseConfigLine(line.substr(0, kConfigLineLength));
   } while (!file.Eof());
   file.Close();
-  return platform::TakeIoStatus();
+  const int code = platform::TakeIoStatus();
+  if (code == 0) RemoveInterruptedSave();
+  return code;
 }
 
 // In: Sky. Out: the four lines of the file, each ending in CR LF.

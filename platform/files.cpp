@@ -1,6 +1,7 @@
 // Files of the virtual PC: status word, host and in-memory file systems, fault
 // injection, and the File / TextFile objects. See files.h for the conventions.
 #include "platform/files.h"
+#include "platform/kill_switch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -134,6 +135,7 @@ class HostOpenFile : public OpenFile {
     return kIoOk;
   }
   int Write(const void* buffer, std::size_t n) override {
+    KillSwitchEvent();
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -158,6 +160,7 @@ class HostOpenFile : public OpenFile {
     return kIoOk;
   }
   int Truncate() override {
+    KillSwitchEvent();
     return ::ftruncate(fd_, static_cast<off_t>(pos_)) == 0 ? kIoOk : kIoWriteError;
   }
   int Sync() override { return ::fsync(fd_) == 0 ? kIoOk : kIoWriteError; }
@@ -220,6 +223,7 @@ int HostFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
     case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
   }
+  if (mode == OpenMode::kCreate) KillSwitchEvent();
   int fd = ::openat(at, path.c_str(), flags, 0644);
   if (fd < 0) {
     int e = errno;
@@ -256,6 +260,7 @@ int HostFileSystem::Rename(const std::string& from, const std::string& to) {
   const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
   std::string src = ResolveCase(at, from);
   std::string dst = ResolveCase(at, to);
+  KillSwitchEvent();
   if (::renameat(at, src.c_str(), at, dst.c_str()) != 0) {
     int e = errno;
     if (e == ENOENT) return NotFoundCode(at, src);
@@ -269,6 +274,7 @@ int HostFileSystem::Remove(const std::string& name) {
   std::string path = ResolveCase(at, name);
   struct stat st;
   if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  KillSwitchEvent();
   if (::unlinkat(at, path.c_str(), 0) != 0) {
     int e = errno;
     if (e == ENOENT) return NotFoundCode(at, path);

@@ -1,42 +1,50 @@
-// The real executable killed (SIGKILL) in the middle of a session that adds
-// records, then started again: the diary ("/5") adding entries, and the
-// location screen (from the horizon view, "/3" and C) adding places to the
-// shipped city table, whose index rebuilds take longest.
+// The real executable killed (SIGKILL) in the middle of a session that saves,
+// then started again. Four sessions:
+//   - DiaryAdd: the diary ("/5") adds entries (Ctrl+F6);
+//   - LocationAdd: the location screen (from the horizon view, "/3" and C) adds
+//     places to the shipped city table, whose index rebuilds take longest;
+//   - LocationEditF7: the location screen edits places (Ctrl+F5, a marker typed
+//     into the remark) and ends with F7, which takes the place over and
+//     rewrites Location.cfg;
+//   - DiaryMemo: a diary whose last text line Z10 is a memo field, each entry's
+//     text filling one or more blocks of MYBOOK.DBT, edited (Ctrl+F5, a marker
+//     typed into Z1) and added to; every save rewrites the memo (in place, or
+//     at the end of MYBOOK.DBT when it outgrows its blocks).
+// A session is a row of steps, each one save; after each step the script takes
+// a snapshot into a folder of its own. The snapshot is taken only once the
+// program waits for its next key, so a snapshot on disk means that step's
+// save (sort and save included) had returned.
 //
-// The session adds the records K01, K02, ... one after the other (Ctrl+F6, the
-// fields, Ctrl+Enter). After each one the script takes a snapshot into a folder
-// of its own: the snapshot is taken only once the program waits for its next
-// key, so a snapshot on disk means that record's save, sort and save included,
-// had returned.
-//
-// Where the kill lands: the test watches the working folder with inotify (every
-// write, create, delete and rename there is one event), and a trial kills the
-// program as soon as it has seen a seeded random number of events, from 1 to
-// the count of a whole session. The working folder is touched only while the
-// program saves or builds its indexes, so every kill comes in the middle of
-// (or just after) one of those.
+// Where the kill lands: the program itself raises SIGKILL just before its N-th
+// file event (ZENITHARO_KILL_AT=N, see platform/kill_switch.h). One whole run
+// counts the events of the session (ZENITHARO_COUNT_EVENTS) and gives the
+// state after it. Each trial kills at a chosen event: a seeded random sample of
+// them and the session's last events (the last save and the leaving). Every
+// trial must end by SIGKILL, and the same seed kills at the same events on
+// every machine.
 //
 // After each kill a new run enters the screen and leaves it. Then:
 //   - `zenitharo-db check` passes on the data file with both index files;
-//   - the shipped records are there as shipped, followed by K01 ... Kj intact,
-//     in order, where every record whose snapshot exists is among them and at
-//     most one more (the one being saved) follows; instead of that one there
-//     may be a blank record (the append was written, the record not yet put in);
-//   - no temporary file is left in the folder.
-// At least half of the trials must have killed the program before its end, and
-// at least one must have left the files out of step before the new run (so the
-// kills do land inside saves). The seed is fixed; ZEN_KILL_SEED sets another
-// for a longer hunt.
+//   - each step's record is as the whole run left it when the step's snapshot
+//     exists, as before the session when the step after the last snapshot is
+//     not yet reached, and one of the two for the step being saved; an added
+//     record may also be blank there (appended, not yet filled); every other
+//     record is as before. Memo fields are compared by their texts; an added
+//     record that is blank may already hold its memo, as a memo field's block
+//     number goes into the file as soon as its text is stored;
+//   - Location.cfg is the old or the new file, whole, by the same rule;
+//   - no file is left in the folder beyond the session's own and its indexes.
+// At least one trial must have left the files out of step before the new run
+// (so the kills do land inside saves). The seed is fixed; ZEN_KILL_SEED sets
+// another for a longer hunt.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,54 +57,110 @@ namespace {
 using namespace place_test;
 using namespace e2e;
 
-constexpr int kEntries = 5;
-constexpr int kTrials = 24;
+using Records = std::vector<std::vector<std::string>>;
+
+constexpr int kRandomTrials = 14;
+constexpr int kTailTrials = 6;
 constexpr unsigned kSeed = 20261220;
 
 std::string Number(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
-bool Blank(const std::vector<std::string>& record) {
-  for (const std::string& f : record) {
-    if (f.find_first_not_of(' ') != std::string::npos) return false;
+// Whether the record is blank but for its memo field (skip: -1 for none).
+bool Blank(const std::vector<std::string>& record, int skip) {
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (static_cast<int>(i) != skip && record[i].find_first_not_of(' ') != std::string::npos) return false;
   }
   return true;
+}
+
+// The fields of a record with "|" between them, for messages.
+std::string Joined(const std::vector<std::string>& record) {
+  std::string s;
+  for (const std::string& f : record) s += (s.empty() ? "" : "|") + f;
+  return s;
+}
+
+// One save of a session.
+enum class Saves { kAdd, kEdit, kConfig };
+struct Step {
+  Saves saves;
+  std::string keys;
+};
+
+std::string DiaryAdd(int i) {
+  return "<CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) + " <Tab> Line<Space>" +
+         Number(i) + " <CtrlEnter>";
+}
+std::string LocationAdd(int i) {
+  return "<CtrlF6> K" + Number(i) + " <Down> Land<Space>" + Number(i) +
+         " <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> Line<Space>" + Number(i) + " <CtrlEnter>";
+}
+// The marker E<i> typed over the start of the remark, then on to the next place.
+std::string LocationEdit(int i) { return "<CtrlF5> <Down> <Down> <Down> <Down> <Down> E" + Number(i) + " <CtrlEnter> <Up>"; }
+// The marker E<i> typed over the start of Z1, then on to the older entry.
+std::string DiaryEdit(int i) { return "<CtrlF5> <Tab> <Tab> <Tab> <Tab> E" + Number(i) + " <CtrlEnter> <Down>"; }
+
+// The diary fixture of the memo session: four entries whose Z10 is a memo
+// field; their texts take 1, 1, 3 and 1 blocks, the first and the last so
+// full that a rewrite (one byte longer) needs a new block at the end.
+constexpr int kDiaryMemoField = 13;
+void WriteMemoDiary(const fs::path& folder) {
+  auto fields = DiaryFields();
+  fields[kDiaryMemoField].second = 10;
+  Records records = FourDiaryEntries();
+  const std::size_t lengths[] = {510, 100, 1200, 509};
+  std::string memo(512, ' ');
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t block = memo.size() / 512;
+    records[i][kDiaryMemoField] = std::string(10 - std::to_string(block).size(), ' ') + std::to_string(block);
+    std::string text;
+    while (text.size() < lengths[i]) text += "Notes " + std::to_string(i + 1) + " of " + records[i][3] + ". ";
+    text.resize(lengths[i]);
+    memo += text + "\x1a\x1a";
+    memo.resize((memo.size() + 511) / 512 * 512, ' ');
+  }
+  const std::uint32_t blocks = static_cast<std::uint32_t>(memo.size() / 512);
+  for (int b = 0; b < 4; ++b) memo[static_cast<std::size_t>(b)] = static_cast<char>(blocks >> (8 * b) & 0xFF);
+  std::string dbf = DbfBytes(fields, records);
+  dbf[0] = static_cast<char>(0x83);                       // dBASE III with memo
+  dbf[32 + 32 * kDiaryMemoField + 11] = 'M';              // Z10's type
+  std::ofstream(folder / "MYBOOK.DBF", std::ios::binary) << dbf;
+  std::ofstream(folder / "MYBOOK.DBT", std::ios::binary) << memo;
 }
 
 // One screen's session.
 struct Session {
   const char* name;
-  const char* choice;     // the program's parameter
-  const char* enter;      // keys that reach the screen
-  const char* leave;      // keys that leave it and end the program
-  const char* table;      // data file without extension
+  const char* choice;  // the program's parameter
+  const char* enter;   // keys that reach the screen
+  const char* leave;   // keys that end the program after the steps
+  const char* reopen;  // keys that leave the screen and end the program
+  const char* table;   // data file without extension
   const char* indexes[2];
-  // The keys that add record i, up to Ctrl+Enter.
-  std::string (*add)(int i);
-  // Whether a record is record i as added.
-  bool (*is)(const std::vector<std::string>& record, int i);
+  int marker_field;    // the field an edit marks (edits only)
+  int memo_field;      // the memo field, -1 for none
+  std::vector<Step> steps;
 };
 
 const Session kSessions[] = {
-    {"Diary", "/5", "<wait:5>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"},
-     [](int i) {
-       return "<CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) + " <Tab> Line<Space>" +
-              Number(i) + " <CtrlEnter>";
-     },
-     [](const std::vector<std::string>& r, int i) {
-       return r.size() == 15 && Trimmed(r[2]) == "K" + Number(i) && Trimmed(r[3]) == "Entry " + Number(i) &&
-              Trimmed(r[4]) == "Line " + Number(i) &&
-              r[14] == r[0].substr(6, 4) + r[0].substr(0, 2) + r[0].substr(3, 2) + r[1].substr(0, 2) +
-                           r[1].substr(3, 2) + r[1].substr(6, 2);
-     }},
-    {"Location", "/3", "<wait:5> C", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"},
-     [](int i) {
-       return "<CtrlF6> K" + Number(i) + " <Down> Land<Space>" + Number(i) +
-              " <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> Line<Space>" + Number(i) + " <CtrlEnter>";
-     },
-     [](const std::vector<std::string>& r, int i) {
-       return r.size() == 6 && Trimmed(r[0]) == " K" + Number(i) && Trimmed(r[1]) == " Land " + Number(i) &&
-              r[2] == "-0080312" && r[3] == "+472336" && Trimmed(r[5]) == " Line " + Number(i);
-     }},
+    {"DiaryAdd", "/5", "<wait:5>", "<Esc> <Esc>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"}, -1, -1,
+     {{Saves::kAdd, DiaryAdd(1)}, {Saves::kAdd, DiaryAdd(2)}, {Saves::kAdd, DiaryAdd(3)},
+      {Saves::kAdd, DiaryAdd(4)}}},
+    {"LocationAdd", "/3", "<wait:5> C", "<F9> <Esc> <Esc>", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"}, -1,
+     -1, {{Saves::kAdd, LocationAdd(1)}, {Saves::kAdd, LocationAdd(2)}, {Saves::kAdd, LocationAdd(3)}}},
+    {"LocationEditF7", "/3", "<wait:5> C", "<Esc> <Esc>", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"}, 5, -1,
+     {{Saves::kEdit, LocationEdit(1)}, {Saves::kEdit, LocationEdit(2)}, {Saves::kEdit, LocationEdit(3)},
+      {Saves::kConfig, "<F7>"}}},
+    {"DiaryMemo", "/5", "<wait:5>", "<Esc> <Esc>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"}, 4,
+     kDiaryMemoField,
+     {{Saves::kEdit, DiaryEdit(1)}, {Saves::kEdit, DiaryEdit(2)}, {Saves::kEdit, DiaryEdit(3)},
+      {Saves::kAdd, DiaryAdd(1)}, {Saves::kAdd, DiaryAdd(2)}}},
+};
+
+// The files of one state of the working folder that the checks compare.
+struct State {
+  Records records;  // memo fields replaced by their texts
+  std::string config;
 };
 
 class KillTest : public ::testing::TestWithParam<Session> {
@@ -104,164 +168,195 @@ class KillTest : public ::testing::TestWithParam<Session> {
   void SetUp() override {
     root_ = TempFolder("/tmp/zpkill_XXXXXX");
     ASSERT_FALSE(root_.empty());
-    shipped_ = DbfRecords(fs::path(ZEN_SHIPPED_DATA_DIR) / (std::string(GetParam().table) + ".DBF"));
-    ASSERT_FALSE(shipped_.empty());
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  const Session& S() const { return GetParam(); }
   fs::path Work() const { return root_ / "w"; }
   fs::path Snaps() const { return root_ / "snaps"; }
 
-  // A fresh working folder with the shipped data and an empty snapshot folder.
+  // A fresh working folder with the session's data and an empty snapshot folder.
   void Fresh() {
     fs::remove_all(Work());
     fs::remove_all(Snaps());
     fs::create_directory(Work());
     fs::create_directory(Snaps());
     CopyShipped(Work(), {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
+    if (S().memo_field >= 0) {
+      fs::remove(Work() / "MYBOOK.DBF");
+      WriteMemoDiary(Work());
+    }
   }
 
   std::string SessionKeys() const {
-    std::string keys = GetParam().enter;
-    for (int i = 1; i <= kEntries; ++i) {
-      keys += " " + GetParam().add(i) + " <snap:" + (Snaps() / ("done" + Number(i) + ".png")).string() + ">";
+    std::string keys = S().enter;
+    for (std::size_t k = 1; k <= S().steps.size(); ++k) {
+      keys += " " + S().steps[k - 1].keys + " <snap:" + (Snaps() / ("done" + Number(static_cast<int>(k)) + ".png")).string() + ">";
     }
-    return keys + " " + GetParam().leave;
+    return keys + " " + S().leave;
   }
 
-  // Starts zenitharo headless on the session's screen with the keys given.
-  pid_t Start(const std::string& keys) {
-    return Spawn(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, GetParam().choice), root_, root_ / "out.txt");
-  }
-
-  // Runs the session, killing it after `kill_after` events in the working
-  // folder (0: never). Returns the exit status and the events seen.
-  std::pair<int, long> RunSession(long kill_after) {
-    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    EXPECT_GE(watch, 0);
-    EXPECT_GE(inotify_add_watch(watch, Work().c_str(),
-                                IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
-              0);
-    const pid_t pid = Start(SessionKeys());
-    long events = 0;
-    int status = 0;
-    bool killed = false;
-    alignas(inotify_event) char buffer[8192];
-    for (;;) {
-      pollfd p{watch, POLLIN, 0};
-      poll(&p, 1, 2);
-      for (;;) {
-        ssize_t got = read(watch, buffer, sizeof buffer);
-        if (got <= 0) break;
-        for (char* at = buffer; at < buffer + got;) {
-          auto* e = reinterpret_cast<inotify_event*>(at);
-          ++events;
-          at += sizeof(inotify_event) + e->len;
-        }
-      }
-      if (!killed && kill_after > 0 && events >= kill_after) {
-        kill(pid, SIGKILL);
-        killed = true;
-      }
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-    }
-    close(watch);
-    return {ExitCode(status), events};
+  // Runs zenitharo headless on the session's screen with the keys and the
+  // environment given; returns the exit code.
+  int RunWith(const std::string& keys, const std::vector<std::string>& environment) {
+    return e2e::Run(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, S().choice), root_, root_ / "out.txt", {},
+               environment);
   }
 
   // The screen entered and left again; returns the exit code.
-  int Reopen() {
-    return ExitCode(WaitStatus(Start(std::string(GetParam().enter) + " " + GetParam().leave)));
-  }
+  int Reopen() { return RunWith(std::string(S().enter) + " " + S().reopen, {}); }
 
   // zenitharo-db check on the session's files; "" when all is well.
   std::string CheckProblems() {
-    fs::path tool = fs::path(ZEN_DB_EXECUTABLE);
-    const Session& session = GetParam();
-    std::string command = "cd '" + Work().string() + "' && '" + tool.string() + "' check " + session.table +
-                          ".DBF " + session.indexes[0] + ".TBX " + session.indexes[1] + ".TBX > '" +
-                          (root_ / "check.txt").string() + "' 2>&1";
+    const std::string command = "cd '" + Work().string() + "' && '" + ZEN_DB_EXECUTABLE + "' check " + S().table +
+                                ".DBF " + S().indexes[0] + ".TBX " + S().indexes[1] + ".TBX > '" +
+                                (root_ / "check.txt").string() + "' 2>&1";
     return std::system(command.c_str()) == 0 ? "" : ReadFileBytes(root_ / "check.txt");
   }
 
-  // Snapshots taken: the number of saves that had returned.
+  // Snapshots taken: the number of steps whose save had returned.
   int Completed() {
     int n = 0;
-    while (n < kEntries && fs::exists(Snaps() / ("done" + Number(n + 1) + ".png"))) ++n;
+    while (n < static_cast<int>(S().steps.size()) && fs::exists(Snaps() / ("done" + Number(n + 1) + ".png"))) ++n;
     return n;
   }
 
-  // Checks the records against the saves completed (see the file comment).
-  void ExpectEntries(int completed) {
-    auto records = DbfRecords(Work() / (std::string(GetParam().table) + ".DBF"));
-    ASSERT_GE(records.size(), shipped_.size()) << "shipped records lost";
-    for (std::size_t i = 0; i < shipped_.size(); ++i) {
-      if (records[i] != shipped_[i]) {
-        ADD_FAILURE() << "shipped record " << i + 1 << " changed";
-        break;
+  // The records and Location.cfg as the working folder holds them now.
+  State Now() {
+    State state{DbfRecords(Work() / (std::string(S().table) + ".DBF")), ReadFileBytes(Work() / "Location.cfg")};
+    if (S().memo_field >= 0) {
+      const std::string memo = ReadFileBytes(Work() / (std::string(S().table) + ".DBT"));
+      for (auto& r : state.records) {
+        std::string& f = r[static_cast<std::size_t>(S().memo_field)];
+        const std::size_t block = f.find_first_not_of(' ') == std::string::npos ? 0 : std::stoul(f);
+        const std::size_t at = std::min(block * 512, memo.size());
+        f = block == 0 ? "" : memo.substr(at, memo.find('\x1a', at) - at);
       }
     }
-    const int added = static_cast<int>(records.size() - shipped_.size());
-    EXPECT_GE(added, completed) << "a completed save is missing";
-    EXPECT_LE(added, completed + 1);
-    for (int k = 1; k <= added; ++k) {
-      const auto& r = records[shipped_.size() + static_cast<std::size_t>(k) - 1];
-      if (k == added && k > completed && Blank(r)) continue;  // appended, not yet filled
-      EXPECT_TRUE(GetParam().is(r, k)) << "record K" << Number(k) << " is not intact";
-    }
+    return state;
   }
-  void ExpectNoStrayFiles() {
+
+  // The files in the folder that are not the session's own or its indexes.
+  std::vector<std::string> StrayFiles() {
+    std::set<std::string> own = fresh_files_;
+    own.insert(std::string(S().indexes[0]) + ".TBX");
+    own.insert(std::string(S().indexes[1]) + ".TBX");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(Work())) {
-      std::string name = e.path().filename().string();
-      if (name != "Location.cfg" && name != "HORIZONT.DAT" && name != "CITY.DBF" && name != "MYBOOK.DBF" &&
-          name != platform::kFolderLockFile &&
-          name != std::string(GetParam().indexes[0]) + ".TBX" && name != std::string(GetParam().indexes[1]) + ".TBX")
-        stray.push_back(name);
+      if (!own.count(e.path().filename().string())) stray.push_back(e.path().filename().string());
     }
-    EXPECT_EQ(stray, std::vector<std::string>{});
+    return stray;
+  }
+
+  // The record a step saves: for an add the next appended one, for an edit
+  // the one that holds the step's marker after the whole run; -1 for the
+  // configuration file.
+  void FindPositions() {
+    std::size_t appended = before_.records.size();
+    int edit = 0;
+    for (const Step& step : S().steps) {
+      long at = -1;
+      if (step.saves == Saves::kAdd) at = static_cast<long>(appended++);
+      if (step.saves == Saves::kEdit) {
+        const std::string marker = "E" + Number(++edit);
+        for (std::size_t p = 0; p < before_.records.size(); ++p) {
+          const std::string& f = after_.records[p][static_cast<std::size_t>(S().marker_field)];
+          if (after_.records[p] != before_.records[p] && f.find(marker) != std::string::npos) at = static_cast<long>(p);
+        }
+        ASSERT_GE(at, 0) << "no record holds " << marker;
+      }
+      positions_.push_back(at);
+    }
+  }
+
+  // Checks the state after a kill and a new run (see the file comment).
+  void ExpectSteps(const State& now, int completed) {
+    ASSERT_GE(now.records.size(), before_.records.size()) << "records lost";
+    ASSERT_LE(now.records.size(), after_.records.size()) << "records added twice";
+    std::vector<bool> saved(now.records.size(), false);
+    for (std::size_t k = 0; k < S().steps.size(); ++k) {
+      const int step = static_cast<int>(k) + 1;
+      const long at = positions_[k];
+      const auto p = static_cast<std::size_t>(at);
+      bool is_new, is_old, blank = false;
+      if (at < 0) {
+        is_new = now.config == after_.config;
+        is_old = now.config == before_.config;
+      } else if (p >= now.records.size()) {
+        is_new = false;
+        is_old = S().steps[k].saves == Saves::kAdd;
+      } else {
+        saved[p] = true;
+        is_new = now.records[p] == after_.records[p];
+        is_old = p < before_.records.size() && now.records[p] == before_.records[p];
+        blank = S().steps[k].saves == Saves::kAdd && Blank(now.records[p], S().memo_field);
+      }
+      if (step <= completed) {
+        EXPECT_TRUE(is_new) << "step " << step << " completed but not saved";
+      } else if (step == completed + 1) {
+        EXPECT_TRUE(is_new || is_old || blank)
+            << "step " << step << " left half saved: "
+            << (at < 0 ? now.config : p < now.records.size() ? Joined(now.records[p]) : "");
+      } else {
+        EXPECT_TRUE(is_old) << "step " << step << " saved before it was reached";
+      }
+    }
+    for (std::size_t p = 0; p < now.records.size(); ++p) {
+      if (saved[p]) continue;
+      if (p >= before_.records.size()) {
+        ADD_FAILURE() << "record " << p + 1 << " added by no step";
+      } else if (now.records[p] != before_.records[p]) {
+        ADD_FAILURE() << "record " << p + 1 << " changed by no step";
+      }
+    }
   }
 
   fs::path root_;
-  std::vector<std::vector<std::string>> shipped_;
+  State before_, after_;
+  std::set<std::string> fresh_files_;
+  std::vector<long> positions_;
 };
 
-TEST_P(KillTest, EveryCompletedRecordSurvivesAKillAndTheFilesPassTheCheck) {
-  // A whole session counts the events and must add every record.
+TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
+  // A whole session counts the events, saves every step and leaves the state after it.
   Fresh();
-  auto [code, events] = RunSession(0);
-  ASSERT_EQ(code, 0) << ReadFileBytes(root_ / "out.txt");
-  ASSERT_EQ(Completed(), kEntries);
-  ExpectEntries(kEntries);
+  before_ = Now();
+  for (const auto& e : fs::directory_iterator(Work())) fresh_files_.insert(e.path().filename().string());
+  const fs::path count_file = root_ / "events.txt";
+  ASSERT_EQ(RunWith(SessionKeys(), {"ZENITHARO_COUNT_EVENTS=" + count_file.string()}), 0)
+      << ReadFileBytes(root_ / "out.txt");
+  ASSERT_EQ(Completed(), static_cast<int>(S().steps.size()));
   ASSERT_EQ(CheckProblems(), "");
-  ASSERT_GT(events, 2 * kEntries);
+  after_ = Now();
+  FindPositions();
+  if (HasFatalFailure()) return;
+  const long events = std::atol(ReadFileBytes(count_file).c_str());
+  ASSERT_GT(events, 2 * static_cast<long>(S().steps.size()));
 
+  // The events to kill at: a seeded sample and the last ones, each once, in order.
   const char* seed_text = std::getenv("ZEN_KILL_SEED");
   const unsigned seed = seed_text ? static_cast<unsigned>(std::atol(seed_text)) : kSeed;
   std::mt19937 random(seed);
-  int interrupted = 0, out_of_step = 0;
-  for (int trial = 1; trial <= kTrials; ++trial) {
-    const long kill_after = 1 + static_cast<long>(random() % static_cast<unsigned long>(events));
-    SCOPED_TRACE("trial " + std::to_string(trial) + ", seed " + std::to_string(seed) + ", kill after event " +
-                 std::to_string(kill_after) + " of " + std::to_string(events));
+  std::set<long> kill_at;
+  for (int t = 0; t < kRandomTrials; ++t) kill_at.insert(1 + static_cast<long>(random() % static_cast<unsigned long>(events)));
+  for (long e = std::max(1L, events - kTailTrials + 1); e <= events; ++e) kill_at.insert(e);
+
+  int out_of_step = 0;
+  for (long at : kill_at) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at event " + std::to_string(at) + " of " +
+                 std::to_string(events));
     Fresh();
-    const int killed_code = RunSession(kill_after).first;
-    if (killed_code == 128 + SIGKILL) {
-      ++interrupted;
-    } else {
-      EXPECT_EQ(killed_code, 0);
-    }
+    ASSERT_EQ(RunWith(SessionKeys(), {"ZENITHARO_KILL_AT=" + std::to_string(at)}), 128 + SIGKILL)
+        << ReadFileBytes(root_ / "out.txt");
     const int completed = Completed();
     if (!CheckProblems().empty()) ++out_of_step;
     EXPECT_EQ(Reopen(), 0) << ReadFileBytes(root_ / "out.txt");
     EXPECT_EQ(CheckProblems(), "");
-    ExpectEntries(completed);
-    ExpectNoStrayFiles();
+    ExpectSteps(Now(), completed);
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
     if (HasFailure()) return;
   }
-  RecordProperty("interrupted", interrupted);
   RecordProperty("out_of_step", out_of_step);
-  EXPECT_GE(interrupted, kTrials / 2);
   EXPECT_GE(out_of_step, 1);
 }
 

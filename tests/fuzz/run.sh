@@ -14,7 +14,8 @@
 #   NAME.cpp      defines LLVMFuzzerTestOneInput (install a platform::MemoryFileSystem
 #                 so that no real file is touched);
 #   NAME.sources  the engine sources it links, one path from the repository root
-#                 a line ("#" starts a comment);
+#                 a line ("#" starts a comment); a line "-lNAME" links that
+#                 system library;
 # and seed inputs into tests/fuzz/corpus/NAME/ (a few small files; the run's
 # new findings go to the build folder, the committed seeds stay as they are).
 set -euo pipefail
@@ -39,15 +40,19 @@ for t in "${targets[@]}"; do
   src="$here/targets/$t.cpp"
   list="$here/targets/$t.sources"
   [ -f "$src" ] && [ -f "$list" ] || { echo "fuzz: no target $t" >&2; status=1; continue; }
-  sources=()
+  sources=(); libraries=()
   while read -r line; do
     line="${line%%#*}"; line="$(echo "$line" | tr -d '[:space:]')"
-    [ -n "$line" ] && sources+=("$root/$line")
+    case "$line" in
+      "") ;;
+      -l*) libraries+=("$line") ;;
+      *) sources+=("$root/$line") ;;
+    esac
   done < "$list"
   exe="$build/fuzz_$t"
   echo "fuzz: building $t"
   "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -fno-omit-frame-pointer -I"$root" "$src" "${sources[@]}" -o "$exe"
+    -fno-omit-frame-pointer -I"$root" "$src" "${sources[@]}" ${libraries[@]+"${libraries[@]}"} -o "$exe"
   corpus="$build/corpus_$t"
   mkdir -p "$corpus" "$build/artifacts_$t"
   seeds="$here/corpus/$t"

@@ -152,7 +152,7 @@ void DisplayDevice::LoadDefaultPalette() {
   MarkChanged();
 }
 
-// Native-size RGB picture of what the screen shows now.
+// Native-size RGB picture of what the screen shows now, row by row.
 RgbImage DisplayDevice::Render(bool blink_on, bool show_cursor) const {
   RgbImage image;
   image.width = Width();
@@ -165,34 +165,37 @@ RgbImage DisplayDevice::Render(bool blink_on, bool show_cursor) const {
     lut[i][1] = SixBitTo8(c.g);
     lut[i][2] = SixBitTo8(c.b);
   }
-  auto put = [&](int x, int y, int colour) {
-    std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    p[0] = lut[colour][0];
-    p[1] = lut[colour][1];
-    p[2] = lut[colour][2];
-  };
-  if (!IsText()) {
-    const std::uint8_t* page = pages_[visual_page_].data();
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) put(x, y, page[y * image.width + x] & 15);
-    }
-    return image;
-  }
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      TextCell cell = cells_[row * kTextColumns + column];
-      int fg = cell.attr & 15;
-      int bg = (cell.attr >> 4) & 7;
-      bool hidden = (cell.attr & 0x80) != 0 && !blink_on;
-      for (int line = 0; line < 16; ++line) {
-        std::uint8_t bits = hidden ? 0 : kFont8x16[cell.ch][line];
-        for (int dot = 0; dot < 8; ++dot) {
-          put(column * 8 + dot, row * 16 + line, (bits & (0x80 >> dot)) ? fg : bg);
-        }
-      }
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(image.width));
+  std::uint8_t* p = image.rgb.data();
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* row = ShownRow(y, blink_on, show_cursor, scratch.data());
+    for (int x = 0; x < image.width; ++x, p += 3) {
+      const std::uint8_t* c = lut[row[x] & 15];
+      p[0] = c[0];
+      p[1] = c[1];
+      p[2] = c[2];
     }
   }
-  if (show_cursor && blink_on && CursorVisible()) {
+  return image;
+}
+
+// Text mode: the scan line of each cell's glyph (blinking characters hidden in
+// the off phase), then the cursor's lines over its cell in the foreground colour.
+const std::uint8_t* DisplayDevice::ShownRow(int y, bool blink_on, bool show_cursor,
+                                            std::uint8_t* scratch) const {
+  if (!IsText()) return pages_[visual_page_].data() + static_cast<std::size_t>(y) * Width();
+  const int row = y / 16;
+  const int line = y % 16;
+  std::uint8_t* out = scratch;
+  for (int column = 0; column < kTextColumns; ++column, out += 8) {
+    TextCell cell = cells_[row * kTextColumns + column];
+    const std::uint8_t fg = cell.attr & 15;
+    const std::uint8_t bg = (cell.attr >> 4) & 7;
+    const bool hidden = (cell.attr & 0x80) != 0 && !blink_on;
+    const std::uint8_t bits = hidden ? 0 : kFont8x16[cell.ch][line];
+    for (int dot = 0; dot < 8; ++dot) out[dot] = (bits & (0x80 >> dot)) ? fg : bg;
+  }
+  if (show_cursor && blink_on && CursorVisible() && row == cursor_row_) {
     int start = cursor_start_ & 0x1F;
     int end = cursor_end_ & 0x1F;
     if (start <= 7 && end <= 7) {  // a CGA-style shape, scaled to the 16-line cell
@@ -201,14 +204,12 @@ RgbImage DisplayDevice::Render(bool blink_on, bool show_cursor) const {
     }
     start = std::min(start, 15);
     end = std::min(end, 15);
-    TextCell cell = CellAt(cursor_column_, cursor_row_);
-    for (int line = start; line <= end; ++line) {
-      for (int dot = 0; dot < 8; ++dot) {
-        put(cursor_column_ * 8 + dot, cursor_row_ * 16 + line, cell.attr & 15);
-      }
+    if (line >= start && line <= end) {
+      const std::uint8_t fg = CellAt(cursor_column_, cursor_row_).attr & 15;
+      std::fill(scratch + cursor_column_ * 8, scratch + cursor_column_ * 8 + 8, fg);
     }
   }
-  return image;
+  return scratch;
 }
 
 DisplayDevice& TheDisplay() {

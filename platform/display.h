@@ -130,6 +130,12 @@ class DisplayDevice {
   // text cursor; the cursor is drawn only when show_cursor is true and the
   // cursor is visible.
   RgbImage Render(bool blink_on = true, bool show_cursor = true) const;
+  // One pixel row (0..Height()-1) of that picture as palette entry numbers:
+  // the visual page's row itself in the graphics modes; in text mode the row is
+  // made in `scratch` (Width() bytes) and that is returned. Hosts that convert
+  // only the rows that changed read the screen through this.
+  const std::uint8_t* ShownRow(int y, bool blink_on, bool show_cursor,
+                               std::uint8_t* scratch) const;
 
   // Bumped by every change; hosts compare it to decide whether to present.
   std::uint64_t ChangeCount() const { return change_count_; }

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/sdl/window_frame.h"
 
 namespace platform {
 
@@ -16,8 +18,15 @@ namespace {
 constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
 constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
-constexpr Uint32 kIdleWaitMs = 10;   // an idle poll sleeps this long at most
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
+
+// Milliseconds until just after the clock's next whole second: an idle poll
+// sleeps no longer, so that a screen that follows the clock sees each second.
+Uint32 MsToNextSecond() {
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  return static_cast<Uint32>(1000 - ts.tv_nsec / 1'000'000) + 1;
+}
 
 // The window host. Purpose: show the display device in a window, turn the
 // window's keyboard events into DOS key codes, give real time.
@@ -44,12 +53,18 @@ class SdlHost : public Host {
   // returns the milliseconds until a present may be due again.
   Uint32 PresentIfDue(bool force = false);
   void Present();
+  SDL_Surface* DrawingSurface(SDL_Surface* window_surface);
   void WaitEvents(Uint32 timeout_ms);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0, texture_height_ = 0;
+  // The window's pixels are written straight into its surface when that has
+  // 8-bit components in 32 bits, else into `shadow_` and blitted from there.
+  SDL_Surface* shadow_ = nullptr;
+  SDL_Surface* last_surface_ = nullptr;
+  int last_surface_w_ = 0, last_surface_h_ = 0;
+  WindowFrame frame_;
+  std::vector<FrameRect> changed_;
+  std::vector<SDL_Rect> rects_;
   Uint32 refresh_ms_ = 16;
   Uint32 last_present_ = 0;
   std::uint64_t presented_change_ = ~0ULL;
@@ -59,8 +74,7 @@ class SdlHost : public Host {
 };
 
 SdlHost::~SdlHost() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -81,7 +95,12 @@ bool SdlHost::Open(std::string& error) {
     error = "no display found";
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // On X11 the window's surface goes to the server as shared-memory images of
+  // just the rectangles that changed; SDL's default there, a GL texture of the
+  // whole window drawn at each present, costs a software renderer a lot.
+  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // The largest whole multiple of 640x480 that fits the desktop, at most 2.
   int scale = 1;
   SDL_DisplayMode mode;
@@ -97,38 +116,76 @@ bool SdlHost::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kLogicalWidth, kLogicalHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
+  if (SDL_GetWindowSurface(window_) == nullptr) {
     error = SDL_GetError();
     return false;
   }
-  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   SDL_StartTextInput();
   Present();
   return true;
 }
 
+// Converts what changed since the last present into the window's surface and
+// sends just those rectangles to the screen.
 void SdlHost::Present() {
   const DisplayDevice& d = TheDisplay();
   const bool blink = BlinkPhase();
-  RgbImage image = d.Render(blink, true);
-  if (texture_ == nullptr || texture_width_ != image.width || texture_height_ != image.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
-    texture_width_ = image.width;
-    texture_height_ = image.height;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface != nullptr) {
+    // A new surface (the window was resized) starts with nothing on it.
+    if (needs_redraw_ || surface != last_surface_ || surface->w != last_surface_w_ ||
+        surface->h != last_surface_h_) {
+      frame_.Invalidate();
+    }
+    last_surface_ = surface;
+    last_surface_w_ = surface->w;
+    last_surface_h_ = surface->h;
+    SDL_Surface* drawn = DrawingSurface(surface);
+    if (drawn != nullptr && SDL_LockSurface(drawn) == 0) {
+      FrameTarget target;
+      target.pixels = static_cast<std::uint32_t*>(drawn->pixels);
+      target.width = drawn->w;
+      target.height = drawn->h;
+      target.pitch = drawn->pitch / 4;
+      target.r_shift = drawn->format->Rshift;
+      target.g_shift = drawn->format->Gshift;
+      target.b_shift = drawn->format->Bshift;
+      target.opaque = drawn->format->Amask;
+      frame_.Update(d, blink, target, changed_);
+      SDL_UnlockSurface(drawn);
+      rects_.clear();
+      for (const FrameRect& r : changed_) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+      if (drawn != surface) {
+        for (const SDL_Rect& r : rects_) {
+          SDL_Rect from = r, to = r;
+          SDL_BlitSurface(drawn, &from, surface, &to);
+        }
+      }
+      if (!rects_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+      }
+    }
   }
-  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
   last_present_ = SDL_GetTicks();
   presented_change_ = d.ChangeCount();
   presented_blink_ = blink;
   needs_redraw_ = false;
+}
+
+// The surface the frame is drawn in: the window's own when its format is 32
+// bits with 8-bit components, else a 32-bit copy of its size.
+SDL_Surface* SdlHost::DrawingSurface(SDL_Surface* window_surface) {
+  const SDL_PixelFormat* f = window_surface->format;
+  if (f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0) {
+    return window_surface;
+  }
+  if (shadow_ == nullptr || shadow_->w != window_surface->w || shadow_->h != window_surface->h) {
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
+                                             SDL_PIXELFORMAT_XRGB8888);
+    frame_.Invalidate();
+  }
+  return shadow_;
 }
 
 Uint32 SdlHost::PresentIfDue(bool force) {
@@ -159,7 +216,7 @@ void SdlHost::PollInput(bool idle) {
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   Uint32 wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
-    WaitEvents(std::min(wait, kIdleWaitMs));
+    WaitEvents(std::min(wait, MsToNextSecond()));
     PresentIfDue();
   }
 }
@@ -235,8 +292,21 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       RequestQuit();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
-      needs_redraw_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestQuit();
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          needs_redraw_ = true;  // the window's pixels must be sent again
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -1,0 +1,151 @@
+// The window's picture, converted only where the screen changed.
+#include "platform/sdl/window_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int kFrameWidth = 640;  // the 4:3 frame every mode is shown in; a
+constexpr int kFrameHeight = 480; // screen row is always 640 pixels wide
+
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// In: two rows of n bytes. Out: false when they are equal, else true with the
+// first and last index where they differ.
+bool ChangedSpan(const std::uint8_t* a, const std::uint8_t* b, int n, int& first, int& last) {
+  if (std::memcmp(a, b, static_cast<std::size_t>(n)) == 0) return false;
+  int i = 0;
+  while (i + 8 <= n && Load64(a + i) == Load64(b + i)) i += 8;
+  while (a[i] == b[i]) ++i;
+  int j = n;
+  while (j - 8 >= i && Load64(a + j - 8) == Load64(b + j - 8)) j -= 8;
+  while (a[j - 1] == b[j - 1]) --j;
+  first = i;
+  last = j - 1;
+  return true;
+}
+
+// Writes pixels first..last of a screen row into a buffer row, each pixel
+// `scale` buffer pixels wide starting at column ox + x * scale; columns outside
+// 0..width-1 are left out.
+void ConvertSpan(const std::uint8_t* row, int first, int last, int scale, int ox,
+                 const std::uint32_t* colours, std::uint32_t* out, int width) {
+  const bool clipped = ox < 0 || ox + kFrameWidth * scale > width;
+  if (!clipped && scale == 1) {
+    std::uint32_t* o = out + ox;
+    for (int x = first; x <= last; ++x) o[x] = colours[row[x] & 15];
+    return;
+  }
+  for (int x = first; x <= last; ++x) {
+    const std::uint32_t c = colours[row[x] & 15];
+    const int tx = ox + x * scale;
+    for (int k = 0; k < scale; ++k) {
+      if (!clipped || (tx + k >= 0 && tx + k < width)) out[tx + k] = c;
+    }
+  }
+}
+
+}  // namespace
+
+void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const FrameTarget& target,
+                         std::vector<FrameRect>& changed) {
+  changed.clear();
+  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return;
+  const int width = device.Width();
+  const int height = device.Height();
+
+  Setting now;
+  now.mode = device.Mode();
+  now.visual_page = device.VisualPage();
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const Rgb6 c = device.EntryColour(i);
+    now.colours[i] = (std::uint32_t{SixBitTo8(c.r)} << target.r_shift) |
+                     (std::uint32_t{SixBitTo8(c.g)} << target.g_shift) |
+                     (std::uint32_t{SixBitTo8(c.b)} << target.b_shift) | target.opaque;
+  }
+  now.pixels = target.pixels;
+  now.width = target.width;
+  now.height = target.height;
+  now.pitch = target.pitch;
+  const bool full = !valid_ || !(now == setting_);
+  setting_ = now;
+  valid_ = true;
+
+  // 1. The screen rows that changed, and the span of each.
+  shown_.resize(static_cast<std::size_t>(width) * height);
+  scratch_.resize(static_cast<std::size_t>(width));
+  first_.assign(static_cast<std::size_t>(height), 1);
+  last_.assign(static_cast<std::size_t>(height), 0);
+  bool any = full;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = device.ShownRow(y, blink_on, true, scratch_.data());
+    std::uint8_t* old = shown_.data() + static_cast<std::size_t>(y) * width;
+    int first = 0, last = width - 1;
+    if (full || ChangedSpan(row, old, width, first, last)) {
+      std::memcpy(old + first, row + first, static_cast<std::size_t>(last - first + 1));
+      first_[y] = first;
+      last_[y] = last;
+      any = true;
+    }
+  }
+  if (!any) return;
+
+  // 2. Their buffer rows: each logical line shows one screen row; a buffer row
+  // that shows the same screen row as the one above it is a copy of it.
+  const int scale = std::max(1, std::min(target.width / kFrameWidth, target.height / kFrameHeight));
+  const int ox = (target.width - kFrameWidth * scale) / 2;
+  const int oy = (target.height - kFrameHeight * scale) / 2;
+  if (full) {
+    for (int ty = 0; ty < target.height; ++ty) {
+      std::uint32_t* out = target.pixels + static_cast<std::size_t>(ty) * target.pitch;
+      std::fill(out, out + target.width, target.opaque);
+    }
+  }
+  FrameRect run;
+  auto close_run = [&] {
+    if (run.h > 0 && !full) changed.push_back(run);
+    run = FrameRect{};
+  };
+  int previous_row = -1;
+  const std::uint32_t* previous_out = nullptr;
+  for (int fy = 0; fy < kFrameHeight * scale; ++fy) {
+    const int ty = oy + fy;
+    if (ty < 0 || ty >= target.height) continue;
+    const int sy = fy / scale * height / kFrameHeight;
+    const int x_lo = std::max(ox + first_[sy] * scale, 0);
+    const int x_hi = std::min(ox + (last_[sy] + 1) * scale - 1, target.width - 1);
+    if (first_[sy] > last_[sy] || x_lo > x_hi) {
+      close_run();
+      previous_row = -1;
+      continue;
+    }
+    std::uint32_t* out = target.pixels + static_cast<std::size_t>(ty) * target.pitch;
+    if (sy == previous_row) {
+      std::memcpy(out + x_lo, previous_out + x_lo, static_cast<std::size_t>(x_hi - x_lo + 1) * 4);
+    } else {
+      ConvertSpan(shown_.data() + static_cast<std::size_t>(sy) * width, first_[sy], last_[sy], scale,
+                  ox, now.colours, out, target.width);
+    }
+    previous_row = sy;
+    previous_out = out;
+    if (run.h == 0) {
+      run = FrameRect{x_lo, ty, x_hi - x_lo + 1, 1};
+    } else {
+      const int right = std::max(run.x + run.w - 1, x_hi);
+      run.x = std::min(run.x, x_lo);
+      run.w = right - run.x + 1;
+      ++run.h;
+    }
+  }
+  close_run();
+  if (full) changed.push_back(FrameRect{0, 0, target.width, target.height});
+}
+
+}  // namespace platform

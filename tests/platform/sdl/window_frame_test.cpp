@@ -1,0 +1,231 @@
+// The window host's picture: a full conversion shows the screen in the scaled,
+// centred 4:3 frame; updates after random drawing convert only what changed,
+// and the buffer then equals a full conversion, with every written pixel inside
+// the rectangles reported.
+#include "platform/sdl/window_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/textscreen.h"
+
+namespace platform {
+namespace {
+
+// A buffer of the window's size; rows padded so that pitch and width differ.
+struct Buffer {
+  Buffer(int width, int height, int r_shift = 16, int g_shift = 8, int b_shift = 0) {
+    pixels.assign(static_cast<std::size_t>(width + 3) * height, 0x12345678);
+    target.pixels = pixels.data();
+    target.width = width;
+    target.height = height;
+    target.pitch = width + 3;
+    target.r_shift = r_shift;
+    target.g_shift = g_shift;
+    target.b_shift = b_shift;
+    target.opaque = 0xFF000000u;
+  }
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * target.pitch + x]; }
+  std::vector<std::uint32_t> pixels;
+  FrameTarget target;
+};
+
+// What the buffer must hold: the device's own rendering, each 640x480 frame
+// pixel (x, y) showing source pixel (x, y * height / 480), scaled by the
+// largest whole factor that fits, centred, black around it.
+std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, int tx, int ty) {
+  const int s = std::max(1, std::min(t.width / 640, t.height / 480));
+  const int fx = tx - (t.width - 640 * s) / 2;
+  const int fy = ty - (t.height - 480 * s) / 2;
+  if (fx < 0 || fy < 0 || fx >= 640 * s || fy >= 480 * s) return t.opaque;
+  const int sx = fx / s;
+  const int sy = fy / s * screen.height / 480;
+  const std::uint8_t* p = &screen.rgb[(static_cast<std::size_t>(sy) * screen.width + sx) * 3];
+  return (std::uint32_t{p[0]} << t.r_shift) | (std::uint32_t{p[1]} << t.g_shift) |
+         (std::uint32_t{p[2]} << t.b_shift) | t.opaque;
+}
+
+// Number of buffer pixels that differ from the full conversion (the first one reported).
+int Mismatches(const Buffer& b, bool blink) {
+  const RgbImage screen = TheDisplay().Render(blink, true);
+  int n = 0;
+  for (int y = 0; y < b.target.height; ++y)
+    for (int x = 0; x < b.target.width; ++x)
+      if (b.At(x, y) != ExpectedAt(screen, b.target, x, y)) {
+        if (n++ == 0) ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+      }
+  return n;
+}
+
+bool Inside(const std::vector<FrameRect>& rects, int x, int y) {
+  for (const FrameRect& r : rects)
+    if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+  return false;
+}
+
+// Pixels that changed from `before` but lie outside every reported rectangle.
+int UnreportedChanges(const Buffer& before, const Buffer& after, const std::vector<FrameRect>& rects) {
+  int n = 0;
+  for (int y = 0; y < after.target.height; ++y)
+    for (int x = 0; x < after.target.width; ++x)
+      n += before.At(x, y) != after.At(x, y) && !Inside(rects, x, y);
+  return n;
+}
+
+// Draws a few random things on the current screen: primitives, text, images
+// moved, bytes written straight into the page, now and then a palette change
+// or a page flip; in text mode cells with and without blinking, cursor moves.
+void DrawRandomly(std::mt19937& rng) {
+  auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  if (InTextMode()) {
+    for (int k = r(1, 3); k > 0; --k) {
+      WriteTextAt(r(1, 75), r(1, 25), std::string(static_cast<std::size_t>(r(1, 5)), static_cast<char>(r(33, 250))),
+                  static_cast<std::uint8_t>(r(0, 255)));
+    }
+    if (r(0, 3) == 0) GotoXY(r(1, 80), r(1, 25));
+    if (r(0, 5) == 0) SetCursorShape(r(0, 7), 7);
+    return;
+  }
+  SetColor(r(0, 15));
+  SetFillStyle(FillPattern::Solid, r(0, 15));
+  switch (r(0, 8)) {
+    case 0: Bar(r(-20, 640), r(-20, 480), r(0, 660), r(0, 500)); break;
+    case 1: Line(r(-50, 700), r(-50, 500), r(-50, 700), r(-50, 500)); break;
+    case 2: Circle(r(0, 639), r(0, 479), r(1, 60)); break;
+    case 3: FillEllipse(r(0, 639), r(0, 479), r(1, 40), r(1, 40)); break;
+    case 4: PutPixel(r(0, 639), r(0, 479), r(0, 15)); break;
+    case 5: DrawText(r(-10, 630), r(-10, 470), "Jupiter 12:34"); break;
+    case 6: {
+      const PixelImage cell = GetImage(r(0, 600), r(0, 300), r(0, 600), r(0, 300));
+      PutImage(r(-5, 630), r(-5, 340), cell);
+      break;
+    }
+    case 7: {  // straight into the page, as a picture that mirrors its rows does
+      std::uint8_t* page = TheDisplay().ActivePixels();
+      const int y = r(0, TheDisplay().Height() - 1);
+      const int x = r(0, 600);
+      std::fill(page + y * 640 + x, page + y * 640 + x + r(1, 39), static_cast<std::uint8_t>(r(0, 15)));
+      break;
+    }
+    default:
+      if (r(0, 1) == 0) SetPaletteRgb(r(0, 15), r(0, 63), r(0, 63), r(0, 63));
+      if (TheDisplay().PageCount() == 2) {
+        SetActivePage(r(0, 1));
+        if (r(0, 1) == 0) SetVisualPage(r(0, 1));
+      }
+      break;
+  }
+}
+
+class WindowFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetPlatform(); }
+};
+
+TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
+  struct Case {
+    const char* what;
+    int mode;  // 0 text, 1 640x350, 2 640x480
+    int width, height;
+    int r_shift, b_shift;
+  };
+  for (const Case c : {Case{"480 lines", 2, 640, 480, 16, 0}, Case{"350 lines stretched", 1, 640, 480, 16, 0},
+                       Case{"text", 0, 640, 480, 16, 0}, Case{"doubled", 2, 1280, 960, 16, 0},
+                       Case{"letterboxed", 1, 1000, 700, 16, 0}, Case{"doubled, letterboxed", 0, 1400, 1000, 16, 0},
+                       Case{"blue in the low bits swapped", 2, 700, 500, 0, 16}}) {
+    SCOPED_TRACE(c.what);
+    ResetPlatform();
+    std::mt19937 rng(7);
+    if (c.mode != 0) SetGraphicsMode(c.mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+    for (int i = 0; i < 60; ++i) DrawRandomly(rng);
+    if (c.mode == 0) WriteTextAt(3, 4, "blinking", 0x8E);
+    for (bool blink : {true, false}) {
+      Buffer b(c.width, c.height, c.r_shift, 8, c.b_shift);
+      WindowFrame frame;
+      std::vector<FrameRect> changed;
+      frame.Update(TheDisplay(), blink, b.target, changed);
+      EXPECT_EQ(Mismatches(b, blink), 0) << "blink " << blink;
+      EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, c.width, c.height}}));
+    }
+  }
+}
+
+TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
+  struct Case {
+    const char* what;
+    int width, height;
+  };
+  for (const Case c : {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960}, Case{"letterboxed", 1003, 777}}) {
+    SCOPED_TRACE(c.what);
+    ResetPlatform();
+    std::mt19937 rng(11);
+    Buffer b(c.width, c.height);
+    WindowFrame frame;
+    std::vector<FrameRect> changed;
+    bool blink = true;
+    for (int round = 0; round < 240; ++round) {
+      // Now and then a mode set; in text mode the blink phase turns.
+      if (round % 80 == 0) {
+        const int mode = round / 80 % 3;
+        if (mode == 0) RestoreTextMode();
+        else SetGraphicsMode(mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+      }
+      for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) DrawRandomly(rng);
+      if (round % 7 == 0) blink = !blink;
+      const Buffer before = b;
+      frame.Update(TheDisplay(), blink, b.target, changed);
+      ASSERT_EQ(Mismatches(b, blink), 0) << "round " << round;
+      ASSERT_EQ(UnreportedChanges(before, b, changed), 0) << "round " << round;
+    }
+  }
+}
+
+TEST_F(WindowFrameTest, OnlyTheChangedPixelsAreWritten) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<FrameRect> want;
+  };
+  for (const Case& c : {Case{"640x480", 640, 480, {{100, 200, 1, 1}, {300, 202, 11, 3}}},
+                        Case{"doubled", 1280, 960, {{200, 400, 2, 2}, {600, 404, 22, 6}}},
+                        Case{"letterboxed", 700, 500, {{130, 210, 1, 1}, {330, 212, 11, 3}}}}) {
+    SCOPED_TRACE(c.what);
+    ResetPlatform();
+    SetGraphicsMode(GraphicsMode::Vga640x480);
+    Buffer b(c.width, c.height);
+    WindowFrame frame;
+    std::vector<FrameRect> changed;
+    frame.Update(TheDisplay(), true, b.target, changed);
+    frame.Update(TheDisplay(), true, b.target, changed);
+    EXPECT_TRUE(changed.empty()) << "nothing drawn, nothing written";
+    PutPixel(100, 200, 4);
+    SetFillStyle(FillPattern::Solid, 2);
+    Bar(300, 202, 310, 204);
+    PutPixel(305, 203, 0);  // drawn twice, black again: the same pixels stay in the rectangle
+    frame.Update(TheDisplay(), true, b.target, changed);
+    EXPECT_EQ(changed, c.want);
+    EXPECT_EQ(Mismatches(b, true), 0);
+  }
+}
+
+TEST_F(WindowFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
+  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetFillStyle(FillPattern::Solid, 9);
+  Bar(10, 10, 200, 100);
+  Buffer b(800, 600);
+  WindowFrame frame;
+  std::vector<FrameRect> changed;
+  frame.Update(TheDisplay(), true, b.target, changed);
+  std::fill(b.pixels.begin(), b.pixels.end(), 0u);
+  frame.Invalidate();
+  frame.Update(TheDisplay(), true, b.target, changed);
+  EXPECT_EQ(Mismatches(b, true), 0);
+  EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, 800, 600}}));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,90 @@
+// Opens the window host, draws in each mode with a present after every few
+// primitives, and after each mode reads the window's pixels back from the X
+// server: they must equal the display's own rendering in the 4:3 frame.
+// Exit code 0 when they do. Run by sdl_picture.sh on a virtual X server.
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/textscreen.h"
+
+// Last: Xlib's macros (CursorShape, None, ...) would clash with the names above.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace platform;
+
+// Pixels of the window that differ from the display's rendering (the window
+// is 640x480: each frame line y shows screen row y * height / 480).
+int Mismatches(Display* x, Window w) {
+  XImage* image = XGetImage(x, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  const RgbImage screen = TheDisplay().Render(true, true);
+  int n = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int col = 0; col < 640; ++col) {
+      const unsigned long p = XGetPixel(image, col, y);
+      const std::uint8_t* want = &screen.rgb[(static_cast<std::size_t>(y * screen.height / 480) * 640 + col) * 3];
+      n += ((p >> 16) & 0xFF) != want[0] || ((p >> 8) & 0xFF) != want[1] || (p & 0xFF) != want[2];
+    }
+  XDestroyImage(image);
+  return n;
+}
+
+}  // namespace
+
+int main() {
+  std::string error;
+  std::unique_ptr<Host> host = CreateSdlHost(error);
+  if (!host) {
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    return 1;
+  }
+  InstallHost(std::move(host));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* sdl_window = SDL_GetWindowFromID(1);
+  if (sdl_window == nullptr || !SDL_GetWindowWMInfo(sdl_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    std::fprintf(stderr, "not an X11 window\n");
+    return 1;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  SleepMs(300);  // the window is mapped and shown
+  std::mt19937 rng(5);
+  auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int failures = 0;
+  for (int mode = 0; mode < 3; ++mode) {
+    if (mode == 0) RestoreTextMode();
+    else SetGraphicsMode(mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+    for (int round = 0; round < 150; ++round) {
+      if (mode == 0) {
+        WriteTextAt(r(1, 75), r(1, 25), "Mars", static_cast<std::uint8_t>(r(1, 127)));
+      } else {
+        SetFillStyle(FillPattern::Solid, r(0, 15));
+        Bar(r(0, 639), r(0, 479), r(0, 639), r(0, 479));
+        SetColor(r(0, 15));
+        Line(r(0, 639), r(0, 479), r(0, 639), r(0, 479));
+        DrawText(r(0, 600), r(0, 470), "Saturn");
+        if (round % 40 == 39) SetPaletteRgb(r(0, 15), r(0, 63), r(0, 63), r(0, 63));
+      }
+      PresentNow();
+    }
+    SetCursorShape(32, 0);  // no blinking cursor in text mode: the phase is the host's
+    PresentNow();
+    const int n = Mismatches(x, info.info.x11.window);
+    std::printf("mode %d: %d pixels differ\n", mode, n);
+    failures += n != 0;
+  }
+  XCloseDisplay(x);
+  InstallHost(nullptr);
+  return failures == 0 ? 0 : 1;
+}

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -19,37 +22,96 @@ std::uint32_t Rd32(const std::uint8_t* p) {
 
 using Page = std::array<std::uint8_t, kTbxPageSize>;
 
+// Files up to this size are read whole, in one read; larger ones page by page.
+constexpr std::uint64_t kWholeFileLimit = 64u << 20;
+
 // The file's pages, read straight from disk.
 class PageReader {
  public:
   explicit PageReader(const std::string& name) : file_(name) {
     if (file_.ResetReadOnly()) size_ = file_.Size();
     status_ = platform::TakeIoStatus();
+    if (status_ == 0 && size_ <= kWholeFileLimit) {
+      whole_.resize(static_cast<std::size_t>(size_));
+      file_.ReadExact(whole_.data(), whole_.size());
+      if (platform::TakeIoStatus() == 0) held_ = true;
+    }
   }
   std::uint64_t Size() const { return size_; }
   int Status() const { return status_; }
   bool Read(std::uint64_t page, Page* out) {
     out->fill(0);
     if (status_ != 0 || (page + 1) * kTbxPageSize > size_) return false;
-    file_.Seek(page * kTbxPageSize);
-    file_.ReadExact(out->data(), out->size());
-    return platform::TakeIoStatus() == 0;
+    return ReadAt(page * kTbxPageSize, out->data(), out->size());
   }
   // The free-list link at the start of a page (a freed page that was never
   // written in full holds just these 4 bytes).
   bool ReadLink(std::uint64_t page, std::uint32_t* link) {
     std::uint8_t b[4] = {};
     if (status_ != 0 || page * kTbxPageSize + 4 > size_) return false;
-    file_.Seek(page * kTbxPageSize);
-    file_.ReadExact(b, 4);
+    if (!ReadAt(page * kTbxPageSize, b, 4)) return false;
     *link = Rd32(b);
-    return platform::TakeIoStatus() == 0;
+    return true;
   }
 
  private:
+  bool ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t n) {
+    if (held_) {
+      std::memcpy(out, whole_.data() + position, n);
+      return true;
+    }
+    file_.Seek(position);
+    file_.ReadExact(out, n);
+    return platform::TakeIoStatus() == 0;
+  }
+
   platform::File file_;
   std::uint64_t size_ = 0;
   int status_ = 0;
+  bool held_ = false;  // the whole file is in whole_
+  std::vector<std::uint8_t> whole_;
+};
+
+// The keys of all records of the data file, read in record order in blocks.
+// A record whose key cannot be read keeps the error code (and the error is
+// taken); after a failed block read the keys are read record by record, so
+// that every record that can be read still is.
+class RecordKeys {
+ public:
+  RecordKeys(TbxIndex& index, std::int32_t records) : start_(static_cast<std::size_t>(records) + 2, 0) {
+    TbxIndex::RecordKeyReader reader(index);
+    bool blocks = true;
+    for (std::int32_t r = 1; r <= records; ++r) {
+      std::string key = blocks ? reader.KeyOf(r) : index.KeyOf(r);
+      if (PeekDbError() != 0 && blocks) {
+        TakeDbError();
+        TakeDbErrorFile();
+        blocks = false;
+        key = index.KeyOf(r);
+      }
+      if (PeekDbError() != 0) {
+        errors_.emplace_back(r, TakeDbError());
+        TakeDbErrorFile();
+        key.clear();
+      }
+      keys_ += key;
+      start_[static_cast<std::size_t>(r) + 1] = keys_.size();
+    }
+  }
+  std::string_view Key(std::int32_t record) const {
+    std::size_t r = static_cast<std::size_t>(record);
+    return std::string_view(keys_).substr(start_[r], start_[r + 1] - start_[r]);
+  }
+  // The error met reading the record's key, 0 when none.
+  int Error(std::int32_t record) const {
+    auto it = std::lower_bound(errors_.begin(), errors_.end(), std::make_pair(record, 0));
+    return it != errors_.end() && it->first == record ? it->second : 0;
+  }
+
+ private:
+  std::string keys_;               // the keys one after another
+  std::vector<std::size_t> start_;  // record r's key is keys_[start_[r], start_[r + 1])
+  std::vector<std::pair<std::int32_t, int>> errors_;  // (record, error), by record
 };
 
 }  // namespace
@@ -98,11 +160,13 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
   bool with_keys = data != nullptr && data->IsOpen();
   std::int32_t records = data != nullptr ? data->RecordCount() : 0;
   if (!with_keys) report("data file not open: keys and records not checked");
+  std::unique_ptr<RecordKeys> keys;
+  if (with_keys) keys = std::make_unique<RecordKeys>(index, records);
   std::vector<int> seen(static_cast<std::size_t>(records > 0 ? records : 0) + 1, 0);
   std::vector<std::uint8_t> owner(static_cast<std::size_t>(last) + 1, 0);  // 1 tree, 2 free
   int leaf_depth = -1;
   bool have_previous = false;
-  std::string previous;
+  std::string_view previous;
   std::int32_t previous_record = 0;
 
   std::function<void(std::uint32_t, int)> visit = [&](std::uint32_t page, int depth) {
@@ -147,31 +211,31 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       }
       if (i == n) break;
       const std::uint8_t* slot = node.data() + 32 * (i + 1);
-      std::string entry = where + " entry " + std::to_string(i + 1);
+      auto entry_name = [&] { return where + " entry " + std::to_string(i + 1); };
       int length = slot[0];
       if (length > kTbxMaxKey) {
-        report(entry + ": key of " + std::to_string(length) + " characters");
+        report(entry_name() + ": key of " + std::to_string(length) + " characters");
         length = kTbxMaxKey;
       }
-      std::string stored(reinterpret_cast<const char*>(slot + 1), static_cast<std::size_t>(length));
+      std::string_view stored(reinterpret_cast<const char*>(slot + 1), static_cast<std::size_t>(length));
       std::int32_t record = static_cast<std::int32_t>(Rd32(slot + 28));
       if (record < 1 || record > records) {
-        report(entry + ": record " + std::to_string(record) + " outside 1.." + std::to_string(records));
+        report(entry_name() + ": record " + std::to_string(record) + " outside 1.." + std::to_string(records));
         continue;
       }
       ++seen[static_cast<std::size_t>(record)];
       if (!with_keys) continue;
-      std::string full = index.KeyOf(record);
-      if (PeekDbError() != 0) {
-        report(entry + ": key of record " + std::to_string(record) + " unreadable (error " +
-               std::to_string(TakeDbError()) + ")");
-        TakeDbErrorFile();
+      if (int error = keys->Error(record); error != 0) {
+        report(entry_name() + ": key of record " + std::to_string(record) + " unreadable (error " + std::to_string(error) +
+               ")");
         continue;
       }
+      std::string_view full = keys->Key(record);
       if (full.substr(0, kTbxMaxKey) != stored)
-        report(entry + ": stored key differs from the key of record " + std::to_string(record));
-      if (have_previous && CompareKeys(previous, full) > 0)
-        report(entry + ": key of record " + std::to_string(record) + " sorts before that of record " +
+        report(entry_name() + ": stored key differs from the key of record " + std::to_string(record));
+      // Byte-wise on unsigned bytes, a proper prefix first, as CompareKeys.
+      if (have_previous && previous.compare(full) > 0)
+        report(entry_name() + ": key of record " + std::to_string(record) + " sorts before that of record " +
                std::to_string(previous_record));
       previous = full;
       previous_record = record;

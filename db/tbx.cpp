@@ -16,8 +16,11 @@ constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
 constexpr int kSlot = 32;
 // Offsets in the header.
 constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
-// How far the cache may grow during a rebuild (the memory it may take).
-constexpr std::size_t kCacheGrowthLimit = 16384;
+// How far the cache may grow during a rebuild: 64 MiB of pages, which holds
+// the whole tree of about 1,300,000 keys, so that a rebuild up to that size
+// writes every page once, in the final flush.
+constexpr std::size_t kCacheGrowthBytes = std::size_t{64} << 20;
+constexpr std::size_t kCacheGrowthLimit = kCacheGrowthBytes / kTbxPageSize;
 // The most pages a file may have (4 GB); a header beyond it is damaged.
 constexpr std::uint32_t kMaxPages = 1u << 22;
 
@@ -321,24 +324,51 @@ void TbxIndex::ResetHeaderTree() {
 
 // --- Page cache ------------------------------------------------------------------------
 
-void TbxIndex::Unlink(int e) {
-  CacheEntry& c = cache_[e];
-  if (c.newer >= 0) cache_[c.newer].older = c.older; else if (newest_ == e) newest_ = c.older;
-  if (c.older >= 0) cache_[c.older].newer = c.newer; else if (oldest_ == e) oldest_ = c.newer;
-  c.newer = c.older = -1;
+// Takes cache entry e out of a chain (the use order or the reuse chain).
+void TbxIndex::Unlink(Chain& chain, Links CacheEntry::*links, int e) {
+  Links& l = cache_[e].*links;
+  if (l.newer >= 0) (cache_[l.newer].*links).older = l.older; else if (chain.newest == e) chain.newest = l.older;
+  if (l.older >= 0) (cache_[l.older].*links).newer = l.newer; else if (chain.oldest == e) chain.oldest = l.newer;
+  l.newer = l.older = -1;
 }
 
-// Puts cache entry e at the front of the use order (the most recent).
-void TbxIndex::LinkFront(int e) {
-  CacheEntry& c = cache_[e];
-  c.newer = -1;
-  c.older = newest_;
-  if (newest_ >= 0) cache_[newest_].newer = e;
-  newest_ = e;
-  if (oldest_ < 0) oldest_ = e;
+// Puts cache entry e at the front of a chain (the most recent).
+void TbxIndex::LinkFront(Chain& chain, Links CacheEntry::*links, int e) {
+  Links& l = cache_[e].*links;
+  l.newer = -1;
+  l.older = chain.newest;
+  if (chain.newest >= 0) (cache_[chain.newest].*links).newer = e;
+  chain.newest = e;
+  if (chain.oldest < 0) chain.oldest = e;
 }
 
-std::uint32_t TbxIndex::PageOfNewest() const { return newest_ >= 0 ? cache_[newest_].page : 0; }
+// Entry e was just used: it goes to the front of the use order, and of the
+// reuse chain when it is in that.
+void TbxIndex::Touch(int e) {
+  if (used_.newest != e) {
+    Unlink(used_, &CacheEntry::use, e);
+    LinkFront(used_, &CacheEntry::use, e);
+  }
+  if (cache_[e].reusable && reusable_.newest != e) {
+    Unlink(reusable_, &CacheEntry::reuse, e);
+    LinkFront(reusable_, &CacheEntry::reuse, e);
+  }
+}
+
+// Puts entry e in the reuse chain (at the front) when it is in use, clean and
+// unpinned, and takes it out otherwise. The chain spares the search for a
+// reusable page through the whole cache: its oldest entry is the clean
+// unpinned page that has gone longest without use or without being written.
+void TbxIndex::UpdateReuse(int e) {
+  CacheEntry& c = cache_[e];
+  bool reusable = e < in_use_ && c.clean && !c.pinned;
+  if (reusable == c.reusable) return;
+  c.reusable = reusable;
+  if (reusable) LinkFront(reusable_, &CacheEntry::reuse, e);
+  else Unlink(reusable_, &CacheEntry::reuse, e);
+}
+
+std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_[used_.newest].page : 0; }
 
 // Writes a cache entry's page and marks it clean; last page follows a page
 // written just past it. False on an I/O failure (the code is then set).
@@ -359,10 +389,10 @@ bool TbxIndex::WriteEntry(int e) {
 bool TbxIndex::MakeRoom(int* chosen) {
   for (;;) {
     int pick = -1;
-    for (int x = oldest_; x >= 0; x = cache_[x].newer)
+    for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
       if (!cache_[x].pinned && cache_[x].page <= LastPage() + 1) { pick = x; break; }
     if (pick < 0)
-      for (int x = oldest_; x >= 0; x = cache_[x].newer)
+      for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
         if (!cache_[x].clean && cache_[x].page <= LastPage() + 1) { pick = x; break; }
     if (pick < 0) {
       SetDbError(kDbNoMemory);
@@ -376,13 +406,12 @@ bool TbxIndex::MakeRoom(int* chosen) {
   }
 }
 
-// Sets an entry's flags, keeping count of the clean unpinned ones.
+// Sets an entry's flags, keeping the reuse chain in step.
 void TbxIndex::Mark(int e, bool clean, bool pinned) {
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
-  reusable_ -= (c.clean && !c.pinned) ? 1 : 0;
   c.clean = clean;
   c.pinned = pinned;
-  reusable_ += (clean && !pinned) ? 1 : 0;
+  UpdateReuse(e);
 }
 
 // The cache entry holding a page, or -1.
@@ -403,10 +432,11 @@ std::uint8_t* TbxIndex::Buffer(std::uint32_t page) {
 }
 
 // Page number in, its buffer out (none on failure). A hit moves the page to the
-// front of the use order; a miss takes a free entry, the least recently used
-// clean unpinned one, a new entry while the cache may grow, or writes a page
-// back. The page number 0xFFFFFFFF asks for a new page (NewPage): the head of
-// the free list, or the page after the last; its buffer is zeroed and dirty.
+// front of the use order; a miss takes a free entry, the oldest of the reuse
+// chain (a clean unpinned page), a new entry while the cache may grow, or
+// writes a page back. The page number 0xFFFFFFFF asks for a new page
+// (NewPage): the head of the free list, or the page after the last; its
+// buffer is zeroed and dirty.
 // A page read from disk with more than 30 entries or a key longer than 23
 // characters gives 355.
 std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
@@ -417,11 +447,12 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   if (page != kNewPageNumber) {
     int e = EntryOf(page);
     if (e >= 0) {
-      if (newest_ != e) {
-        Unlink(e);
-        LinkFront(e);
-      }
-      return cache_[static_cast<std::size_t>(e)].buffer.get();
+      std::uint8_t* buffer = cache_[static_cast<std::size_t>(e)].buffer.get();
+      // The search through the node reads lines all over the page one after
+      // another; fetched together, they arrive from memory at once.
+      for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
+      Touch(e);
+      return buffer;
     }
   }
   int e = -1;
@@ -429,22 +460,19 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
     e = in_use_++;
     Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   } else {
-    if (reusable_ > 0)
-      for (int x = oldest_; x >= 0; x = cache_[static_cast<std::size_t>(x)].newer)
-        if (cache_[static_cast<std::size_t>(x)].clean && !cache_[static_cast<std::size_t>(x)].pinned) { e = x; break; }
+    e = reusable_.oldest;
     if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit) {
       CacheEntry grown;
       grown.buffer.reset(new std::uint8_t[kTbxPageSize]());
-      grown.clean = false;  // counted as reusable once marked below
+      grown.clean = false;  // put in the reuse chain once marked below
       cache_.push_back(std::move(grown));
       e = in_use_++;
     }
     if (e < 0 && !MakeRoom(&e)) return nullptr;
-    Unlink(e);
     std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
     if (EntryOf(old) == e) where_[old] = -1;
   }
-  LinkFront(e);
+  Touch(e);
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
   c.page = 0;
   Mark(e, true, c.pinned);
@@ -545,9 +573,8 @@ void TbxIndex::SetUpCache() {
   FreeCache();
   cache_.resize(kTbxCachePages);
   for (auto& c : cache_) c.buffer.reset(new std::uint8_t[kTbxPageSize]());
-  reusable_ = kTbxCachePages;
   in_use_ = 1;
-  LinkFront(0);
+  Touch(0);
   handle_->Seek(kTbxPageSize);
   handle_->ReadExact(cache_[0].buffer.get(), kTbxPageSize);
   if (!CheckIo()) {
@@ -566,8 +593,7 @@ void TbxIndex::FreeCache() {
   where_.clear();
   pins_.clear();
   in_use_ = 0;
-  reusable_ = 0;
-  newest_ = oldest_ = -1;
+  used_ = reusable_ = Chain();
 }
 
 // After the tree was reset: the root (given contents) is the only entry in
@@ -582,12 +608,12 @@ void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
     c.page = 0;
     c.clean = true;
     c.pinned = false;
-    c.newer = c.older = -1;
+    c.reusable = false;
+    c.use = c.reuse = Links();
   }
-  reusable_ = static_cast<int>(cache_.size());
-  newest_ = oldest_ = -1;
+  used_ = reusable_ = Chain();
   in_use_ = 1;
-  LinkFront(0);
+  Touch(0);
   cache_[0].page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
@@ -1357,54 +1383,44 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   batch.clear();
 }
 
-// The keys of records 1, 2, ... in turn, for a rebuild: the key field is read
-// from the data file in chunks of records, which gives the same text as
-// KeyOf record by record (records 1..count are read from the file, or from an
-// unchanged buffer that equals it) at a fraction of the reads.
-class TbxIndex::RecordKeyReader {
- public:
-  explicit RecordKeyReader(TbxIndex& index) : index_(index) {
-    DbfFile& data = *index.data_;
-    field_ = index.KeyFieldNumber();
-    if (field_ > data.FieldCount()) return;  // KeyOf reports the bad field
-    if (field_ > 0) {
-      db::FieldDescriptor fd = data.FieldDescriptor(field_);
-      offset_ = fd.offset;
-      length_ = fd.length;
-    }
-    record_length_ = static_cast<std::uint32_t>(data.RecordLength());
-    per_chunk_ = std::max<std::uint32_t>(1, 65536 / std::max<std::uint32_t>(record_length_, 1));
-    usable_ = data.Handle() != nullptr && offset_ + length_ <= record_length_;
+// Index in: the key field's place in the record, and how many records one
+// block read takes (64 KiB of them).
+TbxIndex::RecordKeyReader::RecordKeyReader(TbxIndex& index) : index_(index) {
+  DbfFile& data = *index.data_;
+  field_ = index.KeyFieldNumber();
+  if (field_ > data.FieldCount()) return;  // KeyOf reports the bad field
+  if (field_ > 0) {
+    db::FieldDescriptor fd = data.FieldDescriptor(field_);
+    offset_ = fd.offset;
+    length_ = fd.length;
   }
-  std::string KeyOf(std::int32_t record) {
-    if (!usable_) return index_.KeyOf(record);
-    DbfFile& data = *index_.data_;
-    if (record < first_ || record >= first_ + static_cast<std::int32_t>(held_)) {
-      std::uint32_t left = static_cast<std::uint32_t>(data.RecordCount() - record + 1);
-      held_ = std::min(per_chunk_, left);
-      first_ = record;
-      chunk_.resize(static_cast<std::size_t>(held_) * record_length_);
-      platform::File& file = *data.Handle();
-      file.Seek(static_cast<std::uint64_t>(data.HeaderLength()) +
-                static_cast<std::uint64_t>(record - 1) * record_length_);
-      file.ReadExact(chunk_.data(), chunk_.size());
-      if (!data.CheckIo()) {
-        held_ = 0;
-        return "";
-      }
-    }
-    std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
-    return KeyOfText(static_cast<char>(index_.header_[kHdrKeyType]), chunk_.substr(at, length_));
-  }
+  record_length_ = static_cast<std::uint32_t>(data.RecordLength());
+  per_chunk_ = std::max<std::uint32_t>(1, 65536 / std::max<std::uint32_t>(record_length_, 1));
+  usable_ = data.Handle() != nullptr && offset_ + length_ <= record_length_;
+}
 
- private:
-  TbxIndex& index_;
-  int field_ = 0;
-  std::uint32_t offset_ = 0, length_ = 1, record_length_ = 1, per_chunk_ = 1, held_ = 0;
-  std::int32_t first_ = 0;
-  bool usable_ = false;
-  std::string chunk_;
-};
+// Record number in, its key out: from the block held, else from a new block
+// starting at the record (records 1..count are read from the file, or from an
+// unchanged buffer that equals it, so the file gives what KeyOf gives).
+std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
+  if (!usable_) return index_.KeyOf(record);
+  DbfFile& data = *index_.data_;
+  if (record < first_ || record >= first_ + static_cast<std::int32_t>(held_)) {
+    std::uint32_t left = static_cast<std::uint32_t>(data.RecordCount() - record + 1);
+    held_ = std::min(per_chunk_, left);
+    first_ = record;
+    chunk_.resize(static_cast<std::size_t>(held_) * record_length_);
+    platform::File& file = *data.Handle();
+    file.Seek(static_cast<std::uint64_t>(data.HeaderLength()) + static_cast<std::uint64_t>(record - 1) * record_length_);
+    file.ReadExact(chunk_.data(), chunk_.size());
+    if (!data.CheckIo()) {
+      held_ = 0;
+      return "";
+    }
+  }
+  std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
+  return KeyOfText(static_cast<char>(index_.header_[kHdrKeyType]), chunk_.substr(at, length_));
+}
 
 // Empties the tree and inserts the key of every record (deleted ones too),
 // collected in sorted batches as large as the sort buffer allows. The cache

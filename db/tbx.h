@@ -141,6 +141,24 @@ class TbxIndex : public DbFile, public RecordOrder {
   int Depth() const { return depth_; }
   int CachePages() const { return static_cast<int>(cache_.size()); }
 
+  // The keys of records 1, 2, ... of the open data file in turn (for a rebuild
+  // or a check): the key field is read in blocks of records, which gives the
+  // same text as KeyOf record by record at a fraction of the reads. A failed
+  // block read sets the data file's I/O error and gives "".
+  class RecordKeyReader {
+   public:
+    explicit RecordKeyReader(TbxIndex& index);
+    std::string KeyOf(std::int32_t record);
+
+   private:
+    TbxIndex& index_;
+    int field_ = 0;
+    std::uint32_t offset_ = 0, length_ = 1, record_length_ = 1, per_chunk_ = 1, held_ = 0;
+    std::int32_t first_ = 0;
+    bool usable_ = false;
+    std::string chunk_;
+  };
+
  private:
   // The checks that open every operation on the keys (see tbx.cpp).
   bool ReadyToUse();
@@ -151,13 +169,22 @@ class TbxIndex : public DbFile, public RecordOrder {
   enum : std::uint8_t { kBof = 1, kEof = 2, kEmpty = 4 };
   using DbFile::PrepareName;
 
-  // One page of the cache. Entries are linked in order of use, most recent first.
+  // The links of a cache entry in one chain of entries, most recent first.
+  struct Links {
+    int newer = -1, older = -1;
+  };
+  struct Chain {
+    int newest = -1, oldest = -1;
+  };
+  // One page of the cache. Entries in use are linked in order of use; those of
+  // them that may be reused (clean, unpinned) also in the reuse chain.
   struct CacheEntry {
     std::uint32_t page = 0;  // 0: holds no page
     std::unique_ptr<std::uint8_t[]> buffer;
     bool clean = true;
     bool pinned = false;
-    int newer = -1, older = -1;  // links of the use order
+    bool reusable = false;  // in the reuse chain
+    Links use, reuse;
   };
   // What a failed seek or move puts back.
   struct SavedState {
@@ -167,7 +194,6 @@ class TbxIndex : public DbFile, public RecordOrder {
     int depth;
   };
 
-  class RecordKeyReader;
   TbxIndex(std::string expanded_name, DbfFile* data);
 
   // Header fields.
@@ -188,8 +214,10 @@ class TbxIndex : public DbFile, public RecordOrder {
   void ReleasePins();
   void SwapBuffers(std::uint32_t a, std::uint32_t b);
   std::uint32_t PageOfNewest() const;
-  void Unlink(int e);
-  void LinkFront(int e);
+  void Unlink(Chain& chain, Links CacheEntry::*links, int e);
+  void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
+  void Touch(int e);
+  void UpdateReuse(int e);
   bool WriteEntry(int e);
   bool MakeRoom(int* chosen);
   void SetUpCache();
@@ -215,9 +243,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   int depth_ = 1;
   std::vector<CacheEntry> cache_;  // capacity = size; entries [0, in_use_) are in use
   int in_use_ = 0;
-  int newest_ = -1, oldest_ = -1;
+  Chain used_;                                     // entries in use, by their last use
+  Chain reusable_;                                 // of those the clean, unpinned ones
   std::vector<int> where_;                         // page -> cache entry, -1 for none
-  int reusable_ = 0;                               // entries clean and unpinned (free ones included)
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete
 };
 

@@ -1,11 +1,16 @@
 // Index benchmark beside SQLite, in one binary: building an index over 100,000
-// records (Rebuild / CREATE INDEX), 100,000 look-ups through it (SeekBuffer /
-// an indexed SELECT of the first name >= the value) and 10,000 replaces that
-// change keys (Replace / UPDATE). Each job runs twice: with both sides'
-// files in memory (our in-memory file system, SQLite's ":memory:"), and with
-// both on disk in a temporary folder (SQLite with synchronous=OFF, as our
+// and over 1,000,000 records (Rebuild / CREATE INDEX), 100,000 look-ups through
+// it (SeekBuffer / an indexed SELECT of the first name >= the value) and 10,000
+// replaces that change keys (Replace / UPDATE). Each job runs twice: with both
+// sides' files in memory (our in-memory file system, SQLite's ":memory:"), and
+// with both on disk in a temporary folder (SQLite with synchronous=OFF, as our
 // engine commits by closing and reopening a file but never syncs).
-// At the end the ratio of our time to SQLite's is printed for each job.
+// Besides, the diary's opening: a 20,000-entry diary reopened with sound
+// indexes (checked against the data file) and reopened with its index files
+// gone (built afresh).
+// At the end the ratio of our time to SQLite's is printed for each job, with
+// the build's time per key at 10^6 over that at 10^5 and the sound reopen's
+// time over the rebuilding one's. The temporary folder is removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,11 +28,14 @@
 #include "db/errors.h"
 #include "db/table.h"
 #include "db/tbx.h"
+#include "place/table_access.h"
 #include "platform/files.h"
 
 namespace {
 
 constexpr int kRecords = 100000;
+constexpr int kManyRecords = 1000000;
+constexpr int kDiaryEntries = 20000;
 constexpr int kLookups = 100000;
 constexpr int kReplaces = 10000;
 
@@ -42,16 +50,15 @@ std::string MakeName(std::mt19937& rng) {
   return s;
 }
 
-// A temporary folder for the runs on disk, removed at exit.
+// A temporary folder for the runs on disk, made on first use; main removes it.
+std::string g_disk_folder;
 const std::string& DiskFolder() {
-  static std::string folder = [] {
-    char name[] = "/tmp/zen_bench_tbx_XXXXXX";
-    char* made = ::mkdtemp(name);
-    if (made == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(DiskFolder()); });
-    return std::string(made);
-  }();
-  return folder;
+  if (g_disk_folder.empty()) {
+    std::string name = (std::filesystem::temp_directory_path() / "zen_bench_tbx_XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) std::abort();
+    g_disk_folder = name;
+  }
+  return g_disk_folder;
 }
 
 struct Ours {
@@ -64,15 +71,16 @@ struct Ours {
   platform::FileSystem* Files() { return on_disk ? static_cast<platform::FileSystem*>(&host) : &memory; }
   std::string Path(const std::string& name) const { return on_disk ? DiskFolder() + "/" + name : name; }
 
-  explicit Ours(bool disk) : on_disk(disk) {
+  Ours(bool disk, int records) : on_disk(disk) {
     platform::ScopedFileSystem scoped(Files());
     db::InitSortBuffer();
-    auto dbf = db::DbfFile::InitDbf(Path("CITY"));
+    std::string tag = std::to_string(records);
+    auto dbf = db::DbfFile::InitDbf(Path("CITY" + tag));
     dbf->AddField(db::FieldDescriptor::Make("NAME", 'C', 30));
     dbf->CreateFile();
     dbf->Open();
     std::mt19937 rng(1);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
       names.push_back(MakeName(rng));
       dbf->AppendBlank();
       dbf->PutField(1, names.back());
@@ -81,7 +89,7 @@ struct Ours {
     dbf->Close();
     table = db::InitTable(std::move(dbf));
     table->Open();
-    table->AddIndex(db::CreateTbx(Path("INDEX1"), "NAME", &table->DataFile()));
+    table->AddIndex(db::CreateTbx(Path("INDEX" + tag), "NAME", &table->DataFile()));
     if (db::TakeDbError() != 0) std::abort();
   }
 };
@@ -89,7 +97,8 @@ struct Ours {
 struct Peer {
   sqlite3* db = nullptr;
   Peer(const std::vector<std::string>& names, bool on_disk) {
-    sqlite3_open(on_disk ? (DiskFolder() + "/city.sqlite").c_str() : ":memory:", &db);
+    std::string file = DiskFolder() + "/city" + std::to_string(names.size()) + ".sqlite";
+    sqlite3_open(on_disk ? file.c_str() : ":memory:", &db);
     if (on_disk) Exec("PRAGMA synchronous=OFF");
     Exec("CREATE TABLE city(id INTEGER PRIMARY KEY, name TEXT)");
     Exec("BEGIN");
@@ -111,38 +120,116 @@ struct Peer {
   }
 };
 
-Ours& TheOurs(bool disk) {
-  static Ours in_memory(false);
-  if (!disk) return in_memory;
-  static Ours on_disk(true);
-  return on_disk;
+// The tables of one size, in memory or on disk, made on first use.
+std::map<std::pair<bool, int>, std::unique_ptr<Ours>> g_ours;
+std::map<std::pair<bool, int>, std::unique_ptr<Peer>> g_peers;
+Ours& TheOurs(bool disk, int records = kRecords) {
+  auto& o = g_ours[{disk, records}];
+  if (!o) o = std::make_unique<Ours>(disk, records);
+  return *o;
 }
-Peer& ThePeer(bool disk) {
-  static Peer in_memory(TheOurs(false).names, false);
-  if (!disk) return in_memory;
-  static Peer on_disk(TheOurs(true).names, true);
-  return on_disk;
+Peer& ThePeer(bool disk, int records = kRecords) {
+  auto& p = g_peers[{disk, records}];
+  if (!p) p = std::make_unique<Peer>(TheOurs(disk, records).names, disk);
+  return *p;
 }
 
+// Arguments: on disk (0/1), number of records.
 void BM_Ours_Rebuild(benchmark::State& state) {
-  Ours& o = TheOurs(state.range(0) != 0);
+  int records = static_cast<int>(state.range(1));
+  Ours& o = TheOurs(state.range(0) != 0, records);
   platform::ScopedFileSystem scoped(o.Files());
   for (auto _ : state) {
     o.table->Index(1)->Rebuild();
     if (db::PeekDbError() != 0) state.SkipWithError("engine error");
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
 }
 
 void BM_Sqlite_CreateIndex(benchmark::State& state) {
-  Peer& p = ThePeer(state.range(0) != 0);
+  int records = static_cast<int>(state.range(1));
+  Peer& p = ThePeer(state.range(0) != 0, records);
   for (auto _ : state) {
     state.PauseTiming();
     p.Exec("DROP INDEX IF EXISTS city_name");
     state.ResumeTiming();
     p.Exec("CREATE INDEX city_name ON city(name)");
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
+}
+
+// A diary of 20,000 entries as the diary screen opens it: key words and sort
+// dates at random, one text line each.
+struct Diary {
+  platform::MemoryFileSystem memory;
+  platform::HostFileSystem host;
+  bool on_disk;
+  platform::FileSystem* Files() { return on_disk ? static_cast<platform::FileSystem*>(&host) : &memory; }
+  std::string Path(const std::string& name) const { return on_disk ? DiskFolder() + "/" + name : name; }
+  std::vector<place::IndexFile> Indexes() const {
+    return {{Path("MYBKNDX1"), "KEYWORD"}, {Path("MYBKNDX2"), "SORTDATE"}};
+  }
+
+  explicit Diary(bool disk) : on_disk(disk) {
+    platform::ScopedFileSystem scoped(Files());
+    db::InitSortBuffer();
+    auto dbf = db::DbfFile::InitDbf(Path("MYBOOK"));
+    for (const char* f : {"DATE:10", "TIME:8", "KEYWORD:15", "TITEL:40"}) {
+      std::string spec = f;
+      std::size_t colon = spec.find(':');
+      dbf->AddField(db::FieldDescriptor::Make(spec.substr(0, colon), 'C', std::stoi(spec.substr(colon + 1))));
+    }
+    for (int i = 1; i <= 10; ++i) dbf->AddField(db::FieldDescriptor::Make("Z" + std::to_string(i), 'C', 70));
+    dbf->AddField(db::FieldDescriptor::Make("SORTDATE", 'C', 14));
+    dbf->CreateFile();
+    dbf->Open();
+    std::mt19937 rng(4);
+    for (int i = 0; i < kDiaryEntries; ++i) {
+      char date[16];
+      auto next = [&rng](unsigned m) { return static_cast<unsigned>(rng() % m); };
+      std::snprintf(date, sizeof date, "%04u%02u%02u%02u%02u%02u", 1990 + next(10), 1 + next(12),
+                    1 + next(28), next(24), next(60), next(60));
+      dbf->AppendBlank();
+      dbf->PutField(3, MakeName(rng).substr(0, 15));
+      dbf->PutField(4, "An evening at the telescope");
+      dbf->PutField(5, "Seeing good, transparency fair, no moon.");
+      dbf->PutField(15, date);
+      dbf->WriteRecord();
+    }
+    dbf->Close();
+    place::TableHandle table;
+    table.OpenWithIndexes(Path("MYBOOK"), Indexes());
+    table.Close();
+    if (db::TakeDbError() != 0) std::abort();
+  }
+};
+
+Diary& TheDiary(bool disk) {
+  static std::unique_ptr<Diary> diaries[2];
+  auto& d = diaries[disk ? 1 : 0];
+  if (!d) d = std::make_unique<Diary>(disk);
+  return *d;
+}
+
+// Opening the diary and closing it again; with range(1) != 0 the index files
+// are removed before each opening, so that it builds them afresh.
+void BM_Ours_Reopen(benchmark::State& state) {
+  Diary& d = TheDiary(state.range(0) != 0);
+  bool rebuild = state.range(1) != 0;
+  platform::ScopedFileSystem scoped(d.Files());
+  for (auto _ : state) {
+    if (rebuild) {
+      state.PauseTiming();
+      for (const auto& index : d.Indexes()) platform::DeleteFile(index.file + ".TBX");
+      platform::TakeIoStatus();
+      state.ResumeTiming();
+    }
+    place::TableHandle table;
+    table.OpenWithIndexes(d.Path("MYBOOK"), d.Indexes());
+    if (table.RecordCount() != kDiaryEntries || db::PeekDbError() != 0) state.SkipWithError("engine error");
+    table.Close();
+  }
+  state.SetItemsProcessed(state.iterations() * kDiaryEntries);
 }
 
 void BM_Ours_SeekBuffer(benchmark::State& state) {
@@ -219,8 +306,15 @@ void BM_Sqlite_Update(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReplaces);
 }
 
-BENCHMARK(BM_Ours_Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Sqlite_CreateIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ours_Rebuild)
+    ->ArgsProduct({{0, 1}, {kRecords, kManyRecords}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_Sqlite_CreateIndex)
+    ->ArgsProduct({{0, 1}, {kRecords, kManyRecords}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_Ours_Reopen)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Ours_SeekBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Sqlite_Select)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Ours_Replace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -234,22 +328,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    const char* const pairs[][3] = {{"BM_Ours_Rebuild", "BM_Sqlite_CreateIndex", "build an index over 100,000 records"},
-                                    {"BM_Ours_SeekBuffer", "BM_Sqlite_Select", "100,000 indexed look-ups"},
-                                    {"BM_Ours_Replace", "BM_Sqlite_Update", "10,000 replaces changing keys"}};
+    // Numerator and denominator runs (a name, then the side "/0/" or "/1/",
+    // then the rest of the arguments), the job, and a factor on the ratio
+    // (0.1 turns times per run of 10^6 and 10^5 keys into times per key).
+    struct Pair {
+      const char *a, *a_rest, *b, *b_rest, *job;
+      double scale;
+    };
+    const Pair pairs[] = {
+        {"BM_Ours_Rebuild", "100000", "BM_Sqlite_CreateIndex", "100000", "build an index over 100,000 records", 1},
+        {"BM_Ours_Rebuild", "1000000", "BM_Sqlite_CreateIndex", "1000000", "build an index over 1,000,000 records", 1},
+        {"BM_Ours_SeekBuffer", "", "BM_Sqlite_Select", "", "100,000 indexed look-ups", 1},
+        {"BM_Ours_Replace", "", "BM_Sqlite_Update", "", "10,000 replaces changing keys", 1},
+    };
+    const Pair own[] = {
+        {"BM_Ours_Rebuild", "1000000", "BM_Ours_Rebuild", "100000", "build: time per key at 10^6 / at 10^5", 0.1},
+        {"BM_Sqlite_CreateIndex", "1000000", "BM_Sqlite_CreateIndex", "100000", "SQLite: time per key at 10^6 / at 10^5",
+         0.1},
+        {"BM_Ours_Reopen", "0", "BM_Ours_Reopen", "1", "20,000-entry diary: reopen sound / rebuilding", 1},
+    };
     std::printf("\nours / SQLite (time ratio, below 1 means faster):   in memory   on disk\n");
-    for (const auto& p : pairs) {
-      std::printf("  %-45s", p[2]);
-      for (const char* where : {"/0/", "/1/"}) {
-        double a = Find(std::string(p[0]) + where), b = Find(std::string(p[1]) + where);
-        if (a > 0 && b > 0) std::printf("  %8.2f", a / b);
-        else std::printf("  %8s", "-");
-      }
-      std::printf("\n");
-    }
+    for (const auto& p : pairs) PrintRow(p.a, p.a_rest, p.b, p.b_rest, p.job, p.scale);
+    std::printf("\nours and SQLite on their own (time ratio):           in memory   on disk\n");
+    for (const auto& p : own) PrintRow(p.a, p.a_rest, p.b, p.b_rest, p.job, p.scale);
   }
 
  private:
+  void PrintRow(const char* a, const char* a_rest, const char* b, const char* b_rest, const char* job,
+                double scale) const {
+    std::printf("  %-45s", job);
+    for (const char* where : {"/0/", "/1/"}) {
+      double ta = Find(std::string(a) + where + a_rest + (*a_rest ? "/" : ""));
+      double tb = Find(std::string(b) + where + b_rest + (*b_rest ? "/" : ""));
+      if (ta > 0 && tb > 0) std::printf("  %8.2f", scale * ta / tb);
+      else std::printf("  %8s", "-");
+    }
+    std::printf("\n");
+  }
   double Find(const std::string& prefix) const {
     for (const auto& [name, t] : times_)
       if (name.rfind(prefix, 0) == 0) return t;
@@ -266,5 +381,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
+  g_ours.clear();
+  g_peers.clear();
+  if (!g_disk_folder.empty()) std::filesystem::remove_all(g_disk_folder);
   return 0;
 }

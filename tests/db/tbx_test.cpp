@@ -530,7 +530,10 @@ class RecordingFileSystem : public platform::FileSystem {
    public:
     File(RecordingFileSystem* fs, std::unique_ptr<platform::OpenFile> inner, bool watched)
         : fs_(fs), inner_(std::move(inner)), watched_(watched) {}
-    int Read(void* b, std::size_t n, std::size_t* got) override { return inner_->Read(b, n, got); }
+    int Read(void* b, std::size_t n, std::size_t* got) override {
+      ++fs_->reads;
+      return inner_->Read(b, n, got);
+    }
     int Write(const void* b, std::size_t n) override {
       if (watched_) fs_->writes.push_back({position_, n});
       position_ += n;
@@ -563,6 +566,7 @@ class RecordingFileSystem : public platform::FileSystem {
   std::string Expand(const std::string& n) override { return inner_->Expand(n); }
 
   std::vector<std::pair<std::uint64_t, std::size_t>> writes;  // (offset, bytes) into index files
+  int reads = 0;                                              // reads from any file
 
  private:
   platform::MemoryFileSystem* inner_;
@@ -607,6 +611,57 @@ TEST_F(TbxTest, RebuildHoldsEveryPageInTheGrownCache) {
   EXPECT_GT(index->LastPage(), 100u);
   EXPECT_EQ(index->CachePages(), kTbxCachePages);
   ExpectClean(*index);
+}
+
+TEST_F(TbxTest, CheckReadsDataAndIndexInBlocks) {
+  // 3000 records of 49 bytes: key by key they would take thousands of reads.
+  for (int i = 0; i < 3000; ++i) Append(*data_, Name((i * 7919) % 3000));
+  auto index = MakeIndex();
+  index->Rebuild();
+  ASSERT_EQ(TakeDbError(), 0);
+  index->Close();
+  data_->Close();
+  RecordingFileSystem recording(&disk_);
+  platform::ScopedFileSystem scoped(&recording);
+  data_->Open();
+  index->Open();
+  ASSERT_EQ(TakeDbError(), 0);
+  recording.reads = 0;
+  auto problems = CheckTbx(*index);
+  EXPECT_TRUE(problems.empty()) << testing::JoinProblems(problems);
+  EXPECT_LE(recording.reads, 20);
+  index->Close();  // both files let go of the recording disk before it goes
+  data_->Close();
+}
+
+// FNV-1a over the bytes of a file.
+std::uint64_t FileHash(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
+  // A seeded table of 50,000 names, many alike, some longer than a stored
+  // key. The hash is that of the file the batched insert has always built;
+  // a change to the cache or the rebuild must leave every byte as it was.
+  std::mt19937 rng(20);
+  for (int i = 0; i < 50000; ++i) {
+    std::string name = "Place " + std::to_string(rng() % 9000);
+    if (i % 11 == 0) name = "A rather long name of a town " + std::to_string(rng() % 50);
+    data_->AppendBlank();
+    data_->PutField(1, name);
+    data_->WriteRecord();
+  }
+  ASSERT_EQ(TakeDbError(), 0);
+  auto index = MakeIndex();
+  index->Rebuild();
+  ASSERT_EQ(TakeDbError(), 0);
+  index->Close();
+  ASSERT_EQ(TakeDbError(), 0);
+  std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+  EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
+  EXPECT_EQ(FileHash(file), 0x19eeebf65779eacbull);
 }
 
 // --- Damaged files ------------------------------------------------------------------------

@@ -9,7 +9,7 @@ Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--cache DIR]
 
 Source: city-timezones (MIT licence), whose cityMap.json holds about 7,300 cities
 with population, province and IANA zone, taken from the world cities list of
-simplemaps.com (CC BY 4.0). Each city's zone is its standard time, computed from
+simplemaps.com (CC BY). Each city's zone is its standard time, computed from
 the system's tz database (Debian's tzdata) with python3's zoneinfo: the smaller
 of the UTC offsets at two pinned instants half a year apart, which is the offset
 without daylight saving time on either hemisphere (and also where the tz database

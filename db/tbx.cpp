@@ -1372,7 +1372,8 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   auto key_at = [&](std::uint16_t offset) {
     return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), buffer[offset]);
   };
-  std::sort(batch.begin(), batch.end(),
+  // Stable: equal keys keep the order of their records, so they read back in record order.
+  std::stable_sort(batch.begin(), batch.end(),
             [&](const auto& a, const auto& b) { return CompareViews(key_at(a.first), key_at(b.first)) < 0; });
   if (!ascending) std::reverse(batch.begin(), batch.end());
   for (const auto& [offset, record] : batch) {

@@ -207,6 +207,7 @@ void EditRecord(bool new_place) {
   form.DefinePictureChar('5', "012345");
   form.DefinePictureChar('7', "+-");
   form.DefinePictureChar('8', "012345678");
+  form.DefinePictureChar('Z', " 0123456789.");
   platform::FormField city = PromptedField(1, " City", 5, kNamePicture, 32,
                                            new_place ? std::string(32, ' ') : City.Get("LOCATION"));
   city.required = true;
@@ -215,7 +216,13 @@ void EditRecord(bool new_place) {
                               new_place ? std::string(32, ' ') : City.Get("COUNTRY")));
   form.AddField(PromptedField(3, " Longitude", 8, kLongitudePicture, 16, longitude));
   form.AddField(PromptedField(4, " Latitude", 9, kLatitudePicture, 16, latitude));
-  form.AddField(PromptedField(5, " Zone", 11, " 7 19 ", 6, new_place ? "+ 0" : City.Get("ZONE")));
+  // The zone is laid into the form in its stored form whatever form the table
+  // holds it in, so that the sign and the hours sit where the picture has them.
+  std::string zone = new_place ? "" : City.Get("ZONE");
+  platform::FormField zone_field =
+      PromptedField(5, " Zone", 11, kZonePicture, 6, StoredZoneText(StoredZoneHours(zone)));
+  zone_field.clear_on_type = true;
+  form.AddField(zone_field);
   form.AddField(PromptedField(6, " Remarks", 13, kRemarkPicture, 42,
                               new_place ? std::string(42, ' ') : City.Get("REMARK")));
   form.SetEnterCallback(ShowFieldHelp);
@@ -226,7 +233,7 @@ void EditRecord(bool new_place) {
   City.Put("COUNTRY", form.Text(1));
   City.Put("LONGITUDE", LongitudeFromEntry(form.Text(2), longitude));
   City.Put("LATITUDE", LatitudeFromEntry(form.Text(3), latitude));
-  City.Put("ZONE", ZoneFromEntry(form.Text(4), zone_width == 0 ? 6 : zone_width));
+  City.Put("ZONE", ZoneFromEntry(form.Text(4), zone, zone_width == 0 ? 6 : zone_width));
   City.Put("REMARK", form.Text(5));
   City.Replace();
 
@@ -319,7 +326,10 @@ std::string EngineErrorLine(int code, const std::string& file) {
 void UseSelectedCity() {
   if (!City || City.RecordCount() == 0) return;
   std::string location = City.Get("LOCATION");
-  shell::Sky.PlaceName = location.size() > 1 ? location.substr(1, shell::kPlaceNameLength) : "";
+  // The name follows the field's leading blank; a table that another program
+  // rewrote may have lost that blank, and then the name starts at once.
+  std::size_t first = !location.empty() && location[0] == ' ' ? 1 : 0;
+  shell::Sky.PlaceName = location.substr(first, shell::kPlaceNameLength);
   shell::Sky.Longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
   shell::Sky.Latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
   shell::Sky.TimeZone = StoredZoneHours(City.Get("ZONE"));

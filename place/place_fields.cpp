@@ -1,12 +1,16 @@
 // Stored forms of the location and diary fields (see place_fields.h).
 #include "place/place_fields.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "shell/config.h"
 
 namespace place {
 
 const char* const kLongitudePicture = " 7 199\xF8 59' 59\" ";
 const char* const kLatitudePicture = " 7  89\xF8 59' 59\" ";
+const char* const kZonePicture = " 7ZZZZ";
 
 namespace {
 
@@ -38,8 +42,41 @@ double StoredLongitudeDegrees(const std::string& stored) { return StoredAngle(st
 double StoredLatitudeDegrees(const std::string& stored) { return StoredAngle(stored, 2); }
 
 double StoredZoneHours(const std::string& stored) {
-  double hours = shell::ParseNumber(Chars(stored, 4, 5));
-  return CharAt(stored, 2) == '-' ? -hours : hours;
+  std::string text;
+  for (char c : stored) {
+    if (c != ' ') text.push_back(c);
+  }
+  std::size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  std::size_t digits = 0, fraction_digits = 0;
+  double hours = 0, scale = 1;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+    hours = hours * 10 + (text[pos] - '0');
+  }
+  if (pos < text.size() && text[pos] == '.') {
+    for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++fraction_digits) {
+      scale /= 10;
+      hours += (text[pos] - '0') * scale;
+    }
+  }
+  if (pos != text.size() || digits + fraction_digits == 0) return 0;
+  return negative ? -hours : hours;
+}
+
+std::string StoredZoneText(double hours, std::size_t width) {
+  long hundredths = std::lround(std::fabs(hours) * 100);
+  char number[32];
+  if (hundredths % 100 == 0) {
+    std::snprintf(number, sizeof number, "%ld", hundredths / 100);
+  } else if (hundredths % 10 == 0) {
+    std::snprintf(number, sizeof number, "%ld.%ld", hundredths / 100, hundredths / 10 % 10);
+  } else {
+    std::snprintf(number, sizeof number, "%ld.%02ld", hundredths / 100, hundredths % 100);
+  }
+  std::string text = std::string(" ") + (hours < 0 && hundredths != 0 ? '-' : '+') + number;
+  text.resize(width, ' ');
+  return text;
 }
 
 std::string ShownLongitude(const std::string& stored) {
@@ -68,10 +105,11 @@ std::string LatitudeFromEntry(const std::string& entry, const std::string& store
   return out;
 }
 
-std::string ZoneFromEntry(const std::string& entry, std::size_t zone_width) {
-  std::string zone = CharAt(entry, 1) != ' ' ? " " + entry : entry;
-  if (zone.size() > zone_width) zone.resize(zone_width);
-  return zone;
+std::string ZoneFromEntry(const std::string& entry, const std::string& stored_before,
+                          std::size_t zone_width) {
+  double hours = StoredZoneHours(entry);
+  if (hours < shell::kZoneMin || hours > shell::kZoneMax) return stored_before;
+  return StoredZoneText(hours, zone_width);
 }
 
 std::string SortDate(const std::string& date, const std::string& time) {

@@ -214,6 +214,7 @@ void Form::ClearMessage() {
 void Form::EnterField(int index) {
   current_ = index;
   place_ = FirstPlace(fields_[index]);
+  fresh_ = true;
   Draw(index, true);
   if (on_enter_) on_enter_(fields_[index].field.id);
   ShowCursor();
@@ -282,6 +283,11 @@ void Form::DeleteAt(int place) {
 void Form::TypeChar(std::uint8_t ch) {
   Entry& e = fields_[current_];
   if (!Accepts(e, place_, ch)) return;
+  if (fresh_ && e.field.clear_on_type) {
+    for (int p = 0; p < static_cast<int>(e.text.size()); ++p) {
+      if (Editable(e, p)) e.text[p] = ' ';
+    }
+  }
   if (insert_) {
     int end = place_;
     while (Editable(e, end + 1)) ++end;
@@ -322,6 +328,8 @@ void Form::Start() {
 bool Form::Key(std::uint8_t code, bool extended) {
   if (ended_) return true;
   ClearMessage();
+  bool fresh = fresh_;
+  fresh_ = false;
   Entry& e = fields_[current_];
   int count = FieldCount();
   int previous = (current_ + count - 1) % count;
@@ -379,7 +387,11 @@ bool Form::Key(std::uint8_t code, bool extended) {
         break;
       }
       default:
-        if (code >= 32 && code != keys::kDelete127) TypeChar(code);
+        if (code >= 32 && code != keys::kDelete127) {
+          fresh_ = fresh;  // TypeChar blanks a fresh clear_on_type field first
+          TypeChar(code);
+          fresh_ = false;
+        }
         break;
     }
   }

@@ -33,6 +33,10 @@
 //   Backspace              deletes the character before the cursor
 //   Delete                 deletes the character under the cursor
 //   Insert                 switches between overwriting and inserting
+// A field with clear_on_type starts a new entry when the first key after entering
+// it is a character the picture takes: its editable places are blanked before the
+// character goes in, so a short entry leaves nothing of the old text behind. Any
+// other key first (a cursor key, Backspace, ...) edits the old text as usual.
 // Deleting and inserting shift the characters of one run of editable places
 // (places not separated by a literal); a character the picture refuses at its
 // new place becomes a blank. A typed character that the picture refuses at the
@@ -81,6 +85,8 @@ struct FormField {
   int width = 0;               // 0: the picture's length
   bool required = false;
   bool date = false;           // date field "mm/dd/yyyy" (picture set by AddField)
+  bool clear_on_type = false;  // the first character typed after entering the field
+                               // blanks its editable places first (a new entry)
   std::string value;           // start value
 };
 
@@ -164,6 +170,7 @@ class Form {
   int current_ = 0;
   int place_ = 0;
   bool insert_ = false;
+  bool fresh_ = false;  // no key yet since the current field was entered
   bool ended_ = false;
   FormEnd result_ = FormEnd::Escaped;
   std::string message_;

@@ -104,7 +104,7 @@ void ParseConfigLine(const std::string& line) {
     if (std::fabs(Sky.Latitude) > 90) ApplyLocationDefaults();
   } else if (key == "ZONE=") {
     Sky.TimeZone = ParseNumber(value);
-    if (Sky.TimeZone > 12 || Sky.TimeZone < -12) Sky.TimeZone = 1;
+    if (Sky.TimeZone > kZoneMax || Sky.TimeZone < kZoneMin) Sky.TimeZone = 1;
   }
 }
 
@@ -133,7 +133,17 @@ std::string LocationConfigText() {
                 Sky.Longitude < 0 ? "EL" : "WL");
   std::snprintf(latitude, sizeof latitude, "%.2f%s", std::fabs(Sky.Latitude),
                 Sky.Latitude < 0 ? "SB" : "NB");
-  std::snprintf(zone, sizeof zone, "%ld", std::lround(Sky.TimeZone));
+  // Whole zones as a whole number (ZONE=1), others with their fraction to the
+  // hundredth (ZONE=5.5, ZONE=5.75, ZONE=-3.5).
+  long hundredths = std::lround(Sky.TimeZone * 100);
+  if (hundredths % 100 == 0) {
+    std::snprintf(zone, sizeof zone, "%ld", hundredths / 100);
+  } else {
+    std::snprintf(zone, sizeof zone, "%.2f", hundredths / 100.0);
+    std::string text = zone;
+    text.erase(text.find_last_not_of('0') + 1);
+    std::snprintf(zone, sizeof zone, "%s", text.c_str());
+  }
   return "PLACE=" + Sky.PlaceName + "\r\n" + "LONGITUDE=" + longitude + "\r\n" + "LATITUDE=" +
          latitude + "\r\n" + "ZONE=" + zone + "\r\n";
 }

@@ -9,7 +9,8 @@
 //         + "EL" (Longitude < 0) or "WL"
 //   3     "LATITUDE=" + |Latitude|, 2 decimals,     LATITUDE=47.42NB
 //         + "SB" (Latitude < 0) or "NB"
-//   4     "ZONE=" + TimeZone rounded, no decimals   ZONE=1
+//   4     "ZONE=" + TimeZone, to the hundredth,     ZONE=1, ZONE=5.5, ZONE=5.75
+//         without trailing zeros
 //
 // The reader accepts any number of lines in any order, keys in any letter case,
 // and skips unknown keys and lines without "=".
@@ -33,6 +34,11 @@ int LoadLocationConfig();
 // Interprets one line KEY=value into Sky (see the table above); unknown keys,
 // lines without "=", and numbers that do not parse (taken as 0) are silent.
 void ParseConfigLine(const std::string& line);
+
+// The time zones a place may have, in hours (UTC-12 to UTC+14, the line
+// islands of Kiribati): the range of ZONE= and of the time-zone dialog.
+inline constexpr double kZoneMin = -12;
+inline constexpr double kZoneMax = 14;
 
 // Replaces Sky.LocationFileName with the four lines made from Sky. The file is
 // written to a temporary name and renamed over the old one, so a failure leaves

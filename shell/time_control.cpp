@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "shell/config.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -428,7 +429,7 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
     case 'Z':
       if (!settings.zoneKey) return false;
       EnterReal(settings.zoneDialog.x, settings.zoneDialog.y, settings.zoneDialog.area,
-                settings.zoneDialog.returnArea, -12, 12, "Time-Zone UTC+[h] :", Sky.TimeZone);
+                settings.zoneDialog.returnArea, kZoneMin, kZoneMax, "Time-Zone UTC+[h] :", Sky.TimeZone);
       redraw();
       return true;
     case 'G':

@@ -1,32 +1,63 @@
 #!/usr/bin/python3
-"""Generates data/CITY.DBF, the shipped city database, from Debian's kstars-data.
+"""Generates data/CITY.DBF, the shipped city database, from the npm package city-timezones.
 
-Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--source citydb.sqlite]
-  OUTPUT defaults to data/CITY.DBF beside this script's folder; the source to
-  /usr/share/kstars/citydb.sqlite (package kstars-data).
+Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--cache DIR]
+  OUTPUT defaults to data/CITY.DBF beside this script's folder. The package
+  tarball (pinned below by version and integrity) is taken from the cache folder
+  (default: $XDG_CACHE_HOME/zenitharo or ~/.cache/zenitharo) and fetched there
+  with `npm pack` when it is missing; a tarball whose integrity differs is refused.
 
-The output depends only on the source database: the header date is fixed and
-the records are sorted, so a rerun gives the same bytes.
+Source: city-timezones (MIT licence), whose cityMap.json holds about 7,300 cities
+with population, province and IANA zone, taken from the world cities list of
+simplemaps.com (CC BY). Each city's zone is its standard time, computed from
+the system's tz database (Debian's tzdata) with python3's zoneinfo: the smaller
+of the UTC offsets at two pinned instants half a year apart, which is the offset
+without daylight saving time on either hemisphere (and also where the tz database
+writes the winter time as the negative saving, as for Ireland). Places the source
+gives no zone (research stations in Antarctica) are left out.
+
+The output depends only on the pinned package, the tz database and this script:
+the header date is fixed and the records are sorted, so a rerun gives the same
+bytes. Records come largest population first: the location screen's index keeps
+equal names in record order, so among places of the same name the one users mean
+comes first (London, United Kingdom before London, Canada).
 
 Fields (all character fields), as the location screen stores them:
   LOCATION  C(32)  blank + city name (at most 29 characters) + blanks
   COUNTRY   C(32)  blank + country (at most 29 characters) + blanks
   LONGITUDE C(8)   "+" west / "-" east, DDD, MM, SS (the source has east positive)
   LATITUDE  C(7)   "+" north / "-" south, DD, MM, SS
-  ZONE      C(6)   " S HH " as the edit form writes it: blank, sign, blank,
-                   two hour digits (a tens digit of 0 shows as a blank), blank
-  REMARK    C(42)  blank + province, and the exact zone when it is not whole
+  ZONE      C(6)   blank, sign, the hours with their fraction: " +1   ", " +5.75"
+  REMARK    C(42)  blank + province
 """
 
 import argparse
+import base64
+import hashlib
+import io
+import json
 import os
-import re
-import sqlite3
+import subprocess
 import sys
+import tarfile
+import tempfile
 import unicodedata
+from datetime import datetime, timezone
+from zoneinfo import ZoneInfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dbf_write import write_dbf  # noqa: E402
+
+PACKAGE = "city-timezones"
+VERSION = "1.3.4"
+INTEGRITY = ("sha512-yLmtCxU4y5HLAw9XGIMcGEXO+R2KH1sb595wEQC/E9BxSDpazCD7v9ZQRySO7367IX"
+             "WsWqt3z2xFVh3OkZdgEQ==")
+TARBALL = "%s-%s.tgz" % (PACKAGE, VERSION)
+DATA_MEMBER = "package/data/cityMap.json"
+
+# The two instants whose smaller UTC offset is a zone's standard time.
+ZONE_INSTANTS = (datetime(2026, 1, 15, 12, tzinfo=timezone.utc),
+                 datetime(2026, 7, 15, 12, tzinfo=timezone.utc))
 
 FIELDS = [("LOCATION", 32), ("COUNTRY", 32), ("LONGITUDE", 8), ("LATITUDE", 7),
           ("ZONE", 6), ("REMARK", 42)]
@@ -35,27 +66,29 @@ NAME_CHARS = 29
 REMARK_CHARS = 38
 HEADER_DATE = (26, 12, 20)  # 2026-12-20, fixed so that reruns compare equal
 
-# Names longer than the form can hold, shortened by hand so that they still read well.
-SHORT_NAMES = {
-    "Dominion Radio Astrophysical Obs": "Dominion Radio Astroph. Obs.",
-    "Observatoire de Haute Provence": "Obs. de Haute Provence",
-    "Plateau de Calern (observatory)": "Plateau de Calern (obs.)",
-    "R.M. Aller de S. de Compostela": "R.M. Aller, S. de Compostela",
-    "South Llano River SP (Llano) IDS": "South Llano River SP IDS",
-    "Big Cypress National Preserve (Ochopee) IDS": "Big Cypress Nat. Preserve IDS",
-    "Bryce Canyon National Park (Tropic) IDS": "Bryce Canyon Nat. Park IDS",
-    "Devils River State Natural Area (Del Rio) IDS": "Devils River SNA IDS",
-    "Enchanted Rock State Natural Area (Fredricksburg) IDS": "Enchanted Rock SNA IDS",
-    "Kickapoo Cavern SP (Bracketville)": "Kickapoo Cavern SP",
-    "Lost Maples State Natural Area (Vanderpool)": "Lost Maples SNA (Vanderpool)",
-    "Davis Mountains SP (Fort Davis) IDS": "Davis Mountains SP IDS",
+# Today's names where the source keeps an older one or drops an accent that
+# code page 437 has, keyed by (name, country) of the source.
+RENAMES = {
+    ("Rangoon", "Myanmar"): "Yangon",
+    ("Brasilia", "Brazil"): "Brasília",
 }
 
-# Letters code page 437 lacks and that do not decompose to a base letter.
-EXTRA_LETTERS = {"ø": "o", "Ø": "O", "đ": "d", "Đ": "D", "ł": "l", "Ł": "L", "ı": "i"}
+# Countries whose names are longer than the form holds.
+SHORT_COUNTRIES = {
+    "Saint Vincent and the Grenadines": "St Vincent and the Grenadines",
+    "Federated States of Micronesia": "Micronesia",
+    "Svalbard and Jan Mayen Islands": "Svalbard and Jan Mayen",
+}
 
-ANGLE = re.compile(r"^\s*([+-]?)\s*(\d+)\s*°\s*(?:(\d+)\s*'\s*)?(?:(\d+(?:\.\d*)?)\s*\"\s*)?$")
-DECIMAL = re.compile(r"^\s*([+-]?\d+(?:\.\d*)?)\s*$")
+# Places the source lacks: the observatory of the shipped Location.cfg.
+EXTRA_PLACES = [
+    {"city": "Greenwich", "country": "United Kingdom", "province": "London, Royal Observatory",
+     "lat": 51 + 28 / 60 + 40 / 3600, "lng": -5 / 3600, "pop": 0, "timezone": "Europe/London"},
+]
+
+# Letters code page 437 lacks and that do not decompose to a base letter.
+EXTRA_LETTERS = {"ø": "o", "Ø": "O", "đ": "d", "Đ": "D", "ł": "l", "Ł": "L", "ı": "i",
+                 "’": "'", "‘": "'", "ʻ": "'", "ʼ": "'", "–": "-"}
 
 
 def to_cp437(text):
@@ -82,27 +115,11 @@ def to_cp437(text):
 def shorten(text, limit):
     """Cuts a text to at most `limit` characters at a word boundary."""
     text = " ".join(text.split())
-    text = SHORT_NAMES.get(text, text)
+    text = SHORT_COUNTRIES.get(text, text)
     if len(text) <= limit:
         return text
     cut = text[:limit + 1].rsplit(" ", 1)[0].rstrip(" ,;-(")
     return cut if cut else text[:limit]
-
-
-def parse_angle(text):
-    """'-121° 17\\' 00"' or '47.8339' -> signed seconds of arc (whole, rounded)."""
-    m = ANGLE.match(text)
-    if m:
-        sign, deg, minutes, seconds = m.groups()
-        value = int(deg) * 3600 + int(minutes or 0) * 60 + float(seconds or 0)
-        value = int(value + 0.5)
-        return -value if sign == "-" else value
-    m = DECIMAL.match(text)
-    if m:
-        value = float(m.group(1))
-        seconds = int(abs(value) * 3600 + 0.5)
-        return -seconds if value < 0 else seconds
-    raise ValueError("unreadable angle %r" % text)
 
 
 def stored_angle(seconds, positive_sign, degree_digits):
@@ -113,68 +130,94 @@ def stored_angle(seconds, positive_sign, degree_digits):
                                seconds % 60)
 
 
-def whole_zone(zone):
-    """Rounds a zone in hours to whole hours, halves away from zero (as Location.cfg does)."""
-    hours = int(abs(zone) + 0.5)
-    return -hours if zone < 0 else hours
+def arc_seconds(degrees):
+    """Signed degrees -> signed whole seconds of arc, rounded half away from zero."""
+    seconds = int(abs(degrees) * 3600 + 0.5)
+    return -seconds if degrees < 0 else seconds
 
 
-def stored_zone(zone):
-    hours = whole_zone(zone)
-    sign = "-" if hours < 0 else "+"
-    return " %s %2d " % (sign, abs(hours))
+def standard_zone(name):
+    """IANA zone -> its standard offset from UTC in hours."""
+    zone = ZoneInfo(name)
+    return min(t.astimezone(zone).utcoffset().total_seconds() for t in ZONE_INSTANTS) / 3600
 
 
-def zone_text(zone):
-    return ("%+.2f" % zone).rstrip("0").rstrip(".")
+def stored_zone(hours):
+    """Hours -> ZONE as the location screen stores it: " +5.5 ", " -8   "."""
+    hundredths = int(round(abs(hours) * 100))
+    number = "%d.%02d" % (hundredths // 100, hundredths % 100)
+    number = number.rstrip("0").rstrip(".")
+    sign = "-" if hours < 0 and hundredths else "+"
+    return (" " + sign + number).ljust(6)
 
 
-def records_from(source):
-    con = sqlite3.connect("file:%s?mode=ro" % source, uri=True)
-    rows = con.execute("SELECT Name, Province, Country, Latitude, Longitude, TZ FROM city").fetchall()
-    con.close()
+def cached_tarball(cache):
+    """The pinned package tarball in `cache`, fetched with npm when missing."""
+    path = os.path.join(cache, TARBALL)
+    if not os.path.exists(path):
+        os.makedirs(cache, exist_ok=True)
+        with tempfile.TemporaryDirectory(dir=cache) as work:
+            subprocess.run(["npm", "pack", "--silent", "%s@%s" % (PACKAGE, VERSION),
+                            "--pack-destination", work], check=True, stdout=subprocess.DEVNULL)
+            os.replace(os.path.join(work, TARBALL), path)
+    with open(path, "rb") as f:
+        data = f.read()
+    digest = "sha512-" + base64.b64encode(hashlib.sha512(data).digest()).decode("ascii")
+    if digest != INTEGRITY:
+        sys.exit("%s: integrity %s, expected %s" % (path, digest, INTEGRITY))
+    return data
+
+
+def cities_from(tarball):
+    with tarfile.open(fileobj=io.BytesIO(tarball), mode="r:gz") as tar:
+        return json.load(tar.extractfile(DATA_MEMBER))
+
+
+def records_from(cities):
     seen = set()
     result = []
-    for name, province, country, latitude, longitude, tz in rows:
-        name = " ".join((name or "").split())
-        province = " ".join((province or "").split())
-        country = " ".join((country or "").split())
-        if not name:
+    for city in list(cities) + EXTRA_PLACES:
+        name = " ".join((city.get("city") or "").split())
+        country = " ".join((city.get("country") or "").split())
+        province = " ".join((city.get("province") or "").split())
+        if not name or not city.get("timezone"):
             continue
+        name = RENAMES.get((name, country), name)
         identity = (name, province, country)
         if identity in seen:
             continue
         seen.add(identity)
-        east = parse_angle(longitude)
-        north = parse_angle(latitude)
+        east = arc_seconds(float(city["lng"]))
+        north = arc_seconds(float(city["lat"]))
         if abs(east) > 180 * 3600 or abs(north) > 90 * 3600:
             continue
-        zone = float(tz or 0.0)
-        remark = province
-        if zone != whole_zone(zone):
-            remark = (remark + ", " if remark else "") + "zone " + zone_text(zone)
-        result.append((
+        record = (
             b" " + to_cp437(shorten(name, NAME_CHARS)),
             b" " + to_cp437(shorten(country, NAME_CHARS)),
             stored_angle(-east, "+", 3).encode("ascii"),
             stored_angle(north, "+", 2).encode("ascii"),
-            stored_zone(zone).encode("ascii"),
-            b" " + to_cp437(shorten(remark, REMARK_CHARS)),
-        ))
-    # Alphabetical by name, then country and remark: a stable, readable natural order.
-    result.sort(key=lambda r: (r[0].lower(), r[1].lower(), r[5].lower(), r))
-    return [list(r) for r in result]
+            stored_zone(standard_zone(city["timezone"])).encode("ascii"),
+            b" " + to_cp437(shorten(province, REMARK_CHARS)),
+        )
+        result.append((-float(city.get("pop") or 0), record))
+    # Largest population first, then by the texts: a stable order that also puts
+    # the best-known of equal names first in the index.
+    result.sort(key=lambda r: (r[0], r[1][0].lower(), r[1][1].lower(), r[1]))
+    return [list(r[1]) for r in result]
+
+
+def default_cache():
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "zenitharo")
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", default=os.path.join(here, "..", "data", "CITY.DBF"))
-    parser.add_argument("--source", default="/usr/share/kstars/citydb.sqlite")
+    parser.add_argument("--cache", default=default_cache())
     args = parser.parse_args()
-    if not os.path.exists(args.source):
-        sys.exit("%s not found (install the Debian package kstars-data)" % args.source)
-    records = records_from(args.source)
+    records = records_from(cities_from(cached_tarball(args.cache)))
     size = write_dbf(args.output, FIELDS, records, HEADER_DATE)
     print("%s: %d records, %d bytes" % (args.output, len(records), size))
 

@@ -78,7 +78,7 @@ TEST_F(FoldersE2eTest, AFolderOfTwoHundredCharactersHoldsEveryFileOfBothScreens)
 
   // The location screen takes a place with F7; the diary gets a new entry.
   const std::string clock = "1995-01-02T21:05:09";
-  ASSERT_EQ(e2e::Run(HeadlessCommand(work_, clock, "<wait:5> C <F3> Aachen <Enter> <F7> <Esc> <Esc>", "/3"), root_,
+  ASSERT_EQ(e2e::Run(HeadlessCommand(work_, clock, "<wait:5> C <F3> Aalborg <Enter> <F7> <Esc> <Esc>", "/3"), root_,
                 root_ / "out.txt"),
             0)
       << ReadAll(root_ / "out.txt");
@@ -90,7 +90,7 @@ TEST_F(FoldersE2eTest, AFolderOfTwoHundredCharactersHoldsEveryFileOfBothScreens)
             0)
       << ReadAll(root_ / "out.txt");
 
-  EXPECT_EQ(ReadFileBytes(work_ / "Location.cfg").rfind("PLACE=Aachen", 0), 0u) << ReadFileBytes(work_ / "Location.cfg");
+  EXPECT_EQ(ReadFileBytes(work_ / "Location.cfg").rfind("PLACE=Aalborg", 0), 0u) << ReadFileBytes(work_ / "Location.cfg");
   bool found = false;
   for (const auto& r : DbfRecords(work_ / "MYBOOK.DBF")) found = found || Trimmed(r[2]) == "LONG";
   EXPECT_TRUE(found) << "the new diary entry is not in MYBOOK.DBF";

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,21 +178,23 @@ TEST_F(PlaceE2eTest, MissingIndexRebuildsBothAndShowsCityOrder) {
   fs::remove(work_ / "INDEX2.TBX");
   ASSERT_EQ(RunLocation("<CtrlPgDn> <F7>"), 0);
   EXPECT_TRUE(fs::exists(work_ / "INDEX2.TBX"));
-  EXPECT_EQ(Cfg(), CfgOf("100 Mile House", "121.28WL", "51.65NB", "-8"));
+  EXPECT_EQ(Cfg(), CfgOf("25 de Mayo", "67.68WL", "37.80SB", "-3"));
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
 TEST_F(PlaceE2eTest, LastRecordAndUpOnTheLastRecord) {
+  // The key of 's-Hertogenbosch keeps its lower-case s after the apostrophe,
+  // which sorts after every upper-case letter.
   ASSERT_EQ(RunLocation("<CtrlPgUp> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("Zwickau", "12.50EL", "50.70NB", "1"));
+  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1"));
   ASSERT_EQ(RunLocation("<CtrlPgUp> <Up> <Up> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("Zwickau", "12.50EL", "50.70NB", "1"));
+  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1"));
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
 TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
-  ASSERT_EQ(RunLocation("<F3> Aachen <Enter> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("Aachen", "6.10EL", "50.77NB", "1"));
+  ASSERT_EQ(RunLocation("<F3> Aalborg <Enter> <F7>"), 0);
+  EXPECT_EQ(Cfg(), CfgOf("Aalborg", "9.92EL", "57.03NB", "1"));
   ASSERT_EQ(RunLocation("<F4> <F3> switzerland <Enter> <F7>"), 0);
   const std::string cfg = Cfg();
   EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
@@ -201,6 +204,45 @@ TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
   }
   EXPECT_TRUE(swiss) << cfg;
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+TEST_F(PlaceE2eTest, ShippedTableOpensOnTheShippedPlace) {
+  ASSERT_EQ(RunLocation("<F7>"), 0);
+  EXPECT_EQ(Cfg(), CfgOf("Greenwich", "0.00WL", "51.48NB", "0"));
+}
+
+TEST_F(PlaceE2eTest, ShippedTableHasTodaysNamesAndZones) {
+  // Among equal names the largest place comes first; zones with their fraction.
+  struct Case {
+    const char* keys;
+    std::string cfg;
+  } cases[] = {
+      {"<F3> London <Enter> <F7>", CfgOf("London", "0.12WL", "51.50NB", "0")},
+      {"<F3> Paris <Enter> <F7>", CfgOf("Paris", "2.33EL", "48.87NB", "1")},
+      {"<F3> Kathmandu <Enter> <F7>", CfgOf("Kathmandu", "85.32EL", "27.72NB", "5.75")},
+      {"<F3> Mumbai <Enter> <F7>", CfgOf("Mumbai", "72.86EL", "19.02NB", "5.5")},
+      {"<F3> Colombo <Enter> <F7>", CfgOf("Colombo", "79.86EL", "6.93NB", "5.5")},
+      {"<F3> Istanbul <Enter> <F7>", CfgOf("Istanbul", "29.01EL", "41.11NB", "3")},
+      {"<F3> Novosibirsk <Enter> <F7>", CfgOf("Novosibirsk", "82.96EL", "55.03NB", "7")},
+      {"<F3> Yangon <Enter> <F7>", CfgOf("Yangon", "96.17EL", "16.78NB", "6.5")},
+      {"<F3> Apia <Enter> <F7>", CfgOf("Apia", "171.74WL", "13.84SB", "13")},
+      {"<F3> St. <Space> John's <Enter> <F7>", CfgOf("St. John's", "52.68WL", "47.59NB", "-3.5")},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RunLocation(c.keys), 0) << c.keys;
+    EXPECT_EQ(Cfg(), c.cfg) << c.keys;
+  }
+  std::set<std::string> names;
+  for (const auto& r : DbfRecords(work_ / "CITY.DBF")) names.insert(Trimmed(r[0]));
+  for (const char* present : {" Hanoi", " Wuhan", " Chengdu", " Chongqing", " Tianjin", " Guangzhou",
+                              " Ahmedabad", " Surat", " Ulaanbaatar", " Z\x81rich", " Bras\xA1lia"}) {
+    EXPECT_EQ(names.count(present), 1u) << present;
+  }
+  // Canton, Ohio stays: only Guangzhou's old name is gone.
+  for (const char* gone : {" Dacca", " Rangoon", " Alma Ata", " Alma-Ata"}) EXPECT_EQ(names.count(gone), 0u) << gone;
+  for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
+    if (Trimmed(r[0]) == " Canton") EXPECT_NE(Trimmed(r[1]), " China");
+  }
 }
 
 TEST_F(PlaceE2eTest, F4SwitchesIndexAndMarker) {
@@ -217,7 +259,7 @@ TEST_F(PlaceE2eTest, AddedPlaceStaysCurrentAndIsTakenOverExactly) {
   auto records = DbfRecords(work_ / "CITY.DBF");
   EXPECT_EQ(records.back()[0], Padded(" Springfield", 32));
   EXPECT_EQ(records.back()[2], "+0893900");
-  EXPECT_EQ(records.back()[4], " -  5 ");
+  EXPECT_EQ(records.back()[4], " -5   ");
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 

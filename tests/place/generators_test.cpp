@@ -48,8 +48,10 @@ class GeneratorTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The city table comes from the pinned npm package city-timezones, which the
+// generator keeps in its cache folder and fetches with npm when it is missing.
 TEST_F(GeneratorTest, CityDatabaseIsReproducible) {
-  if (!fs::exists("/usr/share/kstars/citydb.sqlite")) GTEST_SKIP() << "kstars-data is not installed";
+  if (std::system("command -v npm > /dev/null 2>&1") != 0) GTEST_SKIP() << "npm is not installed";
   ExpectSameAsCommitted("gen_citydb.py", "data/CITY.DBF");
 }
 

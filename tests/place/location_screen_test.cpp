@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/tbx.h"
+#include "place/place_fields.h"
 #include "place/world_map.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -193,7 +195,7 @@ TEST_F(LocationScreenTest, NewPlaceStaysCurrentAfterTheSortAndIsTakenOverExactly
     EXPECT_EQ(ScreenText(21, 30, 19), " Field is required!");
     EXPECT_EQ(ScreenAttr(30, 21), 0x3F);
     EXPECT_EQ(ScreenText(8, 18, 16), " + 000\xF8 00' 00\" ");
-    EXPECT_EQ(ScreenText(11, 18, 6), " +  0 ");
+    EXPECT_EQ(ScreenText(11, 18, 6), " +0   ");
   });
   host_->Keys("Aarau <Down> Switzerland <Down>");
   host_->Then([] { EXPECT_EQ(ScreenText(20, 22, 40), "Please enter the geographic longitude : "); });
@@ -216,7 +218,7 @@ TEST_F(LocationScreenTest, NewPlaceStaysCurrentAfterTheSortAndIsTakenOverExactly
   EXPECT_EQ(records[5][1].substr(0, 13), " Switzerland ");
   EXPECT_EQ(records[5][2], "-0080312");
   EXPECT_EQ(records[5][3], "+472336");
-  EXPECT_EQ(records[5][4], " +  1 ");
+  EXPECT_EQ(records[5][4], " +1   ");
   EXPECT_EQ(records[5][5].substr(0, 8), " canton ");
   EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
 }
@@ -426,6 +428,132 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
   steps->Keys("<F9>");
   RunScreen();
   EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+}
+
+// Zones with a fraction, as the shipped table stores them, beside whole zones in
+// the older layout; and the same places as a tool that rewrote the table leaves
+// them: character fields without their leading blank.
+const std::vector<std::vector<std::string>> kZoneCities = {
+    {" Mumbai", " India", "-0725000", "+185800", " +5.5 ", " Maharashtra"},
+    {" Kathmandu", " Nepal", "-0851900", "+274300", " +5.75", ""},
+    {" St. John's", " Canada", "+0524300", "+473400", " -3.5 ", " Newfoundland"},
+    {" Apia", " Samoa", "+1714400", "-135000", " +13  ", ""},
+    {" Ushuaia", " Argentina", "+0681800", "-544800", " -  3 ", ""},
+};
+const std::vector<std::vector<std::string>> kRewrittenCities = {
+    {"Mumbai", "India", "-0725000", "+185800", "+5.5", "Maharashtra"},
+    {"Ushuaia", "Argentina", "+0681800", "-544800", "-  3", ""},
+};
+
+// The name as it comes from the place field, without the blanks after it.
+std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+// The ZONE line of the Location.cfg that F7 wrote.
+std::string ZoneLine(const std::string& cfg) {
+  std::size_t at = cfg.find("ZONE=");
+  return at == std::string::npos ? "" : cfg.substr(at, cfg.find('\r', at) - at);
+}
+
+class ZoneScreenTest : public LocationScreenTest {
+ protected:
+  void WriteFiles() override {
+    LocationScreenTest::WriteFiles();
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, kZoneCities));
+  }
+};
+
+TEST_F(ZoneScreenTest, F7WritesTheExactZoneOfHalfAndQuarterHourPlaces) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+    double zone;
+    const char* line;
+  } cases[] = {
+      {"<F3> Mumbai <Enter>", " +5.5 ", 5.5, "ZONE=5.5"},
+      {"<F3> Kathmandu <Enter>", " +5.75", 5.75, "ZONE=5.75"},
+      {"<F3> St. <Enter>", " -3.5 ", -3.5, "ZONE=-3.5"},
+      {"<F3> Apia <Enter>", " +13  ", 13, "ZONE=13"},
+      {"<F3> Ushuaia <Enter>", " -  3 ", -3, "ZONE=-3"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys(c.keys);
+    host_->Then([&c] { EXPECT_EQ(ScreenText(11, 18, 6), c.shown); });
+    host_->Keys("<F7>");
+    RunScreen();
+    EXPECT_EQ(shell::Sky.TimeZone, c.zone) << c.keys;
+    EXPECT_EQ(ZoneLine(ReadFileBytes(In("Location.cfg"))), c.line) << c.keys;
+  }
+}
+
+TEST_F(ZoneScreenTest, TypedZoneIsTheNumberTyped) {
+  // The field starts a new entry with the first character typed, whatever the
+  // place held before (a two-digit zone, a fraction, the older layout).
+  struct Case {
+    const char* keys;
+    const char* stored;
+    double zone;
+  } cases[] = {
+      {"<F3> Ushuaia <Enter> <CtrlF5>", " +1   ", 1},
+      {"<F3> Apia <Enter> <CtrlF5>", " +1   ", 1},
+      {"<F3> Kathmandu <Enter> <CtrlF5>", " +1   ", 1},
+      {"<CtrlF6> Nowhere", " +1   ", 1},
+  };
+  for (const Case& c : cases) {
+    for (const char* typed : {"+1", "-5", "+14", "-9.5", "+5.75"}) {
+      TearDown();
+      SetUp();
+      host_->Keys(std::string(c.keys) + " <Down> <Down> <Down> <Down> " + typed + " <CtrlEnter> <F8>");
+      RunScreen();
+      double expected = std::stod(typed);
+      EXPECT_EQ(shell::Sky.TimeZone, expected) << c.keys << " typed " << typed;
+      std::string name = Trimmed(shell::Sky.PlaceName);
+      bool found = false;
+      for (const auto& record : DbfRecords(In("CITY.DBF"))) {
+        if (Trimmed(record[0]) != " " + name) continue;
+        found = true;
+        EXPECT_EQ(record[4], StoredZoneText(expected)) << c.keys << " typed " << typed;
+      }
+      EXPECT_TRUE(found) << name;
+    }
+  }
+}
+
+TEST_F(ZoneScreenTest, ZoneOutsideTheWorldsRangeKeepsThePlacesZone) {
+  host_->Keys("<F3> Mumbai <Enter> <CtrlF5> <Down> <Down> <Down> <Down> +15 <CtrlEnter> <F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.TimeZone, 5.5);
+  EXPECT_EQ(DbfRecords(In("CITY.DBF"))[0][4], " +5.5 ");
+}
+
+class RewrittenTableTest : public LocationScreenTest {
+ protected:
+  void WriteFiles() override {
+    LocationScreenTest::WriteFiles();
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, kRewrittenCities));
+  }
+};
+
+TEST_F(RewrittenTableTest, FieldsWithoutTheirLeadingBlankReadWhole) {
+  struct Case {
+    const char* keys;
+    const char* name;
+    double zone;
+  } cases[] = {
+      {"<F3> Mumbai <Enter>", "Mumbai", 5.5},
+      {"<F3> Ushuaia <Enter>", "Ushuaia", -3},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys(c.keys);
+    host_->Then([&c] { EXPECT_EQ(Trimmed(ScreenText(5, 18, 12)), c.name); });
+    host_->Keys("<F8>");
+    RunScreen();
+    EXPECT_EQ(Trimmed(shell::Sky.PlaceName), c.name);
+    EXPECT_EQ(shell::Sky.TimeZone, c.zone) << c.name;
+  }
 }
 
 TEST(EngineErrorLine, Text) {

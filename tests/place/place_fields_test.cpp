@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace place {
 namespace {
 
@@ -21,13 +23,34 @@ TEST(StoredAngles, ToDegrees) {
   EXPECT_NEAR(StoredLatitudeDegrees("-335124"), -33.8566666666667, 1e-9);
 }
 
-TEST(StoredZone, SignAndHours) {
-  EXPECT_EQ(StoredZoneHours(" -  5 "), -5);
-  EXPECT_EQ(StoredZoneHours(" - 05 "), -5);
-  EXPECT_EQ(StoredZoneHours(" + 12 "), 12);
-  EXPECT_EQ(StoredZoneHours(" +  0 "), 0);
-  EXPECT_EQ(StoredZoneHours("+ 0"), 0);     // a new place's start value, never edited
-  EXPECT_EQ(StoredZoneHours(" - 5  "), 0);  // "5 " does not parse
+TEST(StoredZone, ReadByValue) {
+  struct Case {
+    const char* stored;
+    double hours;
+  } cases[] = {
+      {" -  5 ", -5},   {" - 05 ", -5},   {" + 12 ", 12},  {" +  0 ", 0},
+      {"+ 0", 0},       {" - 5  ", -5},   // the hours left of their old place
+      {" +5.5 ", 5.5},  {" +5.75", 5.75}, {" -3.5 ", -3.5}, {" +14  ", 14},
+      {"-  8  ", -8},   {"+5.5  ", 5.5},  // a rewritten table lost the leading blank
+      {"8", 8},         {"   .5 ", 0.5},
+      {"", 0},          {" + x5 ", 0},    {" +5-1 ", 0},   {" + .  ", 0}, {" +5.5.", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoredZoneHours(c.stored), c.hours) << c.stored;
+}
+
+TEST(StoredZone, TextFromHours) {
+  struct Case {
+    double hours;
+    const char* stored;
+  } cases[] = {
+      {1, " +1   "},    {-8, " -8   "},   {0, " +0   "},   {-0.001, " +0   "}, {14, " +14  "},
+      {-12, " -12  "},  {5.5, " +5.5 "},  {5.75, " +5.75"}, {-3.5, " -3.5 "}, {9.499999, " +9.5 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoredZoneText(c.hours), c.stored) << c.hours;
+    EXPECT_EQ(StoredZoneHours(StoredZoneText(c.hours)), std::round(c.hours * 100) / 100 + 0.0);
+  }
+  EXPECT_EQ(StoredZoneText(5.75, 4), " +5.");
 }
 
 TEST(ShownAngles, Layout) {
@@ -40,9 +63,14 @@ TEST(EntryToStored, LongitudeLatitudeZone) {
   EXPECT_EQ(LongitudeFromEntry(" - 008\xF8 12' 36\" ", "+0000000"), "-0081236");
   EXPECT_EQ(LongitudeFromEntry(" - 008  12' 36\" ", "+1111111"), "+1111111");
   EXPECT_EQ(LatitudeFromEntry(" +  47\xF8 25' 12\" ", "+000000"), "+472512");
-  EXPECT_EQ(ZoneFromEntry(" -  5 ", 6), " -  5 ");
-  EXPECT_EQ(ZoneFromEntry("+ 0", 6), " + 0");
-  EXPECT_EQ(ZoneFromEntry("-  5  ", 6), " -  5 ");
+  EXPECT_EQ(ZoneFromEntry(" -  5 ", " +1   ", 6), " -5   ");
+  EXPECT_EQ(ZoneFromEntry(" +1   ", " -  8 ", 6), " +1   ");
+  EXPECT_EQ(ZoneFromEntry(" +5.75", " +1   ", 6), " +5.75");
+  EXPECT_EQ(ZoneFromEntry(" +14  ", " +1   ", 6), " +14  ");
+  EXPECT_EQ(ZoneFromEntry(" -12  ", " +1   ", 6), " -12  ");
+  // Out of range: the place keeps its zone.
+  EXPECT_EQ(ZoneFromEntry(" +15  ", " +1   ", 6), " +1   ");
+  EXPECT_EQ(ZoneFromEntry(" -13  ", " -  8 ", 6), " -  8 ");
 }
 
 TEST(Diary, SortDateAndSearchKey) {

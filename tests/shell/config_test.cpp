@@ -43,9 +43,13 @@ const std::vector<ConfigCase> kCases = {
      "PLACE=X\r\nLONGITUDE=200WL\r\nLATITUDE=10.00SB\r\nZONE=3\r\n", {"DEFAULT PLACE", -8.21, -10, 3}},
     {"defaults override earlier lines", "ZONE=3\r\nPLACE=X\r\nLATITUDE=95NB\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"latitude of exactly 90 is kept", "LATITUDE=90SB\r\n", {"", 0, -90, 0}},
-    {"zone above 12 becomes 1", "ZONE=13\r\n", {"", 0, 0, 1}},
+    {"zone above 14 becomes 1", "ZONE=15\r\n", {"", 0, 0, 1}},
+    {"zone 14 (Kiribati) is accepted", "ZONE=14\r\n", {"", 0, 0, 14}},
+    {"zone 13 (Samoa, Tonga) is accepted", "ZONE=13\r\n", {"", 0, 0, 13}},
     {"zone -12 is accepted", "ZONE=-12\r\n", {"", 0, 0, -12}},
+    {"zone below -12 becomes 1", "ZONE=-12.5\r\n", {"", 0, 0, 1}},
     {"half-hour zone", "ZONE=5.5\r\n", {"", 0, 0, 5.5}},
+    {"quarter-hour zone", "ZONE=5.75\r\n", {"", 0, 0, 5.75}},
     {"split at the last '=': PLACE=A= is no key", "PLACE=A=B\r\n", kNothing},
     {"no ZONE line leaves the zone at 0", "PLACE=P\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00NB\r\n", {"P", 1, 2, 0}},
     {"blank before the suffix makes the number 0", "LONGITUDE=8.21 EL\r\n", kNothing},
@@ -112,8 +116,11 @@ TEST_F(ConfigTest, WritesTheFourLines) {
       {"OBSERVATORY", -8.21, 47.42, 1, "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n"},
       {"Rio", 43.1729, -22.9068, -3, "PLACE=Rio\r\nLONGITUDE=43.17WL\r\nLATITUDE=22.91SB\r\nZONE=-3\r\n"},
       {"GREENWICH", 0, 0, 0, "PLACE=GREENWICH\r\nLONGITUDE=0.00WL\r\nLATITUDE=0.00NB\r\nZONE=0\r\n"},
-      {"DELHI", -77.2, 28.6, 5.5, "PLACE=DELHI\r\nLONGITUDE=77.20EL\r\nLATITUDE=28.60NB\r\nZONE=6\r\n"},
-      {"X", 150.006, 8, -5.5, "PLACE=X\r\nLONGITUDE=150.01WL\r\nLATITUDE=8.00NB\r\nZONE=-6\r\n"},
+      {"DELHI", -77.2, 28.6, 5.5, "PLACE=DELHI\r\nLONGITUDE=77.20EL\r\nLATITUDE=28.60NB\r\nZONE=5.5\r\n"},
+      {"X", 150.006, 8, -5.5, "PLACE=X\r\nLONGITUDE=150.01WL\r\nLATITUDE=8.00NB\r\nZONE=-5.5\r\n"},
+      {"KATHMANDU", -85.32, 27.72, 5.75, "PLACE=KATHMANDU\r\nLONGITUDE=85.32EL\r\nLATITUDE=27.72NB\r\nZONE=5.75\r\n"},
+      {"ST. JOHN'S", 52.71, 47.56, -3.5, "PLACE=ST. JOHN'S\r\nLONGITUDE=52.71WL\r\nLATITUDE=47.56NB\r\nZONE=-3.5\r\n"},
+      {"APIA", 171.74, -13.84, 13, "PLACE=APIA\r\nLONGITUDE=171.74WL\r\nLATITUDE=13.84SB\r\nZONE=13\r\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,14 +137,14 @@ TEST_F(ConfigTest, SavedFileReadsBackTheSamePlace) {
   Sky.PlaceName = "Sao Paulo";
   Sky.Longitude = 46.6333;
   Sky.Latitude = -23.55;
-  Sky.TimeZone = -2.5;
+  Sky.TimeZone = -2.75;
   shell::SaveLocationConfig();
   shell::SetSkyDefaults();
   ASSERT_EQ(shell::LoadLocationConfig(), 0);
   EXPECT_EQ(Sky.PlaceName, "SAO PAULO");
   EXPECT_DOUBLE_EQ(Sky.Longitude, 46.63);
   EXPECT_DOUBLE_EQ(Sky.Latitude, -23.55);
-  EXPECT_DOUBLE_EQ(Sky.TimeZone, -3);
+  EXPECT_DOUBLE_EQ(Sky.TimeZone, -2.75);
   EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
 }
 

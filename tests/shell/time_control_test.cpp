@@ -3,6 +3,8 @@
 // (steps, animation, real time, dialogs) with a computing update.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,13 +195,24 @@ TEST_F(TimeControlTest, StepDialogCases) {
   }
 }
 
-TEST_F(TimeControlTest, TimeZoneAskedAgainOutsideTwelveHours) {
-  Type("13\r-12.5\r5.5\r");
+TEST_F(TimeControlTest, TimeZoneAskedAgainOutsideMinusTwelveToFourteen) {
+  Type("15\r-12.5\r14.5\r5.5\r");
   ASSERT_TRUE(Key('Z', false, 2));
   EXPECT_DOUBLE_EQ(Sky.TimeZone, 5.5);
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0);
+}
+
+TEST_F(TimeControlTest, TimeZoneTakesKiribatiAndSamoa) {
+  for (double zone : {14.0, 13.0, -12.0}) {
+    char keys[16];
+    std::snprintf(keys, sizeof keys, "%g\r", zone);
+    Type(keys);
+    ASSERT_TRUE(Key('Z', false, 2));
+    EXPECT_DOUBLE_EQ(Sky.TimeZone, zone);
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "taken at once, not asked again";
+  }
 }
 
 TEST_F(TimeControlTest, FiveHeliocentricStepsMoveTwentyFiveDays) {

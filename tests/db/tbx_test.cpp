@@ -643,8 +643,9 @@ std::uint64_t FileHash(const std::vector<std::uint8_t>& bytes) {
 
 TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   // A seeded table of 50,000 names, many alike, some longer than a stored
-  // key. The hash is that of the file the batched insert has always built;
-  // a change to the cache or the rebuild must leave every byte as it was.
+  // key. The hash is that of the file the batched insert builds, equal keys
+  // in record order (each batch is sorted stably); a change to the cache or
+  // the rebuild must leave every byte as it was.
   std::mt19937 rng(20);
   for (int i = 0; i < 50000; ++i) {
     std::string name = "Place " + std::to_string(rng() % 9000);
@@ -661,7 +662,7 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   ASSERT_EQ(TakeDbError(), 0);
   std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
-  EXPECT_EQ(FileHash(file), 0x19eeebf65779eacbull);
+  EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
 }
 
 // --- Damaged files ------------------------------------------------------------------------

@@ -15,6 +15,12 @@ need_packages() {
     while read -r pkg; do
       pkg="${pkg%%#*}"; pkg="$(echo "$pkg" | tr -d '[:space:]')"
       [ -n "$pkg" ] || continue
+      # "npm@npm": the package, unless that command is there already (a Node.js
+      # from elsewhere brings its own npm and conflicts with Debian's).
+      if [ "${pkg#*@}" != "$pkg" ]; then
+        command -v "${pkg#*@}" >/dev/null 2>&1 && continue
+        pkg="${pkg%%@*}"
+      fi
       if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$pkg")
       fi

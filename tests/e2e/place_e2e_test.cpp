@@ -69,7 +69,7 @@ class PlaceE2eTest : public ScratchTest {
   std::string Cfg() { return ReadFileBytes(work_ / "Location.cfg"); }
   static std::string CfgOf(const std::string& place, const std::string& longitude, const std::string& latitude,
                            const std::string& zone) {
-    return "PLACE=" + Padded(place, 31) + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
+    return "PLACE=" + place + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
            "\r\nZONE=" + zone + "\r\n";
   }
 
@@ -197,7 +197,9 @@ TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
   EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
   bool swiss = false;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
-    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + r[0].substr(1), 0) == 0) swiss = true;
+    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + Trimmed(r[0].substr(1)) + "\r\n", 0) == 0) {
+      swiss = true;
+    }
   }
   EXPECT_TRUE(swiss) << cfg;
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});

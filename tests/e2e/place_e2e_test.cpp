@@ -13,6 +13,8 @@
 // (look at each before committing it).
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -328,6 +330,22 @@ TEST_F(PlaceE2eTest, KeyWordIsStoredUpperCaseAndSearchedAsTyped) {
   // The index compares its keys in upper case, so the lower-case text reaches it.
   EXPECT_EQ(MarkedEntry(), 4);
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+// The diary's table is dated, and its new entry stamped, with the program's
+// clock: UTC plus the zone of the place, so an instant late in the UTC day is
+// already the next day for a place nine hours east.
+TEST_F(PlaceE2eTest, NewEntryAndTableDateFollowTheClockInTheZoneOfThePlace) {
+  std::ofstream(work_ / "Location.cfg", std::ios::binary)
+      << "PLACE=TOKYO\r\nLONGITUDE=139.69EL\r\nLATITUDE=35.69NB\r\nZONE=9\r\n";
+  ASSERT_EQ(Run("<wait:5> <CtrlF6> moon <CtrlEnter> <Esc> <Esc>", "/5", "2031-03-04T20:00:00Z"), 0);
+  auto records = DbfRecords(work_ / "MYBOOK.DBF");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][0], "03/05/2031");
+  EXPECT_EQ(records[1][1], "05:00:05");
+  const std::string header = ReadFileBytes(work_ / "MYBOOK.DBF").substr(0, 32);
+  EXPECT_EQ(header.substr(1, 3), std::string("\x83\x03\x05", 3)) << "2031-03-05: 131 years since 1900";
+  EXPECT_EQ(header[29], '\x01') << "code page 437";
 }
 
 TEST_F(PlaceE2eTest, DateSearchLandsOnThatDayOrLater) {

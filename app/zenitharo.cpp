@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/launcher.h"
 #include "platform/std_streams.h"
@@ -16,6 +17,7 @@
 
 // The screens of the other folders, each where its folder is built.
 #if ZENITHARO_HAVE_DB && __has_include("db/tbx.h") && __has_include("db/memo.h")
+#include "db/dbf.h"
 #include "db/memo.h"
 #include "db/tbx.h"
 #define ZENITHARO_TABLE_ENGINE 1
@@ -62,7 +64,14 @@ namespace {
 // Start-up step 1 of the table engine: its sort buffer and memo exchange file.
 // The exchange file is removed when the program ends, however it ends: the
 // closing sequence, a report that stops it, an exit from inside a screen.
+// The tables are dated with the program's clock: its local date.
+db::DbfDate ProgramToday() {
+  const platform::DateTime now = platform::PeekDateTime();
+  return db::DbfDate{now.year, now.month, now.day};
+}
+
 void InitTableEngine() {
+  db::SetDbToday(ProgramToday);
   db::InitSortBuffer();
   db::UseDefaultMemoExchangeFile();
   std::atexit(db::RemoveMemoExchangeFile);

@@ -22,7 +22,7 @@ DbfDate SystemToday() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return DbfDate{local.tm_year % 100, local.tm_mon + 1, local.tm_mday};
+  return DbfDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 DbTodayFunction g_today = nullptr;
@@ -46,19 +46,17 @@ std::uint32_t GetLe32(const std::uint8_t* p) { return GetLe16(p) | (GetLe16(p + 
 void EncodeHeader(const DbfHeader& h, std::uint8_t* out) {
   std::memset(out, 0, kHeaderSize);
   out[0] = h.version;
-  out[1] = static_cast<std::uint8_t>(h.date.year);
-  out[2] = static_cast<std::uint8_t>(h.date.month);
-  out[3] = static_cast<std::uint8_t>(h.date.day);
   PutLe32(out + 4, h.record_count);
   PutLe16(out + 8, h.header_length);
   PutLe16(out + 10, h.record_length);
   std::memcpy(out + 12, h.reserved, sizeof h.reserved);
+  StampDbfHeader(out, h.date);
 }
 
 DbfHeader DecodeHeader(const std::uint8_t* in) {
   DbfHeader h;
   h.version = in[0];
-  h.date = DbfDate{in[1], in[2], in[3]};
+  h.date = DecodeDbfDate(in + 1);
   h.record_count = GetLe32(in + 4);
   h.header_length = static_cast<std::uint16_t>(GetLe16(in + 8));
   h.record_length = static_cast<std::uint16_t>(GetLe16(in + 10));
@@ -237,6 +235,19 @@ FieldDescriptor FieldDescriptor::Make(const std::string& name, char type, int le
   f.length = static_cast<std::uint8_t>(length < 0 ? 0 : (length > 255 ? 255 : length));
   f.decimals = static_cast<std::uint8_t>(decimals < 0 ? 0 : (decimals > 255 ? 255 : decimals));
   return f;
+}
+
+void StampDbfHeader(std::uint8_t* header, const DbfDate& date) {
+  const int since_1900 = date.year - 1900;
+  header[1] = static_cast<std::uint8_t>(since_1900 < 0 ? 0 : (since_1900 > 255 ? 255 : since_1900));
+  header[2] = static_cast<std::uint8_t>(date.month);
+  header[3] = static_cast<std::uint8_t>(date.day);
+  if (header[kCodePageByte] == 0) header[kCodePageByte] = kCodePage437;
+}
+
+DbfDate DecodeDbfDate(const std::uint8_t* date_bytes) {
+  const int stored = date_bytes[0];
+  return DbfDate{stored < 80 ? 2000 + stored : 1900 + stored, date_bytes[1], date_bytes[2]};
 }
 
 void SetDbToday(DbTodayFunction today) { g_today = today; }
@@ -516,8 +527,9 @@ void DbfFile::CreateFile() {
     std::string dir, base, ext;
     platform::SplitPath(name_, &dir, &base, &ext);
     std::string memo_name = dir + base + ".DBT";
-    std::uint8_t block[512];
-    std::memset(block, ' ', sizeof block);
+    // The header block: the block count 1, the rest zero (other readers take
+    // bytes beyond the count, e.g. a block size at 20..21, as meaningful).
+    std::uint8_t block[512] = {};
     block[0] = 1;
     {
       platform::File m(memo_name);

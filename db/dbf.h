@@ -71,8 +71,12 @@ struct FieldDescriptor {
 static_assert(sizeof(FieldDescriptor) == 32, "FieldDescriptor must be 32 bytes");
 
 // The header's date of last change.
+// The header stores the year as years since 1900 (2026 -> 126), as dBASE and
+// every other reader count it. Files written as year mod 100 are read right as
+// well: a stored year below 80 counts from 2000 (26 -> 2026), 80 and above from
+// 1900 (95 -> 1995, 126 -> 2026).
 struct DbfDate {
-  int year = 0;  // year mod 100
+  int year = 0;  // full year, e.g. 2026 (0 in a file not yet written)
   int month = 0;
   int day = 0;
 };
@@ -84,13 +88,26 @@ struct DbfHeader {
   std::uint32_t record_count = 0;
   std::uint16_t header_length = 34;
   std::uint16_t record_length = 1;
-  // Bytes 12..31: zero in a file this engine creates; a file read from disk
-  // keeps its own, and every header rewrite puts them back as read.
+  // Bytes 12..31: zero in a file this engine creates but for byte 29, the
+  // language driver (code page). A file read from disk keeps its own, and every
+  // header rewrite puts them back as read, except that a code page byte of 0
+  // becomes kCodePage437: the program writes code page 437 text into the file.
   std::uint8_t reserved[20] = {};
 };
 
-// Today's date for the header (year mod 100, month, day). Tests may install
-// their own clock; nullptr goes back to the system's local date.
+// The language driver byte (header byte 29) that declares code page 437.
+inline constexpr std::uint8_t kCodePage437 = 0x01;
+inline constexpr std::size_t kCodePageByte = 29;
+
+// Header bytes 1..3 (the date) and the code page byte of a header: the date
+// written as years since 1900, month, day; a code page byte of 0 set to
+// kCodePage437, any other kept.
+void StampDbfHeader(std::uint8_t* header, const DbfDate& date);
+// The date of header bytes 1..3 (see DbfDate for the year).
+DbfDate DecodeDbfDate(const std::uint8_t* date_bytes);
+
+// Today's date for the header. The program installs its own clock; tests may
+// install theirs; nullptr goes back to the system's local date.
 using DbTodayFunction = DbfDate (*)();
 void SetDbToday(DbTodayFunction today);
 DbfDate DbToday();

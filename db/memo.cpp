@@ -1,6 +1,7 @@
 // Memo texts and the memo exchange file; layout and conventions in memo.h.
 #include "db/memo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/errors.h"
@@ -253,7 +254,10 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   }
 }
 
-// Block count (size div 512, plus one for a partial block) at offset 0.
+// The header block: the block count (size div 512, plus one for a partial
+// block) at offset 0 and zeros in the rest of block 0, which the engine does not
+// use. Zeros clear what older files hold there (spaces, the staging records of
+// PackMemo), which other readers would take for a block size or a version.
 void WriteMemoHeader(DbFile& memo) {
   if (!DbEntryCheck()) return;
   if (!memo.IsOpen()) {
@@ -264,10 +268,13 @@ void WriteMemoHeader(DbFile& memo) {
   std::uint64_t size = m.Size();
   if (!memo.CheckIo()) return;
   std::uint32_t count = MemoBlockCount(size);
-  std::uint8_t raw[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                         static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+  std::uint8_t raw[kMemoBlockSize] = {};
+  for (int k = 0; k < 4; ++k) raw[k] = static_cast<std::uint8_t>(count >> (8 * k));
+  // A file shorter than its header block (not one this engine made) is not
+  // lengthened: only the bytes it has are cleared.
+  const std::size_t length = size < sizeof raw ? std::max<std::size_t>(4, size) : sizeof raw;
   m.Seek(0);
-  m.Write(raw, sizeof raw);
+  m.Write(raw, length);
   memo.CheckIo();
 }
 

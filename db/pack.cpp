@@ -112,10 +112,7 @@ void DbTable::Pack() {
     old_file->ReadExact(head.data(), head.size());
     if (data_->CheckIo() && head.size() >= 32) {
       std::memset(head.data() + 4, 0, 4);
-      const DbfDate today = DbToday();  // a new file: dated today, as CreateFile dates it
-      head[1] = static_cast<std::uint8_t>(today.year);
-      head[2] = static_cast<std::uint8_t>(today.month);
-      head[3] = static_cast<std::uint8_t>(today.day);
+      StampDbfHeader(head.data(), DbToday());  // a new file: dated today, as CreateFile dates it
       head.push_back(0x1A);
       platform::File out(temp_name);
       out.Rewrite();

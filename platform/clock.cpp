@@ -2,6 +2,8 @@
 #include "platform/clock.h"
 
 #include <charconv>
+#include <cmath>
+#include <ctime>
 
 #include "platform/host.h"
 
@@ -49,9 +51,45 @@ bool ParseField(std::string_view text, std::size_t pos, std::size_t len, int& ou
   return result.ec == std::errc();
 }
 
+ClockZoneSource g_zone_source = nullptr;
+HostUtcSource g_host_utc_source = nullptr;
+
+// 1970-01-01 in the milliseconds of ToMilliseconds.
+std::int64_t UnixEpochMs() { return DaysFromCivil(1970, 1, 1) * kMsPerDay; }
+
+std::int64_t SystemUnixMs() {
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+DateTime ToLocal(const DateTime& utc) {
+  return FromMilliseconds(ToMilliseconds(utc) + ZoneMilliseconds(ClockZoneHours()));
+}
+
 }  // namespace
 
-DateTime ReadDateTime() { return CurrentHost().Now(); }
+void SetClockZoneSource(ClockZoneSource source) { g_zone_source = source; }
+
+double ClockZoneHours() {
+  const double zone = g_zone_source ? g_zone_source() : 0.0;
+  return std::isfinite(zone) ? zone : 0.0;
+}
+
+std::int64_t ZoneMilliseconds(double zone_hours) {
+  return std::llround(zone_hours * 3'600'000.0);
+}
+
+DateTime ReadUtcDateTime() { return CurrentHost().Now(); }
+DateTime ReadDateTime() { return ToLocal(CurrentHost().Now()); }
+DateTime PeekDateTime() { return ToLocal(CurrentHost().PeekNow()); }
+
+DateTime HostUtcNow() {
+  const std::int64_t unix_ms = g_host_utc_source ? g_host_utc_source() : SystemUnixMs();
+  return FromMilliseconds(UnixEpochMs() + unix_ms);
+}
+
+void SetHostUtcSource(HostUtcSource source) { g_host_utc_source = source; }
 
 void SleepMs(int milliseconds) { CurrentHost().Sleep(milliseconds); }
 
@@ -72,6 +110,28 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     return std::nullopt;
   }
   return FromMilliseconds(ToMilliseconds(t));  // fills in the weekday
+}
+
+std::optional<ClockStart> ParseClockStart(std::string_view text) {
+  ClockStart start;
+  std::int64_t offset_ms = 0;
+  if (text.size() == 20 && text[19] == 'Z') {
+    start.utc = true;
+  } else if (text.size() == 25 && (text[19] == '+' || text[19] == '-') && text[22] == ':') {
+    int hours = 0, minutes = 0;
+    if (!ParseField(text, 20, 2, hours) || !ParseField(text, 23, 2, minutes) || minutes > 59 ||
+        hours * 60 + minutes > 14 * 60) {
+      return std::nullopt;
+    }
+    offset_ms = (hours * 60 + minutes) * 60'000LL * (text[19] == '-' ? -1 : 1);
+    start.utc = true;
+  } else if (text.size() != 19) {
+    return std::nullopt;
+  }
+  const std::optional<DateTime> time = ParseDateTime(text.substr(0, 19));
+  if (!time) return std::nullopt;
+  start.time = FromMilliseconds(ToMilliseconds(*time) - offset_ms);
+  return start;
 }
 
 std::int64_t ToMilliseconds(const DateTime& t) {

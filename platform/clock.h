@@ -1,9 +1,14 @@
 // The clock of the virtual PC: system date and time, and a sleep.
 //
-// Both go through the current host (host.h): the window host reads the local
-// time of the machine and sleeps for real; the headless host runs a virtual
+// Both go through the current host (host.h). A host keeps UTC: the window host
+// reads the machine's UTC and sleeps for real; the headless host runs a virtual
 // clock that starts at a given instant, advances by 1 ms at each reading (so a
 // loop that polls for the next second ends) and jumps ahead at once on a sleep.
+//
+// The program sees local civil time of the observer's zone: UTC plus the zone
+// the program states through SetClockZoneSource. The machine's own time zone
+// and daylight saving play no part, so the sky is the same wherever the
+// machine stands.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +17,7 @@
 
 namespace platform {
 
-// A civil date and time, local time of the machine (or of the virtual clock).
+// A civil date and time (UTC from a host, local civil time from ReadDateTime).
 struct DateTime {
   int year = 2000;
   int month = 1;       // 1..12
@@ -25,14 +30,46 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-// Reads the current date and time.
+// The zone of the program's local time, hours east of UTC (local = UTC + zone),
+// asked for at every reading. nullptr (the default): zone 0.
+using ClockZoneSource = double (*)();
+void SetClockZoneSource(ClockZoneSource source);
+double ClockZoneHours();
+// A zone in milliseconds, rounded to the millisecond.
+std::int64_t ZoneMilliseconds(double zone_hours);
+
+// The current UTC of the host.
+DateTime ReadUtcDateTime();
+// The current local civil time: UTC + ClockZoneHours(). A clock poll: the
+// window host paces readings that follow closely on each other.
 DateTime ReadDateTime();
+// The same without the pacing of a clock poll, for dating files.
+DateTime PeekDateTime();
 // Waits `milliseconds` (<= 0: returns at once, after letting the host run).
 void SleepMs(int milliseconds);
+
+// The machine's own UTC, read from the system clock; what a window host gives.
+DateTime HostUtcNow();
+// Replaces the system clock behind HostUtcNow: milliseconds since
+// 1970-01-01T00:00:00 UTC (tests fix the instant). nullptr: the system clock.
+using HostUtcSource = std::int64_t (*)();
+void SetHostUtcSource(HostUtcSource source);
 
 // Parses "YYYY-MM-DDTHH:MM:SS" (also with a blank for the T); none if the text
 // is not of that form or the date or time is out of range.
 std::optional<DateTime> ParseDateTime(std::string_view text);
+
+// Where the virtual clock starts: a local time of the program's zone, or an
+// instant (UTC).
+struct ClockStart {
+  DateTime time;
+  bool utc = false;  // true: `time` is UTC; false: local civil time of the zone
+  friend bool operator==(const ClockStart&, const ClockStart&) = default;
+};
+// Parses "YYYY-MM-DDTHH:MM:SS" (local time of the program's zone), the same
+// followed by "Z" (UTC) or by an offset "+HH:MM" / "-HH:MM" (up to 14:00; the
+// instant is turned into UTC); none otherwise.
+std::optional<ClockStart> ParseClockStart(std::string_view text);
 
 // Milliseconds since 0001-01-01 00:00:00 of the proleptic Gregorian calendar,
 // and back (the weekday is filled in). Used by the virtual clock.

@@ -254,10 +254,26 @@ void HeadlessHost::WaitForInput() {
   EndOfScript();
 }
 
+void HeadlessHost::FixStart() {
+  if (start_fixed_) return;
+  start_fixed_ = true;
+  if (options_.start_is_utc) return;
+  const std::int64_t zone = ZoneMilliseconds(ClockZoneHours());
+  start_ms_ -= zone;
+  now_ms_ -= zone;
+  not_before_ms_ -= zone;
+}
+
 DateTime HeadlessHost::Now() {
+  FixStart();
   DateTime t = FromMilliseconds(now_ms_);
   now_ms_ += 1;  // each reading moves the clock on, so polling for a new second ends
   return t;
+}
+
+DateTime HeadlessHost::PeekNow() {
+  FixStart();
+  return FromMilliseconds(now_ms_);
 }
 
 void HeadlessHost::Sleep(int milliseconds) {
@@ -278,13 +294,14 @@ HeadlessHost* InstallHeadlessHost(std::string_view script, std::string_view star
     std::fprintf(stderr, "zenitharo: bad key script: %s\n", error.c_str());
     options.script.clear();
   }
-  auto instant = ParseDateTime(start);
+  auto instant = ParseClockStart(start);
   if (!instant) {
     std::fprintf(stderr, "zenitharo: bad instant \"%.*s\"\n", static_cast<int>(start.size()),
                  start.data());
-    instant = ParseDateTime("2000-01-01T12:00:00");
+    instant = ParseClockStart("2000-01-01T12:00:00");
   }
-  options.start = *instant;
+  options.start = instant->time;
+  options.start_is_utc = instant->utc;
   options.final_snapshot = final_snapshot;
   auto host = std::make_unique<HeadlessHost>(std::move(options));
   HeadlessHost* raw = host.get();

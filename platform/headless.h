@@ -59,7 +59,12 @@ bool TakeSnapshot(const std::string& file, std::string& error);
 
 struct HeadlessOptions {
   std::vector<KeyScriptStep> script;
-  DateTime start;                // the virtual clock's first instant
+  // The virtual clock's first instant. As a local time (start_is_utc false) it
+  // is local civil time of the program's zone: the first clock reading turns it
+  // into UTC with the zone the program states then (clock.h), so the program
+  // reads this time whatever its zone.
+  DateTime start;
+  bool start_is_utc = false;
   std::string final_snapshot;    // empty: none
 };
 
@@ -75,6 +80,7 @@ class HeadlessHost : public Host {
   void PollInput(bool idle) override;
   void WaitForInput() override;
   DateTime Now() override;
+  DateTime PeekNow() override;
   void Sleep(int milliseconds) override;
   void Finish() override;
 
@@ -91,6 +97,8 @@ class HeadlessHost : public Host {
   bool FeedNextKey(bool allow_wait_jump);
   void EndOfScript();
   void Snapshot(const std::string& file);
+  // Turns a local start into UTC at the first reading (see HeadlessOptions).
+  void FixStart();
 
   HeadlessOptions options_;
   std::size_t next_ = 0;
@@ -99,11 +107,12 @@ class HeadlessHost : public Host {
   std::int64_t not_before_ms_ = 0;
   int busy_polls_ = 0;
   bool final_taken_ = false;
+  bool start_fixed_ = false;
   int failed_snapshots_ = 0;
 };
 
 // For tests: installs a headless host running `script` (key script syntax above)
-// with the virtual clock starting at `start` ("YYYY-MM-DDTHH:MM:SS") and returns
+// with the virtual clock starting at `start` (a ParseClockStart form) and returns
 // it (the platform owns it). A bad script or instant is reported on stderr and
 // leaves an empty script / the clock at 2000-01-01T12:00:00.
 HeadlessHost* InstallHeadlessHost(std::string_view script,

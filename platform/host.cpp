@@ -49,6 +49,8 @@ void ResetPlatform() {
   ResetKeyboard();
   RestoreTextMode();
   ResetDrawingState();
+  SetClockZoneSource(nullptr);
+  SetHostUtcSource(nullptr);
 }
 
 }  // namespace platform

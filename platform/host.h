@@ -51,8 +51,10 @@ class Host {
   // sleep on events until input arrives or quit is requested.
   virtual void WaitForInput() = 0;
 
-  // The clock (clock.h).
+  // The clock (clock.h), in UTC. Now is a clock poll (the window host paces
+  // close readings); PeekNow reads it without that, for dating files.
   virtual DateTime Now() = 0;
+  virtual DateTime PeekNow() { return Now(); }
   virtual void Sleep(int milliseconds) = 0;
 
   // Show the screen at once (see PresentNow below).

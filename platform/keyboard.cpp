@@ -97,35 +97,9 @@ void PushExtendedKey(std::uint8_t second_code) {
 int PushTypedText(std::string_view utf8) {
   int queued = 0;
   std::size_t i = 0;
+  char32_t cp = 0;
   while (i < utf8.size()) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0;
-    int extra = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-    } else {
-      ++i;  // stray continuation byte: skipped
-      continue;
-    }
-    ++i;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    if (!ok) continue;
+    if (!NextUtf8Character(utf8, i, cp)) continue;  // a malformed byte is skipped
     if (auto code = UnicodeToCp437(cp)) {
       PushKey(*code);
       ++queued;
@@ -151,6 +125,63 @@ std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) AppendUtf8(out, ch == 0 ? U' ' : kCp437Unicode[ch]);
   return out;
+}
+
+bool NextUtf8Character(std::string_view text, std::size_t& i, char32_t& ch) {
+  const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i++);
+  int extra = 0;
+  char32_t lowest = 0;
+  if (b < 0x80) {
+    ch = b;
+    return true;
+  } else if ((b & 0xE0) == 0xC0) {
+    ch = b & 0x1F;
+    extra = 1;
+    lowest = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    ch = b & 0x0F;
+    extra = 2;
+    lowest = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    ch = b & 0x07;
+    extra = 3;
+    lowest = 0x10000;
+  } else {
+    return false;
+  }
+  std::size_t k = i;
+  for (int n = 0; n < extra; ++n, ++k) {
+    if (k >= text.size() || (byte(k) & 0xC0) != 0x80) return false;
+    ch = (ch << 6) | (byte(k) & 0x3F);
+  }
+  if (ch < lowest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+  i = k;
+  return true;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  char32_t ch = 0;
+  while (i < utf8.size()) {
+    if (!NextUtf8Character(utf8, i, ch)) return std::nullopt;
+    out += static_cast<char>(UnicodeToCp437(ch).value_or('?'));
+  }
+  return out;
+}
+
+void DecodeEditedLines(std::vector<std::string>& lines) {
+  std::vector<std::string> decoded;
+  decoded.reserve(lines.size());
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::string_view line = lines[n];
+    if (n == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    std::optional<std::string> text = Utf8ToCp437(line);
+    if (!text) return;  // not UTF-8: the file is CP437
+    decoded.push_back(std::move(*text));
+  }
+  lines = std::move(decoded);
 }
 
 void ResetKeyboard() {

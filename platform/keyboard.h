@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -93,6 +94,19 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 extern const char32_t kCp437Unicode[256];
 // Converts CP437 bytes to UTF-8 (for terminal output).
 std::string Cp437ToUtf8(std::string_view text);
+
+// Reads the UTF-8 character at `i` into `ch` and moves `i` past it. False, with
+// `i` moved past the first byte only, when no well-formed character starts there
+// (a stray or missing continuation byte, an overlong form, a surrogate, a value
+// above U+10FFFF).
+bool NextUtf8Character(std::string_view text, std::size_t& i, char32_t& ch);
+// Converts well-formed UTF-8 to CP437 bytes, a character CP437 lacks becoming
+// "?"; none when the text is not well-formed UTF-8.
+std::optional<std::string> Utf8ToCp437(std::string_view utf8);
+// The lines of a text file that people edit with any editor: when they are
+// well-formed UTF-8 taken together, they are converted to CP437 (a byte order
+// mark at the start dropped); otherwise they are CP437 already and stay as read.
+void DecodeEditedLines(std::vector<std::string>& lines);
 
 // Empties the queue and the keyboard's counters (tests).
 void ResetKeyboard();

@@ -43,7 +43,9 @@ const char kUsage[] =
     "                    (plain characters, <Name> keys such as <Enter> <Esc> <F1>\n"
     "                    <Up> <PgDn> <CtrlF5> <Space> <lt> <gt>, <code:N>,\n"
     "                    <snap:FILE.png>, <wait:SECONDS>); implies --headless\n"
-    "  --clock INSTANT   start the clock at YYYY-MM-DDTHH:MM:SS (headless;\n"
+    "  --clock INSTANT   start the clock at YYYY-MM-DDTHH:MM:SS, local time of the\n"
+    "                    place, or at an instant such as 2026-07-01T12:00:00Z or\n"
+    "                    2026-07-01T17:30:00+05:30 (headless;\n"
     "                    default 2000-01-01T12:00:00)\n"
     "  --snap FILE.png   picture of the screen when the key script is used up\n"
     "                    (headless)\n"
@@ -118,9 +120,10 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       options.headless = true;
     } else if (name == "--clock") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
-      options.clock = ParseDateTime(value);
+      options.clock = ParseClockStart(value);
       if (!options.clock) {
-        error = "bad --clock \"" + value + "\" (expected YYYY-MM-DDTHH:MM:SS)";
+        error = "bad --clock \"" + value +
+                "\" (expected YYYY-MM-DDTHH:MM:SS, optionally with Z or +HH:MM)";
         return false;
       }
       options.headless = true;
@@ -253,7 +256,9 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
       if (step.kind == KeyScriptStep::Kind::Snapshot) step.file = Absolute(step.file);
     }
     if (options.snap) headless.final_snapshot = Absolute(*options.snap);
-    headless.start = options.clock.value_or(*ParseDateTime("2000-01-01T12:00:00"));
+    const ClockStart start = options.clock.value_or(*ParseClockStart("2000-01-01T12:00:00"));
+    headless.start = start.time;
+    headless.start_is_utc = start.utc;
     host = std::make_unique<HeadlessHost>(std::move(headless));
   } else {
     if (window_host == nullptr) {

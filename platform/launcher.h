@@ -7,7 +7,9 @@
 //   --dir DIR           work in DIR (created when missing; not seeded)
 //   --headless          no window: headless host (headless.h)
 //   --keys SCRIPT       key script for the headless host (implies --headless)
-//   --clock INSTANT     start of the virtual clock, YYYY-MM-DDTHH:MM:SS
+//   --clock INSTANT     start of the virtual clock: YYYY-MM-DDTHH:MM:SS, local
+//                       time of the place in Location.cfg, or an instant with
+//                       "Z" or an offset (...T12:00:00Z, ...T17:30:00+05:30)
 //                       (implies --headless; default 2000-01-01T12:00:00)
 //   --snap FILE.png     snapshot when the key script is used up, or at the end
 //                       of the run if that comes first (implies --headless)
@@ -58,7 +60,7 @@ struct LaunchOptions {
   bool headless = false;
   std::optional<std::string> dir;
   std::optional<std::string> keys;
-  std::optional<DateTime> clock;
+  std::optional<ClockStart> clock;
   std::optional<std::string> snap;
   std::vector<std::string> parameters;  // the program's own, in order
 };

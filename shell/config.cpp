@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
@@ -116,18 +118,27 @@ int LoadLocationConfig() {
     int code = platform::TakeIoStatus();
     return code != 0 ? code : platform::kIoFileNotFound;
   }
+  std::vector<std::string> lines;
   std::string line;
   do {
     file.ReadLine(&line);  // at the end of the file the line comes back empty
     if (platform::IoStatus() != 0) break;
-    ParseConfigLine(line.substr(0, kConfigLineLength));
+    lines.push_back(line);
   } while (!file.Eof());
   file.Close();
+  // Written in UTF-8 by this program and by most editors, in CP437 by older
+  // releases; the line limit counts characters, so it applies after decoding.
+  platform::DecodeEditedLines(lines);
+  for (const std::string& text : lines) ParseConfigLine(text.substr(0, kConfigLineLength));
   return platform::TakeIoStatus();
 }
 
-// In: Sky. Out: the four lines of the file, each ending in CR LF.
+// In: Sky. Out: the four lines of the file, each ending in CR LF, in UTF-8 (the
+// file is meant for any editor). The name goes without the blanks that pad it
+// in the city table.
 std::string LocationConfigText() {
+  std::string place = Sky.PlaceName;
+  place.erase(place.find_last_not_of(' ') + 1);
   char longitude[64], latitude[64], zone[32];
   std::snprintf(longitude, sizeof longitude, "%.2f%s", std::fabs(Sky.Longitude),
                 Sky.Longitude < 0 ? "EL" : "WL");
@@ -144,7 +155,7 @@ std::string LocationConfigText() {
     text.erase(text.find_last_not_of('0') + 1);
     std::snprintf(zone, sizeof zone, "%s", text.c_str());
   }
-  return "PLACE=" + Sky.PlaceName + "\r\n" + "LONGITUDE=" + longitude + "\r\n" + "LATITUDE=" +
+  return "PLACE=" + platform::Cp437ToUtf8(place) + "\r\n" + "LONGITUDE=" + longitude + "\r\n" + "LATITUDE=" +
          latitude + "\r\n" + "ZONE=" + zone + "\r\n";
 }
 

@@ -4,7 +4,8 @@
 // The writer produces exactly these four lines, in this order:
 //
 //   LINE  CONTENT                                   EXAMPLE (8.21 deg east, 47.42 deg north, zone +1)
-//   1     "PLACE=" + PlaceName as stored            PLACE=OBSERVATORY
+//   1     "PLACE=" + PlaceName, trailing blanks     PLACE=OBSERVATORY
+//         dropped
 //   2     "LONGITUDE=" + |Longitude|, 2 decimals,   LONGITUDE=8.21EL
 //         + "EL" (Longitude < 0) or "WL"
 //   3     "LATITUDE=" + |Latitude|, 2 decimals,     LATITUDE=47.42NB
@@ -12,8 +13,11 @@
 //   4     "ZONE=" + TimeZone, to the hundredth,     ZONE=1, ZONE=5.5, ZONE=5.75
 //         without trailing zeros
 //
-// The reader accepts any number of lines in any order, keys in any letter case,
-// and skips unknown keys and lines without "=".
+// The file is written in UTF-8, so that any editor shows the name right. The
+// reader takes a file that is well-formed UTF-8 as UTF-8 (converted to the
+// program's code page 437, "?" for a character it lacks) and any other as code
+// page 437, as older releases wrote it. It accepts any number of lines in any
+// order, keys in any letter case, and skips unknown keys and lines without "=".
 #pragma once
 
 #include <string>

@@ -150,6 +150,7 @@ int StartUp(const std::vector<std::string>& parameters) {
   if (Hooks.InitTableEngine) Hooks.InitTableEngine();
   // 2. Defaults of the program state.
   SetSkyDefaults();
+  UseSkyTimeZoneForClock();
   // 3. The observer's place.
   Sky.LocationFileName = "Location.cfg";
   if (const int code = LoadLocationConfig(); code != 0) {

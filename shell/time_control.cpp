@@ -67,10 +67,18 @@ void StoreInstant(const platform::DateTime& now) {
   Sky.Second = static_cast<int16_t>(now.second);
 }
 
+double SkyTimeZone() { return Sky.TimeZone; }
+
 }  // namespace
 
-// In: the system clock. Out: Sky.Year ... Sky.Second.
-void ReadSystemClock() { StoreInstant(platform::ReadDateTime()); }
+void UseSkyTimeZoneForClock() { platform::SetClockZoneSource(SkyTimeZone); }
+
+// In: the system clock (UTC) and Sky.TimeZone. Out: Sky.Year ... Sky.Second in
+// local civil time of that zone.
+void ReadSystemClock() {
+  UseSkyTimeZoneForClock();
+  StoreInstant(platform::ReadDateTime());
+}
 
 void NormaliseInstant() {
   const astro::CalendarDate d = astro::JulianToCalendar(

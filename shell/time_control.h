@@ -18,8 +18,13 @@ namespace shell {
 // ---- Clock -------------------------------------------------------------------
 
 // Reads the system date and time into Sky.Year ... Sky.Second (hundredths of a
-// second and the weekday are dropped).
+// second and the weekday are dropped): the host's UTC plus Sky.TimeZone, so the
+// machine's own time zone and daylight saving never shift the sky.
 void ReadSystemClock();
+
+// Makes the platform clock's local time follow Sky.TimeZone (clock.h), for
+// every later reading: the instant, the real-time loop, the dates of files.
+void UseSkyTimeZoneForClock();
 
 // Brings the six instant fields of Sky back into their calendar ranges by a
 // conversion to a Julian Day and back (a step may have left them outside).

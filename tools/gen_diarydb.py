@@ -16,7 +16,7 @@ from dbf_write import write_dbf  # noqa: E402
 
 FIELDS = ([("DATE", 10), ("TIME", 8), ("KEYWORD", 15), ("TITEL", 40)]
           + [("Z%d" % i, 70) for i in range(1, 11)] + [("SORTDATE", 14)])
-HEADER_DATE = (26, 12, 20)
+HEADER_DATE = (2026, 12, 20)
 
 WELCOME_DATE = "01/01/2000"
 WELCOME_TIME = "12:00:00"

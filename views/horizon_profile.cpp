@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/keyboard.h"
 
 namespace views {
 
@@ -91,18 +94,23 @@ bool LoadHorizonProfileFrom(const std::string& fileName, HorizonProfile& profile
   HorizonProfile read;
   int points = 0;
   platform::TextFile file(fileName);
+  std::vector<std::string> lines;
   if (file.Reset()) {
     std::string line;
-    while (file.ReadLine(&line)) {
-      std::uint16_t azimuth = 0, altitude = 0;
-      if (!ParseHorizonLine(line, azimuth, altitude)) continue;
-      read.HorizonAzimuth[points] = azimuth;
-      read.HorizonAltitude[points] = altitude;
-      ++points;
-      if (points == kHorizonFilePoints) break;  // the tables are full; later lines are ignored
-    }
+    while (file.ReadLine(&line)) lines.push_back(line);
   }
   file.Close();
+  // UTF-8 from most editors (a byte order mark, a comment with accents), CP437
+  // from older ones; the line limit counts characters, so it applies after decoding.
+  platform::DecodeEditedLines(lines);
+  for (const std::string& line : lines) {
+    std::uint16_t azimuth = 0, altitude = 0;
+    if (!ParseHorizonLine(line, azimuth, altitude)) continue;
+    read.HorizonAzimuth[points] = azimuth;
+    read.HorizonAltitude[points] = altitude;
+    ++points;
+    if (points == kHorizonFilePoints) break;  // the tables are full; later lines are ignored
+  }
   const bool readable = platform::TakeIoStatus() == platform::kIoOk;
   if (!readable || points == 0) {
     profile = FlatHorizon();

@@ -40,6 +40,7 @@ class SdlHost : public Host {
   void PollInput(bool idle) override;
   void WaitForInput() override;
   DateTime Now() override;
+  DateTime PeekNow() override;
   void Sleep(int milliseconds) override;
   void PresentNow() override;
   void Finish() override;
@@ -236,21 +237,10 @@ DateTime SdlHost::Now() {
     WaitEvents(kClockPollMs);
   }
   last_clock_read_ = SDL_GetTicks();
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  DateTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = std::min(local.tm_sec, 59);
-  t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  t.weekday = local.tm_wday;
-  return t;
+  return HostUtcNow();
 }
+
+DateTime SdlHost::PeekNow() { return HostUtcNow(); }
 
 void SdlHost::Sleep(int milliseconds) {
   const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(std::max(milliseconds, 0));

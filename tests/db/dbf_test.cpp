@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-DbfDate FixedToday() { return DbfDate{26, 12, 20}; }
+DbfDate FixedToday() { return DbfDate{2026, 12, 20}; }
 
 class DbfTest : public ::testing::Test {
  protected:
@@ -92,8 +92,9 @@ TEST_F(DbfTest, CreateFileWritesHeaderDescriptorsTerminatorAndEndMark) {
   const Bytes& b = mem.Contents("PEOPLE.DBF");
   ASSERT_EQ(b.size(), 32u + 64u + 3u);
   EXPECT_EQ(b[0], 0x03);
-  EXPECT_EQ((Bytes{b[1], b[2], b[3]}), (Bytes{26, 12, 20}));
+  EXPECT_EQ((Bytes{b[1], b[2], b[3]}), (Bytes{126, 12, 20})) << "years since 1900";
   EXPECT_EQ(b[4] | b[5] | b[6] | b[7], 0);
+  for (std::size_t k = 12; k < 32; ++k) EXPECT_EQ(b[k], k == 29 ? 0x01 : 0) << "byte " << k;
   EXPECT_EQ(b[8] | (b[9] << 8), 98);
   EXPECT_EQ(b[10] | (b[11] << 8), 17);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[32]), 11), std::string("NAME\0\0\0\0\0\0\0", 11));
@@ -119,7 +120,7 @@ TEST_F(DbfTest, MemoFieldSetsVersion83AndCreatesTheMemoFile) {
   const Bytes& memo = mem.Contents("DIARY.DBT");
   ASSERT_EQ(memo.size(), 512u);
   EXPECT_EQ(memo[0], 1);
-  for (std::size_t i = 1; i < 512; ++i) ASSERT_EQ(memo[i], ' ');
+  for (std::size_t i = 1; i < 512; ++i) ASSERT_EQ(memo[i], 0) << "byte " << i;
 }
 
 TEST_F(DbfTest, AddFieldChecks) {
@@ -254,11 +255,51 @@ TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
   ASSERT_EQ(TakeDbError(), 0);
   const Bytes& b = mem.Contents("T.DBF");
   EXPECT_EQ(b[4], 1);
-  EXPECT_EQ(b[1], 26);
+  EXPECT_EQ(b[1], 126);
   for (int k = 12; k < 32; ++k) EXPECT_EQ(b[static_cast<std::size_t>(k)], k) << "byte " << k;
   dbf->Zap();
   ASSERT_EQ(TakeDbError(), 0);
   for (int k = 12; k < 32; ++k) EXPECT_EQ(mem.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
+}
+
+// A file that declares no code page (byte 29 zero, as files of older releases)
+// declares code page 437 once the program has written to it, since the text it
+// writes is code page 437; the other reserved bytes stay as read.
+TEST_F(DbfTest, HeaderRewriteDeclaresCodePage437WhenTheFileDeclaresNone) {
+  Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
+  image[12] = 0x55;
+  mem.Contents("T.DBF") = image;
+  auto dbf = DbfFile::OpenDbf("T");
+  ASSERT_NE(dbf, nullptr);
+  dbf->Open();
+  EXPECT_EQ(mem.Contents("T.DBF")[29], 0) << "reading alone changes nothing";
+  dbf->AppendBlank();
+  ASSERT_EQ(TakeDbError(), 0);
+  const Bytes& b = mem.Contents("T.DBF");
+  EXPECT_EQ(b[29], 0x01);
+  EXPECT_EQ(b[12], 0x55);
+}
+
+// Header years: written since 1900; read either way, so that the files of older
+// releases (year mod 100) keep their dates.
+TEST_F(DbfTest, HeaderYearIsReadAsYearsSince1900OrAsYearModHundred) {
+  struct Case {
+    std::uint8_t stored;
+    int year;
+  } cases[] = {{126, 2026}, {26, 2026}, {0, 2000}, {79, 2079}, {80, 1980}, {95, 1995},
+               {100, 2000}, {255, 2155}};
+  for (const Case& c : cases) {
+    Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
+    image[1] = c.stored;
+    image[2] = 7;
+    image[3] = 4;
+    mem.Contents("T.DBF") = image;
+    auto dbf = DbfFile::OpenDbf("T");
+    ASSERT_NE(dbf, nullptr);
+    EXPECT_EQ(dbf->FileDate().year, c.year) << int{c.stored};
+    EXPECT_EQ(dbf->FileDate().month, 7);
+    EXPECT_EQ(dbf->FileDate().day, 4);
+  }
 }
 
 TEST_F(DbfTest, FailedOpenRecordsTheExpandedName) {

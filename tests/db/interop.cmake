@@ -6,8 +6,17 @@ target_link_libraries(db_interop_writer PRIVATE zen_db)
 if(TARGET zenitharo-db)
   add_test(NAME db_interop_python
            COMMAND /usr/bin/python3 "${CMAKE_CURRENT_LIST_DIR}/interop_test.py"
-                   --writer $<TARGET_FILE:db_interop_writer> --dump $<TARGET_FILE:zenitharo-db>)
+                   --writer $<TARGET_FILE:db_interop_writer> --dump $<TARGET_FILE:zenitharo-db>
+                   --data "${CMAKE_SOURCE_DIR}/data")
   add_test(NAME db_dump_tool
            COMMAND /usr/bin/python3 "${CMAKE_CURRENT_LIST_DIR}/dump_test.py"
                    --writer $<TARGET_FILE:db_interop_writer> --dump $<TARGET_FILE:zenitharo-db>)
 endif()
+
+# The shipped diary table is exactly what its generator writes today.
+add_test(NAME db_generated_mybook_is_current
+         COMMAND ${CMAKE_COMMAND}
+                 -DGENERATOR=${CMAKE_SOURCE_DIR}/tools/gen_diarydb.py
+                 -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/regenerated_MYBOOK.DBF
+                 -DCOMMITTED=${CMAKE_SOURCE_DIR}/data/MYBOOK.DBF
+                 -P ${CMAKE_SOURCE_DIR}/tests/astro/regenerate_and_compare.cmake)

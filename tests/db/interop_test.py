@@ -4,7 +4,12 @@ python3-dbf: files the engine writes must read back with the same records in
 both libraries, and files python3-dbf writes must read back in the engine
 (through `zenitharo-db dump`) with the same records.
 
+Both libraries must also read, with their default options, the shipped tables
+and the engine's files: the header declares code page 437 and counts its year
+from 1900.
+
 Usage: interop_test.py --writer PATH/db_interop_writer --dump PATH/zenitharo-db
+                       [--data PATH/data]
 """
 import argparse
 import csv
@@ -192,11 +197,71 @@ class LibraryWritesEngineReads(unittest.TestCase):
             self.assertEqual(rec["NOTE"], row[6])
 
 
+def read_with_dbfread_defaults(path):
+    """(header date, live records as dicts) read by python3-dbfread, no options."""
+    table = dbfread.DBF(path, char_decode_errors="strict")
+    return table.date, [dict(r) for r in table]
+
+
+def read_with_dbf_defaults(path):
+    """(header date, records as lists of stripped texts) read by python3-dbf, no options."""
+    table = dbf.Table(path)
+    table.open(dbf.READ_ONLY)
+    try:
+        return table.last_update, [[v.rstrip() if isinstance(v, str) else v for v in r] for r in table]
+    finally:
+        table.close()
+
+
+class LibrariesReadWithDefaultOptions(unittest.TestCase):
+    """What a user gets who opens a table in python3-dbfread or python3-dbf (or
+    GDAL, LibreOffice) without saying which code page it holds."""
+
+    def test_engine_file_decodes_in_code_page_437_and_dates_right(self):
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "PEOPLE.DBF")
+            write_with_engine(path)
+            today = datetime.date.today()
+            date, records = read_with_dbfread_defaults(path)
+            # The writer dates the file with the system's date; the test may cross midnight.
+            self.assertLessEqual(abs((date - today).days), 1)
+            self.assertEqual([r["NAME"].rstrip() for r in records],
+                             [r[1] for r in RECORDS if not r[0]])
+            self.assertEqual(records[0]["NOTE"], RECORDS[0][6])
+            date, records = read_with_dbf_defaults(path)
+            self.assertLessEqual(abs((date - today).days), 1)
+            self.assertEqual([r[0] for r in records], [r[1] for r in RECORDS])
+
+    def test_shipped_diary_reads_with_its_header_date(self):
+        if not ARGS.data:
+            self.skipTest("no --data folder given")
+        path = os.path.join(ARGS.data, "MYBOOK.DBF")
+        date, records = read_with_dbfread_defaults(path)
+        self.assertEqual(date, datetime.date(2026, 12, 20))
+        self.assertEqual(records[0]["Z1"], "Welcome to your astronomical diary.")
+        date, records = read_with_dbf_defaults(path)
+        self.assertEqual(date, datetime.date(2026, 12, 20))
+        self.assertEqual(records[0][2], "WELCOME")
+
+    def test_shipped_city_table_reads_with_its_accents_and_date(self):
+        if not ARGS.data:
+            self.skipTest("no --data folder given")
+        path = os.path.join(ARGS.data, "CITY.DBF")
+        for read in (read_with_dbfread_defaults, read_with_dbf_defaults):
+            date, records = read(path)
+            self.assertEqual(date, datetime.date(2026, 12, 20), read.__name__)
+            names = set()
+            for r in records:
+                names.add((r["LOCATION"] if isinstance(r, dict) else r[0]).strip())
+            self.assertEqual({"Zürich", "Malmö", "Québec"} - names, set(), read.__name__)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--writer", required=True)
     parser.add_argument("--dump", required=True)
+    parser.add_argument("--data", default="")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

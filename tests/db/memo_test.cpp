@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/errors.h"
 #include "platform/files.h"
 
@@ -129,12 +131,16 @@ TEST_F(MemoTest, LargeExchangeFileIsNeverWrittenOverItsNeighbour) {
 }
 
 TEST_F(MemoTest, MemoHeaderHoldsTheBlockCountAfterAnUpdate) {
-  const Bytes& dbt = mem.Contents("DIARY.DBT");
-  EXPECT_EQ((Bytes{dbt[0], dbt[1], dbt[2], dbt[3]}), (Bytes{1, 0x20, 0x20, 0x20}));
+  Bytes& dbt = mem.Contents("DIARY.DBT");
+  EXPECT_EQ((Bytes{dbt[0], dbt[1], dbt[2], dbt[3]}), (Bytes{1, 0, 0, 0}));
+  // Block 0 as older releases left it: spaces after the count.
+  std::fill(dbt.begin() + 1, dbt.begin() + 512, 0x20);
   Store(1, std::string(700, 'h'));  // ends in block 2: 512 + 701 bytes
   WriteMemoHeader(*memo);
   EXPECT_EQ(TakeDbError(), 0);
   EXPECT_EQ((Bytes{dbt[0], dbt[1], dbt[2], dbt[3]}), (Bytes{3, 0, 0, 0}));
+  for (std::size_t i = 4; i < 512; ++i) ASSERT_EQ(dbt[i], 0) << "unused header byte " << i;
+  EXPECT_EQ(dbt[512], 'h');
   EXPECT_EQ(MemoBlockCount(1024), 2u);
   EXPECT_EQ(MemoBlockCount(1025), 3u);
   EXPECT_EQ(MemoBlockCount(0), 0u);

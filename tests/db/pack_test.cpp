@@ -105,10 +105,11 @@ TEST_F(PackTest, PackOfAnAllDeletedTableLeavesHeaderAndEndMark) {
   EXPECT_EQ(disk_.Contents("BYNAME.TBX").size(), 2048u);
 }
 
-DbfDate PackDay() { return DbfDate{27, 1, 2}; }
+DbfDate PackDay() { return DbfDate{2027, 1, 2}; }
 
-// The packed file is a new file: its header carries the day of the pack, also
-// when no record was left to write.
+// The packed file is a new file: its header carries the day of the pack (the
+// year since 1900) and declares code page 437, also when no record was left to
+// write.
 TEST_F(PackTest, PackedFileIsDatedTheDayOfThePack) {
   MakeTable({"A", "B"});
   DeleteRecords({1, 2});
@@ -117,8 +118,9 @@ TEST_F(PackTest, PackedFileIsDatedTheDayOfThePack) {
   SetDbToday(nullptr);
   ASSERT_EQ(TakeDbError(), 0);
   const auto& bytes = disk_.Contents("T.DBF");
-  EXPECT_EQ((std::vector<std::uint8_t>{bytes[1], bytes[2], bytes[3]}), (std::vector<std::uint8_t>{27, 1, 2}));
-  EXPECT_EQ(table_->FileDate().year, 27);
+  EXPECT_EQ((std::vector<std::uint8_t>{bytes[1], bytes[2], bytes[3]}), (std::vector<std::uint8_t>{127, 1, 2}));
+  EXPECT_EQ(bytes[29], 0x01);
+  EXPECT_EQ(table_->FileDate().year, 2027);
 }
 
 TEST_F(PackTest, PackOfAnEmptyTableDoesNothing) {

@@ -13,6 +13,8 @@
 // (look at each before committing it).
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <array>
 #include <cstdlib>
 #include <set>
@@ -70,7 +72,7 @@ class PlaceE2eTest : public ScratchTest {
   std::string Cfg() { return ReadFileBytes(work_ / "Location.cfg"); }
   static std::string CfgOf(const std::string& place, const std::string& longitude, const std::string& latitude,
                            const std::string& zone) {
-    return "PLACE=" + Padded(place, 31) + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
+    return "PLACE=" + place + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
            "\r\nZONE=" + zone + "\r\n";
   }
 
@@ -200,7 +202,9 @@ TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
   EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
   bool swiss = false;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
-    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + r[0].substr(1), 0) == 0) swiss = true;
+    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + platform::Cp437ToUtf8(Trimmed(r[0].substr(1))) + "\r\n", 0) == 0) {
+      swiss = true;
+    }
   }
   EXPECT_TRUE(swiss) << cfg;
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
@@ -368,6 +372,22 @@ TEST_F(PlaceE2eTest, KeyWordIsStoredUpperCaseAndSearchedAsTyped) {
   // The index compares its keys in upper case, so the lower-case text reaches it.
   EXPECT_EQ(MarkedEntry(), 4);
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+}
+
+// The diary's table is dated, and its new entry stamped, with the program's
+// clock: UTC plus the zone of the place, so an instant late in the UTC day is
+// already the next day for a place nine hours east.
+TEST_F(PlaceE2eTest, NewEntryAndTableDateFollowTheClockInTheZoneOfThePlace) {
+  std::ofstream(work_ / "Location.cfg", std::ios::binary)
+      << "PLACE=TOKYO\r\nLONGITUDE=139.69EL\r\nLATITUDE=35.69NB\r\nZONE=9\r\n";
+  ASSERT_EQ(Run("<wait:5> <CtrlF6> moon <CtrlEnter> <Esc> <Esc>", "/5", "2031-03-04T20:00:00Z"), 0);
+  auto records = DbfRecords(work_ / "MYBOOK.DBF");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][0], "03/05/2031");
+  EXPECT_EQ(records[1][1], "05:00:05");
+  const std::string header = ReadFileBytes(work_ / "MYBOOK.DBF").substr(0, 32);
+  EXPECT_EQ(header.substr(1, 3), std::string("\x83\x03\x05", 3)) << "2031-03-05: 131 years since 1900";
+  EXPECT_EQ(header[29], '\x01') << "code page 437";
 }
 
 TEST_F(PlaceE2eTest, DateSearchLandsOnThatDayOrLater) {

@@ -9,6 +9,8 @@
 // them before committing them).
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 
 #include "e2e_support.h"
@@ -42,6 +44,24 @@ TEST_F(SkyViewsE2eTest, EquatorialViewWithTheMoonPicture) {
   ExpectReviewed("equatorial_view.png");
   EXPECT_GT(Differing(Picture("equatorial_view.png"), Picture("table.png")), 1000) << "the table was shown";
   EXPECT_EQ(Differing(Picture("equatorial_view.png"), Picture("after.png")), 0);
+}
+
+// --clock takes a local time of the place (zone 1 here) or the same instant in
+// UTC or with an offset: the three give the same sky; an hour later does not.
+TEST_F(SkyViewsE2eTest, ClockGivenAsAnInstantEqualsTheLocalTimeOfThePlace) {
+  std::ofstream(work_ / "Location.cfg", std::ios::binary)
+      << "PLACE=BERN\r\nLONGITUDE=7.44EL\r\nLATITUDE=46.95NB\r\nZONE=1\r\n";
+  const auto table = [this](const std::string& clock, const std::string& snap) {
+    return e2e::Run(HeadlessCommand(work_, clock, "<wait:5> <F10> <snap:" + snap + "> x <Esc> <Esc>", "/3"),
+                    root_, root_ / "out.txt");
+  };
+  ASSERT_EQ(table("2026-07-01T13:00:00", "local.png"), 0);
+  ASSERT_EQ(table("2026-07-01T12:00:00Z", "utc.png"), 0);
+  ASSERT_EQ(table("2026-07-01T17:30:00+05:30", "offset.png"), 0);
+  ASSERT_EQ(table("2026-07-01T13:00:00Z", "later.png"), 0);
+  EXPECT_EQ(Differing(Picture("local.png"), Picture("utc.png")), 0);
+  EXPECT_EQ(Differing(Picture("local.png"), Picture("offset.png")), 0);
+  EXPECT_GT(Differing(Picture("local.png"), Picture("later.png")), 0);
 }
 
 TEST_F(SkyViewsE2eTest, HorizonViewInBothModes) {

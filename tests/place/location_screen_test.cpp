@@ -265,7 +265,7 @@ TEST_F(LocationScreenTest, F7WritesLocationCfgWithAWholeZone) {
   host_->Keys("<F3> New <Space> York <Enter> <F7>");
   RunScreen();
   EXPECT_EQ(ReadFileBytes(In("Location.cfg")),
-            "PLACE=" + Taken("New York") + "\r\nLONGITUDE=74.00WL\r\nLATITUDE=40.70NB\r\nZONE=-5\r\n");
+            "PLACE=New York\r\nLONGITUDE=74.00WL\r\nLATITUDE=40.70NB\r\nZONE=-5\r\n");
   EXPECT_EQ(shell::Sky.TimeZone, -5);
 }
 

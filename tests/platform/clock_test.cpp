@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/host.h"
+
 namespace platform {
 namespace {
 
@@ -37,6 +45,77 @@ TEST(ClockTest, MillisecondsRoundTripAcrossMonthsYearsAndLeapDays) {
   EXPECT_EQ(t, *ParseDateTime("2000-01-01T00:00:00"));
   // Hundredths come from the milliseconds.
   EXPECT_EQ(FromMilliseconds(ToMilliseconds(t) + 1234).hundredths, 23);
+}
+
+TEST(ClockTest, ClockStartIsALocalTimeOrAnInstantInUtc) {
+  struct Case {
+    const char* text;
+    const char* time;  // as ParseDateTime reads it
+    bool utc;
+  };
+  for (Case c : {Case{"2026-07-01T13:00:00", "2026-07-01T13:00:00", false},
+                 Case{"2026-07-01T12:00:00Z", "2026-07-01T12:00:00", true},
+                 Case{"2026-07-01T17:30:00+05:30", "2026-07-01T12:00:00", true},
+                 Case{"2026-07-01T02:15:00-09:45", "2026-07-01T12:00:00", true},
+                 Case{"2026-01-01T03:00:00+14:00", "2025-12-31T13:00:00", true},
+                 Case{"2026-07-01 12:00:00Z", "2026-07-01T12:00:00", true}}) {
+    auto start = ParseClockStart(c.text);
+    ASSERT_TRUE(start.has_value()) << c.text;
+    EXPECT_EQ(start->time, *ParseDateTime(c.time)) << c.text;
+    EXPECT_EQ(start->utc, c.utc) << c.text;
+  }
+  for (const char* bad : {"2026-07-01T12:00:00z", "2026-07-01T12:00:00+5:30", "2026-07-01T12:00:00+0530",
+                          "2026-07-01T12:00:00+14:01", "2026-07-01T12:00:00+05:60", "2026-07-01T12:00:00ZZ",
+                          "2026-07-01T12:00:00 Z", "2026-02-30T12:00:00Z", ""}) {
+    EXPECT_FALSE(ParseClockStart(bad).has_value()) << bad;
+  }
+}
+
+// The machine's UTC with its own zone set to two places on summer time.
+std::int64_t FixedHostInstant() { return 1'782'907'200'000; }  // 2026-07-01T12:00:00Z
+
+TEST(ClockTest, HostUtcIsTheSameWhateverTheMachinesZone) {
+  SetHostUtcSource(FixedHostInstant);
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const char* zone : {"America/New_York", "Asia/Kolkata", "UTC"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    EXPECT_EQ(HostUtcNow(), *ParseDateTime("2026-07-01T12:00:00")) << zone;
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  SetHostUtcSource(nullptr);
+}
+
+double ZoneOfBern() { return 1; }
+double ZoneOfDelhi() { return 5.5; }
+
+// The program's local time is UTC plus the zone it states, read anew each time.
+TEST(ClockTest, LocalTimeIsUtcPlusTheStatedZone) {
+  ResetPlatform();
+  InstallHeadlessHost("", "2026-12-31T23:45:00Z");
+  EXPECT_EQ(ReadDateTime().hour, 23) << "no zone stated: zone 0";
+  SetClockZoneSource(ZoneOfDelhi);
+  const DateTime t = ReadDateTime();
+  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute}),
+            (std::vector<int>{2027, 1, 1, 5, 15}));
+  EXPECT_EQ(ReadUtcDateTime().year, 2026);
+  ResetPlatform();
+}
+
+// A local start is the program's local time at its first reading, whatever its
+// zone; from then on the clock runs in UTC.
+TEST(ClockTest, LocalStartIsTurnedIntoUtcWithTheZoneOfTheFirstReading) {
+  ResetPlatform();
+  InstallHeadlessHost("", "2026-07-01T13:00:00");
+  SetClockZoneSource(ZoneOfBern);
+  EXPECT_EQ(PeekDateTime().hour, 13);
+  EXPECT_EQ(ReadUtcDateTime().hour, 12);
+  SetClockZoneSource(ZoneOfDelhi);
+  const DateTime t = ReadDateTime();
+  EXPECT_EQ(t.hour * 60 + t.minute, 17 * 60 + 30);
+  ResetPlatform();
 }
 
 }  // namespace

@@ -65,6 +65,26 @@ TEST_F(KeyboardTest, BrokenUtf8IsSkipped) {
   EXPECT_EQ(PushTypedText("a\xC3" "b\x80" "c"), 3);
 }
 
+TEST_F(KeyboardTest, Utf8BecomesCp437OnlyWhenWellFormed) {
+  EXPECT_EQ(Utf8ToCp437("Z\u00FCrich 12\u00B0 \u2554"), std::optional<std::string>("Z\x81rich 12\xF8 \xC9"));
+  EXPECT_EQ(Utf8ToCp437("\u20AC\U0001F600x"), std::optional<std::string>("??x"));  // not in CP437
+  EXPECT_EQ(Utf8ToCp437(""), std::optional<std::string>(""));
+  for (const char* bad : {"Z\x81rich", "\xC3", "\xC3(", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                          "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "ok\xFF"}) {
+    EXPECT_EQ(Utf8ToCp437(bad), std::nullopt) << testing::PrintToString(std::string(bad));
+  }
+}
+
+TEST_F(KeyboardTest, EditedLinesAreDecodedTogether) {
+  std::vector<std::string> utf8 = {"\xEF\xBB\xBFPLACE=K\u00F6ln", "ZONE=1"};
+  DecodeEditedLines(utf8);
+  EXPECT_EQ(utf8, (std::vector<std::string>{"PLACE=K\x94ln", "ZONE=1"}));
+  // One line that is not UTF-8 keeps every line as read, also one that would be.
+  std::vector<std::string> cp437 = {"PLACE=K\x94ln", "REMARK=\xC3\xA9"};
+  DecodeEditedLines(cp437);
+  EXPECT_EQ(cp437, (std::vector<std::string>{"PLACE=K\x94ln", "REMARK=\xC3\xA9"}));
+}
+
 TEST_F(KeyboardTest, ExtendedKeyGivesZeroThenItsCode) {
   PushExtendedKey(keys::kF10);
   PushKey('x');

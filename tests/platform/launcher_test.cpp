@@ -59,7 +59,7 @@ TEST_F(LauncherTest, OptionsAreConsumedAndTheRestKeptInOrder) {
                                  o, error)) << error;
   EXPECT_TRUE(o.headless) << "--keys implies --headless";
   EXPECT_EQ(o.keys, "<Esc> <Esc>");
-  EXPECT_EQ(o.clock->hour, 13);
+  EXPECT_EQ(o.clock->time.hour, 13);
   EXPECT_EQ(o.dir, "/tmp/x");
   EXPECT_FALSE(o.help);
   EXPECT_EQ(o.parameters, (std::vector<std::string>{"/1", "--help", "xyz"}));

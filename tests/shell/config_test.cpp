@@ -63,6 +63,22 @@ const std::vector<ConfigCase> kCases = {
      "LONGITUDE=" + Repeat('0', 36) + "12.5EL\r\n", {"", 12, 0, 0}},
     {"an empty file", "", kNothing},
     {"LF line ends and a last line without one", "ZONE=2\nPLACE=Y", {"Y", 0, 0, 2}},
+    // Files from editors are UTF-8; older ones are code page 437 (the name is
+    // held in code page 437; upper-casing leaves letters beyond ASCII alone).
+    {"a UTF-8 name", "PLACE=Z\u00FCrich\r\nZONE=1\r\n", {"Z\x81RICH", 0, 0, 1}},
+    {"a UTF-8 file with a byte order mark", "\xEF\xBB\xBFPLACE=Gen\u00E8ve\r\nZONE=1\r\n",
+     {"GEN\x8AVE", 0, 0, 1}},
+    {"characters code page 437 lacks become ?", "PLACE=\u0141\u00F3d\u017A\r\n", {"?\xA2" "D?", 0, 0, 0}},
+    {"a code page 437 file", "PLACE=Z\x81rich\r\nZONE=1\r\n", {"Z\x81RICH", 0, 0, 1}},
+    {"one byte that is not UTF-8 makes the whole file code page 437",
+     "PLACE=Gen\x8Ave\r\nZONE=\u00B0\r\n", {"GEN\x8AVE", 0, 0, 0}},
+    {"the 50 characters of a line are counted after decoding",
+     "PLACE=" + Repeat('X', 12) + [] {
+       std::string e;
+       for (int i = 0; i < 20; ++i) e += "\u00E9";
+       return e;
+     }() + "\r\n",
+     {Repeat('X', 12) + Repeat('\x82', 20), 0, 0, 0}},
 };
 
 class ConfigTest : public ::testing::Test {
@@ -131,6 +147,21 @@ TEST_F(ConfigTest, WritesTheFourLines) {
     shell::SaveLocationConfig();
     EXPECT_EQ(Stored(), c.text);
   }
+}
+
+// The file is for any editor: the name is written in UTF-8, without the blanks
+// that pad it in the city table, and reads back as the same name.
+TEST_F(ConfigTest, WritesTheNameInUtf8WithoutTrailingBlanks) {
+  Sky.PlaceName = "Z\x81RICH \xF8 K\x94LN              ";
+  Sky.Longitude = -8.55;
+  Sky.Latitude = 47.37;
+  Sky.TimeZone = 1;
+  shell::SaveLocationConfig();
+  const std::string text = Stored();
+  EXPECT_EQ(text.substr(0, text.find('\r')), "PLACE=Z\u00FCRICH \u00B0 K\u00F6LN");
+  Sky.PlaceName.clear();
+  ASSERT_EQ(shell::LoadLocationConfig(), 0);
+  EXPECT_EQ(Sky.PlaceName, "Z\x81RICH \xF8 K\x94LN");
 }
 
 TEST_F(ConfigTest, SavedFileReadsBackTheSamePlace) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "astro/ephemeris.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -286,6 +289,40 @@ TEST_F(TimeControlTest, ClockKeyReadsTheClockOnce) {
   ASSERT_TRUE(Key('A', false, 4));
   EXPECT_EQ(Instant(), std::vector<int>({2026, 12, 20, 21, 5, 9}));
   EXPECT_EQ(updates, 1);
+}
+
+// The window host's clock: the machine's UTC (platform::HostUtcNow).
+class MachineClockHost : public platform::Host {
+ public:
+  void PollInput(bool) override {}
+  void WaitForInput() override { platform::RequestQuit(); }
+  platform::DateTime Now() override { return platform::HostUtcNow(); }
+  void Sleep(int) override {}
+};
+
+std::int64_t SummerNoonUtc() { return 1'782'907'200'000; }  // 2026-07-01T12:00:00Z
+
+// A user whose machine stands in another zone, or on summer time, sees the sky
+// of the place's zone: the same instant, the same positions.
+TEST_F(TimeControlTest, RealClockGivesTheSameSkyInEveryMachineZone) {
+  platform::InstallHost(std::make_unique<MachineClockHost>());
+  platform::SetHostUtcSource(SummerNoonUtc);
+  Sky.TimeZone = 1;
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  std::vector<double> suns;
+  for (const char* zone : {"America/Los_Angeles", "Europe/Zurich", "Asia/Kolkata"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    shell::ReadSystemClock();
+    EXPECT_EQ(Instant(), std::vector<int>({2026, 7, 1, 13, 0, 0})) << zone;
+    Update()();
+    suns.push_back(shell::Eph.Sun.Azimuth);
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(suns[0], suns[1]);
+  EXPECT_EQ(suns[0], suns[2]);
 }
 
 // A headless host whose script delivers `key` after `seconds` of virtual time.

@@ -103,6 +103,24 @@ TEST_F(HorizonFile, BadAndEmptyLinesAreSkippedAndTheLastLineNeedsNoEnding) {
   EXPECT_EQ(p.HorizonAltitude[3], 100);
 }
 
+// Files saved by editors: UTF-8, often with a byte order mark and comments with
+// accents. The mark does not spoil the first azimuth, and the 20-character cut
+// counts characters, not bytes.
+TEST_F(HorizonFile, Utf8FileWithAByteOrderMarkAndAccentsReads) {
+  Write("\xEF\xBB\xBF" "10 1\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 2\r\n"
+        "30 \u00B0\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+        "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 40\r\n");
+  HorizonProfile p;
+  ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
+  ASSERT_EQ(p.HorizonPointCount, 5);
+  EXPECT_EQ(p.HorizonAzimuth[0], 1000);
+  EXPECT_EQ(p.HorizonAltitude[0], 100);
+  EXPECT_EQ(p.HorizonAltitude[1], 200);  // six letters: a point with azimuth 0
+  EXPECT_EQ(p.HorizonAzimuth[2], 3000);
+  EXPECT_EQ(p.HorizonAltitude[2], 0);    // a degree sign is no number
+  EXPECT_EQ(p.HorizonAltitude[3], 4000);  // 16 letters and the blank: within 20 characters
+}
+
 TEST_F(HorizonFile, MissingFileGivesAFlatHorizonAndLeavesNoStatus) {
   HorizonProfile p;
   p.HorizonPointCount = 77;

@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes as Location.cfg. Reading must succeed and leave a
-// place within its ranges (longitude up to 180, latitude up to 90, zone up to 12
-// degrees or hours either way, a name of at most 32 characters), no file open
-// and no I/O status pending. A place whose name is plain text is then written
-// and read back: the coordinates come back to two decimals, the zone rounded.
+// place within its ranges (longitude up to 180 and latitude up to 90 degrees
+// either way, a zone from -12 to +14 hours, a name of at most 32 characters), no
+// file open and no I/O status pending. A place whose name is plain text is then
+// written and read back: the coordinates and the zone come back to two decimals.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
 void ExpectInRange() {
   const shell::SkyState& s = shell::Sky;
   if (!(std::fabs(s.Longitude) <= 180) || !(std::fabs(s.Latitude) <= 90)) std::abort();
-  if (!(std::fabs(s.TimeZone) <= 12)) std::abort();
+  if (!(s.TimeZone >= shell::kZoneMin && s.TimeZone <= shell::kZoneMax)) std::abort();
   if (s.PlaceName.size() > 32) std::abort();
 }
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectInRange();
     if (std::fabs(s.Longitude - read.Longitude) > 0.0051 || std::fabs(s.Latitude - read.Latitude) > 0.0051)
       std::abort();
-    if (s.TimeZone != static_cast<double>(std::lround(read.TimeZone))) std::abort();
+    if (std::fabs(s.TimeZone - read.TimeZone) > 0.0051) std::abort();
     if (mem.OpenCount() != 0) std::abort();
   }
   platform::TakeIoStatus();

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ struct HeadlessOptions {
   std::vector<KeyScriptStep> script;
   DateTime start;                // the virtual clock's first instant
   std::string final_snapshot;    // empty: none
+  // Called where the script is used up and the program waits, in place of the
+  // final snapshot and the quit request (a host that goes on with live input).
+  std::function<void()> at_end;
 };
 
 // The headless host. Purpose: run the program without a window, driven by a key

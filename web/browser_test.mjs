@@ -5,6 +5,7 @@
 //     args, clock and keys;
 //   - keys typed on the page after the script reach the program as in the
 //     native program's key script;
+//   - a failure of the browser's storage during a save is reported;
 //   - a diary entry saved in one page load is there in the next.
 //
 // node web/browser_test.mjs --site DIR --native EXE --data DIR --modules DIR
@@ -140,6 +141,32 @@ async function CanvasPicture(page) {
   return picture;
 }
 
+// Counts the times the canvas gets data-idle="true" (in window.idleTimes).
+async function CountingIdle(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.idleTimes = 0;
+    new MutationObserver(() => {
+      if (document.getElementById('screen').getAttribute('data-idle') === 'true') ++window.idleTimes;
+    }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-idle']});
+  });
+  return page;
+}
+
+// Types on the page, then waits until the program waits again with no key
+// left on the page's side: it has read them all.
+async function TypeOnPage(page, typing) {
+  const before = await page.evaluate(() => window.idleTimes);
+  await typing();
+  await page.waitForFunction((n) => window.idleTimes > n && Module.zen.keys.length === 0 &&
+      document.getElementById('screen').getAttribute('data-idle') === 'true', {timeout: 60000}, before);
+}
+
+async function Chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
 // Counts the pixels that differ; a message naming the first, or '' when equal.
 function Difference(got, want) {
   if (got.width !== want.width || got.height !== want.height) {
@@ -198,28 +225,49 @@ try {
   {
     // Keys typed on the page after the script, against the same keys in the script.
     const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.evaluateOnNewDocument(() => {
-      window.idleTimes = 0;
-      new MutationObserver(() => {
-        if (document.getElementById('screen').getAttribute('data-idle') === 'true') ++window.idleTimes;
-      }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-idle']});
-    });
+    const page = await CountingIdle(await context.newPage());
     await PagePicture(page, base, {args: '/5', clock: kClock, keys: '<wait:5>'});
-    const before = await page.evaluate(() => window.idleTimes);
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('PageDown');
-    await page.keyboard.up('Control');
-    await page.keyboard.press('ArrowUp');
-    // Idle again with no key left on the page's side: the program has read them all.
-    await page.waitForFunction((n) => window.idleTimes > n && Module.zen.keys.length === 0 &&
-        document.getElementById('screen').getAttribute('data-idle') === 'true', {timeout: 60000}, before);
+    await TypeOnPage(page, async () => {
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await Chord(page, 'Control', 'PageDown');
+      await page.keyboard.press('ArrowUp');
+    });
     const got = await CanvasPicture(page);
     const c = {args: '/5', clock: kClock, keys: '<wait:5> <Down> <Down> <CtrlPgDn> <Up>'};
     const want = NativeSnapshot(FreshFolder('typed'), c, path.join(scratch, 'typed.png'));
     Check('keys typed on the page act as in the key script', Difference(got, want));
+    await context.close();
+  }
+
+  {
+    // The browser's storage fails during a save: the program reports a write
+    // failure (its picture is not the saved entry's) and the page says why.
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    await page.evaluateOnNewDocument(() => {
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (...args) {
+        if (window.storageGone) throw new Error('the storage is gone');
+        return transaction.apply(this, args);
+      };
+    });
+    await PagePicture(page, base, {args: '/5', clock: kClock, keys: '<wait:5>'});
+    await page.evaluate(() => { window.storageGone = true; });
+    await TypeOnPage(page, async () => {
+      await Chord(page, 'Control', 'F6');
+      await page.keyboard.type('venus');
+      for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+      await page.keyboard.type('Evening star');
+      await Chord(page, 'Control', 'Enter');
+    });
+    const got = await CanvasPicture(page);
+    const saved = NativeSnapshot(FreshFolder('saved'), {args: '/5', clock: kClock, keys: `<wait:5> ${kAddVenus}`},
+                                 path.join(scratch, 'saved.png'));
+    const message = await page.evaluate(() => document.getElementById('message').textContent);
+    Check('a storage failure during a save is reported',
+          !Difference(got, saved) ? 'the picture is the saved entry\'s' :
+          !/storage failed/.test(message) ? `the page says "${message}"` : '');
     await context.close();
   }
 

@@ -23,11 +23,24 @@
   const show = (text) => {
     message.textContent = [storageMessage, text].filter((s) => s.length > 0).join(' ');
   };
+  // No storage at the start: the program works in memory. A failure later also
+  // reaches the program, as a write failure.
   zen.onStorageError = () => {
-    storageMessage = 'The browser\'s storage failed: changes to the files may be lost.';
+    storageMessage = zen.storageFailed
+        ? 'This browser keeps no files for this page: changes are lost when it is closed.'
+        : 'The browser\'s storage failed: the last change may not be kept.';
     show('');
   };
   const errors = [];
+  // The canvas keeps the last screen (the farewell); the page offers a new start.
+  const ended = (text) => {
+    show(text || 'Zenitharo has ended.');
+    again.hidden = false;
+    canvas.setAttribute('data-ended', 'true');
+    canvas.setAttribute('data-idle', 'true');
+    again.focus();
+  };
+  zen.onEnded = () => ended('');
 
   window.Module = {
     canvas: canvas,
@@ -43,12 +56,8 @@
       show('');
       canvas.focus();
     },
-    onExit: (code) => {
-      show(code === 0 ? 'Zenitharo has ended.' : errors.join(' ') || 'Zenitharo has stopped.');
-      again.hidden = false;
-      canvas.setAttribute('data-ended', 'true');
-      canvas.setAttribute('data-idle', 'true');
-    },
+    // A run that could not start ends here; one that ran ends through zen.onEnded.
+    onExit: (code) => ended(code === 0 ? '' : errors.join(' ') || 'Zenitharo has stopped.'),
     onAbort: (what) => {
       show('Zenitharo has stopped: ' + what);
       again.hidden = false;

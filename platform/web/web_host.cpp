@@ -88,9 +88,17 @@ EM_ASYNC_JS(void, zen_web_wait, (int ms), {
   });
 });
 
-// Copies the working folder to the browser's storage; 1 on success.
+// The run is over (the host goes when the program's main has finished): the
+// page says so and offers to start again.
+EM_JS(void, zen_web_ended, (), {
+  if (Module.zen && Module.zen.onEnded) Module.zen.onEnded();
+});
+
+// Copies the working folder to the browser's storage; 1 on success. Where the
+// browser gave no storage at the start the page has said that nothing is kept,
+// and the program works on in memory.
 EM_ASYNC_JS(int, zen_web_persist, (), {
-  if (Module.zen && Module.zen.storageFailed) return 0;
+  if (Module.zen && Module.zen.storageFailed) return 1;
   return await new Promise((resolve) => {
     FS.syncfs(false, (err) => {
       if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
@@ -143,7 +151,10 @@ class WebHost : public Host {
     }
     g_host_alive = true;
   }
-  ~WebHost() override { g_host_alive = false; }
+  ~WebHost() override {
+    g_host_alive = false;
+    zen_web_ended();
+  }
 
   void PollInput(bool idle) override;
   void WaitForInput() override;

@@ -4,11 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
 #include "platform/sdl/window_frame.h"
 
 namespace platform {
@@ -19,14 +19,6 @@ constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
 constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
-
-// Milliseconds until just after the clock's next whole second: an idle poll
-// sleeps no longer, so that a screen that follows the clock sees each second.
-Uint32 MsToNextSecond() {
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  return static_cast<Uint32>(1000 - ts.tv_nsec / 1'000'000) + 1;
-}
 
 // The window host. Purpose: show the display device in a window, turn the
 // window's keyboard events into DOS key codes, give real time.
@@ -216,7 +208,7 @@ void SdlHost::PollInput(bool idle) {
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   Uint32 wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
-    WaitEvents(std::min(wait, MsToNextSecond()));
+    WaitEvents(std::min(wait, static_cast<Uint32>(MsToNextSecond())));
     PresentIfDue();
   }
 }
@@ -236,20 +228,7 @@ DateTime SdlHost::Now() {
     WaitEvents(kClockPollMs);
   }
   last_clock_read_ = SDL_GetTicks();
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  DateTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = std::min(local.tm_sec, 59);
-  t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  t.weekday = local.tm_wday;
-  return t;
+  return LocalDateTime();
 }
 
 void SdlHost::Sleep(int milliseconds) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
 #include "platform/web/persisting_files.h"
 #include "platform/web/web_keys.h"
 
@@ -180,6 +180,9 @@ class WebHost : public Host {
   // The script is used up: show the picture, mark the canvas and wait for the
   // first key of the page's keyboard.
   void EndScript();
+  // After the headless host's poll or wait: the script's end, else a turn
+  // for the page now and then.
+  void AfterScriptStep();
   void WaitForKey();
 
   std::unique_ptr<HeadlessHost> script_;
@@ -271,25 +274,24 @@ void WebHost::WaitForKey() {
   PresentIfDue();
 }
 
+void WebHost::AfterScriptStep() {
+  if (script_ended_) {
+    EndScript();
+  } else {
+    YieldNowAndThen();
+  }
+}
+
 void WebHost::PollInput(bool idle) {
   if (Scripting()) {
     script_->PollInput(idle);
-    if (script_ended_) {
-      EndScript();
-    } else {
-      YieldNowAndThen();
-    }
+    AfterScriptStep();
     return;
   }
   TakeKeys();
   const int wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
-    // No longer than to just after the clock's next second, so that a screen
-    // that follows the clock sees each second.
-    std::timespec ts{};
-    std::timespec_get(&ts, TIME_UTC);
-    const int to_second = static_cast<int>(1000 - ts.tv_nsec / 1'000'000) + 1;
-    Wait(std::min(wait, to_second));
+    Wait(std::min(wait, MsToNextSecond()));
     TakeKeys();
     PresentIfDue();
   } else {
@@ -300,11 +302,7 @@ void WebHost::PollInput(bool idle) {
 void WebHost::WaitForInput() {
   if (Scripting()) {
     script_->WaitForInput();
-    if (script_ended_) {
-      EndScript();
-    } else {
-      YieldNowAndThen();
-    }
+    AfterScriptStep();
     return;
   }
   TakeKeys();
@@ -327,20 +325,7 @@ DateTime WebHost::Now() {
     // After a script the virtual clock runs on in real time.
     return FromMilliseconds(clock_base_ms_ + static_cast<std::int64_t>(NowMs() - clock_base_real_));
   }
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  DateTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = std::min(local.tm_sec, 59);
-  t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  t.weekday = local.tm_wday;
-  return t;
+  return LocalDateTime();
 }
 
 void WebHost::Sleep(int milliseconds) {

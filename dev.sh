@@ -5,6 +5,7 @@
 #                                      and the web edition in headless Chromium)
 #   ./dev.sh web [--build-only]        build the web edition into build-web/site and serve it
 #                                      on http://127.0.0.1:8000/
+#   ./dev.sh web-test [--screenshot F]  the browser test alone (F: a picture of the page)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -131,5 +132,5 @@ case "$cmd" in
     web_test "$@"
     ;;
   *)
-    echo "usage: ./dev.sh run [args] | ./dev.sh test | ./dev.sh web [--build-only]" >&2; exit 2 ;;
+    echo "usage: ./dev.sh run [args] | ./dev.sh test | ./dev.sh web [--build-only] | ./dev.sh web-test" >&2; exit 2 ;;
 esac

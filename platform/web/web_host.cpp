@@ -166,6 +166,7 @@ class WebHost : public Host {
 
  private:
   bool Scripting() const { return script_ && !script_ended_; }
+  // With a script blinking text and the cursor stay shown, as in a snapshot.
   bool BlinkPhase() const {
     return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0;
   }
@@ -175,7 +176,8 @@ class WebHost : public Host {
   int PresentIfDue(bool force = false);
   void Present();
   void Wait(int ms);
-  // A scripted run that has not waited for a while gives the page a turn.
+  // Gives the page a turn (to draw the canvas, to take events) when the
+  // program has not waited for a while: a frame, or kScriptYieldMs in a script.
   void YieldNowAndThen();
   // The script is used up: show the picture, mark the canvas and wait for the
   // first key of the page's keyboard.

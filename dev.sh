@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Zenitharo developer entry point.
 #   ./dev.sh run [program arguments]   set up, build and start the program
-#   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan)
+#   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan,
+#                                      and the web edition in headless Chromium)
+#   ./dev.sh web [--build-only]        build the web edition into build-web/site and serve it
+#                                      on http://127.0.0.1:8000/
+#   ./dev.sh web-test [--screenshot F]  the browser test alone (F: a picture of the page)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -65,6 +69,44 @@ install_check() {
   echo "install check: passed"
 }
 
+# The web edition: Debian's emscripten (its scripts want Debian's python3; a node
+# that is not Debian's own finds emscripten's acorn through NODE_PATH).
+web_build() {
+  export EMSDK_PYTHON=/usr/bin/python3 EM_PYTHON=/usr/bin/python3
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZENITHARO_WEB=ON >/dev/null
+  cmake --build build-web -j "$jobs" --target zenitharo
+  local size
+  size="$(cat build-web/site/* | wc -c)"
+  echo "web edition: build-web/site, $(( (size + 1023) / 1024 )) KiB to transfer"
+}
+
+# The browser test: puppeteer-core (pinned) from npm into build-web/npm, then
+# the site in Debian's headless Chromium against the native program's snapshots.
+puppeteer_version=24.43.1
+web_test() {
+  web_build
+  local npm_dir="$here/build-web/npm" have=""
+  if ! command -v npm >/dev/null; then
+    if [ "$(id -u)" = 0 ]; then
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+    else
+      echo "npm is missing. Run as root: apt-get install -y npm"; exit 1
+    fi
+  fi
+  if [ -f "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
+    have="$(node -p "require('$npm_dir/node_modules/puppeteer-core/package.json').version")"
+  fi
+  if [ "$have" != "$puppeteer_version" ]; then
+    mkdir -p "$npm_dir"
+    echo '{"name": "zenitharo-web-test", "private": true}' > "$npm_dir/package.json"
+    (cd "$npm_dir" && npm install --no-audit --no-fund --ignore-scripts --cache "$npm_dir/cache" \
+       "puppeteer-core@$puppeteer_version" >/dev/null)
+  fi
+  node web/browser_test.mjs --site build-web/site --native build/app/zenitharo --data data \
+    --modules "$npm_dir/node_modules" "$@"
+}
+
 cmd="${1:-run}"; [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
@@ -80,7 +122,21 @@ case "$cmd" in
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
+    web_test
+    ;;
+  web)
+    need_packages
+    web_build
+    [ "${1:-}" = "--build-only" ] && exit 0
+    echo "Serving http://127.0.0.1:8000/ (Ctrl+C ends)"
+    exec /usr/bin/python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+    ;;
+  web-test)
+    need_packages
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target zenitharo
+    web_test "$@"
     ;;
   *)
-    echo "usage: ./dev.sh run [args] | ./dev.sh test" >&2; exit 2 ;;
+    echo "usage: ./dev.sh run [args] | ./dev.sh test | ./dev.sh web [--build-only] | ./dev.sh web-test" >&2; exit 2 ;;
 esac

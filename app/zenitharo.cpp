@@ -14,6 +14,9 @@
 #if ZENITHARO_HAVE_SDL
 #include "platform/sdl/sdl_host.h"
 #endif
+#if ZENITHARO_HAVE_WEB
+#include "platform/web/web_host.h"
+#endif
 
 // The screens of the other folders, each where its folder is built.
 #if ZENITHARO_HAVE_DB && __has_include("db/tbx.h") && __has_include("db/memo.h")
@@ -121,6 +124,8 @@ int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
 #if ZENITHARO_HAVE_SDL
   const platform::WindowHostFactory window = platform::CreateSdlHost;
+#elif ZENITHARO_HAVE_WEB
+  const platform::WindowHostFactory window = platform::CreateWebHost;  // the page's canvas
 #else
   const platform::WindowHostFactory window = nullptr;
 #endif

@@ -1,16 +1,25 @@
 // Vectorised term evaluation. This file alone is built with -fopenmp-simd and the relaxed maths
 // that lets the compiler call the C library's vector cosine and sine (libmvec); one clone per
-// instruction set is chosen when the program starts.
+// instruction set is chosen when the program starts. Elsewhere (WebAssembly) the same loops run
+// as written, vectorised where the target can, and the sums take the plain form.
 #include "astro/series_eval.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define ZEN_SERIES_X86 1
+// One clone per instruction set, picked at start-up.
+#define ZEN_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define ZEN_SERIES_X86 0
+#define ZEN_CLONES
+#endif
 
 #include <cmath>
 
 namespace astro::detail {
 
 // In: term arrays of length n, tau in Julian millennia. Out: the n term values.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void EvaluateTerms(
+ZEN_CLONES void EvaluateTerms(
     const double* A, const double* B, const double* C, int n, double tau, double* out) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) out[i] = A[i] * std::cos(B[i] + C[i] * tau);
@@ -21,6 +30,7 @@ namespace {
 // The rank-by-rank sums, one form per instruction set. Each rank adds the values of its live
 // series lane by lane (masked-off lanes add +0), so every form gives the same sums.
 
+#if ZEN_SERIES_X86
 // One rank of an AVX-512 accumulation: the m values at v join the lanes of a0, a1, a2.
 __attribute__((target("avx512f"))) inline void RankAvx512(__m512d& a0, __m512d& a1, __m512d& a2,
                                                           const double*& v, int m) {
@@ -97,6 +107,8 @@ __attribute__((target("avx2"))) void AccumulateRanksAvx2(const double* values,
   for (int b = 0; b < 6; ++b) _mm256_storeu_pd(acc + 4 * b, a[b]);
 }
 
+#endif  // ZEN_SERIES_X86
+
 void AccumulateRanksPlain(const double* values, const int16_t* active, int ranks, double* acc) {
   const double* v = values;
   for (int i = 0; i < ranks; ++i) {
@@ -109,9 +121,11 @@ void AccumulateRanksPlain(const double* values, const int16_t* active, int ranks
 using AccumulateFn = void (*)(const double*, const int16_t*, int, double*);
 
 AccumulateFn ChooseAccumulate() {
+#if ZEN_SERIES_X86
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return AccumulateRanksAvx512;
   if (__builtin_cpu_supports("avx2")) return AccumulateRanksAvx2;
+#endif
   return AccumulateRanksPlain;
 }
 
@@ -127,17 +141,20 @@ void AccumulateRanks(const double* values, const int16_t* active, int ranks, dou
 // In: two sets of rank-ordered values. Out: both sets of sums, exactly as two single calls give.
 void AccumulateRanksPair(const double* valuesA, const int16_t* activeA, int ranksA, double* accA,
                          const double* valuesB, const int16_t* activeB, int ranksB, double* accB) {
+#if ZEN_SERIES_X86
   static const bool avx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
   if (avx512) {
     AccumulateRanksPairAvx512(valuesA, activeA, ranksA, accA, valuesB, activeB, ranksB, accB);
-  } else {
-    AccumulateRanks(valuesA, activeA, ranksA, accA);
-    AccumulateRanks(valuesB, activeB, ranksB, accB);
+    return;
   }
+#endif
+  AccumulateRanks(valuesA, activeA, ranksA, accA);
+  AccumulateRanks(valuesB, activeB, ranksB, accB);
 }
 
 bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,
                          double* acc) {
+#if ZEN_SERIES_X86
   __builtin_cpu_init();
   if (form == 2 && __builtin_cpu_supports("avx512f")) {
     AccumulateRanksAvx512(values, active, ranks, acc);
@@ -147,6 +164,7 @@ bool AccumulateRanksForm(int form, const double* values, const int16_t* active, 
     AccumulateRanksAvx2(values, active, ranks, acc);
     return true;
   }
+#endif
   if (form == 0) {
     AccumulateRanksPlain(values, active, ranks, acc);
     return true;
@@ -156,7 +174,7 @@ bool AccumulateRanksForm(int form, const double* values, const int16_t* active, 
 
 // In: n arguments in radians. Out: their sines and cosines (two loops, each one vector call per
 // group of lanes).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const double* x, int n,
+ZEN_CLONES void SinCos(const double* x, int n,
                                                                          double* s, double* c) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
@@ -165,21 +183,21 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SinCos(const d
 }
 
 // In: n arguments in radians. Out: their sines.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Sines(const double* x, int n,
+ZEN_CLONES void Sines(const double* x, int n,
                                                                         double* s) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
 }
 
 // In: n arguments in radians. Out: their cosines.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Cosines(const double* x, int n,
+ZEN_CLONES void Cosines(const double* x, int n,
                                                                           double* c) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
 }
 
 // In: n numbers. Out: their arc tangents in radians.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void ArcTangents(const double* x,
+ZEN_CLONES void ArcTangents(const double* x,
                                                                               int n, double* a) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) a[i] = std::atan(x[i]);

@@ -234,6 +234,10 @@ bool HeadlessHost::FeedNextKey(bool allow_wait_jump) {
 }
 
 void HeadlessHost::EndOfScript() {
+  if (options_.at_end) {
+    options_.at_end();
+    return;
+  }
   Finish();
   RequestQuit();
 }

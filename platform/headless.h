@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,9 @@ struct HeadlessOptions {
   DateTime start;
   bool start_is_utc = false;
   std::string final_snapshot;    // empty: none
+  // Called where the script is used up and the program waits, in place of the
+  // final snapshot and the quit request (a host that goes on with live input).
+  std::function<void()> at_end;
 };
 
 // The headless host. Purpose: run the program without a window, driven by a key

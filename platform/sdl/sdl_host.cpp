@@ -4,11 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
 #include "platform/sdl/window_frame.h"
 
 namespace platform {
@@ -19,14 +19,6 @@ constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
 constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
-
-// Milliseconds until just after the clock's next whole second: an idle poll
-// sleeps no longer, so that a screen that follows the clock sees each second.
-Uint32 MsToNextSecond() {
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  return static_cast<Uint32>(1000 - ts.tv_nsec / 1'000'000) + 1;
-}
 
 // The window host. Purpose: show the display device in a window, turn the
 // window's keyboard events into DOS key codes, give real time.
@@ -217,7 +209,7 @@ void SdlHost::PollInput(bool idle) {
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   Uint32 wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
-    WaitEvents(std::min(wait, MsToNextSecond()));
+    WaitEvents(std::min(wait, static_cast<Uint32>(MsToNextSecond())));
     PresentIfDue();
   }
 }

@@ -129,6 +129,24 @@ TEST_F(HeadlessTest, UsedUpScriptTakesTheFinalSnapshotAndQuits) {
   EXPECT_EQ(img.rgb[(10 * 640 + 10) * 3], 0);
 }
 
+TEST_F(HeadlessTest, AnEndHandlerTakesThePlaceOfTheSnapshotAndTheQuit) {
+  HeadlessOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("1", options.script, error)) << error;
+  options.final_snapshot = (dir_ / "final.png").string();
+  int ends = 0;
+  options.at_end = [&ends] { ++ends; };
+  InstallHost(std::make_unique<HeadlessHost>(std::move(options)));
+  EXPECT_EQ(ReadKey(), '1');
+  EXPECT_EQ(ends, 0);
+  // Polls with the script used up: the second is idle (nothing drawn between).
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(QuitRequested());
+  EXPECT_FALSE(fs::exists(dir_ / "final.png"));
+}
+
 TEST_F(HeadlessTest, SnapItemShowsTheScreenAfterThePreviousKey) {
   const fs::path snap = dir_ / "mid.png";
   Install("x <snap:" + snap.string() + "> y");

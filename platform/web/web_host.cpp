@@ -1,0 +1,394 @@
+// The browser host: the page's canvas, its keyboard events, the browser's clock
+// and storage. Every wait of the program returns control to the browser through
+// emscripten_sleep and the asynchronous imports below (ASYNCIFY), so the
+// program's own code stays synchronous.
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/local_time.h"
+#include "platform/web/persisting_files.h"
+#include "platform/web/web_keys.h"
+
+// --- The page's side (the page script keeps Module.zen, see web/zenitharo-page.js) ---
+
+// Copies the page's option `name` into buf (UTF-8, NUL-terminated); returns its
+// length in bytes, -1 when the page did not give it.
+EM_JS(int, zen_web_option, (const char* name, char* buf, int size), {
+  const options = (Module.zen && Module.zen.options) || {};
+  const key = UTF8ToString(name);
+  if (!Object.prototype.hasOwnProperty.call(options, key)) return -1;
+  const value = String(options[key]);
+  stringToUTF8(value, buf, size);
+  return lengthBytesUTF8(value);
+});
+
+// Takes the oldest key event of the page into buf (its KeyboardEvent.key);
+// returns its modifiers (1 Ctrl, 2 Shift, 4 Alt) plus 8, or 0 when none waits.
+EM_JS(int, zen_web_next_key, (char* buf, int size), {
+  const queue = Module.zen ? Module.zen.keys : [];
+  while (queue.length > 0) {
+    const e = queue.shift();
+    if (lengthBytesUTF8(e.key) + 1 > size) continue;
+    stringToUTF8(e.key, buf, size);
+    return 8 | (e.ctrl ? 1 : 0) | (e.shift ? 2 : 0) | (e.alt ? 4 : 0);
+  }
+  return 0;
+});
+
+// Drops the key events that wait.
+EM_JS(void, zen_web_drop_keys, (), {
+  if (Module.zen) Module.zen.keys.length = 0;
+});
+
+// Puts the RGBA picture on the canvas, giving its backing store that size.
+EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height), {
+  const canvas = Module.canvas;
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const context = canvas.getContext('2d', {alpha: false});
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  context.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+EM_JS(void, zen_web_set_idle, (int idle), {
+  if (idle) {
+    Module.canvas.setAttribute('data-idle', 'true');
+  } else {
+    Module.canvas.removeAttribute('data-idle');
+  }
+});
+
+// Waits up to `ms` milliseconds; a key event on the page ends the wait early.
+EM_ASYNC_JS(void, zen_web_wait, (int ms), {
+  await new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      if (Module.zen && Module.zen.wake === done) Module.zen.wake = null;
+      resolve();
+    };
+    const timer = setTimeout(done, Math.max(0, ms));
+    if (Module.zen) {
+      if (Module.zen.keys.length > 0) {
+        done();
+        return;
+      }
+      Module.zen.wake = done;
+    }
+  });
+});
+
+// The run is over (the host goes when the program's main has finished): the
+// page says so and offers to start again.
+EM_JS(void, zen_web_ended, (), {
+  if (Module.zen && Module.zen.onEnded) Module.zen.onEnded();
+});
+
+// Copies the working folder to the browser's storage; 1 on success. Where the
+// browser gave no storage at the start the page has said that nothing is kept,
+// and the program works on in memory.
+EM_ASYNC_JS(int, zen_web_persist, (), {
+  if (Module.zen && Module.zen.storageFailed) return 1;
+  return await new Promise((resolve) => {
+    FS.syncfs(false, (err) => {
+      if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
+      resolve(err ? 0 : 1);
+    });
+  });
+});
+
+namespace platform {
+
+namespace {
+
+constexpr int kBlinkMs = 267;       // half period of blinking text and cursor
+constexpr int kRefreshMs = 16;      // the page is drawn at most this often
+constexpr int kClockPollMs = 5;     // clock readings closer than this wait
+constexpr int kScriptYieldMs = 50;  // a scripted run lets the page breathe this often
+
+double NowMs() { return emscripten_get_now(); }
+
+std::optional<std::string> PageOption(const char* name) {
+  std::string value(256, '\0');
+  int length = zen_web_option(name, value.data(), static_cast<int>(value.size()));
+  if (length < 0) return std::nullopt;
+  if (length + 1 > static_cast<int>(value.size())) {
+    value.assign(static_cast<std::size_t>(length) + 1, '\0');
+    length = zen_web_option(name, value.data(), static_cast<int>(value.size()));
+  }
+  value.resize(static_cast<std::size_t>(length));
+  return value;
+}
+
+// True while the program runs; the exit handlers that run after the host is
+// gone (a temporary file removed) are not written through.
+bool g_host_alive = false;
+
+PersistingFileSystem& BrowserFiles() {
+  static PersistingFileSystem files(&HostFiles(), [] { return !g_host_alive || zen_web_persist() == 1; });
+  return files;
+}
+
+// The browser host. Purpose: show the display device on the page's canvas,
+// turn its key events into DOS codes, give time; with a key script, run it in
+// virtual time through a headless host first.
+class WebHost : public Host {
+ public:
+  explicit WebHost(std::optional<HeadlessOptions> script) {
+    if (script) {
+      script->at_end = [this] { script_ended_ = true; };
+      script_ = std::make_unique<HeadlessHost>(std::move(*script));
+    }
+    g_host_alive = true;
+  }
+  ~WebHost() override {
+    g_host_alive = false;
+    zen_web_ended();
+  }
+
+  void PollInput(bool idle) override;
+  void WaitForInput() override;
+  DateTime Now() override;
+  void Sleep(int milliseconds) override;
+  void PresentNow() override { PresentIfDue(true); }
+  void Finish() override;
+  void HoldFinalReport() override;
+
+ private:
+  bool Scripting() const { return script_ && !script_ended_; }
+  // With a script blinking text and the cursor stay shown, as in a snapshot.
+  bool BlinkPhase() const {
+    return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0;
+  }
+  void TakeKeys();
+  // Presents when the picture changed and the refresh interval has passed;
+  // returns the milliseconds until a present may be due again.
+  int PresentIfDue(bool force = false);
+  void Present();
+  void Wait(int ms);
+  // Gives the page a turn (to draw the canvas, to take events) when the
+  // program has not waited for a while: a frame, or kScriptYieldMs in a script.
+  void YieldNowAndThen();
+  // The script is used up: show the picture, mark the canvas and wait for the
+  // first key of the page's keyboard.
+  void EndScript();
+  // After the headless host's poll or wait: the script's end, else a turn
+  // for the page now and then.
+  void AfterScriptStep();
+  void WaitForKey();
+
+  std::unique_ptr<HeadlessHost> script_;
+  bool script_ended_ = false;
+  std::int64_t clock_base_ms_ = 0;  // the virtual instant where the script ended
+  double clock_base_real_ = 0;
+  std::vector<std::uint8_t> rgba_;
+  std::uint64_t presented_change_ = ~0ULL;
+  bool presented_blink_ = true;
+  double last_present_ = -1e9;
+  double last_yield_ = 0;
+  double last_clock_read_ = -1e9;
+};
+
+void WebHost::TakeKeys() {
+  char key[64];
+  while (const int mods = zen_web_next_key(key, sizeof key)) {
+    if (Scripting()) continue;  // the script types while it lasts
+    BrowserKey k;
+    k.key = key;
+    k.ctrl = (mods & 1) != 0;
+    k.shift = (mods & 2) != 0;
+    k.alt = (mods & 4) != 0;
+    for (std::uint8_t code : BrowserKeyCodes(k)) PushKey(code);
+  }
+}
+
+void WebHost::Present() {
+  const DisplayDevice& d = TheDisplay();
+  const bool blink = BlinkPhase();
+  const RgbImage image = d.Render(blink, true);
+  const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+  rgba_.resize(n * 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    rgba_[4 * i] = image.rgb[3 * i];
+    rgba_[4 * i + 1] = image.rgb[3 * i + 1];
+    rgba_[4 * i + 2] = image.rgb[3 * i + 2];
+    rgba_[4 * i + 3] = 255;
+  }
+  zen_web_present(rgba_.data(), image.width, image.height);
+  last_present_ = NowMs();
+  presented_change_ = d.ChangeCount();
+  presented_blink_ = blink;
+}
+
+int WebHost::PresentIfDue(bool force) {
+  const DisplayDevice& d = TheDisplay();
+  const bool blink_matters = d.IsText() && !script_;
+  const double now = NowMs();
+  const auto to_blink = [&] {
+    return blink_matters ? kBlinkMs - static_cast<int>(std::fmod(NowMs(), kBlinkMs)) : 1000;
+  };
+  const bool dirty = d.ChangeCount() != presented_change_ || (blink_matters && BlinkPhase() != presented_blink_);
+  const int since = static_cast<int>(now - last_present_);
+  if (dirty && (force || since >= kRefreshMs)) {
+    Present();
+    return to_blink();
+  }
+  if (dirty) return kRefreshMs - since;
+  return to_blink();
+}
+
+void WebHost::Wait(int ms) {
+  zen_web_wait(std::max(ms, 0));
+  last_yield_ = NowMs();
+}
+
+void WebHost::YieldNowAndThen() {
+  if (NowMs() - last_yield_ < (Scripting() ? kScriptYieldMs : kRefreshMs)) return;
+  PresentIfDue(true);
+  Wait(0);
+}
+
+void WebHost::EndScript() {
+  clock_base_ms_ = ToMilliseconds(script_->Now());
+  clock_base_real_ = NowMs();
+  zen_web_drop_keys();
+  WaitForKey();
+}
+
+void WebHost::WaitForKey() {
+  PresentIfDue(true);
+  if (script_) zen_web_set_idle(1);
+  while (QueuedKeyCount() == 0 && !QuitRequested()) {
+    Wait(PresentIfDue());
+    TakeKeys();
+  }
+  if (script_) zen_web_set_idle(0);
+  PresentIfDue();
+}
+
+void WebHost::AfterScriptStep() {
+  if (script_ended_) {
+    EndScript();
+  } else {
+    YieldNowAndThen();
+  }
+}
+
+void WebHost::PollInput(bool idle) {
+  if (Scripting()) {
+    script_->PollInput(idle);
+    AfterScriptStep();
+    return;
+  }
+  TakeKeys();
+  const int wait = PresentIfDue();
+  if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
+    Wait(std::min(wait, MsToNextSecond()));
+    TakeKeys();
+    PresentIfDue();
+  } else {
+    YieldNowAndThen();
+  }
+}
+
+void WebHost::WaitForInput() {
+  if (Scripting()) {
+    script_->WaitForInput();
+    AfterScriptStep();
+    return;
+  }
+  TakeKeys();
+  WaitForKey();
+}
+
+DateTime WebHost::Now() {
+  if (Scripting()) {
+    YieldNowAndThen();
+    return script_->Now();
+  }
+  // A loop that polls the clock for the next second sleeps between readings.
+  if (NowMs() - last_clock_read_ < kClockPollMs) {
+    PresentIfDue();
+    Wait(kClockPollMs);
+    TakeKeys();
+  }
+  last_clock_read_ = NowMs();
+  if (script_) {
+    // After a script the virtual clock runs on in real time.
+    return FromMilliseconds(clock_base_ms_ + static_cast<std::int64_t>(NowMs() - clock_base_real_));
+  }
+  return HostUtcNow();
+}
+
+void WebHost::Sleep(int milliseconds) {
+  if (Scripting()) {
+    script_->Sleep(milliseconds);
+    YieldNowAndThen();
+    return;
+  }
+  const double end = NowMs() + std::max(milliseconds, 0);
+  do {
+    const int wait = PresentIfDue();
+    TakeKeys();
+    const double now = NowMs();
+    if (now >= end) break;
+    Wait(std::min(wait, static_cast<int>(std::ceil(end - now))));
+  } while (true);
+}
+
+void WebHost::Finish() { PresentIfDue(true); }
+
+// As in the window: only a key pressed while the report is shown ends the wait
+// early, and it is not left for anyone to read. A script goes on at once.
+void WebHost::HoldFinalReport() {
+  if (Scripting()) return;
+  TakeKeys();
+  DiscardKeys();
+  PresentIfDue(true);
+  const double end = NowMs() + kFinalReportSeconds * 1000;
+  while (QueuedKeyCount() == 0 && !QuitRequested()) {
+    const double now = NowMs();
+    if (now >= end) break;
+    Wait(std::min(PresentIfDue(), static_cast<int>(std::ceil(end - now))));
+    TakeKeys();
+  }
+  DiscardKeys();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateWebHost(std::string& error) {
+  const std::optional<std::string> keys = PageOption("keys");
+  const std::optional<std::string> clock = PageOption("clock");
+  std::optional<HeadlessOptions> script;
+  if (keys || clock) {
+    script.emplace();
+    if (keys && !ParseKeyScript(*keys, script->script, error)) {
+      error = "bad key script: " + error;
+      return nullptr;
+    }
+    // Snapshots have nowhere to go in the page.
+    std::erase_if(script->script,
+                  [](const KeyScriptStep& s) { return s.kind == KeyScriptStep::Kind::Snapshot; });
+    const std::optional<DateTime> start = ParseDateTime(clock.value_or("2000-01-01T12:00:00"));
+    if (!start) {
+      error = "bad clock \"" + *clock + "\" (expected YYYY-MM-DDTHH:MM:SS)";
+      return nullptr;
+    }
+    script->start = *start;
+  }
+  SetFileSystem(&BrowserFiles());
+  return std::make_unique<WebHost>(std::move(script));
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// The browser host (WebAssembly build only, library zen_platform_web).
+//
+// Shows the visual page or the text screen on the page's canvas, whose backing
+// store has the mode's own size (640x480, 640x350, 640x400); the page scales it
+// to 4:3. Keys come from the page's keyboard events (web_keys.h), time from the
+// browser's clock; the program's waits give the browser control (ASYNCIFY).
+// The working folder is written through to the browser's storage after every
+// change (persisting_files.h).
+//
+// The page passes two options besides the program's parameters:
+//   keys   a key script (headless.h syntax), run in virtual time as the
+//          headless host runs it
+//   clock  the virtual clock's first instant, YYYY-MM-DDTHH:MM:SS
+// With either, the run is scripted: the virtual clock starts at `clock`
+// (default 2000-01-01T12:00:00), keys typed on the page are ignored while the
+// script lasts, and blinking text and the cursor stay shown, so the canvas
+// equals the headless host's snapshot. Where the headless host would take its
+// final snapshot and end the run, the program instead waits for a key: the
+// canvas then carries data-idle="true" until a key is typed; from then on the
+// page's keyboard drives the program and the clock runs on in real time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+namespace platform {
+
+// Makes the browser host. Returns nullptr with a message in `error` when the
+// page's key script or clock is not valid.
+std::unique_ptr<Host> CreateWebHost(std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// Browser key names to DOS key codes (see web_keys.h).
+#include "platform/web/web_keys.h"
+
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+// A named key with its Ctrl form (0: the same as without Ctrl); extended:
+// queued as 0, code.
+struct NamedKey {
+  std::string_view name;
+  std::uint8_t code;
+  std::uint8_t ctrl_code;
+  bool extended;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", keys::kEnter, keys::kCtrlEnter, false},
+    {"Escape", keys::kEscape, 0, false},
+    {"Esc", keys::kEscape, 0, false},
+    {"Backspace", keys::kBackspace, keys::kDelete127, false},
+    {"ArrowUp", keys::kUp, 0, true},
+    {"ArrowDown", keys::kDown, 0, true},
+    {"ArrowLeft", keys::kLeft, keys::kCtrlLeft, true},
+    {"ArrowRight", keys::kRight, keys::kCtrlRight, true},
+    {"PageUp", keys::kPgUp, keys::kCtrlPgUp, true},
+    {"PageDown", keys::kPgDn, keys::kCtrlPgDn, true},
+    {"Home", keys::kHome, keys::kCtrlHome, true},
+    {"End", keys::kEnd, keys::kCtrlEnd, true},
+    {"Insert", keys::kInsert, 0, true},
+    {"Delete", keys::kDel, 0, true},
+};
+
+// The code point of a key value that is one character, else none.
+bool SingleCharacter(std::string_view s, char32_t& out) {
+  if (s.empty()) return false;
+  const auto b = static_cast<unsigned char>(s[0]);
+  std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || s.size() != len) return false;
+  char32_t cp = len == 1 ? b : b & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  out = cp;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& key) {
+  const std::string_view k = key.key;
+  // F1..F10: plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.
+  if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F' && k[1] >= '1' && k[1] <= '9') {
+    const int n = k.size() == 2 ? k[1] - '0' : (k[1] == '1' && k[2] == '0' ? 10 : 0);
+    if (n == 0) return {};
+    int code = 58 + n;
+    if (key.ctrl) {
+      code = 93 + n;
+    } else if (key.alt) {
+      code = 103 + n;
+    } else if (key.shift) {
+      code = 83 + n;
+    }
+    return {0, static_cast<std::uint8_t>(code)};
+  }
+  if (k == "Tab") {
+    if (key.shift) return {0, keys::kShiftTab};
+    return {keys::kTab};
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (k != named.name) continue;
+    const std::uint8_t code = key.ctrl && named.ctrl_code != 0 ? named.ctrl_code : named.code;
+    if (named.extended) return {0, code};
+    return {code};
+  }
+  char32_t cp = 0;
+  if (!SingleCharacter(k, cp)) return {};
+  // Ctrl + letter gives the control code 1..26, as on the PC.
+  if (key.ctrl && !key.alt) {
+    if (cp >= 'a' && cp <= 'z') return {static_cast<std::uint8_t>(cp - 'a' + 1)};
+    if (cp >= 'A' && cp <= 'Z') return {static_cast<std::uint8_t>(cp - 'A' + 1)};
+    return {};
+  }
+  // A character typed with Ctrl and Alt together is AltGr on many layouts.
+  if (key.alt && !key.ctrl) return {};
+  if (cp < 32 || cp == 127) return {};
+  const auto code = UnicodeToCp437(cp);
+  if (!code) return {};
+  return {*code};
+}
+
+}  // namespace platform

@@ -5,6 +5,7 @@ of instants, and the one-line messages with exit code 2 for bad arguments.
 Usage: check_ephem_cli.py PROGRAM
 """
 import csv
+import hashlib
 import io
 import json
 import subprocess
@@ -81,14 +82,45 @@ for args, name in [
     (["--date"], "--date"),
     ([], "--date"),
     (["--date", "2000-01-01", "--verbose"], "--verbose"),
+    (["--date", "2000-01-01", "--jobs", "0"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "-2"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "1025"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "four"], "threads"),
+    (["--date", "2000-01-01", "--jobs="], "threads"),
 ]:
     r = run(args)
     lines = r.stderr.decode().splitlines()
     check(r.returncode == 2 and len(lines) == 1 and name in lines[0] and not r.stdout,
           "%s -> %d %r" % (args, r.returncode, lines))
 
+# Long ranges: many chunks of instants on several threads come out in order, byte for byte as
+# the single-threaded output and as the pinned output of the tool before it ran on threads.
+PINNED = [
+    (["--date", "2023-12-31", "--time", "22:00", "--zone", "1", "--lon", "-8.21", "--lat",
+      "47.42", "--to", "2024-01-02T21:00", "--step", "1m", "--low", "--format", "csv"],
+     "4aff6727ef2ebb2a1d678b512d87a53c27a5dd5822e07f492e701d2f4c3a6608"),
+    (["--date", "1999-12-30", "--time", "05:30", "--zone", "-5", "--lon", "75", "--lat", "-33.9",
+      "--to", "2000-01-16", "--step", "17m", "--format", "json"],
+     "73da2429706b4ffa3bb27fbbfbf43225c389be49513207f725cde249892bc10c"),
+    (["--date", "1582-09-01", "--to", "1584-06-30", "--step", "7h", "--zone", "5.5", "--lon",
+      "-77.2", "--lat", "28.6", "--cp437"],
+     "0d3a84c8df7adf9ca3a9860a55608550ea2d8a92a2fd82165bbf402b7f45198b"),
+    (["--date", "2024-02-28", "--time", "23:00", "--to", "2024-03-01T01:00", "--step", "37s",
+      "--lon", "180", "--lat", "-90", "--format", "table"],
+     "f97a820ef70e2ff75ce71e2f0de5c9e739d47854df56881ab0cc2329f02c4bd8"),
+]
+for args, pinned in PINNED:
+    digests = {}
+    for jobs in ([], ["--jobs", "1"], ["--jobs", "4"], ["--jobs", "7"]):
+        r = run(args + jobs)
+        check(r.returncode == 0 and not r.stderr, "%s %s exit %d" % (args, jobs, r.returncode))
+        digests[" ".join(jobs) or "default"] = hashlib.sha256(r.stdout).hexdigest()
+    check(all(d == pinned for d in digests.values()),
+          "%s: output differs from the pinned one: %s" % (" ".join(args), digests))
+
 r = run(["--help"])
 check(r.returncode == 0 and b"WEST" in r.stdout, "help names the longitude convention")
+check(b"--jobs N" in r.stdout, "help names --jobs")
 
 for f in failures:
     print("FAILED:", f)

@@ -1,8 +1,5 @@
 #include "views/symbol_layer.h"
 
-#include <cstring>
-
-#include "platform/display.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 
@@ -18,54 +15,6 @@ namespace {
 // A 16-bit position as the bounds tests read it: unsigned, so negative is large.
 constexpr unsigned AsUnsigned(int16_t v) { return static_cast<uint16_t>(v); }
 
-// A cell of 9 x 9 pixels, the one GetImage saves and PutImage puts back.
-constexpr int kCell = 9;
-
-// Copies the 9 rows of a cell, each as two overlapping words; keep selects the bits of each
-// pixel copied (0x0F as PutImage puts pixels back, 0xFF as GetImage reads them).
-void CopyCell(std::uint8_t* dst, std::size_t dstStride, const std::uint8_t* src,
-              std::size_t srcStride, std::uint8_t keep) {
-  const std::uint64_t mask = std::uint64_t{0x0101010101010101} * keep;
-  for (int row = 0; row < kCell; ++row, dst += dstStride, src += srcStride) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + kCell - 8, 8);
-    head &= mask;
-    tail &= mask;
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + kCell - 8, &tail, 8);
-  }
-}
-
-// PutImage for a saved cell: in place when the cell lies wholly inside the clip box.
-void PutCell(int x, int y, const platform::PixelImage& image) {
-  std::uint8_t* at = image.width == kCell && image.height == kCell &&
-                             image.pixels.size() == kCell * kCell
-                         ? platform::PixelsInsideClip(x, y, kCell, kCell)
-                         : nullptr;
-  if (at == nullptr) {
-    platform::PutImage(x, y, image);
-    return;
-  }
-  platform::DisplayDevice& display = platform::TheDisplay();
-  CopyCell(at, static_cast<std::size_t>(display.Width()), image.pixels.data(), kCell, 0x0F);
-  display.MarkChanged();  // as PutImage does
-}
-
-// GetImage of the cell (x, y) ... (x + 8, y + 8): in place when it lies wholly inside the clip
-// box (and so on the screen).
-void GetCell(int x, int y, platform::PixelImage& image) {
-  const std::uint8_t* at = platform::PixelsInsideClip(x, y, kCell, kCell);
-  if (at == nullptr) {
-    platform::GetImage(x, y, x + kCell - 1, y + kCell - 1, image);
-    return;
-  }
-  image.width = image.height = kCell;
-  image.pixels.resize(kCell * kCell);
-  CopyCell(image.pixels.data(), kCell, at, static_cast<std::size_t>(platform::TheDisplay().Width()),
-           0xFF);
-}
-
 }  // namespace
 
 // Out: SymbolDrawn false for bodies 1..10.
@@ -80,7 +29,7 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
   for (int i = 1; i <= count; ++i) {
     const unsigned cellX = AsUnsigned(SymbolCellX[i]);
     if (SymbolDrawn[i] && cellX > 0 && cellX < 640)
-      PutCell(SymbolCellX[i], SymbolCellY[i], SymbolBackground[i]);
+      platform::PutImage(SymbolCellX[i], SymbolCellY[i], SymbolBackground[i]);
   }
   // 2. Save the pixels under every new position before anything is drawn.
   std::array<bool, kSymbolBodies + 1> saved{};
@@ -88,7 +37,8 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
     const unsigned x = AsUnsigned(BodyScreenX[i]);
     saved[i] = x > 4 && x < 640;
     if (saved[i])
-      GetCell(BodyScreenX[i] - 4, BodyScreenY[i] - 4, SymbolBackground[i]);
+      platform::GetImage(BodyScreenX[i] - 4, BodyScreenY[i] - 4, BodyScreenX[i] + 4,
+                         BodyScreenY[i] + 4, SymbolBackground[i]);
   }
   // 3. Draw the visible symbols and remember every cell.
   for (int i = 1; i <= count; ++i) {

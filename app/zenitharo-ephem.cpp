@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -251,6 +252,11 @@ void AppendFixed6(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
+// The texts one after the other.
+void Append(std::string& out, std::initializer_list<std::string_view> texts) {
+  for (std::string_view t : texts) out += t;
+}
+
 // ---------------------------------------------------------------- table
 
 // The data tables' text of a value (astro::FormatAngle mode 0 ... 4), with the degree sign in
@@ -323,16 +329,8 @@ void AppendRow(std::string& out, const TableRow& r, bool cp437, std::string& scr
 
 void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool first,
                  std::string& scratch) {
-  if (!first) out += '\n';
-  out += "Local ";
-  out += e.LocalDate;
-  out += ' ';
-  out += e.LocalTime;
-  out += "   UTC ";
-  out += e.UtcDate;
-  out += ' ';
-  out += e.UtcTime;
-  out += "   JD(UTC) ";
+  Append(out, {first ? "" : "\n", "Local ", e.LocalDate, " ", e.LocalTime, "   UTC ", e.UtcDate, " ",
+               e.UtcTime, "   JD(UTC) "});
   AppendFixed6(out, e.Instant);
   out += "   Sidereal time ";
   AppendText(out, 2, e.SiderealHours, cp437, scratch);
@@ -466,26 +464,14 @@ void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeri
 }
 
 void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
-  if (first) out += l.Header;
-  for (const std::string* text : {&e.LocalDate, &e.LocalTime, &e.UtcDate, &e.UtcTime}) {
-    if (text != &e.LocalDate) out += ',';
-    out += '"';
-    out += *text;
-    out += '"';
-  }
+  Append(out, {first ? std::string_view(l.Header) : "", "\"", e.LocalDate, "\",\"", e.LocalTime,
+               "\",\"", e.UtcDate, "\",\"", e.UtcTime, "\""});
   AppendRecord(out, l, e);
 }
 
 void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
-  out += first ? "[\n  {\"LocalDate\": \"" : ",\n  {\"LocalDate\": \"";
-  out += e.LocalDate;
-  out += "\", \"LocalTime\": \"";
-  out += e.LocalTime;
-  out += "\", \"UtcDate\": \"";
-  out += e.UtcDate;
-  out += "\", \"UtcTime\": \"";
-  out += e.UtcTime;
-  out += '"';
+  Append(out, {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
+               e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
   AppendRecord(out, l, e);
 }
 

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,7 +51,7 @@ constexpr const char* Usage =
     "  --format table|csv|json   table: the data tables' texts (default); csv, json: numbers\n"
     "                        in full precision\n"
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
-    "  --jobs N              threads computing a range, 1 to 1024 (default: one per\n"
+    "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
     "                        processor); the output does not depend on it\n"
     "  --help                this text\n"
     "\n"
@@ -137,7 +138,7 @@ void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& 
   d.Second = static_cast<int16_t>(sec);
 }
 
-constexpr int MaxJobs = 1024;
+constexpr int MaxJobs = 256;
 
 Options ParseArguments(int argc, char** argv) {
   Options o;
@@ -594,22 +595,34 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
   bool stop = false;
 
   std::vector<std::thread> workers;
-  for (int i = 0; i < jobs; ++i)
-    workers.emplace_back([&] {
-      Renderer r{o, layout, {}, {}};
-      std::unique_lock<std::mutex> held(lock);
-      for (;;) {
-        work.wait(held, [&] { return stop || !queue.empty(); });
-        if (queue.empty()) return;
-        Chunk* c = queue.front();
-        queue.pop_front();
-        held.unlock();
-        r.Render(*c);
-        held.lock();
-        c->Ready = true;
-        done.notify_one();
-      }
-    });
+  auto workerLoop = [&] {
+    Renderer r{o, layout, {}, {}};
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      work.wait(held, [&] { return stop || !queue.empty(); });
+      if (queue.empty()) return;
+      Chunk* c = queue.front();
+      queue.pop_front();
+      held.unlock();
+      r.Render(*c);
+      held.lock();
+      c->Ready = true;
+      done.notify_one();
+    }
+  };
+  // As many workers as the system gives, down to none: then this thread computes alone.
+  for (int i = 0; i < jobs; ++i) {
+    try {
+      workers.emplace_back(workerLoop);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) {
+    Renderer r{o, layout, {}, {}};
+    RunSerial(instants, r);
+    return;
+  }
 
   uint64_t handedOut = 0, written = 0;
   bool more = true;

@@ -84,7 +84,7 @@ for args, name in [
     (["--date", "2000-01-01", "--verbose"], "--verbose"),
     (["--date", "2000-01-01", "--jobs", "0"], "threads"),
     (["--date", "2000-01-01", "--jobs", "-2"], "threads"),
-    (["--date", "2000-01-01", "--jobs", "1025"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "257"], "threads"),
     (["--date", "2000-01-01", "--jobs", "four"], "threads"),
     (["--date", "2000-01-01", "--jobs="], "threads"),
 ]:

@@ -3,18 +3,28 @@
 //
 //   zenitharo-ephem --date 2000-01-01 --time 13:00:00 --zone 1 --lon -8.21 --lat 47.42
 //                   [--low] [--to DATE[THH:MM:SS] --step 1h] [--format table|csv|json] [--cp437]
+//                   [--jobs N]
+//
+// A range is computed on several threads, chunks of consecutive instants at a time, and written
+// in its order: the output is the same for any number of threads.
 //
 // Exit codes: 0 success, 1 output that could not be written (a full disk; one line on
 // standard error), 2 bad arguments (one line on standard error naming the argument).
 #include <cerrno>
-#include <cstdarg>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "astro/angles.h"
@@ -41,6 +51,8 @@ constexpr const char* Usage =
     "  --format table|csv|json   table: the data tables' texts (default); csv, json: numbers\n"
     "                        in full precision\n"
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
+    "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
+    "                        processor); the output does not depend on it\n"
     "  --help                this text\n"
     "\n"
     "Angles in degrees, right ascension and sidereal time in hours, distances in astronomical\n"
@@ -67,6 +79,7 @@ struct Options {
   bool High = true;
   bool Cp437 = false;
   std::string Format = "table";
+  int Jobs = 1;
 };
 
 // Whole number of digits only, within [lo, hi].
@@ -125,8 +138,12 @@ void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& 
   d.Second = static_cast<int16_t>(sec);
 }
 
+constexpr int MaxJobs = 256;
+
 Options ParseArguments(int argc, char** argv) {
   Options o;
+  const unsigned processors = std::thread::hardware_concurrency();
+  o.Jobs = processors == 0 ? 1 : processors > MaxJobs ? MaxJobs : static_cast<int>(processors);
   bool haveTime = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i], value;
@@ -152,7 +169,8 @@ Options ParseArguments(int argc, char** argv) {
       continue;
     }
     static const char* const valued[] = {"--date", "--time", "--zone", "--lon",
-                                         "--lat",  "--to",   "--step", "--format"};
+                                         "--lat",  "--to",   "--step", "--format",
+                                         "--jobs"};
     bool known = false;
     for (const char* v : valued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -189,6 +207,10 @@ Options ParseArguments(int argc, char** argv) {
           !ParseInt(std::string_view(value).substr(0, value.size() - 1), 1, 32000, o.StepCount))
         Fail(name, "expected 1 to 32000 followed by s, m, h or d, got \"" + value + "\"");
       o.StepUnit = unit;
+    } else if (name == "--jobs") {
+      if (!ParseInt(value, 1, MaxJobs, o.Jobs))
+        Fail(name, "expected a number of threads from 1 to " + std::to_string(MaxJobs) +
+                       ", got \"" + value + "\"");
     } else {  // --format
       if (value != "table" && value != "csv" && value != "json")
         Fail(name, "expected table, csv or json, got \"" + value + "\"");
@@ -210,167 +232,433 @@ Options ParseArguments(int argc, char** argv) {
 const char* const PlanetNames[astro::PlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
                                                      "Saturn",  "Uranus", "Neptune", "Pluto"};
 
-// ---------------------------------------------------------------- output
+// ---------------------------------------------------------------- numbers as text
+//
+// Every text of an instant is appended to one buffer that is reused from instant to instant;
+// numbers go through std::to_chars, which writes what printf writes for the same conversion
+// without its cost (format parsing, locale, a string per field).
 
-// The text as printf would write it.
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
+// As printf's "%.17g": 17 significant digits, enough to read back the same double.
+void AppendNumber(std::string& out, double v) {
+  char buf[32];
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  out.append(buf, r.ptr);
 }
 
-void Line(const std::string& text) { platform::WriteStdout(text + "\n"); }
+// As printf's "%.6f".
+void AppendFixed6(std::string& out, double v) {
+  char buf[400];  // room for any double in fixed notation
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  out.append(buf, r.ptr);
+}
+
+// The texts one after the other.
+void Append(std::string& out, std::initializer_list<std::string_view> texts) {
+  for (std::string_view t : texts) out += t;
+}
 
 // ---------------------------------------------------------------- table
 
-std::string Text(int mode, double x, bool cp437) {
-  std::string t = astro::FormatAngle(mode, x);
-  if (cp437) return t;
-  std::string out;
-  for (char c : t) {
+// The data tables' text of a value (astro::FormatAngle mode 0 ... 4), with the degree sign in
+// UTF-8 unless code page 437 bytes are wanted. `scratch` holds the text between calls.
+void AppendText(std::string& out, int mode, double x, bool cp437, std::string& scratch) {
+  astro::FormatAngle(mode, x, scratch);
+  if (cp437) {
+    out += scratch;
+    return;
+  }
+  for (char c : scratch) {
     if (static_cast<unsigned char>(c) == 248)
       out += "\xC2\xB0";  // the degree sign in UTF-8
     else
       out += c;
   }
-  return out;
 }
 
-void PrintTable(const astro::Ephemeris& e, bool cp437, bool first) {
-  if (!first) Line("");
-  Line(Format("Local %s %s   UTC %s %s   JD(UTC) %.6f   Sidereal time %s", e.LocalDate.c_str(),
-              e.LocalTime.c_str(), e.UtcDate.c_str(), e.UtcTime.c_str(), e.Instant,
-              Text(2, e.SiderealHours, cp437).c_str()));
-  Line(
-      "Body      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude         "
-      "Distance   Right ascension   Declination       Azimuth           Altitude");
-  // Columns padded by characters shown, not bytes (the UTF-8 degree sign takes two).
-  auto cell = [](std::string t, size_t width) {
-    size_t shown = 0;
-    for (char c : t) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (shown < width) t.append(width - shown, ' ');
-    return t;
+// Pads what was appended since `from` to `width` characters shown, not bytes (the UTF-8
+// degree sign takes two).
+void PadCell(std::string& out, size_t from, size_t width) {
+  size_t shown = 0;
+  for (size_t i = from; i < out.size(); ++i)
+    shown += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
+  if (shown < width) out.append(width - shown, ' ');
+}
+
+// One body's row: name, heliocentric L, B, R (FormatAngle modes, or none), the geocentric
+// columns; the distance text is the mode-3 value, or the Moon's kilometres.
+struct TableRow {
+  const char* Name;
+  bool Helio;
+  double L, B, R;
+  double Lambda, Beta;
+  int DistanceMode;
+  double Distance;
+  double RA, Dec, Azimuth, Altitude;
+};
+
+void AppendRow(std::string& out, const TableRow& r, bool cp437, std::string& scratch) {
+  size_t at = out.size();
+  auto cell = [&](size_t width) {
+    PadCell(out, at, width);
+    at = out.size();
   };
-  auto row = [&](const char* name, const std::string& l, const std::string& b, const std::string& r,
-                 double lambda, double beta, const std::string& delta, double ra, double dec,
-                 double az, double alt) {
-    const std::string line = cell(name, 10) + cell(l, 18) + cell(b, 17) + cell(r, 11) +
-                             cell(Text(1, lambda, cp437), 18) + cell(Text(1, beta, cp437), 17) +
-                             cell(delta, 11) + cell(Text(2, ra, cp437), 18) +
-                             cell(Text(1, dec, cp437), 18) + cell(Text(1, az, cp437), 18) +
-                             Text(1, alt, cp437);
-    Line(line);
-  };
+  out += r.Name;
+  cell(10);
+  if (r.Helio) AppendText(out, 1, r.L, cp437, scratch);
+  cell(18);
+  if (r.Helio) AppendText(out, 1, r.B, cp437, scratch);
+  cell(17);
+  if (r.Helio) AppendText(out, 3, r.R, cp437, scratch);
+  cell(11);
+  AppendText(out, 1, r.Lambda, cp437, scratch);
+  cell(18);
+  AppendText(out, 1, r.Beta, cp437, scratch);
+  cell(17);
+  AppendText(out, r.DistanceMode, r.Distance, cp437, scratch);
+  if (r.DistanceMode == 4) out += " km";
+  cell(11);
+  AppendText(out, 2, r.RA, cp437, scratch);
+  cell(18);
+  AppendText(out, 1, r.Dec, cp437, scratch);
+  cell(18);
+  AppendText(out, 1, r.Azimuth, cp437, scratch);
+  cell(18);
+  AppendText(out, 1, r.Altitude, cp437, scratch);
+  out += '\n';
+}
+
+void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool first,
+                 std::string& scratch) {
+  Append(out, {first ? "" : "\n", "Local ", e.LocalDate, " ", e.LocalTime, "   UTC ", e.UtcDate, " ",
+               e.UtcTime, "   JD(UTC) "});
+  AppendFixed6(out, e.Instant);
+  out += "   Sidereal time ";
+  AppendText(out, 2, e.SiderealHours, cp437, scratch);
+  out +=
+      "\nBody      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude         "
+      "Distance   Right ascension   Declination       Azimuth           Altitude\n";
   const astro::SunGroup& s = e.Sun;
-  row("Sun", Text(1, s.EarthL, cp437), Text(1, s.EarthB, cp437), Text(3, s.EarthR, cp437), s.Lambda,
-      s.Beta, Text(3, s.EarthR, cp437), s.RA, s.Dec, s.Azimuth, s.Altitude);
+  AppendRow(out,
+            {"Sun", true, s.EarthL, s.EarthB, s.EarthR, s.Lambda, s.Beta, 3, s.EarthR, s.RA, s.Dec,
+             s.Azimuth, s.Altitude},
+            cp437, scratch);
   const astro::MoonGroup& m = e.Moon;
-  row("Moon", "", "", "", m.Lambda, m.Beta, Text(4, m.Distance, cp437) + " km", m.RA, m.Dec,
-      m.Azimuth, m.Altitude);
+  AppendRow(out,
+            {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, 4, m.Distance, m.RA, m.Dec, m.Azimuth,
+             m.Altitude},
+            cp437, scratch);
   for (int p = 1; p <= astro::PlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
-    row(PlanetNames[p - 1], Text(1, b.L, cp437), Text(1, b.B, cp437), Text(3, b.R, cp437), b.Lambda,
-        b.Beta, Text(3, b.Delta, cp437), b.RA, b.Dec, b.Azimuth, b.Altitude);
+    AppendRow(out,
+              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta, 3, b.Delta, b.RA, b.Dec,
+               b.Azimuth, b.Altitude},
+              cp437, scratch);
   }
-  Line(Format("Moon parallax %s   (Sun row: heliocentric columns are the Earth's)",
-              Text(1, m.Parallax, cp437).c_str()));
+  out += "Moon parallax ";
+  AppendText(out, 1, m.Parallax, cp437, scratch);
+  out += "   (Sun row: heliocentric columns are the Earth's)\n";
 }
 
 // ---------------------------------------------------------------- csv and json
 
-std::string Number(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-struct Field {
-  std::string Name;
-  double Value;
+// The numbers of the record in record order: Instant, SiderealHours, then the groups Moon,
+// Sun, Mercury ... Pluto, each member named as in the record.
+template <class Group>
+struct Member {
+  const char* Key;
+  double Group::*Value;
 };
 
-// Every number of the record, in record order, with group-qualified names.
-std::vector<Field> Numbers(const astro::Ephemeris& e) {
-  std::vector<Field> f = {{"Instant", e.Instant}, {"SiderealHours", e.SiderealHours}};
-  const astro::MoonGroup& m = e.Moon;
-  for (const Field& x : std::initializer_list<Field>{{"Lambda", m.Lambda},
-                                                     {"Beta", m.Beta},
-                                                     {"Distance", m.Distance},
-                                                     {"Parallax", m.Parallax},
-                                                     {"RA", m.RA},
-                                                     {"Dec", m.Dec},
-                                                     {"Azimuth", m.Azimuth},
-                                                     {"Altitude", m.Altitude}})
-    f.push_back({"Moon." + x.Name, x.Value});
-  const astro::SunGroup& s = e.Sun;
-  for (const Field& x : std::initializer_list<Field>{{"EarthL", s.EarthL},
-                                                     {"EarthB", s.EarthB},
-                                                     {"EarthR", s.EarthR},
-                                                     {"Lambda", s.Lambda},
-                                                     {"Beta", s.Beta},
-                                                     {"RA", s.RA},
-                                                     {"Dec", s.Dec},
-                                                     {"Azimuth", s.Azimuth},
-                                                     {"Altitude", s.Altitude}})
-    f.push_back({"Sun." + x.Name, x.Value});
-  for (int p = 1; p <= astro::PlanetCount; ++p) {
-    const astro::BodyPosition& b = e.Planet(p);
-    for (const Field& x : std::initializer_list<Field>{{"L", b.L},
-                                                       {"B", b.B},
-                                                       {"R", b.R},
-                                                       {"Lambda", b.Lambda},
-                                                       {"Beta", b.Beta},
-                                                       {"Delta", b.Delta},
-                                                       {"RA", b.RA},
-                                                       {"Dec", b.Dec},
-                                                       {"Azimuth", b.Azimuth},
-                                                       {"Altitude", b.Altitude}})
-      f.push_back({std::string(PlanetNames[p - 1]) + "." + x.Name, x.Value});
-  }
-  return f;
+constexpr Member<astro::MoonGroup> MoonMembers[] = {
+    {"Lambda", &astro::MoonGroup::Lambda},     {"Beta", &astro::MoonGroup::Beta},
+    {"Distance", &astro::MoonGroup::Distance}, {"Parallax", &astro::MoonGroup::Parallax},
+    {"RA", &astro::MoonGroup::RA},             {"Dec", &astro::MoonGroup::Dec},
+    {"Azimuth", &astro::MoonGroup::Azimuth},   {"Altitude", &astro::MoonGroup::Altitude}};
+constexpr Member<astro::SunGroup> SunMembers[] = {
+    {"EarthL", &astro::SunGroup::EarthL},   {"EarthB", &astro::SunGroup::EarthB},
+    {"EarthR", &astro::SunGroup::EarthR},   {"Lambda", &astro::SunGroup::Lambda},
+    {"Beta", &astro::SunGroup::Beta},       {"RA", &astro::SunGroup::RA},
+    {"Dec", &astro::SunGroup::Dec},         {"Azimuth", &astro::SunGroup::Azimuth},
+    {"Altitude", &astro::SunGroup::Altitude}};
+constexpr Member<astro::BodyPosition> PlanetMembers[] = {
+    {"L", &astro::BodyPosition::L},           {"B", &astro::BodyPosition::B},
+    {"R", &astro::BodyPosition::R},           {"Lambda", &astro::BodyPosition::Lambda},
+    {"Beta", &astro::BodyPosition::Beta},     {"Delta", &astro::BodyPosition::Delta},
+    {"RA", &astro::BodyPosition::RA},         {"Dec", &astro::BodyPosition::Dec},
+    {"Azimuth", &astro::BodyPosition::Azimuth}, {"Altitude", &astro::BodyPosition::Altitude}};
+
+constexpr int NumberCount = 2 + std::size(MoonMembers) + std::size(SunMembers) +
+                            astro::PlanetCount * std::size(PlanetMembers);
+
+// The group ("" for the two instant numbers) and the key of each number, in record order.
+struct NumberName {
+  std::string Group, Key;
+};
+
+std::vector<NumberName> NumberNames() {
+  std::vector<NumberName> names = {{"", "Instant"}, {"", "SiderealHours"}};
+  for (const auto& m : MoonMembers) names.push_back({"Moon", m.Key});
+  for (const auto& m : SunMembers) names.push_back({"Sun", m.Key});
+  for (const char* planet : PlanetNames)
+    for (const auto& m : PlanetMembers) names.push_back({planet, m.Key});
+  return names;
 }
 
-void PrintCsv(const astro::Ephemeris& e, bool first) {
-  const std::vector<Field> f = Numbers(e);
-  if (first) {
-    std::string head = "LocalDate,LocalTime,UtcDate,UtcTime";
-    for (const Field& x : f) head += "," + x.Name;
-    Line(head);
-  }
-  std::string line =
-      "\"" + e.LocalDate + "\",\"" + e.LocalTime + "\",\"" + e.UtcDate + "\",\"" + e.UtcTime + "\"";
-  for (const Field& x : f) line += "," + Number(x.Value);
-  Line(line);
+void NumberValues(const astro::Ephemeris& e, double* v) {
+  *v++ = e.Instant;
+  *v++ = e.SiderealHours;
+  for (const auto& m : MoonMembers) *v++ = e.Moon.*m.Value;
+  for (const auto& m : SunMembers) *v++ = e.Sun.*m.Value;
+  for (int p = 1; p <= astro::PlanetCount; ++p)
+    for (const auto& m : PlanetMembers) *v++ = e.Planet(p).*m.Value;
 }
 
-void PrintJson(const astro::Ephemeris& e, bool first) {
-  std::string out = first ? "[\n" : ",\n";
-  out += "  {\"LocalDate\": \"" + e.LocalDate + "\", \"LocalTime\": \"" + e.LocalTime +
-         "\", \"UtcDate\": \"" + e.UtcDate + "\", \"UtcTime\": \"" + e.UtcTime + "\"";
+// The fixed texts around the numbers of one CSV line or JSON object: Before[i] precedes
+// number i, After follows the last one.
+struct RecordLayout {
+  std::string Header;  // CSV only: the line of column names
+  std::vector<std::string> Before;
+  std::string After;
+};
+
+RecordLayout CsvLayout() {
+  RecordLayout l;
+  l.Header = "LocalDate,LocalTime,UtcDate,UtcTime";
+  for (const NumberName& n : NumberNames()) {
+    l.Header += "," + (n.Group.empty() ? n.Key : n.Group + "." + n.Key);
+    l.Before.push_back(",");
+  }
+  l.Header += "\n";
+  l.After = "\n";
+  return l;
+}
+
+// One object per instant: the texts and the two instant numbers on its first line, then one
+// line per group.
+RecordLayout JsonLayout() {
+  RecordLayout l;
   std::string group;
-  for (const Field& x : Numbers(e)) {
-    const size_t dot = x.Name.find('.');
-    const std::string g = dot == std::string::npos ? "" : x.Name.substr(0, dot);
-    const std::string key = dot == std::string::npos ? x.Name : x.Name.substr(dot + 1);
-    if (g != group) {
-      if (!group.empty()) out += "}";
-      if (!g.empty()) out += ",\n   \"" + g + "\": {";
-      group = g;
-    } else if (!g.empty()) {
-      out += ", ";
+  for (const NumberName& n : NumberNames()) {
+    std::string before;
+    if (n.Group != group) {
+      if (!group.empty()) before += "}";
+      before += ",\n   \"" + n.Group + "\": {";
+      group = n.Group;
+    } else {
+      before += ", ";
     }
-    if (g.empty()) out += ", ";
-    out += "\"" + key + "\": " + Number(x.Value);
+    l.Before.push_back(before + "\"" + n.Key + "\": ");
   }
-  if (!group.empty()) out += "}";
-  out += "}";
-  platform::WriteStdout(out);
+  l.After = group.empty() ? "}" : "}}";
+  return l;
+}
+
+void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeris& e) {
+  double v[NumberCount];
+  NumberValues(e, v);
+  for (int i = 0; i < NumberCount; ++i) {
+    out += l.Before[static_cast<size_t>(i)];
+    AppendNumber(out, v[i]);
+  }
+  out += l.After;
+}
+
+void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
+  Append(out, {first ? std::string_view(l.Header) : "", "\"", e.LocalDate, "\",\"", e.LocalTime,
+               "\",\"", e.UtcDate, "\",\"", e.UtcTime, "\""});
+  AppendRecord(out, l, e);
+}
+
+void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
+  Append(out, {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
+               e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
+  AppendRecord(out, l, e);
+}
+
+// ---------------------------------------------------------------- the instants of a run
+
+// The instants of the run in order: --date, then each one the step after the one before (the
+// step added to its field, the sum normalised), up to --to.
+class Instants {
+ public:
+  explicit Instants(const Options& o)
+      : O(o), Next(o.Start), EndJd(astro::CalendarToJulian(o.HaveTo ? o.End : o.Start)) {}
+
+  // The next instant as the computation is handed it (it normalises the fields itself).
+  bool Take(astro::CalendarDate& t) {
+    if (Done) return false;
+    t = Next;
+    if (!O.HaveTo) {
+      Done = true;
+      return true;
+    }
+    // The fields as the computation writes them back, then the step.
+    astro::CalendarDate s = astro::JulianToCalendar(astro::CalendarToJulian(Next));
+    switch (O.StepUnit) {
+      case 's':
+        s.Second = static_cast<int16_t>(s.Second + O.StepCount);
+        break;
+      case 'm':
+        s.Minute = static_cast<int16_t>(s.Minute + O.StepCount);
+        break;
+      case 'h':
+        s.Hour = static_cast<int16_t>(s.Hour + O.StepCount);
+        break;
+      default:
+        s.Day = static_cast<int16_t>(s.Day + O.StepCount);
+        break;
+    }
+    const astro::CalendarDate n = astro::JulianToCalendar(astro::CalendarToJulian(s));
+    if (astro::CalendarToJulian(n) > EndJd + 1e-9 || n.Year > 9998)
+      Done = true;
+    else
+      Next = n;
+    return true;
+  }
+
+  // About how many instants the run has in all (for the number of workers).
+  double Estimate() const {
+    if (!O.HaveTo) return 1;
+    const double unit = O.StepUnit == 's' ? 1.0 / 86400 : O.StepUnit == 'm' ? 1.0 / 1440
+                        : O.StepUnit == 'h' ? 1.0 / 24 : 1.0;
+    return (EndJd - astro::CalendarToJulian(O.Start)) / (unit * O.StepCount) + 1;
+  }
+
+ private:
+  const Options& O;
+  astro::CalendarDate Next;
+  const double EndJd;
+  bool Done = false;
+};
+
+// A run of consecutive instants and, once computed, their output text.
+struct Chunk {
+  std::vector<astro::CalendarDate> At;
+  bool First = false;  // holds the run's first instant
+  std::string Text;
+  bool Ready = false;
+};
+
+constexpr size_t ChunkInstants = 128;
+
+// Fills the chunk with the next instants; false when none were left.
+bool Fill(Instants& instants, Chunk& c, bool first) {
+  c.At.clear();
+  c.First = first;
+  astro::CalendarDate t;
+  while (c.At.size() < ChunkInstants && instants.Take(t)) c.At.push_back(t);
+  return !c.At.empty();
+}
+
+// What one thread needs to turn instants into text: its own result record (the engine keeps
+// no state of its own, so threads with their own records never share anything it writes).
+struct Renderer {
+  const Options& O;
+  const RecordLayout& Layout;
+  astro::Ephemeris Eph;
+  std::string Scratch;
+
+  void Render(Chunk& c) {
+    c.Text.clear();
+    bool first = c.First;
+    for (astro::CalendarDate t : c.At) {
+      astro::ComputeEphemeris(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, O.Longitude,
+                              O.Latitude, O.Zone, O.High, Eph);
+      if (O.Format == "table")
+        AppendTable(c.Text, Eph, O.Cp437, first, Scratch);
+      else if (O.Format == "csv")
+        AppendCsv(c.Text, Layout, Eph, first);
+      else
+        AppendJson(c.Text, Layout, Eph, first);
+      first = false;
+    }
+  }
+};
+
+// One thread: compute a chunk, write it, next chunk.
+void RunSerial(Instants& instants, Renderer& r) {
+  Chunk c;
+  for (bool first = true; Fill(instants, c, first); first = false) {
+    r.Render(c);
+    if (!platform::WriteStdout(c.Text)) return;
+  }
+}
+
+// `jobs` worker threads compute chunks while this thread hands them out and writes them in
+// their order. At most two chunks per worker are on the way at once.
+void RunParallel(Instants& instants, const Options& o, const RecordLayout& layout, int jobs) {
+  std::vector<Chunk> ring(2 * static_cast<size_t>(jobs));
+  std::mutex lock;
+  std::condition_variable work, done;
+  std::deque<Chunk*> queue;
+  bool stop = false;
+
+  std::vector<std::thread> workers;
+  auto workerLoop = [&] {
+    Renderer r{o, layout, {}, {}};
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      work.wait(held, [&] { return stop || !queue.empty(); });
+      if (queue.empty()) return;
+      Chunk* c = queue.front();
+      queue.pop_front();
+      held.unlock();
+      r.Render(*c);
+      held.lock();
+      c->Ready = true;
+      done.notify_one();
+    }
+  };
+  // As many workers as the system gives, down to none: then this thread computes alone.
+  for (int i = 0; i < jobs; ++i) {
+    try {
+      workers.emplace_back(workerLoop);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) {
+    Renderer r{o, layout, {}, {}};
+    RunSerial(instants, r);
+    return;
+  }
+
+  uint64_t handedOut = 0, written = 0;
+  bool more = true;
+  for (;;) {
+    while (more && handedOut - written < ring.size()) {
+      Chunk& c = ring[handedOut % ring.size()];
+      c.Ready = false;  // no worker holds this chunk now
+      more = Fill(instants, c, handedOut == 0);
+      if (!more) break;
+      {
+        const std::lock_guard<std::mutex> held(lock);
+        queue.push_back(&c);
+      }
+      work.notify_one();
+      ++handedOut;
+    }
+    if (written == handedOut) break;
+    Chunk& c = ring[written % ring.size()];
+    {
+      std::unique_lock<std::mutex> held(lock);
+      done.wait(held, [&] { return c.Ready; });
+    }
+    ++written;
+    if (!platform::WriteStdout(c.Text)) {
+      // Nothing more can be written: drop what is waiting and let the workers end.
+      const std::lock_guard<std::mutex> held(lock);
+      queue.clear();
+      break;
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    stop = true;
+  }
+  work.notify_all();
+  for (std::thread& w : workers) w.join();
 }
 
 }  // namespace
@@ -378,39 +666,16 @@ void PrintJson(const astro::Ephemeris& e, bool first) {
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
   const Options o = ParseArguments(argc, argv);
-  astro::CalendarDate t = o.Start;
-  const double endJd = astro::CalendarToJulian(o.HaveTo ? o.End : o.Start);
-  astro::Ephemeris e;
-  bool first = true;
-  for (;;) {
-    astro::ComputeEphemeris(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, o.Longitude,
-                            o.Latitude, o.Zone, o.High, e);
-    if (o.Format == "table")
-      PrintTable(e, o.Cp437, first);
-    else if (o.Format == "csv")
-      PrintCsv(e, first);
-    else
-      PrintJson(e, first);
-    first = false;
-    if (!o.HaveTo || platform::OutputFailed()) break;
-    // The next instant: the step added to its field; the next computation normalises it.
-    switch (o.StepUnit) {
-      case 's':
-        t.Second = static_cast<int16_t>(t.Second + o.StepCount);
-        break;
-      case 'm':
-        t.Minute = static_cast<int16_t>(t.Minute + o.StepCount);
-        break;
-      case 'h':
-        t.Hour = static_cast<int16_t>(t.Hour + o.StepCount);
-        break;
-      default:
-        t.Day = static_cast<int16_t>(t.Day + o.StepCount);
-        break;
-    }
-    const astro::CalendarDate n = astro::JulianToCalendar(astro::CalendarToJulian(t));
-    if (astro::CalendarToJulian(n) > endJd + 1e-9 || n.Year > 9998) break;
-    t = n;
+  const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout();
+  Instants instants(o);
+  // No more workers than chunks.
+  const double chunks = std::ceil(instants.Estimate() / ChunkInstants);
+  const int jobs = chunks < o.Jobs ? static_cast<int>(chunks) : o.Jobs;
+  if (jobs <= 1) {
+    Renderer r{o, layout, {}, {}};
+    RunSerial(instants, r);
+  } else {
+    RunParallel(instants, o, layout, jobs);
   }
   if (o.Format == "json") platform::WriteStdout("\n]\n");
   return platform::CloseStandardOutput("zenitharo-ephem", 0);

@@ -693,4 +693,12 @@ void PutImage(int x, int y, const PixelImage& image) {
   Dev().MarkChanged();
 }
 
+std::uint8_t* PixelsInsideClip(int x, int y, int w, int h) {
+  const Target t = CurrentTarget();
+  if (t.page == nullptr || w < 1 || h < 1) return nullptr;
+  const int ax = x + t.ox, ay = y + t.oy;
+  if (!t.Inside(ax, ay) || !t.Inside(ax + w - 1, ay + h - 1)) return nullptr;
+  return t.At(ax, ay);
+}
+
 }  // namespace platform

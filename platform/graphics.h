@@ -178,6 +178,11 @@ void GetImage(int x1, int y1, int x2, int y2, PixelImage& image);
 // Puts a saved image back with its top-left corner at (x, y), plain copy,
 // clipped like any drawing.
 void PutImage(int x, int y, const PixelImage& image);
+// The active page's byte of the viewport-relative pixel (x, y) when the block of
+// w x h pixels from there lies wholly inside the clip box (rows Width() bytes
+// apart), else null: for callers that change small blocks in place, as the
+// moving symbols do. A caller that writes through it calls MarkChanged itself.
+std::uint8_t* PixelsInsideClip(int x, int y, int w, int h);
 
 // ---- Whole state ---------------------------------------------------------------
 

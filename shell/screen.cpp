@@ -1,10 +1,14 @@
 #include "shell/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "astro/angles.h"
+#include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
 
@@ -173,11 +177,41 @@ void DrawChangedText(int x, int y, int slot, const std::string& text) {
 
 // ---- Symbols and panels -------------------------------------------------------------------
 
+namespace {
+
+// Row bits of a symbol (bit 7 the leftmost pixel) -> a mask with 0xFF in each byte of a set
+// pixel, the leftmost pixel in the lowest byte.
+constexpr std::array<std::uint64_t, 256> MakeRowMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (int c = 0; c < 8; ++c)
+      if (bits & (0x80u >> c)) masks[bits] |= std::uint64_t{0xFF} << (8 * c);
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
+
+}  // namespace
+
 // In: size, centre, symbol 1..10, colour. Out: the set pixels of the symbol drawn.
 void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   if (symbol < 1 || symbol > 10) return;
   const uint8_t* rows = kSymbols[symbol - 1];
   if (!doubled) {
+    // A block wholly inside the clip box is changed in place, a row as one word: the pixels
+    // the copy below would give (the set pixels in the colour, the others' low 4 bits).
+    if (std::uint8_t* at = platform::PixelsInsideClip(x - 3, y - 3, 8, 8)) {
+      const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<uint8_t>(colour & 15);
+      const int width = platform::TheDisplay().Width();
+      for (int r = 0; r < 8; ++r, at += width) {
+        std::uint64_t row;
+        std::memcpy(&row, at, 8);
+        const std::uint64_t set = kRowMasks[rows[r]];
+        row = ((row & std::uint64_t{0x0F0F0F0F0F0F0F0F}) & ~set) | (ink & set);
+        std::memcpy(at, &row, 8);
+      }
+      platform::TheDisplay().MarkChanged();  // as the copy would
+      return;
+    }
     // Normal size: the 8 x 8 block (x - 3, y - 3) ... (x + 4, y + 4) is read, its set pixels
     // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
     // PutPixel for each set pixel, in one copy.

@@ -170,6 +170,39 @@ void DrawMoonPhase(int x0, int y0, int r) {
     const int rowFirst = std::max(0, -vp.y1), rowLast = std::min(vp.y2, height - 1) - vp.y1;
     const int colFirst = std::max(0, -vp.x1), colLast = std::min(vp.x2, width - 1) - vp.x1;
     const bool graphics = !display.IsText();
+    // A box wholly inside the viewport and the page needs no clipping: each row is filled
+    // straight in the page, its whole span in the first colour and then the second colour's
+    // segments (which the runs draw after the first colour's, so they cover them), and its
+    // mirror row is a copy of it.
+    if (graphics && y0 + 1 >= rowFirst && y0 + 2 * r - 1 <= rowLast && x0 >= colFirst &&
+        x0 + 2 * r <= colLast) {
+      std::uint8_t* const left = display.ActivePixels() + vp.x1 + x0;
+      const auto first = static_cast<std::uint8_t>(shape.firstColour & 15);
+      const auto second = static_cast<std::uint8_t>(shape.secondColour & 15);
+      for (int d = 1; d <= r; ++d) {
+        int lo = 1 << 30, hi = -(1 << 30), late = 0;
+        int lateFrom[4], lateTo[4];
+        RowSegments(chords, r, d, shape, [&](int a, int b, int colour) {
+          lo = std::min(lo, std::min(a, b));
+          hi = std::max(hi, std::max(a, b));
+          if (colour == shape.secondColour) {
+            lateFrom[late] = std::min(a, b);
+            lateTo[late++] = std::max(a, b);
+          }
+        });
+        if (lo > hi) continue;
+        std::uint8_t* up = left + static_cast<std::size_t>(vp.y1 + y0 + d) * width;
+        std::memset(up + lo, first, static_cast<std::size_t>(hi - lo + 1));
+        for (int k = 0; k < late; ++k)
+          std::memset(up + lateFrom[k], second, static_cast<std::size_t>(lateTo[k] - lateFrom[k] + 1));
+        if (d != r)  // the middle row once
+          std::memcpy(left + static_cast<std::size_t>(vp.y1 + y0 + 2 * r - d) * width + lo, up + lo,
+                      static_cast<std::size_t>(hi - lo + 1));
+      }
+      display.MarkChanged();  // once, as the runs would
+      platform::SetColor(15);
+      return;
+    }
     platform::ColouredRun* out = runs.data();
     for (int d = 1; d <= r; ++d) {
       const int yUp = y0 + d, yDown = y0 + 2 * r - d;

@@ -3,7 +3,9 @@
 // the Moon phase picture), in the headless host, and its peer, the computation alone for the
 // same steps. The Share benchmarks time both in one run and report the part of an update
 // spent outside the computation (drawing and bookkeeping): below one half, the drawing costs
-// less than the computation.
+// less than the computation. The rows with high:0 (labelled "default precision") are the
+// figures of the program as it starts, with the short series, where the computation is
+// cheapest and the drawing's part the largest.
 #include <benchmark/benchmark.h>
 
 #include "astro/ephemeris.h"
@@ -98,6 +100,7 @@ void BM_ViewUpdateShare(benchmark::State& state) {
   EnterView(which, state.range(1) != 0);
   viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
                                   [which] { Update(which); });
+  state.SetLabel(viewbench::PrecisionLabel(state.range(1) != 0));
 }
 
 void Views(benchmark::internal::Benchmark* b) {

@@ -49,6 +49,7 @@ void BM_ComputeEphemerisAlone(benchmark::State& state) {
 void BM_HelioUpdateShare(benchmark::State& state) {
   EnterView(state.range(0) != 0);
   viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(1), Compute, views::UpdateHelioView);
+  state.SetLabel(viewbench::PrecisionLabel(state.range(0) != 0));
 }
 
 // The two drawing parts of an update alone: wiping and drawing the nine

@@ -72,4 +72,10 @@ void TimeComputeAndUpdate(benchmark::State& state, const shell::TimeKeySettings&
   state.counters["outside_compute_share"] = u > 0 ? 1.0 - c / u : 0;
 }
 
+// The label of a share figure: the program starts with the short series, so its figure is
+// the one the program shows by default.
+inline const char* PrecisionLabel(bool highPrecision) {
+  return highPrecision ? "long series" : "default precision";
+}
+
 }  // namespace viewbench

@@ -52,6 +52,9 @@ class StdStreamsTest(unittest.TestCase):
             ("zenitharo-ephem", REFERENCE + ["--format", "csv"]),
             ("zenitharo-ephem", REFERENCE + ["--format", "json"]),
             ("zenitharo-ephem", REFERENCE + ["--format", "json", "--to", "2000-03-01"]),
+            # A long range on threads: the writer gives up at the first failed write.
+            ("zenitharo-ephem", REFERENCE + ["--format", "csv", "--to", "2000-01-05", "--step", "1m",
+                                             "--jobs", "4"]),
             ("zenitharo-ephem", ["--help"]),
             ("zenitharo", ["--headless", "--dir", self.work, "--keys", "<Esc>", "x"]),
             ("zenitharo", ["--help"]),

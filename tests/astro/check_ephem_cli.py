@@ -5,8 +5,10 @@ of instants, and the one-line messages with exit code 2 for bad arguments.
 Usage: check_ephem_cli.py PROGRAM
 """
 import csv
+import hashlib
 import io
 import json
+import re
 import subprocess
 import sys
 
@@ -81,14 +83,76 @@ for args, name in [
     (["--date"], "--date"),
     ([], "--date"),
     (["--date", "2000-01-01", "--verbose"], "--verbose"),
+    (["--date", "2000-01-01", "--jobs", "0"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "-2"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "257"], "threads"),
+    (["--date", "2000-01-01", "--jobs", "four"], "threads"),
+    (["--date", "2000-01-01", "--jobs="], "threads"),
 ]:
     r = run(args)
     lines = r.stderr.decode().splitlines()
     check(r.returncode == 2 and len(lines) == 1 and name in lines[0] and not r.stdout,
           "%s -> %d %r" % (args, r.returncode, lines))
 
+# Long ranges: many chunks of instants on several threads come out in order, byte for byte as
+# the single-threaded output, and as the tool wrote them before it ran on threads (pinned
+# digests). The csv and json numbers' last digits depend on the build's floating-point code
+# (a sanitizer build differs), so their digest is of the texts around the numbers and of each
+# number to 6 significant digits; each number itself must be printf's "%.17g" of its value.
+JSON_NUMBER = re.compile(rb"(?<=: )-?[0-9][0-9.e+-]*")
+
+
+def pinned_digest(out, form):
+    if form == "table":
+        return hashlib.sha256(out).hexdigest(), []
+    numbers = []
+
+    def rounded(text):
+        numbers.append(text)
+        return b"%.6g" % float(text)
+
+    if form == "json":
+        canonical = JSON_NUMBER.sub(lambda m: rounded(m.group(0)), out)
+    else:
+        lines = out.split(b"\n")
+        canonical = b"\n".join(lines[:1] + [b",".join(f[:4] + [rounded(x) for x in f[4:]])
+                                            for f in (line.split(b",") for line in lines[1:])
+                                            if f != [b""]])
+    bad = [x for x in numbers if b"%.17g" % float(x) != x]
+    if not numbers:
+        bad = [b"(no numbers found)"]
+    return hashlib.sha256(canonical).hexdigest(), bad
+
+
+PINNED = [
+    ("csv", ["--date", "2023-12-31", "--time", "22:00", "--zone", "1", "--lon", "-8.21", "--lat",
+             "47.42", "--to", "2024-01-02T21:00", "--step", "1m", "--low", "--format", "csv"],
+     "2ca337f8a1eb248b2233510646943c1a86b10644efce2fc875a0f2155c146872"),
+    ("json", ["--date", "1999-12-30", "--time", "05:30", "--zone", "-5", "--lon", "75", "--lat",
+              "-33.9", "--to", "2000-01-16", "--step", "17m", "--format", "json"],
+     "24e7304474d9de00cffd3e65543b46ff9201f1b40ee15587207cd22b124d5cc1"),
+    ("table", ["--date", "1582-09-01", "--to", "1584-06-30", "--step", "7h", "--zone", "5.5",
+               "--lon", "-77.2", "--lat", "28.6", "--cp437"],
+     "0d3a84c8df7adf9ca3a9860a55608550ea2d8a92a2fd82165bbf402b7f45198b"),
+    ("table", ["--date", "2024-02-28", "--time", "23:00", "--to", "2024-03-01T01:00", "--step",
+               "37s", "--lon", "180", "--lat", "-90", "--format", "table"],
+     "f97a820ef70e2ff75ce71e2f0de5c9e739d47854df56881ab0cc2329f02c4bd8"),
+]
+for form, args, pinned in PINNED:
+    outputs = {}
+    for jobs in ([], ["--jobs", "1"], ["--jobs", "4"], ["--jobs", "7"]):
+        r = run(args + jobs)
+        check(r.returncode == 0 and not r.stderr, "%s %s exit %d" % (args, jobs, r.returncode))
+        outputs[" ".join(jobs) or "default"] = r.stdout
+    check(len(set(outputs.values())) == 1,
+          "%s: outputs differ between --jobs values %s" % (" ".join(args), list(outputs)))
+    digest, bad = pinned_digest(outputs["--jobs 1"], form)
+    check(digest == pinned, "%s: output differs from the pinned one: %s" % (" ".join(args), digest))
+    check(not bad, "%s: numbers not as %%.17g: %r" % (" ".join(args), bad[:5]))
+
 r = run(["--help"])
 check(r.returncode == 0 and b"WEST" in r.stdout, "help names the longitude convention")
+check(b"--jobs N" in r.stdout, "help names --jobs")
 
 for f in failures:
     print("FAILED:", f)

@@ -220,11 +220,19 @@ void Form::EnterField(int index) {
   ShowCursor();
 }
 
+// Keeps the cursor in the current field, which is incomplete: back on its
+// first place, so that a refused date or entry is typed again from its start,
+// and shows why.
+void Form::Refuse(const std::string& why) {
+  place_ = FirstPlace(fields_[current_]);
+  ShowMessage(why);
+}
+
 // Moves to another field when the current one is complete.
 bool Form::LeaveTo(int index) {
   std::string why = CheckField(fields_[current_]);
   if (!why.empty()) {
-    ShowMessage(why);
+    Refuse(why);
     return false;
   }
   Draw(current_, false);
@@ -247,7 +255,7 @@ bool Form::EndForm(FormEnd how) {
       }
     }
     if (!why.empty()) {
-      ShowMessage(why);
+      Refuse(why);
       return false;
     }
   } else {

@@ -46,7 +46,9 @@
 // editable character, and, for a date field, when it is blank (and not required)
 // or a calendar date. Moving to another field or ending the form with Enter or
 // Ctrl+Enter from an incomplete field shows a message on the message row and
-// keeps the cursor there; Ctrl+Enter also checks every other field first. Escape
+// keeps the cursor in that field, back on its first editable place (so a
+// refused date is typed again from its start); Ctrl+Enter also checks every
+// other field first. Escape
 // ends at once: any incomplete field then gets its start value back, so a form
 // never hands back a bad date or an empty required field.
 //
@@ -154,6 +156,7 @@ class Form {
   void Draw(int index, bool active);
   void ShowCursor();
   void EnterField(int index);
+  void Refuse(const std::string& why);  // stays: cursor to the field's start, message
   bool LeaveTo(int index);          // false: stays (message shown)
   bool EndForm(FormEnd how);        // true: ended
   void ShowMessage(const std::string& text);

@@ -286,17 +286,54 @@ void DrawLocationPanel(int x, int y) {
                      astro::FormatAngle(0, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
 }
 
-// In: position, area, colour, step value. Out: the step label of the area's unit; colour 15.
-void DrawStepLabel(int x, int y, int area, int colour, int value) {
+namespace {
+
+// Where a step label stands and what it says.
+struct StepLabelLayout {
+  std::string text;  // empty: the area has no step label
+  int x = 0;
+};
+
+// In: the label's usual column x, the last column inside the area's frame, the
+// area and the step. Out: the label of the area's unit at x, or further left
+// when it would reach the frame; a label too wide for the area even at its left
+// edge loses the blank before the unit.
+StepLabelLayout StepLabelFor(int x, int innerRight, int area, int value) {
   const std::string number = std::to_string(value);
+  std::string head, unit;
+  if (area == 1 || area == 2) {
+    head = "Interval " + number;
+    unit = "hour";
+  } else if (area == 3 || area == 4) {
+    head = "Interval : " + number;
+    unit = "min.";
+  } else {
+    return {"", x};
+  }
+  // Column of the label's first cell when its last cell ends at innerRight.
+  auto flushRight = [innerRight](const std::string& text) {
+    return innerRight + 1 - 8 * static_cast<int>(text.size());
+  };
+  std::string text = head + " " + unit;
+  if (flushRight(text) < 1) text = head + unit;
+  return {text, std::min(x, flushRight(text))};
+}
+
+}  // namespace
+
+// In: position, area, colour, step value. Out: the step label of the area's unit; colour 15.
+// The 20 cells at (x, y) are cleared, and every place a label of this area can
+// take (the widest step is -32768), but nothing of the area's frame.
+void DrawStepLabel(int x, int y, int area, int colour, int value) {
   platform::SetColor(colour);
   SelectArea(area);
-  ClearCells(x, y, 20);
-  if (area == 1 || area == 2) {
-    platform::DrawText(x, y, "Interval " + number + " " + "hour");
-  } else if (area == 3 || area == 4) {
-    platform::DrawText(x, y, "Interval : " + number + " " + "min.");
-  }
+  const int innerRight = ValidArea(area) ? AreaAt(area).x2 - AreaAt(area).x1 - 1 : 0;
+  const StepLabelLayout label = StepLabelFor(x, innerRight, area, value);
+  const StepLabelLayout widest = StepLabelFor(x, innerRight, area, -32768);
+  const int left = std::min(x, widest.x);
+  const int right = std::max(x + 8 * 20, widest.x + 8 * static_cast<int>(widest.text.size()));
+  platform::Bar(left, y, ValidArea(area) ? std::min(right, innerRight) : right, y + 8);
+  if (!label.text.empty()) platform::DrawText(label.x, y, label.text);
   platform::SetColor(15);
 }
 

@@ -89,6 +89,10 @@ void DrawLocationPanel(int x, int y);
 // Selects `area`, blanks 20 cells at (x, y) and draws in `colour` "Interval " +
 // value + " hour" for areas 1 and 2, "Interval : " + value + " min." for areas 3
 // and 4, nothing for any other area. The drawing colour is 15 afterwards.
+// The label stays inside the area's frame: one that would reach the frame is
+// drawn further left, and one wider than the area's inside loses the blank
+// before its unit. The blanking covers every place a label of the area can
+// take, cut at the frame.
 void DrawStepLabel(int x, int y, int area, int colour, int value);
 
 }  // namespace shell

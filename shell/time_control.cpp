@@ -32,6 +32,23 @@ constexpr int kRealTimeNapMs = 20;
 // In: x, y and a text of 8x8 cells. Draws it in the drawing colour.
 void DrawCells(int x, int y, std::string_view text) { platform::DrawText(x, y, text); }
 
+// The last column (relative to the selected area) left of the area's right
+// frame line. The line editor and the dialogs draw and clear no further, so a
+// long entry never eats into the frame around them.
+int FieldRightEdge() {
+  const platform::Viewport v = platform::GetViewport();
+  return v.x2 - v.x1 - 1;
+}
+
+// True when the 8x8 cell at column x lies wholly left of the frame.
+bool CellFits(int x) { return x + 7 <= FieldRightEdge(); }
+
+// A bar in the current fill style from (x1, y1) to (x2, y2), cut at the frame.
+void BarInField(int x1, int y1, int x2, int y2) {
+  x2 = std::min(x2, FieldRightEdge());
+  if (x2 >= x1) platform::Bar(x1, y1, x2, y2);
+}
+
 // The right edge (exclusive) of what ReadLineAt left at fieldX for `text`.
 int TypedReach(int fieldX, const std::string& text) {
   return fieldX + 8 * static_cast<int>(text.size()) + 8;
@@ -43,7 +60,7 @@ int TypedReach(int fieldX, const std::string& text) {
 // the right edge of the typed text.
 double ReadDialogField(int x, int row, int fieldX, int boxRight, std::string_view prompt,
                        int& rowReach, int& reach) {
-  platform::Bar(fieldX, row, std::max(boxRight, rowReach), row + 8);
+  BarInField(fieldX, row, std::max(boxRight, rowReach), row + 8);
   DrawCells(x, row, prompt);
   std::string text = ReadLineAt(fieldX, row);
   rowReach = TypedReach(fieldX, text);
@@ -96,11 +113,18 @@ void NormaliseInstant() {
 // In: the start position (x, y) in the selected area. Out: the typed text.
 // Extended keys (0 and a second code) are read whole and ignored, so an arrow
 // key does not type the letter of its second code.
+// The field runs from the start to the area's right frame line: a character or
+// the cursor whose cell does not fit there is not drawn (the character still
+// counts, as it did when it vanished at the screen's edge), so the frame stays.
 std::string ReadLineAt(int x, int y) {
   std::string text;
   const int start = x;
+  // Draws one cell's text at column cx when the cell fits in the field.
+  auto drawCell = [y](int cx, std::string_view cell) {
+    if (CellFits(cx)) DrawCells(cx, y, cell);
+  };
   for (;;) {
-    DrawCells(x, y, "_");
+    drawCell(x, "_");
     std::uint8_t key = platform::ReadKey();
     if (key == 0) {
       platform::ReadKey();
@@ -108,24 +132,24 @@ std::string ReadLineAt(int x, int y) {
     }
     if (key >= 32 && key <= 125) {
       platform::SetColor(0);
-      DrawCells(x, y, "_");
+      drawCell(x, "_");
       platform::SetColor(kTypingColour);
       const char ch = static_cast<char>(key);
-      DrawCells(x, y, std::string_view(&ch, 1));
+      drawCell(x, std::string_view(&ch, 1));
       text.push_back(ch);
       x += 8;
     } else if ((key == platform::keys::kBackspace || key == platform::keys::kDelete127) &&
                x > start) {
       platform::SetColor(0);
-      DrawCells(x, y, "_");
+      drawCell(x, "_");
       x -= 8;
       const char block = static_cast<char>(kFullBlock);
-      DrawCells(x, y, std::string_view(&block, 1));
+      drawCell(x, std::string_view(&block, 1));
       platform::SetColor(kTypingColour);
       text.pop_back();
     } else if (key == platform::keys::kEnter) {
       platform::SetColor(0);
-      DrawCells(x, y, "_");
+      drawCell(x, "_");
       platform::SetColor(kTypingColour);
       return text;
     }
@@ -206,7 +230,7 @@ void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& m
       }
     }
   }
-  platform::Bar(x, y, std::max(x + 100, reach), y + 27);
+  BarInField(x, y, std::max(x + 100, reach), y + 27);
   SelectArea(returnArea);
 }
 
@@ -237,7 +261,7 @@ void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& m
       }
     }
   }
-  platform::Bar(x, y, reach, y + 27);
+  BarInField(x, y, reach, y + 27);
   SelectArea(returnArea);
 }
 
@@ -250,7 +274,7 @@ void EnterReal(int x, int y, int area, int returnArea, double lowest, double hig
     DrawCells(x, y, prompt);
     std::string text = ReadLineAt(fieldX, y);
     value = TextToNumber(text);
-    platform::Bar(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+    BarInField(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
   } while (!(lowest <= value && value <= highest));
   SelectArea(returnArea);
 }
@@ -263,7 +287,7 @@ void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
   DrawCells(x, y, prompt);
   std::string text = ReadLineAt(fieldX, y);
   double v = TextToNumber(text);
-  platform::Bar(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+  BarInField(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
   if (v > 9999) v = 60;
   // A negative value too large for 16 bits would wrap; it becomes -60, the
   // mirror of the rule above.
@@ -334,12 +358,36 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
   return s;
 }
 
+namespace {
+
+// In: six instant fields, in or out of their calendar ranges. Out: whether the
+// instant they make lies within 0001-01-01 00:00:00 ... 9998-12-31 23:59:59,
+// the years the engine and its date and time texts are made for. Instants are
+// whole seconds, so half a second of margin makes the test exact.
+bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute,
+                       int16_t second) {
+  static const double first = astro::CalendarToJulian(1, 1, 1, 0, 0, 0);
+  static const double last = astro::CalendarToJulian(9998, 12, 31, 23, 59, 59);
+  constexpr double kHalfSecond = 0.5 / 86400.0;
+  const double jd = astro::CalendarToJulian(year, month, day, hour, minute, second);
+  return jd > first - kHalfSecond && jd < last + kHalfSecond;
+}
+
+}  // namespace
+
 // In: the view's settings, sign +1 (add) or -1 (subtract). Out: the stepped field
-// of Sky changed by the step, 16-bit wrap-around, no carry.
-void StepInstant(const TimeKeySettings& settings, int sign) {
+// of Sky changed by the step, 16-bit wrap-around, no carry; unchanged (false)
+// when the step would take the instant out of the years 1 to 9998.
+bool StepInstant(const TimeKeySettings& settings, int sign) {
   int16_t step = settings.step ? *settings.step : 0;
-  int16_t& field = settings.field == SteppedField::Hour ? Sky.Hour : Sky.Minute;
-  field = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
+  const bool hours = settings.field == SteppedField::Hour;
+  int16_t& field = hours ? Sky.Hour : Sky.Minute;
+  const int16_t moved = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
+  if (!WithinEngineYears(Sky.Year, Sky.Month, Sky.Day, hours ? moved : Sky.Hour,
+                         hours ? Sky.Minute : moved, Sky.Second))
+    return false;
+  field = moved;
+  return true;
 }
 
 // In: settings, direction, the view's update. Steps and redraws, one step per
@@ -353,7 +401,9 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
   using Clock = std::chrono::steady_clock;
   Clock::time_point due = Clock::now();
   do {
-    StepInstant(settings, sign);
+    // A step that would leave the engine's years ends the animation there, as
+    // a key would; the view then waits for the next key.
+    if (!StepInstant(settings, sign)) return;
     if (update) update();
     platform::PresentNow();
     const Clock::time_point now = Clock::now();
@@ -393,12 +443,10 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
   if (extended) {
     switch (code) {
       case platform::keys::kLeft:
-        StepInstant(settings, +1);
-        redraw();
+        if (StepInstant(settings, +1)) redraw();
         return true;
       case platform::keys::kRight:
-        StepInstant(settings, -1);
-        redraw();
+        if (StepInstant(settings, -1)) redraw();
         return true;
       case platform::keys::kF4:
         if (!settings.step) return false;

@@ -113,11 +113,14 @@ TimeKeySettings TimeKeySettingsFor(int kind);
 using ViewProcedure = std::function<void()>;
 
 // Step the view's field once: sign +1 adds the step (Left arrow), -1 subtracts
-// it (Right arrow). Does not redraw.
-void StepInstant(const TimeKeySettings& settings, int sign);
+// it (Right arrow). Does not redraw. A step that would take the instant before
+// 0001-01-01 00:00:00 or after 9998-12-31 23:59:59 is not taken: the instant
+// stays and the result is false (the arrow keys then do not redraw either).
+bool StepInstant(const TimeKeySettings& settings, int sign);
 
 // Animation: repeat { step by sign; update; wait for the next frame } until a key
-// is waiting. The key is left waiting for the view.
+// is waiting or a step is not taken at the ends of the years 1 to 9998. A key
+// that stopped it is left waiting for the view.
 void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure& update);
 
 // Real time: repeat { wait until the clock's second differs from Sky.Second;

@@ -135,6 +135,28 @@ TEST_F(DiaryScreenTest, ABadDateIsRefusedWithAMessage) {
   EXPECT_EQ(records[3][14], "19960330200000");
 }
 
+// A refused date puts the cursor back on the first place of the date field
+// (column 46), both when leaving it with Tab and when saving with Ctrl+Enter,
+// so the date is simply typed again.
+TEST_F(DiaryScreenTest, ARefusedDateIsTypedAgainFromTheStartOfTheField) {
+  auto cursorOnDateStart = [](const char* after) {
+    return [after] {
+      EXPECT_NE(ScreenText(25, 1, 80).find("is no valid date"), std::string::npos) << after;
+      EXPECT_EQ(platform::WhereX(), 46) << after;
+      EXPECT_EQ(platform::WhereY(), 5) << after;
+    };
+  };
+  host_->Keys("<CtrlF5> <Tab> 02/30 <Tab>");
+  host_->Then(cursorOnDateStart("Tab"));
+  host_->Keys("02/31 <CtrlEnter>");
+  host_->Then(cursorOnDateStart("Ctrl+Enter"));
+  host_->Keys("03/30 <CtrlEnter> <Esc>");
+  DiaryScreen();
+  auto records = DbfRecords(In("MYBOOK.DBF"));
+  EXPECT_EQ(records[3][0], "03/30/1996");
+  EXPECT_EQ(records[3][14], "19960330200000");
+}
+
 TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
   struct Case {
     const char* keys;

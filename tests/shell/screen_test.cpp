@@ -198,6 +198,45 @@ TEST_F(ScreenTest, StepLabelBlanksTwentyCellsFirst) {
   EXPECT_TRUE(SameRegion(label, platform::GetImage(300, 40, 638, 60)));
 }
 
+// A step label drawn after the widest one (-32768) shows its whole text inside
+// the area's frame: in place while it fits, further left before it would reach
+// the right panel's frame, and without the blank before the unit only where even
+// that is too wide. Nothing of the widest label is left and the frame stays lit.
+TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
+  struct Case {
+    int area, x, y, value;
+    const char* text;
+    int textX;
+  };
+  const Case cases[] = {
+      {1, 20, 420, 120, "Interval 120 hour", 20},
+      {1, 20, 420, -99, "Interval -99 hour", 20},
+      {1, 20, 420, 9999, "Interval 9999 hour", 15},
+      {1, 20, 420, -9999, "Interval -9999 hour", 7},
+      {1, 20, 420, -12000, "Interval -12000hour", 7},
+      {1, 20, 420, -32768, "Interval -32768hour", 7},
+      {4, 20, 112, 5, "Interval : 5 min.", 20},
+      {4, 20, 112, -32768, "Interval : -32768 min.", 20},
+  };
+  for (const Case& c : cases) {
+    platform::ClearDevice();
+    shell::FrameArea(c.area, 14);
+    shell::SelectArea(c.area);
+    platform::SetColor(12);
+    platform::DrawText(c.textX, c.y, c.text);
+    shell::SelectArea(0);
+    const platform::PixelImage expected = platform::GetImage(0, 0, 639, 479);
+
+    platform::ClearDevice();
+    shell::FrameArea(c.area, 14);
+    shell::DrawStepLabel(c.x, c.y, c.area, 12, -32768);
+    shell::DrawStepLabel(c.x, c.y, c.area, 12, c.value);
+    shell::SelectArea(0);
+    EXPECT_TRUE(SameRegion(expected, platform::GetImage(0, 0, 639, 479)))
+        << "area " << c.area << " step " << c.value;
+  }
+}
+
 TEST_F(ScreenTest, StripedLegendAlternatesNameColoursAndEndsWith15) {
   platform::SetColor(9);
   shell::DrawBodyLegend(20, 40, 2, true);

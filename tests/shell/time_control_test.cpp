@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -160,6 +161,51 @@ TEST_F(TimeControlTest, DateDialogClearsAlsoAnOverlongEntry) {
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
 
+// Each dialog as a view opens it, with a 60-character entry first: the frame
+// of its area stays lit all round and the dialog leaves the inside clean.
+TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
+  const std::string sixty(60, '7');
+  int16_t a = 0, b = 0, c = 0;
+  double zone = 0;
+  struct Case {
+    const char* dialog;
+    int area;
+    std::string keys;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"date, lower band", 4, sixty + "\r2000\r1\r1\r",
+       [&] { shell::EnterDate(320, 35, 4, 3, a, b, c); }},
+      {"date, right panel", 1, sixty + "\r2000\r1\r1\r",
+       [&] { shell::EnterDate(25, 350, 1, 2, a, b, c); }},
+      {"time, lower band", 4, sixty + "\r5\r" + sixty + "\r6\r7\r",
+       [&] { shell::EnterTime(320, 35, 4, 3, a, b, c); }},
+      {"step, right panel", 1, sixty + "\r",
+       [&] { shell::EnterStep(15, 350, 1, 2, "Interval h :", a); }},
+      {"step, lower band", 4, sixty + "\r",
+       [&] { shell::EnterStep(320, 45, 4, 3, "Interval in min. :", a); }},
+      {"time zone", 4, sixty + "\r2\r",
+       [&] { shell::EnterReal(300, 45, 4, 3, -12, 14, "Time-Zone UTC+[h] :", zone); }},
+  };
+  for (const Case& k : cases) {
+    platform::ClearDevice();
+    shell::FrameArea(k.area, 13);
+    Type(k.keys);
+    k.run();
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << k.dialog;
+    const shell::AreaRect r = shell::Areas.Area[static_cast<std::size_t>(k.area)];
+    int lit = 0;
+    for (int x = r.x1; x <= r.x2; ++x)
+      lit += (TheDisplay().PixelAt(0, x, r.y1) == 13) + (TheDisplay().PixelAt(0, x, r.y2) == 13);
+    for (int y = r.y1 + 1; y < r.y2; ++y)
+      lit += (TheDisplay().PixelAt(0, r.x1, y) == 13) + (TheDisplay().PixelAt(0, r.x2, y) == 13);
+    EXPECT_EQ(lit, 2 * (r.x2 - r.x1 + 1) + 2 * (r.y2 - r.y1 - 1)) << k.dialog << ": the frame";
+    EXPECT_EQ(CountNonZero(r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1), 0) << k.dialog << ": inside";
+  }
+  EXPECT_EQ(a, 60) << "the step dialog still read the whole entry (above 9999: 60)";
+  EXPECT_DOUBLE_EQ(zone, 2);
+}
+
 TEST_F(TimeControlTest, TimeDialogCases) {
   struct Case {
     const char* keys;
@@ -228,6 +274,44 @@ TEST_F(TimeControlTest, FiveHeliocentricStepsMoveTwentyFiveDays) {
   ASSERT_TRUE(Key(platform::keys::kRight, true, 1));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 21, 12, 0, 0}));
   EXPECT_EQ(updates, 6);
+}
+
+// A step is taken only when the instant stays within 0001-01-01 00:00:00 and
+// 9998-12-31 23:59:59; otherwise the instant stays as it was.
+TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
+  using platform::keys::kLeft;
+  using platform::keys::kRight;
+  struct Case {
+    int kind;
+    int16_t step;
+    std::uint8_t arrow;
+    std::vector<int> from, to;
+  };
+  const Case cases[] = {
+      // 9999 hours (416 days) or 9999 minutes (almost 7 days) past either end: not taken.
+      {1, 9999, kLeft, {9998, 11, 20, 12, 0, 0}, {9998, 11, 20, 12, 0, 0}},
+      {1, 9999, kRight, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
+      {1, -9999, kLeft, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
+      {2, 9999, kLeft, {9998, 12, 31, 20, 0, 0}, {9998, 12, 31, 20, 0, 0}},
+      {4, 9999, kRight, {1, 1, 3, 0, 0, 0}, {1, 1, 3, 0, 0, 0}},
+      {3, -32768, kLeft, {1, 1, 10, 0, 0, 0}, {1, 1, 10, 0, 0, 0}},
+      // Onto the first and the last second: taken; one minute beyond: not.
+      {2, 1, kLeft, {9998, 12, 31, 23, 58, 59}, {9998, 12, 31, 23, 59, 59}},
+      {2, 1, kLeft, {9998, 12, 31, 23, 59, 0}, {9998, 12, 31, 23, 59, 0}},
+      {2, 1, kRight, {1, 1, 1, 0, 1, 0}, {1, 1, 1, 0, 0, 0}},
+      {2, 1, kRight, {1, 1, 1, 0, 0, 30}, {1, 1, 1, 0, 0, 30}},
+      // A large step that stays inside is taken as before.
+      {1, 9999, kLeft, {9997, 1, 1, 0, 0, 0}, {9998, 2, 21, 15, 0, 0}},
+      {1, 9999, kRight, {2, 2, 21, 15, 0, 0}, {1, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SetInstant(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
+    *shell::TimeKeySettingsFor(c.kind).step = c.step;
+    ASSERT_TRUE(Key(c.arrow, true, c.kind));
+    EXPECT_EQ(Instant(), c.to) << "view " << c.kind << " step " << c.step << " from "
+                               << c.from[0] << "-" << c.from[1] << "-" << c.from[2] << " "
+                               << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
+  }
 }
 
 TEST_F(TimeControlTest, DayStepAcrossTheYearsEnd) {
@@ -357,6 +441,26 @@ TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {
   const double jd0 = astro::CalendarToJulian(2000, 1, 1, 12, 0, 0);
   const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, 0, 0);
   EXPECT_NEAR(jd0 - jd, updates * 5.0, 1e-6);
+}
+
+// An animation that reaches either end stops there by itself, as a key would
+// stop it, and the view waits for the next key.
+TEST_F(TimeControlTest, AnimationStopsAtTheEndsOfTheYears) {
+  InstallScript("<wait:100> x", {2000, 1, 1, 0, 0, 0, 0, 6});
+  SetInstant(9998, 12, 25, 12, 0, 0);  // equatorial view: one day per step
+  ASSERT_TRUE(Key('F', false, 2));
+  EXPECT_EQ(Instant(), std::vector<int>({9998, 12, 31, 12, 0, 0}));
+  EXPECT_EQ(updates, 6);
+  EXPECT_EQ(shell::Eph.LocalDate, "31. 12 9998");
+  EXPECT_FALSE(platform::KeyWaiting()) << "it stopped before the key came";
+
+  updates = 0;
+  SetInstant(1, 1, 20, 12, 0, 0);  // heliocentric view: five days per step
+  ASSERT_TRUE(Key('B', false, 1));
+  EXPECT_EQ(Instant(), std::vector<int>({1, 1, 5, 12, 0, 0}));
+  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(shell::Eph.LocalTime, "12:00:00");
+  EXPECT_FALSE(platform::KeyWaiting());
 }
 
 TEST_F(TimeControlTest, RealTimeFollowsTheClockSecondBySecond) {

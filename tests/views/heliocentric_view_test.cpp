@@ -194,4 +194,21 @@ TEST_F(HelioTest, TheLoopLeavesOnEscapeWithAreaThree) {
   EXPECT_FALSE(platform::QuitRequested());
 }
 
+// Animating forwards from late in year 9998 stops by itself on the last step
+// that stays in that year; the panel shows its date and Escape leaves.
+TEST_F(HelioTest, AnimationStopsAtTheLastYearAndTheViewWaitsForAKey) {
+  viewtest::InstallScript("F <wait:5> <Esc>");
+  shell::Sky.Year = 9998;
+  shell::Sky.Month = 12;
+  shell::Sky.Day = 20;
+  views::HeliocentricView();
+  EXPECT_EQ(shell::Sky.Year, 9998);
+  EXPECT_EQ(shell::Sky.Month, 12);
+  EXPECT_EQ(shell::Sky.Day, 30);
+  EXPECT_EQ(shell::Sky.Hour, 13);
+  EXPECT_EQ(shell::Eph.LocalDate, "30. 12 9998");
+  EXPECT_EQ(shell::ChangedTextCache[3].substr(0, 11), "30. 12 9998") << "the panel's local date";
+  EXPECT_FALSE(platform::QuitRequested());
+}
+
 }  // namespace

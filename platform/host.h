@@ -61,7 +61,9 @@ class Host {
   virtual void PresentNow() {}
 
   // The run is over: the headless host takes its final snapshot if it has not
-  // yet; the window host presents the last picture.
+  // yet; the window host presents the last picture (the farewell screen) and
+  // keeps it until a key, the window's closing or 5 s, unless the window was
+  // closed already or a final report was just held.
   virtual void Finish() {}
 
   // A report that ends the program is on the screen (see HoldFinalReport below).

@@ -19,6 +19,7 @@ constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
 constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
+constexpr int kFarewellSeconds = 5;  // the last picture stays this long at most
 
 // The window host. Purpose: show the display device in a window, turn the
 // window's keyboard events into DOS key codes, give real time.
@@ -41,6 +42,8 @@ class SdlHost : public Host {
  private:
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void HoldPicture(int seconds);
   bool BlinkPhase() const { return (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
   // Presents when something changed and the refresh interval has passed;
   // returns the milliseconds until a present may be due again.
@@ -64,6 +67,7 @@ class SdlHost : public Host {
   bool presented_blink_ = true;
   bool needs_redraw_ = true;
   Uint32 last_clock_read_ = 0;
+  std::uint64_t held_change_ = ~0ULL;  // the picture a hold last ended on
 };
 
 SdlHost::~SdlHost() {
@@ -250,22 +254,43 @@ void SdlHost::PresentNow() {
   PresentIfDue(true);
 }
 
-void SdlHost::Finish() { PresentIfDue(true); }
+// The last picture (the farewell screen) stays until a key, the window's
+// closing or kFarewellSeconds, so that a user who started the program from the
+// desktop sees it; not when the window was closed, nor again when a final
+// report was just held and nothing has been drawn since.
+void SdlHost::Finish() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  PresentIfDue(true);
+  if (QuitRequested() || TheDisplay().ChangeCount() == held_change_) return;
+  HoldPicture(kFarewellSeconds);
+}
 
-// Keys typed before the report came up do not count: only a key pressed while
+void SdlHost::HoldFinalReport() { HoldPicture(kFinalReportSeconds); }
+
+// Keys typed before the picture came up do not count: only a key pressed while
 // it is shown ends the wait early. The key is not left for anyone to read.
-void SdlHost::HoldFinalReport() {
+void SdlHost::HoldPicture(int seconds) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   DiscardKeys();
   PresentIfDue(true);
-  const Uint32 end = SDL_GetTicks() + kFinalReportSeconds * 1000;
+  const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(seconds) * 1000;
   while (QueuedKeyCount() == 0 && !QuitRequested()) {
     const Uint32 now = SDL_GetTicks();
     if (static_cast<Sint32>(end - now) <= 0) break;
     WaitEvents(std::min(PresentIfDue(), end - now));
   }
   DiscardKeys();
+  held_change_ = TheDisplay().ChangeCount();
+}
+
+// F11 and Alt+Enter: the window fills the screen (the desktop's mode, the
+// picture scaled and centred as in any window) or goes back to its size.
+void SdlHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needs_redraw_ = true;
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
@@ -312,6 +337,11 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
   const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
   const SDL_Keycode sym = key.keysym.sym;
+  // The window's own keys; the program never sees them.
+  if (sym == SDLK_F11 || (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     const int n = static_cast<int>(sym - SDLK_F1) + 1;
     // Plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.

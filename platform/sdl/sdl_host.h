@@ -1,11 +1,15 @@
 // The window host (SDL2), in the library zen_platform_sdl.
 //
-// Shows the visual page (640x480, 640x350) or the text screen (640x400) at 4:3,
-// integer-scaled, in a resizable window, letterboxed. Typed characters come from
+// Shows the visual page (640x480, 640x350) or the text screen (640x400) in a
+// resizable window, each screen pixel the same whole number of window pixels,
+// near 4:3, centred on black (window_frame.h). Typed characters come from
 // the window's text input (any keyboard layout), mapped to code page 437;
 // Enter, Escape, Backspace, Tab, the arrows, F1..F10, PgUp/PgDn, Home/End,
-// Ins/Del and their Ctrl forms come from the key events. Closing the window
-// requests quit (host.h). Blinking text and the text cursor blink.
+// Ins/Del and their Ctrl forms come from the key events. F11 and Alt+Enter
+// switch between the window and the full screen and never reach the program.
+// Closing the window requests quit (host.h). Blinking text and the text cursor
+// blink. At the end of the run the last picture (the farewell screen) stays
+// until a key, the window's closing or 5 seconds.
 #pragma once
 
 #include <memory>

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kFrameWidth = 640;  // the 4:3 frame every mode is shown in; a
+constexpr int kFrameWidth = 640;  // the 4:3 frame the scale is measured by; a
 constexpr int kFrameHeight = 480; // screen row is always 640 pixels wide
 
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -54,6 +54,23 @@ void ConvertSpan(const std::uint8_t* row, int first, int last, int scale, int ox
 
 }  // namespace
 
+FrameLayout FrameLayoutFor(int rows, int width, int height) {
+  FrameLayout layout;
+  const int scale = std::max(1, std::min(width / kFrameWidth, height / kFrameHeight));
+  layout.scale_x = scale;
+  // The two whole row heights around scale * 480 / rows; the higher one only
+  // when it fits and its picture is nearer to 4:3 (compared as ratios:
+  // hi / ideal < ideal / lo, with ideal = scale * 480 / rows).
+  const int lo = std::max(1, scale * kFrameHeight / rows);
+  const int hi = lo + 1;
+  const long long ideal_rows = static_cast<long long>(scale) * kFrameHeight;  // ideal * rows
+  const bool hi_nearer = static_cast<long long>(hi) * lo * rows * rows < ideal_rows * ideal_rows;
+  layout.scale_y = hi * rows <= height && hi_nearer ? hi : lo;
+  layout.x = (width - kFrameWidth * scale) / 2;
+  layout.y = (height - rows * layout.scale_y) / 2;
+  return layout;
+}
+
 void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const FrameTarget& target,
                          std::vector<FrameRect>& changed) {
   changed.clear();
@@ -97,11 +114,12 @@ void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const Frame
   }
   if (!any) return;
 
-  // 2. Their buffer rows: each logical line shows one screen row; a buffer row
-  // that shows the same screen row as the one above it is a copy of it.
-  const int scale = std::max(1, std::min(target.width / kFrameWidth, target.height / kFrameHeight));
-  const int ox = (target.width - kFrameWidth * scale) / 2;
-  const int oy = (target.height - kFrameHeight * scale) / 2;
+  // 2. Their buffer rows: each screen row shows as scale_y buffer rows; a
+  // buffer row that shows the same screen row as the one above it is a copy of it.
+  const FrameLayout layout = FrameLayoutFor(height, target.width, target.height);
+  const int scale = layout.scale_x;
+  const int ox = layout.x;
+  const int oy = layout.y;
   if (full) {
     for (int ty = 0; ty < target.height; ++ty) {
       std::uint32_t* out = target.pixels + static_cast<std::size_t>(ty) * target.pitch;
@@ -115,10 +133,10 @@ void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const Frame
   };
   int previous_row = -1;
   const std::uint32_t* previous_out = nullptr;
-  for (int fy = 0; fy < kFrameHeight * scale; ++fy) {
+  for (int fy = 0; fy < height * layout.scale_y; ++fy) {
     const int ty = oy + fy;
     if (ty < 0 || ty >= target.height) continue;
-    const int sy = fy / scale * height / kFrameHeight;
+    const int sy = fy / layout.scale_y;
     const int x_lo = std::max(ox + first_[sy] * scale, 0);
     const int x_hi = std::min(ox + (last_[sy] + 1) * scale - 1, target.width - 1);
     if (first_[sy] > last_[sy] || x_lo > x_hi) {

@@ -3,10 +3,15 @@
 // that changed since the previous update. No SDL code, so that it can be tested
 // without a window.
 //
-// Layout: every mode is shown in a 4:3 frame of 640x480 logical pixels (the
-// 350-line and 400-line modes stretched to it, each logical line showing source
-// row line * height / 480), scaled by the largest whole factor that fits the
-// buffer (at least 1) and centred; the rest of the buffer is black.
+// Layout (FrameLayoutFor): every screen pixel becomes a block of whole buffer
+// pixels of one size, so that no row or column is shown thicker than another.
+// The width of a pixel is the largest whole factor by which a 640x480 frame
+// fits the buffer (at least 1), the same in every mode; its height is, of the
+// two whole numbers around the height the row would have in that 4:3 frame
+// (scale * 480 / rows), the one that brings the picture nearer to 4:3 and still
+// fits (at least 1). The picture is centred; the rest of the buffer is black.
+// The 640x350 mode at scale 1 is thus 640x350, at scale 2 1280x700, or
+// 1280x1050 when the buffer is that high; 640x400 is 640x400, 1280x800.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +26,18 @@ struct FrameRect {
   int x = 0, y = 0, w = 0, h = 0;
   friend bool operator==(const FrameRect&, const FrameRect&) = default;
 };
+
+// Where the screen's picture lies in a buffer: each screen pixel is scale_x
+// buffer pixels wide and scale_y high, the picture's top-left at (x, y).
+struct FrameLayout {
+  int scale_x = 1, scale_y = 1;
+  int x = 0, y = 0;
+  friend bool operator==(const FrameLayout&, const FrameLayout&) = default;
+};
+
+// The layout of a screen of `rows` rows of 640 pixels in a buffer of
+// width x height (see the rule above).
+FrameLayout FrameLayoutFor(int rows, int width, int height);
 
 // A 32-bit pixel buffer: pixel (x, y) at pixels[y * pitch + x]. A colour is
 // stored as (r << r_shift) | (g << g_shift) | (b << b_shift) | opaque, each

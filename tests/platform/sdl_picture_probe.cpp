@@ -1,6 +1,7 @@
 // Opens the window host, draws in each mode with a present after every few
 // primitives, and after each mode reads the window's pixels back from the X
-// server: they must equal the display's own rendering in the 4:3 frame.
+// server: they must equal the display's own rendering, one window line per
+// screen row, centred, black above and below.
 // Exit code 0 when they do. Run by sdl_picture.sh on a virtual X server.
 #include <cstdio>
 #include <random>
@@ -24,16 +25,20 @@ namespace {
 using namespace platform;
 
 // Pixels of the window that differ from the display's rendering (the window
-// is 640x480: each frame line y shows screen row y * height / 480).
+// is 640x480: window line y shows screen row y - (480 - height) / 2).
 int Mismatches(Display* x, Window w) {
   XImage* image = XGetImage(x, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   const RgbImage screen = TheDisplay().Render(true, true);
+  const std::uint8_t black[3] = {0, 0, 0};
   int n = 0;
   for (int y = 0; y < 480; ++y)
     for (int col = 0; col < 640; ++col) {
       const unsigned long p = XGetPixel(image, col, y);
-      const std::uint8_t* want = &screen.rgb[(static_cast<std::size_t>(y * screen.height / 480) * 640 + col) * 3];
+      const int row = y - (480 - screen.height) / 2;
+      const std::uint8_t* want = row < 0 || row >= screen.height
+                                     ? black
+                                     : &screen.rgb[(static_cast<std::size_t>(row) * 640 + col) * 3];
       n += ((p >> 16) & 0xFF) != want[0] || ((p >> 8) & 0xFF) != want[1] || (p & 0xFF) != want[2];
     }
   XDestroyImage(image);

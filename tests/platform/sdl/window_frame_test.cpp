@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -34,28 +35,29 @@ struct Buffer {
   FrameTarget target;
 };
 
-// What the buffer must hold: the device's own rendering, each 640x480 frame
-// pixel (x, y) showing source pixel (x, y * height / 480), scaled by the
-// largest whole factor that fits, centred, black around it.
-std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, int tx, int ty) {
-  const int s = std::max(1, std::min(t.width / 640, t.height / 480));
-  const int fx = tx - (t.width - 640 * s) / 2;
-  const int fy = ty - (t.height - 480 * s) / 2;
-  if (fx < 0 || fy < 0 || fx >= 640 * s || fy >= 480 * s) return t.opaque;
-  const int sx = fx / s;
-  const int sy = fy / s * screen.height / 480;
-  const std::uint8_t* p = &screen.rgb[(static_cast<std::size_t>(sy) * screen.width + sx) * 3];
+// What the buffer must hold: the device's own rendering, each screen pixel a
+// block of scale_x by scale_y buffer pixels from the layout's corner, black
+// around it.
+std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, const FrameLayout& l, int tx,
+                         int ty) {
+  const int fx = tx - l.x;
+  const int fy = ty - l.y;
+  if (fx < 0 || fy < 0 || fx >= screen.width * l.scale_x || fy >= screen.height * l.scale_y) return t.opaque;
+  const std::uint8_t* p =
+      &screen.rgb[(static_cast<std::size_t>(fy / l.scale_y) * screen.width + fx / l.scale_x) * 3];
   return (std::uint32_t{p[0]} << t.r_shift) | (std::uint32_t{p[1]} << t.g_shift) |
          (std::uint32_t{p[2]} << t.b_shift) | t.opaque;
 }
 
 // Number of buffer pixels that differ from the full conversion (the first one reported).
-int Mismatches(const Buffer& b, bool blink) {
+// The layout is the one FrameLayoutFor gives unless one is named.
+int Mismatches(const Buffer& b, bool blink, std::optional<FrameLayout> layout = std::nullopt) {
   const RgbImage screen = TheDisplay().Render(blink, true);
+  const FrameLayout l = layout.value_or(FrameLayoutFor(screen.height, b.target.width, b.target.height));
   int n = 0;
   for (int y = 0; y < b.target.height; ++y)
     for (int x = 0; x < b.target.width; ++x)
-      if (b.At(x, y) != ExpectedAt(screen, b.target, x, y)) {
+      if (b.At(x, y) != ExpectedAt(screen, b.target, l, x, y)) {
         if (n++ == 0) ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
       }
   return n;
@@ -126,17 +128,46 @@ class WindowFrameTest : public ::testing::Test {
   void SetUp() override { ResetPlatform(); }
 };
 
+// Every screen row gets the same whole number of buffer lines and every pixel
+// the same whole number of columns: the width of a 640x480 frame's whole
+// scale, the height nearest to a 4:3 picture that fits; centred.
+TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
+  struct Case {
+    int rows, width, height;
+    FrameLayout want;
+  };
+  for (const Case& c : {
+           Case{480, 640, 480, {1, 1, 0, 0}},        Case{480, 1280, 960, {2, 2, 0, 0}},
+           Case{480, 1000, 700, {1, 1, 180, 110}},   Case{480, 1920, 1080, {2, 2, 320, 60}},
+           Case{480, 600, 400, {1, 1, -20, -40}},    // smaller than the frame: cut, centred
+           Case{350, 640, 480, {1, 1, 0, 65}},       Case{350, 960, 720, {1, 1, 160, 185}},
+           Case{350, 1280, 960, {2, 2, 0, 130}},     Case{350, 1280, 1049, {2, 2, 0, 174}},
+           Case{350, 1280, 1050, {2, 3, 0, 0}},      Case{350, 1920, 1080, {2, 3, 320, 15}},
+           Case{400, 640, 480, {1, 1, 0, 40}},       Case{400, 1280, 960, {2, 2, 0, 80}},
+           Case{400, 1280, 1200, {2, 2, 0, 200}},    // 3 lines would be further from 4:3
+           Case{400, 1920, 1440, {3, 3, 0, 120}},    Case{400, 1920, 1600, {3, 4, 0, 0}},
+       }) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows in " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(FrameLayoutFor(c.rows, c.width, c.height), c.want);
+  }
+}
+
 TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
   struct Case {
     const char* what;
     int mode;  // 0 text, 1 640x350, 2 640x480
     int width, height;
     int r_shift, b_shift;
+    FrameLayout layout;
   };
-  for (const Case c : {Case{"480 lines", 2, 640, 480, 16, 0}, Case{"350 lines stretched", 1, 640, 480, 16, 0},
-                       Case{"text", 0, 640, 480, 16, 0}, Case{"doubled", 2, 1280, 960, 16, 0},
-                       Case{"letterboxed", 1, 1000, 700, 16, 0}, Case{"doubled, letterboxed", 0, 1400, 1000, 16, 0},
-                       Case{"blue in the low bits swapped", 2, 700, 500, 0, 16}}) {
+  for (const Case c : {Case{"480 lines", 2, 640, 480, 16, 0, {1, 1, 0, 0}},
+                       Case{"350 lines, one line each", 1, 640, 480, 16, 0, {1, 1, 0, 65}},
+                       Case{"text, one line each", 0, 640, 480, 16, 0, {1, 1, 0, 40}},
+                       Case{"doubled", 2, 1280, 960, 16, 0, {2, 2, 0, 0}},
+                       Case{"350 lines, three lines each", 1, 1300, 1060, 16, 0, {2, 3, 10, 5}},
+                       Case{"letterboxed", 1, 1000, 700, 16, 0, {1, 1, 180, 175}},
+                       Case{"doubled, letterboxed", 0, 1400, 1000, 16, 0, {2, 2, 60, 100}},
+                       Case{"blue in the low bits swapped", 2, 700, 500, 0, 16, {1, 1, 30, 10}}}) {
     SCOPED_TRACE(c.what);
     ResetPlatform();
     std::mt19937 rng(7);
@@ -148,7 +179,7 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
       WindowFrame frame;
       std::vector<FrameRect> changed;
       frame.Update(TheDisplay(), blink, b.target, changed);
-      EXPECT_EQ(Mismatches(b, blink), 0) << "blink " << blink;
+      EXPECT_EQ(Mismatches(b, blink, c.layout), 0) << "blink " << blink;
       EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, c.width, c.height}}));
     }
   }

@@ -11,10 +11,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-need_packages() {
+need_packages() {  # need_packages LIST.txt...: the Debian packages those lists name
   local missing=()
   local f pkg
-  for f in tools/packages/*.txt; do
+  for f in "$@"; do
     [ -f "$f" ] || continue
     while read -r pkg; do
       pkg="${pkg%%#*}"; pkg="$(echo "$pkg" | tr -d '[:space:]')"
@@ -52,14 +52,32 @@ build() {  # build DIR [cmake options...]
 
 # Installs into a temporary prefix and runs the installed program headless with a
 # fresh user folder: it must seed that folder from the installed data and show the menu.
+# The desktop entry and the AppStream metadata must pass their validators, the icons
+# and manual pages be there, and the bash completion offer the installed options.
 install_check() {
-  local prefix home
+  local prefix home f
   prefix="$(mktemp -d)"; home="$(mktemp -d)"
   cmake --install build --prefix "$prefix" >/dev/null
-  for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db share/applications/zenitharo.desktop \
-           share/icons/hicolor/64x64/apps/zenitharo.png share/zenitharo/Location.cfg; do
+  for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db share/zenitharo/Location.cfg \
+           share/applications/org.zenitharo.Zenitharo.desktop \
+           share/metainfo/org.zenitharo.Zenitharo.metainfo.xml \
+           share/man/man1/zenitharo.1.gz share/man/man1/zenitharo-ephem.1.gz \
+           share/man/man1/zenitharo-db.1.gz share/bash-completion/completions/zenitharo \
+           share/bash-completion/completions/zenitharo-ephem \
+           share/bash-completion/completions/zenitharo-db; do
     [ -e "$prefix/$f" ] || { echo "install check: $f was not installed" >&2; exit 1; }
   done
+  desktop-file-validate "$prefix/share/applications/org.zenitharo.Zenitharo.desktop"
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml" >/dev/null ||
+    { appstreamcli validate --no-net "$prefix/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml" >&2; exit 1; }
+  /usr/bin/python3 tests/desktop/icons_test.py "$prefix/share/icons/hicolor"
+  for f in zenitharo zenitharo-ephem zenitharo-db; do
+    zcat "$prefix/share/man/man1/$f.1.gz" | grep -qE '(\\?-){2}help' ||
+      { echo "install check: the manual page of $f lists no options" >&2; exit 1; }
+  done
+  bash -c '. "$1/share/bash-completion/completions/zenitharo-db"; COMP_WORDS=("$1/bin/zenitharo-db" "")
+           COMP_CWORD=1; _zenitharo_db; [ "${COMPREPLY[*]}" = "dump check index" ]' - "$prefix" ||
+    { echo "install check: the bash completion does not work" >&2; exit 1; }
   # Mark the installed copy, so the check sees that the installed data was taken.
   printf 'PLACE=INSTALLED COPY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n' > "$prefix/share/zenitharo/Location.cfg"
   (cd / && env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/zenitharo" --headless --snap "$home/menu.png" /9 >/dev/null)
@@ -107,32 +125,56 @@ web_test() {
     --modules "$npm_dir/node_modules" "$@"
 }
 
+# Builds the Debian package and checks what it holds and what it depends on.
+# (tools/check_deb.sh installs it on a freshly bootstrapped Debian 12.)
+package_check() {
+  local deb f out files
+  rm -f build/zenitharo_*.deb
+  out="$(cd build && cpack -G DEB 2>&1)" || { echo "$out" >&2; exit 1; }
+  deb="$(ls build/zenitharo_*.deb)"
+  files="$(dpkg-deb -c "$deb")"
+  for f in ./usr/bin/zenitharo ./usr/bin/zenitharo-ephem ./usr/bin/zenitharo-db \
+           ./usr/share/zenitharo/CITY.DBF ./usr/share/applications/org.zenitharo.Zenitharo.desktop \
+           ./usr/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml \
+           ./usr/share/icons/hicolor/256x256/apps/zenitharo.png \
+           ./usr/share/icons/hicolor/scalable/apps/zenitharo.svg \
+           ./usr/share/man/man1/zenitharo.1.gz ./usr/share/bash-completion/completions/zenitharo; do
+    grep -q " $f\$" <<<"$files" || { echo "package check: $f is not in $deb" >&2; exit 1; }
+  done
+  for f in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+    dpkg-deb -f "$deb" Depends | grep -q "\b$f\b" || { echo "package check: $deb does not depend on $f" >&2; exit 1; }
+  done
+  [ "$(dpkg-deb -f "$deb" Section)" = science ] || { echo "package check: section" >&2; exit 1; }
+  echo "package check: passed ($deb)"
+}
+
 cmd="${1:-run}"; [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
-    need_packages
+    need_packages tools/packages/build.txt
     build build -DZENITHARO_TESTS=OFF -DZENITHARO_BENCH=OFF
     exec ./build/app/zenitharo "$@"
     ;;
   test)
-    need_packages
+    need_packages tools/packages/*.txt
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
     install_check
+    package_check
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
     web_test
     ;;
   web)
-    need_packages
+    need_packages tools/packages/build.txt tools/packages/web.txt
     web_build
     [ "${1:-}" = "--build-only" ] && exit 0
     echo "Serving http://127.0.0.1:8000/ (Ctrl+C ends)"
     exec /usr/bin/python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
     ;;
   web-test)
-    need_packages
+    need_packages tools/packages/build.txt tools/packages/web.txt
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs" --target zenitharo
     web_test "$@"

@@ -3,5 +3,4 @@
 if(TARGET zen_astro AND TARGET zen_std_streams)
   add_executable(zenitharo-ephem "${CMAKE_CURRENT_LIST_DIR}/zenitharo-ephem.cpp")
   target_link_libraries(zenitharo-ephem PRIVATE zen_astro zen_std_streams)
-  install(TARGETS zenitharo-ephem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_time.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_icon.h"
 
 namespace platform {
 
@@ -112,6 +113,7 @@ bool SdlHost::Open(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kLogicalWidth, kLogicalHeight);
   if (SDL_GetWindowSurface(window_) == nullptr) {
     error = SDL_GetError();

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/files.h"
 
@@ -21,6 +26,11 @@ constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kH
 // writes every page once, in the final flush.
 constexpr std::size_t kCacheGrowthBytes = std::size_t{64} << 20;
 constexpr std::size_t kCacheGrowthLimit = kCacheGrowthBytes / kTbxPageSize;
+// The buffers the cache gains in a rebuild come in blocks of 2 MiB, each one
+// huge page where the system offers them: a tree larger than the processor's
+// caches then costs no address translation misses on top of its memory reads.
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+constexpr int kBlockPages = static_cast<int>(kBlockBytes / kTbxPageSize);
 // The most pages a file may have (4 GB); a header beyond it is damaged.
 constexpr std::uint32_t kMaxPages = 1u << 22;
 
@@ -375,7 +385,7 @@ std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_
 bool TbxIndex::WriteEntry(int e) {
   CacheEntry& c = cache_[e];
   handle_->Seek(static_cast<std::uint64_t>(c.page) * kTbxPageSize);
-  handle_->Write(c.buffer.get(), kTbxPageSize);
+  handle_->Write(EntryBuffer(e), kTbxPageSize);
   if (!CheckIo()) return false;
   Mark(e, true, c.pinned);
   if (c.page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.page);
@@ -428,7 +438,7 @@ void TbxIndex::MapPage(std::uint32_t page, int e) {
 // The buffer of a cached page without touching the use order; none when not cached.
 std::uint8_t* TbxIndex::Buffer(std::uint32_t page) {
   int e = EntryOf(page);
-  return e >= 0 ? cache_[static_cast<std::size_t>(e)].buffer.get() : nullptr;
+  return e >= 0 ? EntryBuffer(e) : nullptr;
 }
 
 // Page number in, its buffer out (none on failure). A hit moves the page to the
@@ -447,7 +457,7 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   if (page != kNewPageNumber) {
     int e = EntryOf(page);
     if (e >= 0) {
-      std::uint8_t* buffer = cache_[static_cast<std::size_t>(e)].buffer.get();
+      std::uint8_t* buffer = EntryBuffer(e);
       // The search through the node reads lines all over the page one after
       // another; fetched together, they arrive from memory at once.
       for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
@@ -461,19 +471,14 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
     Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   } else {
     e = reusable_.oldest;
-    if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit) {
-      CacheEntry grown;
-      grown.buffer.reset(new std::uint8_t[kTbxPageSize]());
-      grown.clean = false;  // put in the reuse chain once marked below
-      cache_.push_back(std::move(grown));
-      e = in_use_++;
-    }
+    if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit && AddEntry()) e = in_use_++;
     if (e < 0 && !MakeRoom(&e)) return nullptr;
     std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
     if (EntryOf(old) == e) where_[old] = -1;
   }
   Touch(e);
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
+  std::uint8_t* buffer = EntryBuffer(e);
   c.page = 0;
   Mark(e, true, c.pinned);
   std::uint32_t number = page;
@@ -498,13 +503,13 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
       number = LastPage() + 1;
       SetHeaderWord32(kHdrLast, number);
     }
-    std::memset(c.buffer.get(), 0, kTbxPageSize);
+    std::memset(buffer, 0, kTbxPageSize);
     Mark(e, false, false);
   } else {
     handle_->Seek(static_cast<std::uint64_t>(page) * kTbxPageSize);
-    handle_->ReadExact(c.buffer.get(), kTbxPageSize);
+    handle_->ReadExact(buffer, kTbxPageSize);
     if (!CheckIo()) return nullptr;
-    const std::uint8_t* node = c.buffer.get();
+    const std::uint8_t* node = buffer;
     int n = Count(node);
     bool bad = n > kTbxMaxEntries;
     for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
@@ -522,7 +527,7 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   }
   MapPage(number, e);
   c.page = number;
-  return c.buffer.get();
+  return buffer;
 }
 
 // Puts a page at the head of the free list: its first 4 bytes on disk take the
@@ -560,11 +565,65 @@ void TbxIndex::ReleasePins() {
   pins_.clear();
 }
 
-// Exchanges the buffers of two cached pages (the entries keep their page numbers).
+// Exchanges the contents of two cached pages (the entries keep their page numbers).
 void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
   int ea = EntryOf(a), eb = EntryOf(b);
-  if (ea < 0 || eb < 0) return;
-  std::swap(cache_[static_cast<std::size_t>(ea)].buffer, cache_[static_cast<std::size_t>(eb)].buffer);
+  if (ea < 0 || eb < 0 || ea == eb) return;
+  std::array<std::uint8_t, kTbxPageSize> held;
+  std::memcpy(held.data(), EntryBuffer(ea), kTbxPageSize);
+  std::memcpy(EntryBuffer(ea), EntryBuffer(eb), kTbxPageSize);
+  std::memcpy(EntryBuffer(eb), held.data(), kTbxPageSize);
+}
+
+// The buffer of cache entry e: the first entries' in their own small block,
+// every later one's at its place in the blocks added since.
+std::uint8_t* TbxIndex::EntryBuffer(int e) const {
+  if (e < kTbxCachePages) return first_pages_.get() + static_cast<std::size_t>(e) * kTbxPageSize;
+  int k = e - kTbxCachePages;
+  return blocks_[static_cast<std::size_t>(k / kBlockPages)].get() +
+         static_cast<std::size_t>(k % kBlockPages) * kTbxPageSize;
+}
+
+void TbxIndex::BlockRelease::operator()(std::uint8_t* block) const {
+#if defined(__linux__)
+  if (mapped) {
+    ::munmap(block, bytes);
+    return;
+  }
+#endif
+  delete[] block;
+}
+
+// Adds a cache entry (not in use, its buffer zeroed), and a block of buffers
+// when the last one is full: mapped memory aligned to its size and asked to be
+// a huge page, else an ordinary array. False when no memory is left.
+bool TbxIndex::AddEntry() {
+  int k = static_cast<int>(cache_.size()) - kTbxCachePages;
+  if (k >= 0 && k % kBlockPages == 0) {
+    PageBlock block;
+#if defined(__linux__)
+    void* area = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area != MAP_FAILED) {
+      auto start = reinterpret_cast<std::uintptr_t>(area);
+      std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+      if (aligned > start) ::munmap(area, aligned - start);
+      std::size_t after = start + 2 * kBlockBytes - (aligned + kBlockBytes);
+      if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + kBlockBytes), after);
+      auto* base = reinterpret_cast<std::uint8_t*>(aligned);
+#if defined(MADV_HUGEPAGE)
+      ::madvise(base, kBlockBytes, MADV_HUGEPAGE);
+#endif
+      block = PageBlock(base, BlockRelease{kBlockBytes, true});
+    }
+#endif
+    if (!block) block = PageBlock(new (std::nothrow) std::uint8_t[kBlockBytes](), BlockRelease{kBlockBytes, false});
+    if (!block) return false;
+    blocks_.push_back(std::move(block));
+  }
+  CacheEntry grown;
+  grown.clean = false;  // put in the reuse chain once marked
+  cache_.push_back(grown);
+  return true;
 }
 
 // The cache of normal use: 5 entries, the root read into the first one, clean
@@ -572,11 +631,11 @@ void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
 void TbxIndex::SetUpCache() {
   FreeCache();
   cache_.resize(kTbxCachePages);
-  for (auto& c : cache_) c.buffer.reset(new std::uint8_t[kTbxPageSize]());
+  first_pages_.reset(new std::uint8_t[static_cast<std::size_t>(kTbxCachePages) * kTbxPageSize]());
   in_use_ = 1;
   Touch(0);
   handle_->Seek(kTbxPageSize);
-  handle_->ReadExact(cache_[0].buffer.get(), kTbxPageSize);
+  handle_->ReadExact(EntryBuffer(0), kTbxPageSize);
   if (!CheckIo()) {
     FreeCache();
     return;
@@ -584,12 +643,14 @@ void TbxIndex::SetUpCache() {
   cache_[0].page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
-  if (Count(cache_[0].buffer.get()) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
+  if (Count(EntryBuffer(0)) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
 }
 
 // Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
   cache_.clear();
+  blocks_.clear();
+  first_pages_.reset();
   where_.clear();
   pins_.clear();
   in_use_ = 0;
@@ -599,9 +660,7 @@ void TbxIndex::FreeCache() {
 // After the tree was reset: the root (given contents) is the only entry in
 // use, clean and pinned; the other entries hold nothing.
 void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
-  int r = EntryOf(1);
-  if (r > 0) std::swap(cache_[0].buffer, cache_[static_cast<std::size_t>(r)].buffer);
-  std::memcpy(cache_[0].buffer.get(), root_contents, kTbxPageSize);
+  std::memcpy(EntryBuffer(0), root_contents, kTbxPageSize);
   where_.clear();
   pins_.clear();
   for (auto& c : cache_) {
@@ -649,7 +708,7 @@ void TbxIndex::Flush() {
     }
     run.resize((end - k) * kTbxPageSize);
     for (std::size_t m = k; m < end; ++m)
-      std::memcpy(run.data() + (m - k) * kTbxPageSize, cache_[dirty[m]].buffer.get(), kTbxPageSize);
+      std::memcpy(run.data() + (m - k) * kTbxPageSize, EntryBuffer(dirty[m]), kTbxPageSize);
     handle_->Seek(static_cast<std::uint64_t>(cache_[dirty[k]].page) * kTbxPageSize);
     handle_->Write(run.data(), run.size());
     if (!CheckIo()) return;

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -178,14 +179,21 @@ class TbxIndex : public DbFile, public RecordOrder {
   };
   // One page of the cache. Entries in use are linked in order of use; those of
   // them that may be reused (clean, unpinned) also in the reuse chain.
+  // Its buffer lies in the page store at the entry's place (EntryBuffer).
   struct CacheEntry {
     std::uint32_t page = 0;  // 0: holds no page
-    std::unique_ptr<std::uint8_t[]> buffer;
     bool clean = true;
     bool pinned = false;
     bool reusable = false;  // in the reuse chain
     Links use, reuse;
   };
+  // Releases a block of page buffers: mapped memory or an array.
+  struct BlockRelease {
+    std::size_t bytes = 0;
+    bool mapped = false;
+    void operator()(std::uint8_t* block) const;
+  };
+  using PageBlock = std::unique_ptr<std::uint8_t[], BlockRelease>;
   // What a failed seek or move puts back.
   struct SavedState {
     std::uint8_t flags;
@@ -213,6 +221,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   void SetPinned(std::uint32_t page, bool pinned);
   void ReleasePins();
   void SwapBuffers(std::uint32_t a, std::uint32_t b);
+  std::uint8_t* EntryBuffer(int e) const;
+  bool AddEntry();
   std::uint32_t PageOfNewest() const;
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);
   void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
@@ -227,6 +237,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   // The tree.
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
+  int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
   bool Descend(bool rightmost);
@@ -242,6 +253,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::array<std::int32_t, kTbxMaxDepth + 1> path_{};
   int depth_ = 1;
   std::vector<CacheEntry> cache_;  // capacity = size; entries [0, in_use_) are in use
+  std::unique_ptr<std::uint8_t[]> first_pages_;    // buffers of entries [0, kTbxCachePages)
+  std::vector<PageBlock> blocks_;                  // buffers of the entries a rebuild adds
   int in_use_ = 0;
   Chain used_;                                     // entries in use, by their last use
   Chain reusable_;                                 // of those the clean, unpinned ones

@@ -61,10 +61,6 @@ std::uint32_t Child(const std::uint8_t* node, int i) { return Rd32(node + kSlot 
 void SetChild(std::uint8_t* node, int i, std::uint32_t page) { Wr32(node + kSlot * i + 24, page); }
 std::int32_t Rec(const std::uint8_t* node, int i) { return static_cast<std::int32_t>(Rd32(node + kSlot * i + 28)); }
 bool IsLeaf(const std::uint8_t* node) { return Child(node, 0) == 0; }
-std::string_view StoredKey(const std::uint8_t* node, int i) {
-  const std::uint8_t* s = node + kSlot * i;
-  return std::string_view(reinterpret_cast<const char*>(s + 1), std::min<int>(s[0], kTbxMaxKey));
-}
 
 using Slot = std::array<std::uint8_t, kSlot>;
 Slot GetSlot(const std::uint8_t* node, int i) {
@@ -86,6 +82,15 @@ int CompareViews(std::string_view a, std::string_view b) {
   int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
   if (c != 0) return c;
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Eight bytes loaded from memory as a number that orders like the bytes.
+std::uint64_t InByteOrder(std::uint64_t loaded) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(loaded);
+#else
+  return loaded;
+#endif
 }
 
 char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
@@ -803,18 +808,56 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_roo
 // Compares entry i of a node with a key: through the stored key, or through
 // the record's full key when the stored key has 23 characters and equals the
 // key's first 23. *failed is set when reading the full key failed.
+// The common case, a difference within the shorter key, is found eight bytes
+// at a time (a stored key's 23 bytes never reach beyond its slot).
 int TbxIndex::CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed) {
-  std::string_view stored = StoredKey(node, i);
-  if (stored.size() == kTbxMaxKey && key.size() >= static_cast<std::size_t>(kTbxMaxKey) &&
-      std::memcmp(stored.data(), key.data(), kTbxMaxKey) == 0) {
-    std::string full = KeyOf(Rec(node, i));
-    if (PeekDbError() != 0) {
-      *failed = true;
-      return 0;
-    }
-    return CompareViews(full, key);
+  const std::uint8_t* s = node + kSlot * i + 1;
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+  std::size_t length = std::min<std::size_t>(s[-1], kTbxMaxKey);
+  std::size_t n = std::min(length, key.size());
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s + at, 8);
+    std::memcpy(&b, k + at, 8);
+    if (a != b) return InByteOrder(a) < InByteOrder(b) ? -1 : 1;
   }
-  return CompareViews(stored, key);
+  for (; at < n; ++at)
+    if (s[at] != k[at]) return s[at] < k[at] ? -1 : 1;
+  if (length != kTbxMaxKey || key.size() < static_cast<std::size_t>(kTbxMaxKey))
+    return length < key.size() ? -1 : (length > key.size() ? 1 : 0);
+  std::string full = KeyOf(Rec(node, i));
+  if (PeekDbError() != 0) {
+    *failed = true;
+    return 0;
+  }
+  return CompareViews(full, key);
+}
+
+// The search of a node of n (>= 1) entries for the last entry whose key is <=
+// key: its number, with c its comparison with the key; when every key is
+// greater, entry 1 with c > 0. *failed is set when reading a full key failed.
+int TbxIndex::LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed) {
+  int lo = 1, hi = n;
+  do {
+    int mid = (lo + hi + 1) / 2;
+    for (;;) {
+      *c = CompareEntry(node, mid, key, failed);
+      if (*failed) return lo;
+      if (*c <= 0) {
+        lo = mid;
+      } else {
+        if (mid == hi) {
+          hi = hi - 1;
+          mid = (lo + hi + 1) / 2;
+          continue;
+        }
+        hi = mid;
+      }
+      break;
+    }
+  } while (hi > lo);
+  return lo;
 }
 
 // The entry (1..n) holding a record number; 0 when none does.
@@ -953,30 +996,13 @@ void TbxIndex::SeekLast(const std::string& key) {
       Restore(saved);
       return;
     }
-    int lo = 1, hi = n, c = 0;
+    int c = 0;
     bool failed = false;
-    do {
-      int mid = (lo + hi + 1) / 2;
-      for (;;) {
-        c = CompareEntry(node, mid, key, &failed);
-        if (failed) {
-          Restore(saved);
-          return;
-        }
-        if (c <= 0) {
-          lo = mid;
-        } else {
-          if (mid == hi) {
-            hi = hi - 1;
-            mid = (lo + hi + 1) / 2;
-            continue;
-          }
-          hi = mid;
-        }
-        break;
-      }
-    } while (hi > lo);
-    // c is the comparison of entry lo with the key.
+    int lo = LastNotAbove(node, n, key, &c, &failed);
+    if (failed) {
+      Restore(saved);
+      return;
+    }
     if (c <= 0) {
       path_[0] = Rec(node, lo);
       found = true;
@@ -1164,33 +1190,39 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
     node = GetPage(1);
     if (node == nullptr) return;
   } else {
-    SeekLast(key);
-    if (PeekDbError() != 0) return;
-    node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    if (node == nullptr) return;
-    if (IsLeaf(node)) {
-      i = FindRecord(node, path_[0]);
-      if (i == 0) {
-        SetDbError(kDbIndexDamaged);
+    // The place after the last key <= key: down from the root through the
+    // child after the last entry <= key (the leftmost child when there is
+    // none) to a leaf, where the new entry follows the last entry <= key. This
+    // is where a seek of the last key <= key and, when that key lies in an
+    // inner node, a step to the next key would put it.
+    flags_ &= ~(kBof | kEof);
+    SavedState saved = Save();
+    depth_ = 1;
+    for (;;) {
+      node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+      int n = node ? Count(node) : 0;
+      if (node == nullptr || n == 0) {
+        if (node) SetDbError(kDbIndexDamaged);
+        Restore(saved);
         return;
       }
-      if (i > 1) {
-        i += 1;
-      } else {
-        // The seek lands on the first key also when every key is greater.
-        // Compare as the node search does: through the full key when the
-        // stored 23 characters equal the new key's first 23.
-        bool failed = false;
-        int c = CompareEntry(node, 1, key, &failed);
-        if (failed) return;
-        i = c <= 0 ? 2 : 1;
+      int c = 0;
+      bool failed = false;
+      int lo = LastNotAbove(node, n, key, &c, &failed);
+      if (failed) {
+        Restore(saved);
+        return;
       }
-    } else {
-      Next();
-      if (PeekDbError() != 0) return;
-      node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-      if (node == nullptr) return;
-      i = 1;
+      if (IsLeaf(node)) {
+        i = c <= 0 ? lo + 1 : 1;
+        break;
+      }
+      if (depth_ >= kTbxMaxDepth) {
+        SetDbError(kDbIndexDamaged);
+        Restore(saved);
+        return;
+      }
+      path_[++depth_] = static_cast<std::int32_t>(c <= 0 ? Child(node, lo) : Child(node, 0));
     }
   }
   SetPinned(static_cast<std::uint32_t>(path_[depth_]), true);

@@ -653,6 +653,7 @@ void TbxIndex::SetUpCache() {
 
 // Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
+  ++shape_;
   cache_.clear();
   blocks_.clear();
   first_pages_.reset();
@@ -665,6 +666,8 @@ void TbxIndex::FreeCache() {
 // After the tree was reset: the root (given contents) is the only entry in
 // use, clean and pinned; the other entries hold nothing.
 void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
+  ++shape_;
+  leaf_depth_ = 1;
   std::memcpy(EntryBuffer(0), root_contents, kTbxPageSize);
   where_.clear();
   pins_.clear();
@@ -1176,7 +1179,47 @@ void TbxIndex::Prev() {
 // Adds (record, key) after all equal keys. A full node splits into two of 15
 // with the middle entry going up; a full root moves its contents to a new page
 // so that the root stays page 1. Afterwards there is no current key.
-void TbxIndex::Insert(std::int32_t record, const std::string& key) {
+void TbxIndex::Insert(std::int32_t record, const std::string& key) { InsertAt(record, key, nullptr); }
+
+// Looks for the leaf that an insert of the key would reach, through cached
+// pages only and without touching the use order, and asks the processor to
+// fetch that leaf, so that it is at hand when the insert comes to it. Gives no
+// plan (depth 0) when a page on the way is not cached or not what it should
+// be, or when a comparison would need a record's full key.
+void TbxIndex::MakePlan(const std::string& key, Plan* plan) {
+  plan->depth = 0;
+  if (Empty() || cache_.empty() || leaf_depth_ < 2) return;
+  std::uint32_t page = 1;
+  for (int d = 1; d < leaf_depth_; ++d) {
+    int e = EntryOf(page);
+    if (e < 0) return;
+    const std::uint8_t* node = EntryBuffer(e);
+    int n = Count(node);
+    if (n < 1 || n > kTbxMaxEntries || IsLeaf(node)) return;
+    plan->pages[static_cast<std::size_t>(d)] = page;
+    // A stored key that fills its slot and equals the key's start would
+    // have the search read the record's full key: no plan then.
+    if (key.size() >= static_cast<std::size_t>(kTbxMaxKey))
+      for (int i = 1; i <= n; ++i)
+        if (node[kSlot * i] >= kTbxMaxKey && std::memcmp(node + kSlot * i + 1, key.data(), kTbxMaxKey) == 0) return;
+    int c = 0;
+    bool failed = false;
+    int lo = LastNotAbove(node, n, key, &c, &failed);
+    page = c <= 0 ? Child(node, lo) : Child(node, 0);
+    if (page < 2 || page > LastPage()) return;
+  }
+  int e = EntryOf(page);
+  if (e < 0) return;
+  const std::uint8_t* leaf = EntryBuffer(e);
+  for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(leaf + line);
+  plan->pages[static_cast<std::size_t>(leaf_depth_)] = page;
+  plan->depth = leaf_depth_;
+  plan->shape = shape_;
+}
+
+// Insert, with the pages of a plan (if any, and still good) taken for the
+// inner nodes in place of searching them.
+void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan* plan) {
   if (!ReadyToUse()) return;
   struct Unpin {
     TbxIndex* index;
@@ -1195,6 +1238,8 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
     // none) to a leaf, where the new entry follows the last entry <= key. This
     // is where a seek of the last key <= key and, when that key lies in an
     // inner node, a step to the next key would put it.
+    // An inner node unchanged since the plan was made leads where it did then.
+    bool planned = plan != nullptr && plan->depth > 1 && plan->shape == shape_;
     flags_ &= ~(kBof | kEof);
     SavedState saved = Save();
     depth_ = 1;
@@ -1206,6 +1251,11 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
         Restore(saved);
         return;
       }
+      if (planned && depth_ < plan->depth && !IsLeaf(node)) {
+        path_[depth_ + 1] = static_cast<std::int32_t>(plan->pages[static_cast<std::size_t>(depth_ + 1)]);
+        ++depth_;
+        continue;
+      }
       int c = 0;
       bool failed = false;
       int lo = LastNotAbove(node, n, key, &c, &failed);
@@ -1215,6 +1265,7 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
       }
       if (IsLeaf(node)) {
         i = c <= 0 ? lo + 1 : 1;
+        leaf_depth_ = depth_;
         break;
       }
       if (depth_ >= kTbxMaxDepth) {
@@ -1233,7 +1284,9 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
   Wr32(entry.data() + 28, static_cast<std::uint32_t>(record));
 
   while (Count(node) >= kTbxMaxEntries) {
+    ++shape_;
     if (depth_ == 1) {
+      ++leaf_depth_;
       // The root's contents move to a new page P; the root becomes a node
       // with P as its only (leftmost) child.
       if (NewPage() == nullptr) return;
@@ -1304,6 +1357,7 @@ void TbxIndex::DeleteCurrent() {
     SetDbError(kDbNoCurrentKey);
     return;
   }
+  ++shape_;
   struct Unpin {
     TbxIndex* index;
     ~Unpin() { index->ReleasePins(); }
@@ -1466,8 +1520,20 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   std::sort(batch.begin(), batch.end(),
             [&](const auto& a, const auto& b) { return CompareViews(key_at(a.first), key_at(b.first)) < 0; });
   if (!ascending) std::reverse(batch.begin(), batch.end());
-  for (const auto& [offset, record] : batch) {
-    Insert(record, std::string(key_at(offset)));
+  // Each key's leaf is sought and fetched while the key before it goes in.
+  Plan plans[2];
+  std::string keys[2];
+  if (!batch.empty()) {
+    keys[0] = key_at(batch[0].first);
+    MakePlan(keys[0], &plans[0]);
+  }
+  for (std::size_t m = 0; m < batch.size(); ++m) {
+    std::size_t now = m & 1, next = now ^ 1;
+    if (m + 1 < batch.size()) {
+      keys[next] = key_at(batch[m + 1].first);
+      MakePlan(keys[next], &plans[next]);
+    }
+    InsertAt(batch[m].second, keys[now], &plans[now]);
     if (PeekDbError() != 0) break;
     RebuildProgress(++*count);
   }

@@ -194,6 +194,13 @@ class TbxIndex : public DbFile, public RecordOrder {
     void operator()(std::uint8_t* block) const;
   };
   using PageBlock = std::unique_ptr<std::uint8_t[], BlockRelease>;
+  // The pages from the root down to the leaf that an insert of one key will
+  // pass, found ahead of it; good while the inner nodes are as they were then.
+  struct Plan {
+    std::array<std::uint32_t, kTbxMaxDepth + 1> pages{};
+    int depth = 0;            // of the leaf; 0: no plan
+    std::uint64_t shape = 0;  // shape_ when made
+  };
   // What a failed seek or move puts back.
   struct SavedState {
     std::uint8_t flags;
@@ -237,6 +244,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   // The tree.
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
+  void MakePlan(const std::string& key, Plan* plan);
+  void InsertAt(std::int32_t record, const std::string& key, const Plan* plan);
   int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
@@ -260,6 +269,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   Chain reusable_;                                 // of those the clean, unpinned ones
   std::vector<int> where_;                         // page -> cache entry, -1 for none
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete
+  std::uint64_t shape_ = 0;                        // counts the changes to inner nodes
+  int leaf_depth_ = 1;                             // depth of the leaves, as the last insert found it
 };
 
 }  // namespace db

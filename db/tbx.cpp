@@ -99,36 +99,65 @@ char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z'
 
 // --- Keys ----------------------------------------------------------------------------
 
+namespace {
+
+// One examined character of a character key: its letters (two for the German
+// ones, none for a character that is removed).
+void FoldCharacter(unsigned char c, char* one, char* two) {
+  *one = *two = 0;
+  switch (c) {
+    case 0x84: case 0x8E: *one = 'A'; *two = 'E'; break;
+    case 0x94: case 0x99: *one = 'O'; *two = 'E'; break;
+    case 0x81: case 0x9A: *one = 'U'; *two = 'E'; break;
+    case 0xE1: *one = 'S'; *two = 'S'; break;
+    case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: *one = 'A'; break;
+    case 0x82: case 0x8A: case 0x88: case 0x90: *one = 'E'; break;
+    case 0xA1: case 0x8D: case 0x8B: case 0x8C: *one = 'I'; break;
+    case 0xA2: case 0x95: case 0x93: *one = 'O'; break;
+    case 0xA3: case 0x97: case 0x96: *one = 'U'; break;
+    case 0x87: case 0x80: *one = 'C'; break;
+    case 0xA4: case 0xA5: *one = 'N'; break;
+    case 0x98: *one = 'Y'; break;
+    default:
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) *one = static_cast<char>(c);
+      break;
+  }
+}
+
+bool SpeltOut(unsigned char c) {
+  return c == 0x84 || c == 0x8E || c == 0x94 || c == 0x99 || c == 0x81 || c == 0x9A || c == 0xE1;
+}
+
 // Field text in, character key out (at most 255 characters). The walk: each
 // examined character is replaced by its letters or removed; after a removal the
 // next character takes the removed one's place and is passed over unexamined.
-std::string CharacterKey(const std::string& text) {
+std::string CharacterKeyOf(std::string_view text) {
   std::size_t last = text.find_last_not_of(' ');
-  if (last == std::string::npos) return "";
+  if (last == std::string_view::npos) return "";
   std::size_t first = text.find_first_not_of(' ');
-  std::string s = text.substr(first, last - first + 1);
-  if (s.size() > 255) s.resize(255);
+  std::string_view trimmed = text.substr(first, std::min<std::size_t>(last - first + 1, 255));
+  char one = 0, two = 0;
+  if (std::none_of(trimmed.begin(), trimmed.end(), [](char c) { return SpeltOut(static_cast<unsigned char>(c)); })) {
+    // No character grows into two, so the key is never longer than the text
+    // and can be written in one pass.
+    std::string key;
+    key.reserve(trimmed.size());
+    for (std::size_t i = 0; i < trimmed.size();) {
+      FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(trimmed[i]))), &one, &two);
+      if (one == 0) {
+        if (i + 1 < trimmed.size()) key += trimmed[i + 1];
+        i += 2;
+      } else {
+        key += one;
+        i += 1;
+      }
+    }
+    return key;
+  }
+  std::string s(trimmed);
   std::size_t pos = 0;  // 0-based; position pos + 1 in the walk's terms
   while (pos < s.size()) {
-    unsigned char c = static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos])));
-    char one = 0, two = 0;
-    switch (c) {
-      case 0x84: case 0x8E: one = 'A'; two = 'E'; break;
-      case 0x94: case 0x99: one = 'O'; two = 'E'; break;
-      case 0x81: case 0x9A: one = 'U'; two = 'E'; break;
-      case 0xE1: one = 'S'; two = 'S'; break;
-      case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: one = 'A'; break;
-      case 0x82: case 0x8A: case 0x88: case 0x90: one = 'E'; break;
-      case 0xA1: case 0x8D: case 0x8B: case 0x8C: one = 'I'; break;
-      case 0xA2: case 0x95: case 0x93: one = 'O'; break;
-      case 0xA3: case 0x97: case 0x96: one = 'U'; break;
-      case 0x87: case 0x80: one = 'C'; break;
-      case 0xA4: case 0xA5: one = 'N'; break;
-      case 0x98: one = 'Y'; break;
-      default:
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) one = static_cast<char>(c);
-        break;
-    }
+    FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos]))), &one, &two);
     if (one == 0) {
       s.erase(pos, 1);
       pos += 1;  // the character that slid in stays as it is
@@ -145,6 +174,10 @@ std::string CharacterKey(const std::string& text) {
   }
   return s;
 }
+
+}  // namespace
+
+std::string CharacterKey(const std::string& text) { return CharacterKeyOf(text); }
 
 // N field text in, key out: a length byte in front of the digits, so that
 // longer numbers sort later; negative numbers complemented so that a larger
@@ -171,6 +204,16 @@ std::string KeyOfText(char type, const std::string& text) {
   if (type == 'N') return NumericKey(text);
   return text;
 }
+
+namespace {
+
+// KeyOfText of a piece of a record, without a copy for character keys.
+std::string KeyOfPiece(char type, std::string_view text) {
+  if (type == 'C') return CharacterKeyOf(text);
+  return KeyOfText(type, std::string(text));
+}
+
+}  // namespace
 
 int CompareKeys(const std::string& a, const std::string& b) { return CompareViews(a, b); }
 
@@ -1517,8 +1560,27 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   auto key_at = [&](std::uint16_t offset) {
     return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), buffer[offset]);
   };
-  std::sort(batch.begin(), batch.end(),
-            [&](const auto& a, const auto& b) { return CompareViews(key_at(a.first), key_at(b.first)) < 0; });
+  // The sort compares the keys' first eight bytes as one number (padded with
+  // zeros, so a shorter key orders first as it should) and the whole keys only
+  // when those are equal: every answer is that of comparing the whole keys,
+  // so the order, equal keys' included, is the one such a sort gives.
+  struct Sorted {
+    std::uint64_t start;
+    std::pair<std::uint16_t, std::int32_t> entry;
+  };
+  std::vector<Sorted> sorted(batch.size());
+  for (std::size_t m = 0; m < batch.size(); ++m) {
+    std::uint8_t bytes[8] = {};
+    std::memcpy(bytes, buffer.data() + batch[m].first + 1, std::min<std::size_t>(buffer[batch[m].first], 8));
+    std::uint64_t start;
+    std::memcpy(&start, bytes, 8);
+    sorted[m] = Sorted{InByteOrder(start), batch[m]};
+  }
+  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.start != b.start) return a.start < b.start;
+    return CompareViews(key_at(a.entry.first), key_at(b.entry.first)) < 0;
+  });
+  for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());
   // Each key's leaf is sought and fetched while the key before it goes in.
   Plan plans[2];
@@ -1576,7 +1638,7 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
     }
   }
   std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
-  return KeyOfText(static_cast<char>(index_.header_[kHdrKeyType]), chunk_.substr(at, length_));
+  return KeyOfPiece(static_cast<char>(index_.header_[kHdrKeyType]), std::string_view(chunk_).substr(at, length_));
 }
 
 // Empties the tree and inserts the key of every record (deleted ones too),

@@ -21,11 +21,10 @@ constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
 constexpr int kSlot = 32;
 // Offsets in the header.
 constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
-// How far the cache may grow during a rebuild: 64 MiB of pages, which holds
-// the whole tree of about 1,300,000 keys, so that a rebuild up to that size
-// writes every page once, in the final flush.
-constexpr std::size_t kCacheGrowthBytes = std::size_t{64} << 20;
-constexpr std::size_t kCacheGrowthLimit = kCacheGrowthBytes / kTbxPageSize;
+// How far the cache may grow during a rebuild: by default 64 MiB of pages,
+// which holds the whole tree of about 1,300,000 keys, so that a rebuild up to
+// that size writes every page once, in the final flush.
+std::size_t g_cache_growth_limit = kRebuildCachePagesDefault;
 // The buffers the cache gains in a rebuild come in blocks of 2 MiB, each one
 // huge page where the system offers them: a tree larger than the processor's
 // caches then costs no address translation misses on top of its memory reads.
@@ -227,6 +226,8 @@ void SetSortBufferSize(std::uint32_t size) {
   g_sort_buffer.assign(n, 0);
 }
 
+void SetRebuildCachePages(std::uint32_t pages) { g_cache_growth_limit = pages; }
+
 // The sort buffer's size in bytes (allocating the default one when none exists).
 std::uint32_t SortBufferSize() {
   if (g_sort_buffer.empty()) InitSortBuffer();
@@ -403,7 +404,10 @@ void TbxIndex::LinkFront(Chain& chain, Links CacheEntry::*links, int e) {
 // Entry e was just used: it goes to the front of the use order, and of the
 // reuse chain when it is in that.
 void TbxIndex::Touch(int e) {
-  if (used_.newest != e) {
+  if (use_by_time_) {
+    cache_[e].used_at = ++use_clock_;
+    newest_ = e;
+  } else if (used_.newest != e) {
     Unlink(used_, &CacheEntry::use, e);
     LinkFront(used_, &CacheEntry::use, e);
   }
@@ -426,7 +430,45 @@ void TbxIndex::UpdateReuse(int e) {
   else Unlink(reusable_, &CacheEntry::reuse, e);
 }
 
-std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_[used_.newest].page : 0; }
+std::uint32_t TbxIndex::PageOfNewest() const {
+  int e = use_by_time_ ? newest_ : used_.newest;
+  return e >= 0 ? cache_[e].page : 0;
+}
+
+// From here on a use only stamps the entry with the time: a rebuild touches
+// pages all over a large cache, and moving each in the chain of use would
+// visit two more entries at random. The chain as it stands becomes stamps.
+void TbxIndex::KeepUseByTime() {
+  if (use_by_time_) return;
+  for (auto& c : cache_) c.used_at = 0;
+  newest_ = used_.newest;
+  for (int x = used_.oldest; x >= 0;) {
+    int newer = cache_[x].use.newer;
+    cache_[x].used_at = ++use_clock_;
+    cache_[x].use = Links();
+    x = newer;
+  }
+  used_ = Chain();
+  use_by_time_ = true;
+}
+
+// Back to the chain of use, rebuilt from the stamps: the same order the chain
+// would have had if it had been kept all along.
+void TbxIndex::KeepUseByChain() {
+  if (!use_by_time_) return;
+  use_by_time_ = false;
+  std::vector<std::pair<std::uint64_t, int>> order;
+  for (int e = 0; e < static_cast<int>(cache_.size()); ++e)
+    if (cache_[e].used_at != 0) order.emplace_back(cache_[e].used_at, e);
+  std::sort(order.begin(), order.end());
+  used_ = Chain();
+  for (const auto& [at, e] : order) {
+    cache_[e].used_at = 0;
+    cache_[e].use = Links();
+    LinkFront(used_, &CacheEntry::use, e);
+  }
+  newest_ = -1;
+}
 
 // Writes a cache entry's page and marks it clean; last page follows a page
 // written just past it. False on an I/O failure (the code is then set).
@@ -445,6 +487,7 @@ bool TbxIndex::WriteEntry(int e) {
 // pinned dirty page when nothing else is left and looks again. 301 when every
 // entry is pinned and clean.
 bool TbxIndex::MakeRoom(int* chosen) {
+  KeepUseByChain();
   for (;;) {
     int pick = -1;
     for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
@@ -519,7 +562,7 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
     Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   } else {
     e = reusable_.oldest;
-    if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit && AddEntry()) e = in_use_++;
+    if (e < 0 && g_cache_may_grow && cache_.size() < g_cache_growth_limit && AddEntry()) e = in_use_++;
     if (e < 0 && !MakeRoom(&e)) return nullptr;
     std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
     if (EntryOf(old) == e) where_[old] = -1;
@@ -697,6 +740,8 @@ void TbxIndex::SetUpCache() {
 // Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
   ++shape_;
+  use_by_time_ = false;
+  newest_ = -1;
   cache_.clear();
   blocks_.clear();
   first_pages_.reset();
@@ -720,6 +765,7 @@ void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
     c.pinned = false;
     c.reusable = false;
     c.use = c.reuse = Links();
+    c.used_at = 0;
   }
   used_ = reusable_ = Chain();
   in_use_ = 1;
@@ -1670,6 +1716,7 @@ void TbxIndex::Rebuild() {
   KeepOnlyRoot(root.data());
 
   g_cache_may_grow = true;
+  KeepUseByTime();
   std::vector<std::uint8_t>& buffer = g_sort_buffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
@@ -1697,6 +1744,7 @@ void TbxIndex::Rebuild() {
   }
   if (PeekDbError() == 0 && !batch.empty()) FlushBatch(batch, buffer, ascending, &inserted);
   g_cache_may_grow = false;
+  KeepUseByChain();
   if (PeekDbError() != 0) return;
   Close();
   Open();

@@ -85,6 +85,11 @@ void InitSortBuffer();
 // Replaces the sort buffer with one of max(size, 16384) bytes.
 void SetSortBufferSize(std::uint32_t size);
 std::uint32_t SortBufferSize();
+// How many pages the cache may grow to during a rebuild (engine-wide): 65,536
+// (64 MiB) unless set; fewer than 5 keep it at 5. Past it pages are written
+// back and reused as in normal use.
+inline constexpr std::uint32_t kRebuildCachePagesDefault = 65536;
+void SetRebuildCachePages(std::uint32_t pages);
 
 // --- The index --------------------------------------------------------------------
 
@@ -186,6 +191,7 @@ class TbxIndex : public DbFile, public RecordOrder {
     bool pinned = false;
     bool reusable = false;  // in the reuse chain
     Links use, reuse;
+    std::uint64_t used_at = 0;  // while the use order is kept by time (0: not in it)
   };
   // Releases a block of page buffers: mapped memory or an array.
   struct BlockRelease {
@@ -234,6 +240,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);
   void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
   void Touch(int e);
+  void KeepUseByTime();
+  void KeepUseByChain();
   void UpdateReuse(int e);
   bool WriteEntry(int e);
   bool MakeRoom(int* chosen);
@@ -266,6 +274,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::vector<PageBlock> blocks_;                  // buffers of the entries a rebuild adds
   int in_use_ = 0;
   Chain used_;                                     // entries in use, by their last use
+  bool use_by_time_ = false;                       // used_ set aside, the order in used_at
+  std::uint64_t use_clock_ = 0;
+  int newest_ = -1;                                // the newest entry while use_by_time_
   Chain reusable_;                                 // of those the clean, unpinned ones
   std::vector<int> where_;                         // page -> cache entry, -1 for none
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete

@@ -404,10 +404,7 @@ void TbxIndex::LinkFront(Chain& chain, Links CacheEntry::*links, int e) {
 // Entry e was just used: it goes to the front of the use order, and of the
 // reuse chain when it is in that.
 void TbxIndex::Touch(int e) {
-  if (use_by_time_) {
-    cache_[e].used_at = ++use_clock_;
-    newest_ = e;
-  } else if (used_.newest != e) {
+  if (used_.newest != e) {
     Unlink(used_, &CacheEntry::use, e);
     LinkFront(used_, &CacheEntry::use, e);
   }
@@ -430,45 +427,7 @@ void TbxIndex::UpdateReuse(int e) {
   else Unlink(reusable_, &CacheEntry::reuse, e);
 }
 
-std::uint32_t TbxIndex::PageOfNewest() const {
-  int e = use_by_time_ ? newest_ : used_.newest;
-  return e >= 0 ? cache_[e].page : 0;
-}
-
-// From here on a use only stamps the entry with the time: a rebuild touches
-// pages all over a large cache, and moving each in the chain of use would
-// visit two more entries at random. The chain as it stands becomes stamps.
-void TbxIndex::KeepUseByTime() {
-  if (use_by_time_) return;
-  for (auto& c : cache_) c.used_at = 0;
-  newest_ = used_.newest;
-  for (int x = used_.oldest; x >= 0;) {
-    int newer = cache_[x].use.newer;
-    cache_[x].used_at = ++use_clock_;
-    cache_[x].use = Links();
-    x = newer;
-  }
-  used_ = Chain();
-  use_by_time_ = true;
-}
-
-// Back to the chain of use, rebuilt from the stamps: the same order the chain
-// would have had if it had been kept all along.
-void TbxIndex::KeepUseByChain() {
-  if (!use_by_time_) return;
-  use_by_time_ = false;
-  std::vector<std::pair<std::uint64_t, int>> order;
-  for (int e = 0; e < static_cast<int>(cache_.size()); ++e)
-    if (cache_[e].used_at != 0) order.emplace_back(cache_[e].used_at, e);
-  std::sort(order.begin(), order.end());
-  used_ = Chain();
-  for (const auto& [at, e] : order) {
-    cache_[e].used_at = 0;
-    cache_[e].use = Links();
-    LinkFront(used_, &CacheEntry::use, e);
-  }
-  newest_ = -1;
-}
+std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_[used_.newest].page : 0; }
 
 // Writes a cache entry's page and marks it clean; last page follows a page
 // written just past it. False on an I/O failure (the code is then set).
@@ -487,7 +446,6 @@ bool TbxIndex::WriteEntry(int e) {
 // pinned dirty page when nothing else is left and looks again. 301 when every
 // entry is pinned and clean.
 bool TbxIndex::MakeRoom(int* chosen) {
-  KeepUseByChain();
   for (;;) {
     int pick = -1;
     for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
@@ -740,8 +698,6 @@ void TbxIndex::SetUpCache() {
 // Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
   ++shape_;
-  use_by_time_ = false;
-  newest_ = -1;
   cache_.clear();
   blocks_.clear();
   first_pages_.reset();
@@ -765,7 +721,6 @@ void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
     c.pinned = false;
     c.reusable = false;
     c.use = c.reuse = Links();
-    c.used_at = 0;
   }
   used_ = reusable_ = Chain();
   in_use_ = 1;
@@ -1270,40 +1225,54 @@ void TbxIndex::Prev() {
 // so that the root stays page 1. Afterwards there is no current key.
 void TbxIndex::Insert(std::int32_t record, const std::string& key) { InsertAt(record, key, nullptr); }
 
-// Looks for the leaf that an insert of the key would reach, through cached
-// pages only and without touching the use order, and asks the processor to
-// fetch that leaf, so that it is at hand when the insert comes to it. Gives no
-// plan (depth 0) when a page on the way is not cached or not what it should
-// be, or when a comparison would need a record's full key.
-void TbxIndex::MakePlan(const std::string& key, Plan* plan) {
-  plan->depth = 0;
-  if (Empty() || cache_.empty() || leaf_depth_ < 2) return;
-  std::uint32_t page = 1;
-  for (int d = 1; d < leaf_depth_; ++d) {
-    int e = EntryOf(page);
+// Follows the way an insert of the key would take down to the given depth (at
+// most the leaves'), through cached pages only and without touching the use
+// order, and asks the processor to fetch each page found, so that it is at
+// hand when the next step (or the insert) comes to it. A plan begun before an
+// inner node changed starts again from the root. There is no plan to be had
+// when a page on the way is not cached or not what it should be, or when a
+// comparison would need a record's full key.
+void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
+  if (plan->reached < 0) return;
+  if (plan->reached == 0 || plan->shape != shape_) {
+    if (Empty() || cache_.empty() || leaf_depth_ < 2) {
+      plan->reached = -1;
+      return;
+    }
+    plan->pages[1] = 1;
+    plan->reached = 1;
+    plan->depth = 0;
+    plan->shape = shape_;
+  }
+  depth = std::min(depth, leaf_depth_);
+  while (plan->reached < depth) {
+    int d = plan->reached;
+    plan->reached = -1;  // until this step succeeds
+    int e = EntryOf(plan->pages[static_cast<std::size_t>(d)]);
     if (e < 0) return;
     const std::uint8_t* node = EntryBuffer(e);
     int n = Count(node);
     if (n < 1 || n > kTbxMaxEntries || IsLeaf(node)) return;
-    plan->pages[static_cast<std::size_t>(d)] = page;
     // A stored key that fills its slot and equals the key's start would
-    // have the search read the record's full key: no plan then.
+    // have the search read the record's full key.
     if (key.size() >= static_cast<std::size_t>(kTbxMaxKey))
       for (int i = 1; i <= n; ++i)
         if (node[kSlot * i] >= kTbxMaxKey && std::memcmp(node + kSlot * i + 1, key.data(), kTbxMaxKey) == 0) return;
     int c = 0;
     bool failed = false;
     int lo = LastNotAbove(node, n, key, &c, &failed);
-    page = c <= 0 ? Child(node, lo) : Child(node, 0);
+    std::uint32_t page = c <= 0 ? Child(node, lo) : Child(node, 0);
     if (page < 2 || page > LastPage()) return;
+    plan->pages[static_cast<std::size_t>(d + 1)] = page;
+    plan->reached = d + 1;
+    int next = EntryOf(page);
+    if (next >= 0) {
+      __builtin_prefetch(&cache_[static_cast<std::size_t>(next)]);  // for the insert's look-up
+      const std::uint8_t* buffer = EntryBuffer(next);
+      for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
+    }
   }
-  int e = EntryOf(page);
-  if (e < 0) return;
-  const std::uint8_t* leaf = EntryBuffer(e);
-  for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(leaf + line);
-  plan->pages[static_cast<std::size_t>(leaf_depth_)] = page;
-  plan->depth = leaf_depth_;
-  plan->shape = shape_;
+  if (plan->reached == leaf_depth_) plan->depth = leaf_depth_;
 }
 
 // Insert, with the pages of a plan (if any, and still good) taken for the
@@ -1628,20 +1597,21 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   });
   for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());
-  // Each key's leaf is sought and fetched while the key before it goes in.
-  Plan plans[2];
-  std::string keys[2];
-  if (!batch.empty()) {
-    keys[0] = key_at(batch[0].first);
-    MakePlan(keys[0], &plans[0]);
-  }
+  // While a key goes in, the leaf of the next one is sought and fetched, and
+  // the node above the leaf of the one after that.
+  Plan plans[3];
+  std::string keys[3];
+  auto begin = [&](std::size_t m, int depth) {
+    keys[m % 3] = key_at(batch[m].first);
+    plans[m % 3] = Plan();
+    AdvancePlan(keys[m % 3], &plans[m % 3], depth);
+  };
+  if (!batch.empty()) begin(0, leaf_depth_);
+  if (batch.size() > 1) begin(1, leaf_depth_ - 1);
   for (std::size_t m = 0; m < batch.size(); ++m) {
-    std::size_t now = m & 1, next = now ^ 1;
-    if (m + 1 < batch.size()) {
-      keys[next] = key_at(batch[m + 1].first);
-      MakePlan(keys[next], &plans[next]);
-    }
-    InsertAt(batch[m].second, keys[now], &plans[now]);
+    if (m + 2 < batch.size()) begin(m + 2, leaf_depth_ - 1);
+    if (m + 1 < batch.size()) AdvancePlan(keys[(m + 1) % 3], &plans[(m + 1) % 3], leaf_depth_);
+    InsertAt(batch[m].second, keys[m % 3], &plans[m % 3]);
     if (PeekDbError() != 0) break;
     RebuildProgress(++*count);
   }
@@ -1716,7 +1686,6 @@ void TbxIndex::Rebuild() {
   KeepOnlyRoot(root.data());
 
   g_cache_may_grow = true;
-  KeepUseByTime();
   std::vector<std::uint8_t>& buffer = g_sort_buffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
@@ -1744,7 +1713,6 @@ void TbxIndex::Rebuild() {
   }
   if (PeekDbError() == 0 && !batch.empty()) FlushBatch(batch, buffer, ascending, &inserted);
   g_cache_may_grow = false;
-  KeepUseByChain();
   if (PeekDbError() != 0) return;
   Close();
   Open();

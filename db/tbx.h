@@ -191,7 +191,6 @@ class TbxIndex : public DbFile, public RecordOrder {
     bool pinned = false;
     bool reusable = false;  // in the reuse chain
     Links use, reuse;
-    std::uint64_t used_at = 0;  // while the use order is kept by time (0: not in it)
   };
   // Releases a block of page buffers: mapped memory or an array.
   struct BlockRelease {
@@ -204,8 +203,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   // pass, found ahead of it; good while the inner nodes are as they were then.
   struct Plan {
     std::array<std::uint32_t, kTbxMaxDepth + 1> pages{};
-    int depth = 0;            // of the leaf; 0: no plan
-    std::uint64_t shape = 0;  // shape_ when made
+    int reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
+    int depth = 0;            // of the leaf once reached; 0: not yet
+    std::uint64_t shape = 0;  // shape_ when begun
   };
   // What a failed seek or move puts back.
   struct SavedState {
@@ -240,8 +240,6 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);
   void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
   void Touch(int e);
-  void KeepUseByTime();
-  void KeepUseByChain();
   void UpdateReuse(int e);
   bool WriteEntry(int e);
   bool MakeRoom(int* chosen);
@@ -252,7 +250,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   // The tree.
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
-  void MakePlan(const std::string& key, Plan* plan);
+  void AdvancePlan(const std::string& key, Plan* plan, int depth);
   void InsertAt(std::int32_t record, const std::string& key, const Plan* plan);
   int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
@@ -274,9 +272,6 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::vector<PageBlock> blocks_;                  // buffers of the entries a rebuild adds
   int in_use_ = 0;
   Chain used_;                                     // entries in use, by their last use
-  bool use_by_time_ = false;                       // used_ set aside, the order in used_at
-  std::uint64_t use_clock_ = 0;
-  int newest_ = -1;                                // the newest entry while use_by_time_
   Chain reusable_;                                 // of those the clean, unpinned ones
   std::vector<int> where_;                         // page -> cache entry, -1 for none
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete

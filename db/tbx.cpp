@@ -881,6 +881,28 @@ int TbxIndex::CompareEntry(const std::uint8_t* node, int i, const std::string& k
   return CompareViews(full, key);
 }
 
+// The node at the current depth for a search, with its number of entries;
+// none when it cannot be had or is empty (355 then).
+std::uint8_t* TbxIndex::SearchNode(int* n) {
+  std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+  *n = node ? Count(node) : 0;
+  if (node != nullptr && *n == 0) {
+    SetDbError(kDbIndexDamaged);
+    return nullptr;
+  }
+  return node;
+}
+
+// SearchNode, then LastNotAbove in it: the node, or none when either failed.
+std::uint8_t* TbxIndex::SearchLastNotAbove(const std::string& key, int* lo, int* c) {
+  int n = 0;
+  std::uint8_t* node = SearchNode(&n);
+  if (node == nullptr) return nullptr;
+  bool failed = false;
+  *lo = LastNotAbove(node, n, key, c, &failed);
+  return failed ? nullptr : node;
+}
+
 // The search of a node of n (>= 1) entries for the last entry whose key is <=
 // key: its number, with c its comparison with the key; when every key is
 // greater, entry 1 with c > 0. *failed is set when reading a full key failed.
@@ -970,10 +992,9 @@ void TbxIndex::SeekFirst(const std::string& key) {
   bool found = false;
   int found_depth = 1;
   for (;;) {
-    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    int n = node ? Count(node) : 0;
-    if (node == nullptr || n == 0) {
-      if (node) SetDbError(kDbIndexDamaged);
+    int n = 0;
+    std::uint8_t* node = SearchNode(&n);
+    if (node == nullptr) {
       Restore(saved);
       return;
     }
@@ -1036,17 +1057,9 @@ void TbxIndex::SeekLast(const std::string& key) {
   bool found = false;
   int found_depth = 1;
   for (;;) {
-    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    int n = node ? Count(node) : 0;
-    if (node == nullptr || n == 0) {
-      if (node) SetDbError(kDbIndexDamaged);
-      Restore(saved);
-      return;
-    }
-    int c = 0;
-    bool failed = false;
-    int lo = LastNotAbove(node, n, key, &c, &failed);
-    if (failed) {
+    int lo = 0, c = 0;
+    std::uint8_t* node = SearchLastNotAbove(key, &lo, &c);
+    if (node == nullptr) {
       Restore(saved);
       return;
     }
@@ -1302,22 +1315,23 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     SavedState saved = Save();
     depth_ = 1;
     for (;;) {
-      node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-      int n = node ? Count(node) : 0;
-      if (node == nullptr || n == 0) {
-        if (node) SetDbError(kDbIndexDamaged);
-        Restore(saved);
-        return;
+      if (planned && depth_ < plan->depth) {
+        int n = 0;
+        node = SearchNode(&n);
+        if (node == nullptr) {
+          Restore(saved);
+          return;
+        }
+        if (!IsLeaf(node)) {
+          path_[depth_ + 1] = static_cast<std::int32_t>(plan->pages[static_cast<std::size_t>(depth_ + 1)]);
+          ++depth_;
+          continue;
+        }
+        planned = false;  // a leaf where the plan had an inner node: searched below
       }
-      if (planned && depth_ < plan->depth && !IsLeaf(node)) {
-        path_[depth_ + 1] = static_cast<std::int32_t>(plan->pages[static_cast<std::size_t>(depth_ + 1)]);
-        ++depth_;
-        continue;
-      }
-      int c = 0;
-      bool failed = false;
-      int lo = LastNotAbove(node, n, key, &c, &failed);
-      if (failed) {
+      int lo = 0, c = 0;
+      node = SearchLastNotAbove(key, &lo, &c);
+      if (node == nullptr) {
         Restore(saved);
         return;
       }

@@ -252,6 +252,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
   void AdvancePlan(const std::string& key, Plan* plan, int depth);
   void InsertAt(std::int32_t record, const std::string& key, const Plan* plan);
+  std::uint8_t* SearchNode(int* n);
+  std::uint8_t* SearchLastNotAbove(const std::string& key, int* lo, int* c);
   int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);

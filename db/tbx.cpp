@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/files.h"
 
@@ -16,11 +21,15 @@ constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
 constexpr int kSlot = 32;
 // Offsets in the header.
 constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
-// How far the cache may grow during a rebuild: 64 MiB of pages, which holds
-// the whole tree of about 1,300,000 keys, so that a rebuild up to that size
-// writes every page once, in the final flush.
-constexpr std::size_t kCacheGrowthBytes = std::size_t{64} << 20;
-constexpr std::size_t kCacheGrowthLimit = kCacheGrowthBytes / kTbxPageSize;
+// How far the cache may grow during a rebuild: by default 64 MiB of pages,
+// which holds the whole tree of about 1,300,000 keys, so that a rebuild up to
+// that size writes every page once, in the final flush.
+std::size_t g_cache_growth_limit = kRebuildCachePagesDefault;
+// The buffers the cache gains in a rebuild come in blocks of 2 MiB, each one
+// huge page where the system offers them: a tree larger than the processor's
+// caches then costs no address translation misses on top of its memory reads.
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+constexpr int kBlockPages = static_cast<int>(kBlockBytes / kTbxPageSize);
 // The most pages a file may have (4 GB); a header beyond it is damaged.
 constexpr std::uint32_t kMaxPages = 1u << 22;
 
@@ -51,10 +60,6 @@ std::uint32_t Child(const std::uint8_t* node, int i) { return Rd32(node + kSlot 
 void SetChild(std::uint8_t* node, int i, std::uint32_t page) { Wr32(node + kSlot * i + 24, page); }
 std::int32_t Rec(const std::uint8_t* node, int i) { return static_cast<std::int32_t>(Rd32(node + kSlot * i + 28)); }
 bool IsLeaf(const std::uint8_t* node) { return Child(node, 0) == 0; }
-std::string_view StoredKey(const std::uint8_t* node, int i) {
-  const std::uint8_t* s = node + kSlot * i;
-  return std::string_view(reinterpret_cast<const char*>(s + 1), std::min<int>(s[0], kTbxMaxKey));
-}
 
 using Slot = std::array<std::uint8_t, kSlot>;
 Slot GetSlot(const std::uint8_t* node, int i) {
@@ -78,42 +83,80 @@ int CompareViews(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// Eight bytes loaded from memory as a number that orders like the bytes.
+std::uint64_t InByteOrder(std::uint64_t loaded) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(loaded);
+#else
+  return loaded;
+#endif
+}
+
 char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 }  // namespace
 
 // --- Keys ----------------------------------------------------------------------------
 
+namespace {
+
+// One examined character of a character key: its letters (two for the German
+// ones, none for a character that is removed).
+void FoldCharacter(unsigned char c, char* one, char* two) {
+  *one = *two = 0;
+  switch (c) {
+    case 0x84: case 0x8E: *one = 'A'; *two = 'E'; break;
+    case 0x94: case 0x99: *one = 'O'; *two = 'E'; break;
+    case 0x81: case 0x9A: *one = 'U'; *two = 'E'; break;
+    case 0xE1: *one = 'S'; *two = 'S'; break;
+    case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: *one = 'A'; break;
+    case 0x82: case 0x8A: case 0x88: case 0x90: *one = 'E'; break;
+    case 0xA1: case 0x8D: case 0x8B: case 0x8C: *one = 'I'; break;
+    case 0xA2: case 0x95: case 0x93: *one = 'O'; break;
+    case 0xA3: case 0x97: case 0x96: *one = 'U'; break;
+    case 0x87: case 0x80: *one = 'C'; break;
+    case 0xA4: case 0xA5: *one = 'N'; break;
+    case 0x98: *one = 'Y'; break;
+    default:
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) *one = static_cast<char>(c);
+      break;
+  }
+}
+
+bool SpeltOut(unsigned char c) {
+  return c == 0x84 || c == 0x8E || c == 0x94 || c == 0x99 || c == 0x81 || c == 0x9A || c == 0xE1;
+}
+
 // Field text in, character key out (at most 255 characters). The walk: each
 // examined character is replaced by its letters or removed; after a removal the
 // next character takes the removed one's place and is passed over unexamined.
-std::string CharacterKey(const std::string& text) {
+std::string CharacterKeyOf(std::string_view text) {
   std::size_t last = text.find_last_not_of(' ');
-  if (last == std::string::npos) return "";
+  if (last == std::string_view::npos) return "";
   std::size_t first = text.find_first_not_of(' ');
-  std::string s = text.substr(first, last - first + 1);
-  if (s.size() > 255) s.resize(255);
+  std::string_view trimmed = text.substr(first, std::min<std::size_t>(last - first + 1, 255));
+  char one = 0, two = 0;
+  if (std::none_of(trimmed.begin(), trimmed.end(), [](char c) { return SpeltOut(static_cast<unsigned char>(c)); })) {
+    // No character grows into two, so the key is never longer than the text
+    // and can be written in one pass.
+    std::string key;
+    key.reserve(trimmed.size());
+    for (std::size_t i = 0; i < trimmed.size();) {
+      FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(trimmed[i]))), &one, &two);
+      if (one == 0) {
+        if (i + 1 < trimmed.size()) key += trimmed[i + 1];
+        i += 2;
+      } else {
+        key += one;
+        i += 1;
+      }
+    }
+    return key;
+  }
+  std::string s(trimmed);
   std::size_t pos = 0;  // 0-based; position pos + 1 in the walk's terms
   while (pos < s.size()) {
-    unsigned char c = static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos])));
-    char one = 0, two = 0;
-    switch (c) {
-      case 0x84: case 0x8E: one = 'A'; two = 'E'; break;
-      case 0x94: case 0x99: one = 'O'; two = 'E'; break;
-      case 0x81: case 0x9A: one = 'U'; two = 'E'; break;
-      case 0xE1: one = 'S'; two = 'S'; break;
-      case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: one = 'A'; break;
-      case 0x82: case 0x8A: case 0x88: case 0x90: one = 'E'; break;
-      case 0xA1: case 0x8D: case 0x8B: case 0x8C: one = 'I'; break;
-      case 0xA2: case 0x95: case 0x93: one = 'O'; break;
-      case 0xA3: case 0x97: case 0x96: one = 'U'; break;
-      case 0x87: case 0x80: one = 'C'; break;
-      case 0xA4: case 0xA5: one = 'N'; break;
-      case 0x98: one = 'Y'; break;
-      default:
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) one = static_cast<char>(c);
-        break;
-    }
+    FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos]))), &one, &two);
     if (one == 0) {
       s.erase(pos, 1);
       pos += 1;  // the character that slid in stays as it is
@@ -130,6 +173,10 @@ std::string CharacterKey(const std::string& text) {
   }
   return s;
 }
+
+}  // namespace
+
+std::string CharacterKey(const std::string& text) { return CharacterKeyOf(text); }
 
 // N field text in, key out: a length byte in front of the digits, so that
 // longer numbers sort later; negative numbers complemented so that a larger
@@ -157,6 +204,16 @@ std::string KeyOfText(char type, const std::string& text) {
   return text;
 }
 
+namespace {
+
+// KeyOfText of a piece of a record, without a copy for character keys.
+std::string KeyOfPiece(char type, std::string_view text) {
+  if (type == 'C') return CharacterKeyOf(text);
+  return KeyOfText(type, std::string(text));
+}
+
+}  // namespace
+
 int CompareKeys(const std::string& a, const std::string& b) { return CompareViews(a, b); }
 
 // --- Sort buffer -------------------------------------------------------------------------
@@ -168,6 +225,8 @@ void SetSortBufferSize(std::uint32_t size) {
   std::uint32_t n = std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
   g_sort_buffer.assign(n, 0);
 }
+
+void SetRebuildCachePages(std::uint32_t pages) { g_cache_growth_limit = pages; }
 
 // The sort buffer's size in bytes (allocating the default one when none exists).
 std::uint32_t SortBufferSize() {
@@ -375,7 +434,7 @@ std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_
 bool TbxIndex::WriteEntry(int e) {
   CacheEntry& c = cache_[e];
   handle_->Seek(static_cast<std::uint64_t>(c.page) * kTbxPageSize);
-  handle_->Write(c.buffer.get(), kTbxPageSize);
+  handle_->Write(EntryBuffer(e), kTbxPageSize);
   if (!CheckIo()) return false;
   Mark(e, true, c.pinned);
   if (c.page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.page);
@@ -428,7 +487,7 @@ void TbxIndex::MapPage(std::uint32_t page, int e) {
 // The buffer of a cached page without touching the use order; none when not cached.
 std::uint8_t* TbxIndex::Buffer(std::uint32_t page) {
   int e = EntryOf(page);
-  return e >= 0 ? cache_[static_cast<std::size_t>(e)].buffer.get() : nullptr;
+  return e >= 0 ? EntryBuffer(e) : nullptr;
 }
 
 // Page number in, its buffer out (none on failure). A hit moves the page to the
@@ -447,7 +506,7 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   if (page != kNewPageNumber) {
     int e = EntryOf(page);
     if (e >= 0) {
-      std::uint8_t* buffer = cache_[static_cast<std::size_t>(e)].buffer.get();
+      std::uint8_t* buffer = EntryBuffer(e);
       // The search through the node reads lines all over the page one after
       // another; fetched together, they arrive from memory at once.
       for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
@@ -461,19 +520,14 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
     Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
   } else {
     e = reusable_.oldest;
-    if (e < 0 && g_cache_may_grow && cache_.size() < kCacheGrowthLimit) {
-      CacheEntry grown;
-      grown.buffer.reset(new std::uint8_t[kTbxPageSize]());
-      grown.clean = false;  // put in the reuse chain once marked below
-      cache_.push_back(std::move(grown));
-      e = in_use_++;
-    }
+    if (e < 0 && g_cache_may_grow && cache_.size() < g_cache_growth_limit && AddEntry()) e = in_use_++;
     if (e < 0 && !MakeRoom(&e)) return nullptr;
     std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
     if (EntryOf(old) == e) where_[old] = -1;
   }
   Touch(e);
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
+  std::uint8_t* buffer = EntryBuffer(e);
   c.page = 0;
   Mark(e, true, c.pinned);
   std::uint32_t number = page;
@@ -498,13 +552,13 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
       number = LastPage() + 1;
       SetHeaderWord32(kHdrLast, number);
     }
-    std::memset(c.buffer.get(), 0, kTbxPageSize);
+    std::memset(buffer, 0, kTbxPageSize);
     Mark(e, false, false);
   } else {
     handle_->Seek(static_cast<std::uint64_t>(page) * kTbxPageSize);
-    handle_->ReadExact(c.buffer.get(), kTbxPageSize);
+    handle_->ReadExact(buffer, kTbxPageSize);
     if (!CheckIo()) return nullptr;
-    const std::uint8_t* node = c.buffer.get();
+    const std::uint8_t* node = buffer;
     int n = Count(node);
     bool bad = n > kTbxMaxEntries;
     for (int i = 1; i <= n && !bad; ++i) bad = node[kSlot * i] > kTbxMaxKey;
@@ -522,7 +576,7 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   }
   MapPage(number, e);
   c.page = number;
-  return c.buffer.get();
+  return buffer;
 }
 
 // Puts a page at the head of the free list: its first 4 bytes on disk take the
@@ -560,11 +614,65 @@ void TbxIndex::ReleasePins() {
   pins_.clear();
 }
 
-// Exchanges the buffers of two cached pages (the entries keep their page numbers).
+// Exchanges the contents of two cached pages (the entries keep their page numbers).
 void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
   int ea = EntryOf(a), eb = EntryOf(b);
-  if (ea < 0 || eb < 0) return;
-  std::swap(cache_[static_cast<std::size_t>(ea)].buffer, cache_[static_cast<std::size_t>(eb)].buffer);
+  if (ea < 0 || eb < 0 || ea == eb) return;
+  std::array<std::uint8_t, kTbxPageSize> held;
+  std::memcpy(held.data(), EntryBuffer(ea), kTbxPageSize);
+  std::memcpy(EntryBuffer(ea), EntryBuffer(eb), kTbxPageSize);
+  std::memcpy(EntryBuffer(eb), held.data(), kTbxPageSize);
+}
+
+// The buffer of cache entry e: the first entries' in their own small block,
+// every later one's at its place in the blocks added since.
+std::uint8_t* TbxIndex::EntryBuffer(int e) const {
+  if (e < kTbxCachePages) return first_pages_.get() + static_cast<std::size_t>(e) * kTbxPageSize;
+  int k = e - kTbxCachePages;
+  return blocks_[static_cast<std::size_t>(k / kBlockPages)].get() +
+         static_cast<std::size_t>(k % kBlockPages) * kTbxPageSize;
+}
+
+void TbxIndex::BlockRelease::operator()(std::uint8_t* block) const {
+#if defined(__linux__)
+  if (mapped) {
+    ::munmap(block, bytes);
+    return;
+  }
+#endif
+  delete[] block;
+}
+
+// Adds a cache entry (not in use, its buffer zeroed), and a block of buffers
+// when the last one is full: mapped memory aligned to its size and asked to be
+// a huge page, else an ordinary array. False when no memory is left.
+bool TbxIndex::AddEntry() {
+  int k = static_cast<int>(cache_.size()) - kTbxCachePages;
+  if (k >= 0 && k % kBlockPages == 0) {
+    PageBlock block;
+#if defined(__linux__)
+    void* area = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area != MAP_FAILED) {
+      auto start = reinterpret_cast<std::uintptr_t>(area);
+      std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+      if (aligned > start) ::munmap(area, aligned - start);
+      std::size_t after = start + 2 * kBlockBytes - (aligned + kBlockBytes);
+      if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + kBlockBytes), after);
+      auto* base = reinterpret_cast<std::uint8_t*>(aligned);
+#if defined(MADV_HUGEPAGE)
+      ::madvise(base, kBlockBytes, MADV_HUGEPAGE);
+#endif
+      block = PageBlock(base, BlockRelease{kBlockBytes, true});
+    }
+#endif
+    if (!block) block = PageBlock(new (std::nothrow) std::uint8_t[kBlockBytes](), BlockRelease{kBlockBytes, false});
+    if (!block) return false;
+    blocks_.push_back(std::move(block));
+  }
+  CacheEntry grown;
+  grown.clean = false;  // put in the reuse chain once marked
+  cache_.push_back(grown);
+  return true;
 }
 
 // The cache of normal use: 5 entries, the root read into the first one, clean
@@ -572,11 +680,11 @@ void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
 void TbxIndex::SetUpCache() {
   FreeCache();
   cache_.resize(kTbxCachePages);
-  for (auto& c : cache_) c.buffer.reset(new std::uint8_t[kTbxPageSize]());
+  first_pages_.reset(new std::uint8_t[static_cast<std::size_t>(kTbxCachePages) * kTbxPageSize]());
   in_use_ = 1;
   Touch(0);
   handle_->Seek(kTbxPageSize);
-  handle_->ReadExact(cache_[0].buffer.get(), kTbxPageSize);
+  handle_->ReadExact(EntryBuffer(0), kTbxPageSize);
   if (!CheckIo()) {
     FreeCache();
     return;
@@ -584,12 +692,15 @@ void TbxIndex::SetUpCache() {
   cache_[0].page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
-  if (Count(cache_[0].buffer.get()) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
+  if (Count(EntryBuffer(0)) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
 }
 
 // Drops every cache entry and buffer.
 void TbxIndex::FreeCache() {
+  ++shape_;
   cache_.clear();
+  blocks_.clear();
+  first_pages_.reset();
   where_.clear();
   pins_.clear();
   in_use_ = 0;
@@ -599,9 +710,9 @@ void TbxIndex::FreeCache() {
 // After the tree was reset: the root (given contents) is the only entry in
 // use, clean and pinned; the other entries hold nothing.
 void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
-  int r = EntryOf(1);
-  if (r > 0) std::swap(cache_[0].buffer, cache_[static_cast<std::size_t>(r)].buffer);
-  std::memcpy(cache_[0].buffer.get(), root_contents, kTbxPageSize);
+  ++shape_;
+  leaf_depth_ = 1;
+  std::memcpy(EntryBuffer(0), root_contents, kTbxPageSize);
   where_.clear();
   pins_.clear();
   for (auto& c : cache_) {
@@ -649,7 +760,7 @@ void TbxIndex::Flush() {
     }
     run.resize((end - k) * kTbxPageSize);
     for (std::size_t m = k; m < end; ++m)
-      std::memcpy(run.data() + (m - k) * kTbxPageSize, cache_[dirty[m]].buffer.get(), kTbxPageSize);
+      std::memcpy(run.data() + (m - k) * kTbxPageSize, EntryBuffer(dirty[m]), kTbxPageSize);
     handle_->Seek(static_cast<std::uint64_t>(cache_[dirty[k]].page) * kTbxPageSize);
     handle_->Write(run.data(), run.size());
     if (!CheckIo()) return;
@@ -744,18 +855,78 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_roo
 // Compares entry i of a node with a key: through the stored key, or through
 // the record's full key when the stored key has 23 characters and equals the
 // key's first 23. *failed is set when reading the full key failed.
+// The common case, a difference within the shorter key, is found eight bytes
+// at a time (a stored key's 23 bytes never reach beyond its slot).
 int TbxIndex::CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed) {
-  std::string_view stored = StoredKey(node, i);
-  if (stored.size() == kTbxMaxKey && key.size() >= static_cast<std::size_t>(kTbxMaxKey) &&
-      std::memcmp(stored.data(), key.data(), kTbxMaxKey) == 0) {
-    std::string full = KeyOf(Rec(node, i));
-    if (PeekDbError() != 0) {
-      *failed = true;
-      return 0;
-    }
-    return CompareViews(full, key);
+  const std::uint8_t* s = node + kSlot * i + 1;
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+  std::size_t length = std::min<std::size_t>(s[-1], kTbxMaxKey);
+  std::size_t n = std::min(length, key.size());
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s + at, 8);
+    std::memcpy(&b, k + at, 8);
+    if (a != b) return InByteOrder(a) < InByteOrder(b) ? -1 : 1;
   }
-  return CompareViews(stored, key);
+  for (; at < n; ++at)
+    if (s[at] != k[at]) return s[at] < k[at] ? -1 : 1;
+  if (length != kTbxMaxKey || key.size() < static_cast<std::size_t>(kTbxMaxKey))
+    return length < key.size() ? -1 : (length > key.size() ? 1 : 0);
+  std::string full = KeyOf(Rec(node, i));
+  if (PeekDbError() != 0) {
+    *failed = true;
+    return 0;
+  }
+  return CompareViews(full, key);
+}
+
+// The node at the current depth for a search, with its number of entries;
+// none when it cannot be had or is empty (355 then).
+std::uint8_t* TbxIndex::SearchNode(int* n) {
+  std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
+  *n = node ? Count(node) : 0;
+  if (node != nullptr && *n == 0) {
+    SetDbError(kDbIndexDamaged);
+    return nullptr;
+  }
+  return node;
+}
+
+// SearchNode, then LastNotAbove in it: the node, or none when either failed.
+std::uint8_t* TbxIndex::SearchLastNotAbove(const std::string& key, int* lo, int* c) {
+  int n = 0;
+  std::uint8_t* node = SearchNode(&n);
+  if (node == nullptr) return nullptr;
+  bool failed = false;
+  *lo = LastNotAbove(node, n, key, c, &failed);
+  return failed ? nullptr : node;
+}
+
+// The search of a node of n (>= 1) entries for the last entry whose key is <=
+// key: its number, with c its comparison with the key; when every key is
+// greater, entry 1 with c > 0. *failed is set when reading a full key failed.
+int TbxIndex::LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed) {
+  int lo = 1, hi = n;
+  do {
+    int mid = (lo + hi + 1) / 2;
+    for (;;) {
+      *c = CompareEntry(node, mid, key, failed);
+      if (*failed) return lo;
+      if (*c <= 0) {
+        lo = mid;
+      } else {
+        if (mid == hi) {
+          hi = hi - 1;
+          mid = (lo + hi + 1) / 2;
+          continue;
+        }
+        hi = mid;
+      }
+      break;
+    }
+  } while (hi > lo);
+  return lo;
 }
 
 // The entry (1..n) holding a record number; 0 when none does.
@@ -821,10 +992,9 @@ void TbxIndex::SeekFirst(const std::string& key) {
   bool found = false;
   int found_depth = 1;
   for (;;) {
-    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    int n = node ? Count(node) : 0;
-    if (node == nullptr || n == 0) {
-      if (node) SetDbError(kDbIndexDamaged);
+    int n = 0;
+    std::uint8_t* node = SearchNode(&n);
+    if (node == nullptr) {
       Restore(saved);
       return;
     }
@@ -887,37 +1057,12 @@ void TbxIndex::SeekLast(const std::string& key) {
   bool found = false;
   int found_depth = 1;
   for (;;) {
-    std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    int n = node ? Count(node) : 0;
-    if (node == nullptr || n == 0) {
-      if (node) SetDbError(kDbIndexDamaged);
+    int lo = 0, c = 0;
+    std::uint8_t* node = SearchLastNotAbove(key, &lo, &c);
+    if (node == nullptr) {
       Restore(saved);
       return;
     }
-    int lo = 1, hi = n, c = 0;
-    bool failed = false;
-    do {
-      int mid = (lo + hi + 1) / 2;
-      for (;;) {
-        c = CompareEntry(node, mid, key, &failed);
-        if (failed) {
-          Restore(saved);
-          return;
-        }
-        if (c <= 0) {
-          lo = mid;
-        } else {
-          if (mid == hi) {
-            hi = hi - 1;
-            mid = (lo + hi + 1) / 2;
-            continue;
-          }
-          hi = mid;
-        }
-        break;
-      }
-    } while (hi > lo);
-    // c is the comparison of entry lo with the key.
     if (c <= 0) {
       path_[0] = Rec(node, lo);
       found = true;
@@ -1091,7 +1236,61 @@ void TbxIndex::Prev() {
 // Adds (record, key) after all equal keys. A full node splits into two of 15
 // with the middle entry going up; a full root moves its contents to a new page
 // so that the root stays page 1. Afterwards there is no current key.
-void TbxIndex::Insert(std::int32_t record, const std::string& key) {
+void TbxIndex::Insert(std::int32_t record, const std::string& key) { InsertAt(record, key, nullptr); }
+
+// Follows the way an insert of the key would take down to the given depth (at
+// most the leaves'), through cached pages only and without touching the use
+// order, and asks the processor to fetch each page found, so that it is at
+// hand when the next step (or the insert) comes to it. A plan begun before an
+// inner node changed starts again from the root. There is no plan to be had
+// when a page on the way is not cached or not what it should be, or when a
+// comparison would need a record's full key.
+void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
+  if (plan->reached < 0) return;
+  if (plan->reached == 0 || plan->shape != shape_) {
+    if (Empty() || cache_.empty() || leaf_depth_ < 2) {
+      plan->reached = -1;
+      return;
+    }
+    plan->pages[1] = 1;
+    plan->reached = 1;
+    plan->depth = 0;
+    plan->shape = shape_;
+  }
+  depth = std::min(depth, leaf_depth_);
+  while (plan->reached < depth) {
+    int d = plan->reached;
+    plan->reached = -1;  // until this step succeeds
+    int e = EntryOf(plan->pages[static_cast<std::size_t>(d)]);
+    if (e < 0) return;
+    const std::uint8_t* node = EntryBuffer(e);
+    int n = Count(node);
+    if (n < 1 || n > kTbxMaxEntries || IsLeaf(node)) return;
+    // A stored key that fills its slot and equals the key's start would
+    // have the search read the record's full key.
+    if (key.size() >= static_cast<std::size_t>(kTbxMaxKey))
+      for (int i = 1; i <= n; ++i)
+        if (node[kSlot * i] >= kTbxMaxKey && std::memcmp(node + kSlot * i + 1, key.data(), kTbxMaxKey) == 0) return;
+    int c = 0;
+    bool failed = false;
+    int lo = LastNotAbove(node, n, key, &c, &failed);
+    std::uint32_t page = c <= 0 ? Child(node, lo) : Child(node, 0);
+    if (page < 2 || page > LastPage()) return;
+    plan->pages[static_cast<std::size_t>(d + 1)] = page;
+    plan->reached = d + 1;
+    int next = EntryOf(page);
+    if (next >= 0) {
+      __builtin_prefetch(&cache_[static_cast<std::size_t>(next)]);  // for the insert's look-up
+      const std::uint8_t* buffer = EntryBuffer(next);
+      for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
+    }
+  }
+  if (plan->reached == leaf_depth_) plan->depth = leaf_depth_;
+}
+
+// Insert, with the pages of a plan (if any, and still good) taken for the
+// inner nodes in place of searching them.
+void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan* plan) {
   if (!ReadyToUse()) return;
   struct Unpin {
     TbxIndex* index;
@@ -1105,33 +1304,48 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
     node = GetPage(1);
     if (node == nullptr) return;
   } else {
-    SeekLast(key);
-    if (PeekDbError() != 0) return;
-    node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-    if (node == nullptr) return;
-    if (IsLeaf(node)) {
-      i = FindRecord(node, path_[0]);
-      if (i == 0) {
-        SetDbError(kDbIndexDamaged);
+    // The place after the last key <= key: down from the root through the
+    // child after the last entry <= key (the leftmost child when there is
+    // none) to a leaf, where the new entry follows the last entry <= key. This
+    // is where a seek of the last key <= key and, when that key lies in an
+    // inner node, a step to the next key would put it.
+    // An inner node unchanged since the plan was made leads where it did then.
+    bool planned = plan != nullptr && plan->depth > 1 && plan->shape == shape_;
+    flags_ &= ~(kBof | kEof);
+    SavedState saved = Save();
+    depth_ = 1;
+    for (;;) {
+      if (planned && depth_ < plan->depth) {
+        int n = 0;
+        node = SearchNode(&n);
+        if (node == nullptr) {
+          Restore(saved);
+          return;
+        }
+        if (!IsLeaf(node)) {
+          path_[depth_ + 1] = static_cast<std::int32_t>(plan->pages[static_cast<std::size_t>(depth_ + 1)]);
+          ++depth_;
+          continue;
+        }
+        planned = false;  // a leaf where the plan had an inner node: searched below
+      }
+      int lo = 0, c = 0;
+      node = SearchLastNotAbove(key, &lo, &c);
+      if (node == nullptr) {
+        Restore(saved);
         return;
       }
-      if (i > 1) {
-        i += 1;
-      } else {
-        // The seek lands on the first key also when every key is greater.
-        // Compare as the node search does: through the full key when the
-        // stored 23 characters equal the new key's first 23.
-        bool failed = false;
-        int c = CompareEntry(node, 1, key, &failed);
-        if (failed) return;
-        i = c <= 0 ? 2 : 1;
+      if (IsLeaf(node)) {
+        i = c <= 0 ? lo + 1 : 1;
+        leaf_depth_ = depth_;
+        break;
       }
-    } else {
-      Next();
-      if (PeekDbError() != 0) return;
-      node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-      if (node == nullptr) return;
-      i = 1;
+      if (depth_ >= kTbxMaxDepth) {
+        SetDbError(kDbIndexDamaged);
+        Restore(saved);
+        return;
+      }
+      path_[++depth_] = static_cast<std::int32_t>(c <= 0 ? Child(node, lo) : Child(node, 0));
     }
   }
   SetPinned(static_cast<std::uint32_t>(path_[depth_]), true);
@@ -1142,7 +1356,9 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
   Wr32(entry.data() + 28, static_cast<std::uint32_t>(record));
 
   while (Count(node) >= kTbxMaxEntries) {
+    ++shape_;
     if (depth_ == 1) {
+      ++leaf_depth_;
       // The root's contents move to a new page P; the root becomes a node
       // with P as its only (leftmost) child.
       if (NewPage() == nullptr) return;
@@ -1213,6 +1429,7 @@ void TbxIndex::DeleteCurrent() {
     SetDbError(kDbNoCurrentKey);
     return;
   }
+  ++shape_;
   struct Unpin {
     TbxIndex* index;
     ~Unpin() { index->ReleasePins(); }
@@ -1372,12 +1589,44 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   auto key_at = [&](std::uint16_t offset) {
     return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), buffer[offset]);
   };
-  // Stable: equal keys keep the order of their records, so they read back in record order.
-  std::stable_sort(batch.begin(), batch.end(),
-            [&](const auto& a, const auto& b) { return CompareViews(key_at(a.first), key_at(b.first)) < 0; });
+  // The sort compares the keys' first eight bytes as one number (padded with
+  // zeros, so a shorter key orders first as it should) and the whole keys only
+  // when those are equal: every answer is that of comparing the whole keys.
+  // Stable: equal keys keep the order of their records, so they read back in
+  // record order.
+  struct Sorted {
+    std::uint64_t start;
+    std::pair<std::uint16_t, std::int32_t> entry;
+  };
+  std::vector<Sorted> sorted(batch.size());
+  for (std::size_t m = 0; m < batch.size(); ++m) {
+    std::uint8_t bytes[8] = {};
+    std::memcpy(bytes, buffer.data() + batch[m].first + 1, std::min<std::size_t>(buffer[batch[m].first], 8));
+    std::uint64_t start;
+    std::memcpy(&start, bytes, 8);
+    sorted[m] = Sorted{InByteOrder(start), batch[m]};
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.start != b.start) return a.start < b.start;
+    return CompareViews(key_at(a.entry.first), key_at(b.entry.first)) < 0;
+  });
+  for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());
-  for (const auto& [offset, record] : batch) {
-    Insert(record, std::string(key_at(offset)));
+  // While a key goes in, the leaf of the next one is sought and fetched, and
+  // the node above the leaf of the one after that.
+  Plan plans[3];
+  std::string keys[3];
+  auto begin = [&](std::size_t m, int depth) {
+    keys[m % 3] = key_at(batch[m].first);
+    plans[m % 3] = Plan();
+    AdvancePlan(keys[m % 3], &plans[m % 3], depth);
+  };
+  if (!batch.empty()) begin(0, leaf_depth_);
+  if (batch.size() > 1) begin(1, leaf_depth_ - 1);
+  for (std::size_t m = 0; m < batch.size(); ++m) {
+    if (m + 2 < batch.size()) begin(m + 2, leaf_depth_ - 1);
+    if (m + 1 < batch.size()) AdvancePlan(keys[(m + 1) % 3], &plans[(m + 1) % 3], leaf_depth_);
+    InsertAt(batch[m].second, keys[m % 3], &plans[m % 3]);
     if (PeekDbError() != 0) break;
     RebuildProgress(++*count);
   }
@@ -1420,7 +1669,7 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
     }
   }
   std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
-  return KeyOfText(static_cast<char>(index_.header_[kHdrKeyType]), chunk_.substr(at, length_));
+  return KeyOfPiece(static_cast<char>(index_.header_[kHdrKeyType]), std::string_view(chunk_).substr(at, length_));
 }
 
 // Empties the tree and inserts the key of every record (deleted ones too),

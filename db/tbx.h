@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,11 @@ void InitSortBuffer();
 // Replaces the sort buffer with one of max(size, 16384) bytes.
 void SetSortBufferSize(std::uint32_t size);
 std::uint32_t SortBufferSize();
+// How many pages the cache may grow to during a rebuild (engine-wide): 65,536
+// (64 MiB) unless set; fewer than 5 keep it at 5. Past it pages are written
+// back and reused as in normal use.
+inline constexpr std::uint32_t kRebuildCachePagesDefault = 65536;
+void SetRebuildCachePages(std::uint32_t pages);
 
 // --- The index --------------------------------------------------------------------
 
@@ -178,13 +184,28 @@ class TbxIndex : public DbFile, public RecordOrder {
   };
   // One page of the cache. Entries in use are linked in order of use; those of
   // them that may be reused (clean, unpinned) also in the reuse chain.
+  // Its buffer lies in the page store at the entry's place (EntryBuffer).
   struct CacheEntry {
     std::uint32_t page = 0;  // 0: holds no page
-    std::unique_ptr<std::uint8_t[]> buffer;
     bool clean = true;
     bool pinned = false;
     bool reusable = false;  // in the reuse chain
     Links use, reuse;
+  };
+  // Releases a block of page buffers: mapped memory or an array.
+  struct BlockRelease {
+    std::size_t bytes = 0;
+    bool mapped = false;
+    void operator()(std::uint8_t* block) const;
+  };
+  using PageBlock = std::unique_ptr<std::uint8_t[], BlockRelease>;
+  // The pages from the root down to the leaf that an insert of one key will
+  // pass, found ahead of it; good while the inner nodes are as they were then.
+  struct Plan {
+    std::array<std::uint32_t, kTbxMaxDepth + 1> pages{};
+    int reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
+    int depth = 0;            // of the leaf once reached; 0: not yet
+    std::uint64_t shape = 0;  // shape_ when begun
   };
   // What a failed seek or move puts back.
   struct SavedState {
@@ -213,6 +234,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   void SetPinned(std::uint32_t page, bool pinned);
   void ReleasePins();
   void SwapBuffers(std::uint32_t a, std::uint32_t b);
+  std::uint8_t* EntryBuffer(int e) const;
+  bool AddEntry();
   std::uint32_t PageOfNewest() const;
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);
   void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
@@ -227,6 +250,11 @@ class TbxIndex : public DbFile, public RecordOrder {
   // The tree.
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
+  void AdvancePlan(const std::string& key, Plan* plan, int depth);
+  void InsertAt(std::int32_t record, const std::string& key, const Plan* plan);
+  std::uint8_t* SearchNode(int* n);
+  std::uint8_t* SearchLastNotAbove(const std::string& key, int* lo, int* c);
+  int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
   bool Descend(bool rightmost);
@@ -242,11 +270,15 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::array<std::int32_t, kTbxMaxDepth + 1> path_{};
   int depth_ = 1;
   std::vector<CacheEntry> cache_;  // capacity = size; entries [0, in_use_) are in use
+  std::unique_ptr<std::uint8_t[]> first_pages_;    // buffers of entries [0, kTbxCachePages)
+  std::vector<PageBlock> blocks_;                  // buffers of the entries a rebuild adds
   int in_use_ = 0;
   Chain used_;                                     // entries in use, by their last use
   Chain reusable_;                                 // of those the clean, unpinned ones
   std::vector<int> where_;                         // page -> cache entry, -1 for none
   std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete
+  std::uint64_t shape_ = 0;                        // counts the changes to inner nodes
+  int leaf_depth_ = 1;                             // depth of the leaves, as the last insert found it
 };
 
 }  // namespace db

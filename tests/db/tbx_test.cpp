@@ -641,19 +641,24 @@ std::uint64_t FileHash(const std::vector<std::uint8_t>& bytes) {
   return h;
 }
 
-TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
-  // A seeded table of 50,000 names, many alike, some longer than a stored
-  // key. The hash is that of the file the batched insert builds, equal keys
-  // in record order (each batch is sorted stably); a change to the cache or
-  // the rebuild must leave every byte as it was.
+// A seeded table of 50,000 names, many alike, some longer than a stored key
+// and equal in their first 23 characters.
+void FillPlaces(DbfFile& data) {
   std::mt19937 rng(20);
   for (int i = 0; i < 50000; ++i) {
     std::string name = "Place " + std::to_string(rng() % 9000);
     if (i % 11 == 0) name = "A rather long name of a town " + std::to_string(rng() % 50);
-    data_->AppendBlank();
-    data_->PutField(1, name);
-    data_->WriteRecord();
+    data.AppendBlank();
+    data.PutField(1, name);
+    data.WriteRecord();
   }
+}
+
+TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
+  // The hash is that of the file the batched insert builds, equal keys in
+  // record order (each batch is sorted stably); a change to the cache or the
+  // rebuild must leave every byte as it was.
+  FillPlaces(*data_);
   ASSERT_EQ(TakeDbError(), 0);
   auto index = MakeIndex();
   index->Rebuild();
@@ -663,6 +668,35 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
   EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
+}
+
+TEST_F(TbxTest, RebuildInACacheTooSmallForTheTreeWritesTheSameFile) {
+  // With room for 300 of the tree's 2485 pages the rebuild writes pages back
+  // and reads them again all along. The file is the same as with room for
+  // all; and the writes, page by page, are those the cache has always made,
+  // which follow from the order in which it last used each page.
+  FillPlaces(*data_);
+  ASSERT_EQ(TakeDbError(), 0);
+  RecordingFileSystem recording(&disk_);
+  platform::ScopedFileSystem scoped(&recording);
+  auto index = MakeIndex();
+  SetRebuildCachePages(300);
+  recording.writes.clear();
+  index->Rebuild();
+  SetRebuildCachePages(kRebuildCachePagesDefault);
+  ASSERT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(index->CachePages(), kTbxCachePages);
+  index->Close();
+  ASSERT_EQ(TakeDbError(), 0);
+  std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+  EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
+  EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
+  std::vector<std::uint8_t> writes;
+  for (const auto& [offset, bytes] : recording.writes)
+    for (std::uint64_t v : {offset, static_cast<std::uint64_t>(bytes)})
+      for (int k = 0; k < 8; ++k) writes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  EXPECT_EQ(recording.writes.size(), 25359u);
+  EXPECT_EQ(FileHash(writes), 0xf72828ed6e020bafull);
 }
 
 // --- Damaged files ------------------------------------------------------------------------

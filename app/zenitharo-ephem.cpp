@@ -13,7 +13,7 @@
 // the proleptic Gregorian calendar that ISO 8601 counts in: before 1582-10-15 they name the
 // same instant as the date texts, which are in the Julian calendar there.
 //
-// Exit codes: 0 success, 1 output that could not be written (a full disk; one line on
+// Exit codes: 0 done, 1 output that could not be written (a full disk; one line on
 // standard error), 2 bad arguments (one line on standard error naming the argument).
 #include <cctype>
 #include <cerrno>
@@ -47,6 +47,7 @@ constexpr const char* Usage =
     "Usage: zenitharo-ephem --date YYYY-MM-DD [options]\n"
     "Prints the apparent positions of the Sun, the Moon and Mercury ... Pluto.\n"
     "\n"
+    "Options:\n"
     "  --date YYYY-MM-DD     local civil date (years 1 to 9998), or \"now\": the\n"
     "                        computer's clock (UTC) in the zone given\n"
     "  --time HH:MM[:SS]     local civil time (default 00:00:00)\n"
@@ -75,7 +76,7 @@ constexpr const char* Usage =
     "On a terminal, a range of 2000 instants or more shows its progress on standard\n"
     "error while the output goes to a file or a pipe.\n"
     "\n"
-    "Exit codes: 0 done, 1 the output could not be written, 2 bad usage.\n";
+    "Exit codes: 0 done, 1 failure (the output could not be written), 2 bad usage.\n";
 
 // A bad argument: reported on one line, exit code 2.
 [[noreturn]] void Fail(const std::string& argument, const std::string& problem) {

@@ -8,7 +8,8 @@
 //       Creates (or overwrites) an index file over the named field and builds
 //       it from every record. Exit code 0 when done, 1 after an engine error,
 //       2 when the index file would be the data file or its memo file (under
-//       any name: another letter case, a link).
+//       any name: another letter case, a link). On a terminal, a table of
+//       10000 records or more shows the progress on standard error.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -23,10 +24,14 @@
 #include "db/memo.h"
 #include "db/tbx.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/std_streams.h"
 
 namespace zendb {
 namespace {
+
+// A table of this many records or more shows the progress of index on a terminal.
+constexpr std::int32_t kProgressRecords = 10000;
 
 // Index file names given beside a data file, usable after EnterFolderOf moved
 // into the data file's folder: absolute paths, or bare names in that folder.
@@ -154,7 +159,15 @@ int RunIndex(const std::vector<std::string>& args) {
   auto index = db::CreateTbx(local, args[1], data.get());
   if (!index) return ReportEngineError(index_names[0]);
   index->Open();
-  index->Rebuild();
+  {
+    platform::ProgressLine progress("zenitharo-db: indexing " + platform::FullFileName(data->Name()), "records",
+                                    data->RecordCount(), platform::ProgressLine::kAlongsideTerminalOutput);
+    if (data->RecordCount() >= kProgressRecords && progress.Shown()) {
+      index->SetRebuildObserver([&progress](std::int32_t keys) { progress.Update(keys); });
+    }
+    index->Rebuild();
+    index->SetRebuildObserver(nullptr);
+  }
   std::int32_t keys = data->RecordCount();
   index->Close();
   data->Close();
@@ -165,8 +178,10 @@ int RunIndex(const std::vector<std::string>& args) {
   return 0;
 }
 
-DbCommandEntry check_entry{{"check", "check FILE.DBF [FILE.TBX...]", RunCheck}};
-DbCommandEntry index_entry{{"index", "index FILE.DBF FIELD FILE.TBX", RunIndex}};
+DbCommandEntry check_entry{
+    {"check", "check FILE.DBF [FILE.TBX...]", "checks the data file and its index files", RunCheck}};
+DbCommandEntry index_entry{
+    {"index", "index FILE.DBF FIELD FILE.TBX", "builds an index file over a field", RunIndex}};
 
 }  // namespace
 }  // namespace zendb

@@ -13,10 +13,13 @@
 //
 // Further sub-commands join through zenitharo-db.h. Standard output that cannot
 // be written (a full disk) is reported on standard error and gives exit code 1.
+// Wrong usage gives one line starting with "zenitharo-db:" on standard error and
+// exit code 2; --help and --version print on standard output.
 #include "app/zenitharo-db.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "db/memo.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/launcher.h"
 #include "platform/std_streams.h"
 
 namespace zendb {
@@ -159,39 +163,58 @@ int RunDump(const std::vector<std::string>& args) {
   return 0;
 }
 
-DbCommandEntry dump_entry{{"dump", "dump FILE.DBF", RunDump}};
+DbCommandEntry dump_entry{{"dump", "dump FILE.DBF", "prints the records as CSV", RunDump}};
 
-// The usage text, on standard error after wrong usage (exit code 2), on
-// standard output for --help (exit code 0).
-int Usage(bool asked = false) {
-  std::string text = "usage:\n";
-  for (const auto& c : Commands()) text += std::string("  zenitharo-db ") + c.usage + "\n";
-  text += "  zenitharo-db --help\n"
-          "exit codes:\n"
-          "  0  done, all well\n"
-          "  1  failure: an engine error, a problem that check found, or output that\n"
-          "     could not be written\n"
-          "  2  bad usage\n";
-  if (!asked) {
-    std::fputs(text.c_str(), stderr);
-    return 2;
+// --help: on standard output, in the form that manual page generators read.
+int Help() {
+  std::string text =
+      "Usage: zenitharo-db COMMAND FILE.DBF [ARGUMENTS]\n"
+      "Reads, checks and repairs the program's database files (.DBF, .DBT, .TBX).\n"
+      "\n"
+      "Commands:\n";
+  for (const auto& c : Commands()) {
+    std::string line = std::string("  ") + c.usage;
+    line.resize(std::max<std::size_t>(line.size() + 2, 33), ' ');
+    text += line + c.summary + "\n";
   }
+  text +=
+      "\n"
+      "Options:\n"
+      "  --help                         show this help and exit\n"
+      "  --version                      show the version and exit\n"
+      "\n"
+      "On a terminal, index shows its progress on standard error for a table of\n"
+      "10000 records or more.\n"
+      "\n"
+      "Exit codes: 0 done, 1 failure (an engine error, a problem that check found,\n"
+      "or output that could not be written), 2 bad usage.\n";
   platform::WriteStdout(text);
   return 0;
 }
 
+// Wrong usage: one line on standard error, exit code 2.
+int BadUsage(const std::string& problem) {
+  std::fprintf(stderr, "zenitharo-db: %s\n", problem.c_str());
+  return 2;
+}
+
 int RunCommand(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  if (argc < 2) return BadUsage("no command given (try --help)");
   std::string name = argv[1];
-  if (name == "--help" || name == "-h") return Usage(true);
+  if (name == "--help" || name == "-h") return Help();
+  if (name == "--version") {
+    platform::WriteStdout(platform::VersionText("zenitharo-db"));
+    return 0;
+  }
   for (const auto& c : Commands()) {
     if (name == c.name) {
       int rc = c.run(std::vector<std::string>(argv + 2, argv + argc));
       if (rc == kExitRefused) return 2;
-      return rc == 2 ? Usage() : rc;
+      return rc == 2 ? BadUsage(std::string("usage: zenitharo-db ") + c.usage) : rc;
     }
   }
-  return Usage();
+  if (name.rfind("-", 0) == 0) return BadUsage("unknown option " + name + " (try --help)");
+  return BadUsage("unknown command " + name + " (try --help)");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // joins the tool's table with a static DbCommandEntry:
 //
 //   static int RunIndex(const std::vector<std::string>& args) { ... }
-//   static zendb::DbCommandEntry index_entry{{"index", "index FILE.TBX", RunIndex}};
+//   static zendb::DbCommandEntry index_entry{
+//       {"index", "index FILE.TBX", "builds the index file", RunIndex}};
 //
 // The arguments are those after the sub-command's name. The exit code is the
 // function's result: 0 done, 1 an engine error (see ReportEngineError), 2 wrong usage
-// (the tool then shows its usage text), or RefuseArguments' result. Output goes
+// (the tool then names the command's usage on standard error), or RefuseArguments'
+// result. Output goes
 // through platform::WriteStdout (platform/std_streams.h), so that a failed write
 // makes the exit code 1.
 #pragma once
@@ -19,7 +21,8 @@ namespace zendb {
 
 struct DbCommand {
   const char* name;
-  const char* usage;  // shown in the tool's usage text, e.g. "dump FILE.DBF"
+  const char* usage;    // shown in the tool's usage text, e.g. "dump FILE.DBF"
+  const char* summary;  // what it does, in a few words, for --help
   int (*run)(const std::vector<std::string>& args);
 };
 

@@ -1,15 +1,21 @@
 // zenitharo-ephem: prints the computed positions of the Sun, the Moon and the planets for one
 // instant or for a range of instants, for an observer's place and time zone.
 //
-//   zenitharo-ephem --date 2000-01-01 --time 13:00:00 --zone 1 --lon -8.21 --lat 47.42
+//   zenitharo-ephem --date 2000-01-01 --time 13:00:00 --zone 1 --lon 8.21E --lat 47.42N
 //                   [--low] [--to DATE[THH:MM:SS] --step 1h] [--format table|csv|json] [--cp437]
 //                   [--jobs N]
 //
 // A range is computed on several threads, chunks of consecutive instants at a time, and written
-// in its order: the output is the same for any number of threads.
+// in its order: the output is the same for any number of threads. On a terminal a long range
+// shows its progress on standard error (when the output goes elsewhere).
 //
-// Exit codes: 0 success, 1 output that could not be written (a full disk; one line on
+// CSV and JSON give each instant's UTC and local time also in ISO 8601 (UtcIso, LocalIso), in
+// the proleptic Gregorian calendar that ISO 8601 counts in: before 1582-10-15 they name the
+// same instant as the date texts, which are in the Julian calendar there.
+//
+// Exit codes: 0 done, 1 output that could not be written (a full disk; one line on
 // standard error), 2 bad arguments (one line on standard error naming the argument).
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -30,6 +36,9 @@
 #include "astro/angles.h"
 #include "astro/ephemeris.h"
 #include "astro/time.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "platform/progress.h"
 #include "platform/std_streams.h"
 
 namespace {
@@ -38,12 +47,16 @@ constexpr const char* Usage =
     "Usage: zenitharo-ephem --date YYYY-MM-DD [options]\n"
     "Prints the apparent positions of the Sun, the Moon and Mercury ... Pluto.\n"
     "\n"
-    "  --date YYYY-MM-DD     local civil date (years 1 to 9998)\n"
+    "Options:\n"
+    "  --date YYYY-MM-DD     local civil date (years 1 to 9998), or \"now\": the\n"
+    "                        computer's clock (UTC) in the zone given\n"
     "  --time HH:MM[:SS]     local civil time (default 00:00:00)\n"
-    "  --zone HOURS          time zone, local = UTC + zone (default 0; e.g. 1, -5, 5.5)\n"
-    "  --lon DEGREES         observer's longitude, POSITIVE WEST of Greenwich (default 0;\n"
-    "                        8.21 degrees east is --lon -8.21)\n"
-    "  --lat DEGREES         observer's latitude, positive north (default 0)\n"
+    "  --zone HOURS          time zone, local = UTC + zone, in whole minutes\n"
+    "                        (default 0; e.g. 1, -5, 5.5, 5.75)\n"
+    "  --lon DEGREES         observer's longitude, POSITIVE WEST of Greenwich, or with\n"
+    "                        E or W (default 0; 8.21 degrees east is 8.21E or -8.21)\n"
+    "  --lat DEGREES         observer's latitude, positive north, or with N or S\n"
+    "                        (default 0; 33.9S is -33.9)\n"
     "  --low                 low precision (short series, no light time); default high\n"
     "  --to DATE[THH:MM:SS]  last instant of a range (same time of day as --time unless given)\n"
     "  --step N{s|m|h|d}     interval of the range, 1 to 32000 seconds, minutes, hours or days\n"
@@ -53,13 +66,17 @@ constexpr const char* Usage =
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
     "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
     "                        processor); the output does not depend on it\n"
-    "  --help                this text\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
     "\n"
     "Angles in degrees, right ascension and sidereal time in hours, distances in astronomical\n"
     "units (the Moon's in kilometres). Azimuth counts from the SOUTH through the west.\n"
-    "No delta T: the UTC instant is the time argument of every theory.\n"
+    "No delta T: the UTC instant is the time argument of every theory. CSV and JSON\n"
+    "also give the times in ISO 8601 (UtcIso, LocalIso; Gregorian calendar).\n"
+    "On a terminal, a range of 2000 instants or more shows its progress on standard\n"
+    "error while the output goes to a file or a pipe.\n"
     "\n"
-    "Exit codes: 0 done, 1 the output could not be written, 2 bad usage.\n";
+    "Exit codes: 0 done, 1 failure (the output could not be written), 2 bad usage.\n";
 
 // A bad argument: reported on one line, exit code 2.
 [[noreturn]] void Fail(const std::string& argument, const std::string& problem) {
@@ -70,6 +87,7 @@ constexpr const char* Usage =
 struct Options {
   astro::CalendarDate Start;
   bool HaveDate = false;
+  bool DateNow = false;  // --date now: Start is taken from the clock once --zone is known
   bool HaveTo = false;
   astro::CalendarDate End;
   bool EndHasTime = false;
@@ -80,6 +98,7 @@ struct Options {
   bool Cp437 = false;
   std::string Format = "table";
   int Jobs = 1;
+  std::string ZoneOffset = "+00:00";  // the zone as an ISO 8601 offset
 };
 
 // Whole number of digits only, within [lo, hi].
@@ -104,6 +123,20 @@ bool ParseReal(const std::string& s, double lo, double hi, double& out) {
   if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
     return false;
   out = v;
+  return true;
+}
+
+// Degrees as a signed number, or unsigned with a hemisphere letter after it: `positive` (E or
+// N, say) keeps the sign, `negative` turns it. Longitudes count west positive, so for them
+// "8.21E" is -8.21: the caller passes 'W' as the letter that keeps the sign.
+bool ParseDegrees(const std::string& s, double limit, char positive, char negative, double& out) {
+  const char last = s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
+  if (last != positive && last != negative) return ParseReal(s, -limit, limit, out);
+  const std::string number = s.substr(0, s.size() - 1);
+  if (number.empty() || !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.') ||
+      !ParseReal(number, 0, limit, out))
+    return false;
+  if (last == negative && out != 0) out = -out;
   return true;
 }
 
@@ -160,6 +193,10 @@ Options ParseArguments(int argc, char** argv) {
       platform::WriteStdout(Usage);
       std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
     }
+    if (name == "--version") {
+      platform::WriteStdout(platform::VersionText("zenitharo-ephem"));
+      std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
+    }
     if (name == "--low" || name == "--cp437") {
       if (inlineValue) Fail(name, "takes no value");
       if (name == "--low")
@@ -179,20 +216,24 @@ Options ParseArguments(int argc, char** argv) {
       value = argv[++i];
     }
     if (name == "--date") {
-      ParseDate(name, value, o.Start);
+      o.DateNow = value == "now";
+      if (!o.DateNow) ParseDate(name, value, o.Start);
       o.HaveDate = true;
     } else if (name == "--time") {
       ParseTime(name, value, o.Start);
       haveTime = true;
     } else if (name == "--zone") {
-      if (!ParseReal(value, -14, 14, o.Zone))
-        Fail(name, "expected hours from -14 to 14, got \"" + value + "\"");
+      // In whole minutes, as a zone offset is written.
+      if (!ParseReal(value, -14, 14, o.Zone) ||
+          std::fabs(o.Zone * 60 - std::round(o.Zone * 60)) > 1e-6)
+        Fail(name, "expected hours from -14 to 14 in whole minutes, got \"" + value + "\"");
     } else if (name == "--lon") {
-      if (!ParseReal(value, -180, 180, o.Longitude))
-        Fail(name, "expected degrees from -180 to 180 (west positive), got \"" + value + "\"");
+      if (!ParseDegrees(value, 180, 'W', 'E', o.Longitude))
+        Fail(name, "expected degrees from -180 to 180 (west positive) or 0 to 180 with E or W, got \"" +
+                       value + "\"");
     } else if (name == "--lat") {
-      if (!ParseReal(value, -90, 90, o.Latitude))
-        Fail(name, "expected degrees from -90 to 90, got \"" + value + "\"");
+      if (!ParseDegrees(value, 90, 'N', 'S', o.Latitude))
+        Fail(name, "expected degrees from -90 to 90 or 0 to 90 with N or S, got \"" + value + "\"");
     } else if (name == "--to") {
       const size_t t = value.find('T');
       ParseDate(name, std::string_view(value).substr(0, t), o.End);
@@ -218,6 +259,21 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (!o.HaveDate) Fail("--date", "is required (see --help)");
+  if (o.DateNow && haveTime) Fail("--time", "cannot be given with --date now");
+  const int zoneMinutes = static_cast<int>(std::lround(o.Zone * 60));
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "%c%02d:%02d", zoneMinutes < 0 ? '-' : '+',
+                std::abs(zoneMinutes) / 60, std::abs(zoneMinutes) % 60);
+  o.ZoneOffset = offset;
+  if (o.DateNow) {
+    // The computer's UTC in the zone, as the program's clock reads it (to the second).
+    const platform::DateTime now = platform::FromMilliseconds(
+        platform::ToMilliseconds(platform::HostUtcNow()) + platform::ZoneMilliseconds(o.Zone));
+    o.Start = {static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
+               static_cast<int16_t>(now.day), static_cast<int16_t>(now.hour),
+               static_cast<int16_t>(now.minute), static_cast<int16_t>(now.second)};
+    haveTime = true;
+  }
   if (!haveTime) o.Start.Hour = o.Start.Minute = o.Start.Second = 0;
   if (o.HaveTo && !o.EndHasTime) {
     o.End.Hour = o.Start.Hour;
@@ -256,6 +312,48 @@ void AppendFixed6(std::string& out, double v) {
 // The texts one after the other.
 void Append(std::string& out, std::initializer_list<std::string_view> texts) {
   for (std::string_view t : texts) out += t;
+}
+
+// ---------------------------------------------------------------- ISO 8601 times
+
+// Appends n >= 0 in exactly `width` digits (with leading zeros).
+void AppendDigits(std::string& out, int n, int width) {
+  char buf[8];
+  for (int i = width - 1; i >= 0; --i, n /= 10) buf[i] = static_cast<char>('0' + n % 10);
+  out.append(buf, static_cast<size_t>(width));
+}
+
+// The instant's date and time in the engine's calendar (Julian before 1582-10-15, Gregorian
+// from then on) as "YYYY-MM-DDTHH:MM:SS" of the proleptic Gregorian calendar, then `zone`.
+void AppendIso(std::string& out, const astro::CalendarDate& d, std::string_view zone) {
+  // Days from 0001-01-01 of the proleptic Gregorian calendar (Julian Day 1721425.5).
+  const double midnight = astro::CalendarToJulian(d.Year, d.Month, d.Day, 0, 0, 0);
+  const std::int64_t days = std::llround(midnight - 1721425.5);
+  const platform::DateTime g = platform::FromMilliseconds(days * 86'400'000);
+  AppendDigits(out, g.year, 4);
+  out += '-';
+  AppendDigits(out, g.month, 2);
+  out += '-';
+  AppendDigits(out, g.day, 2);
+  out += 'T';
+  AppendDigits(out, d.Hour, 2);
+  out += ':';
+  AppendDigits(out, d.Minute, 2);
+  out += ':';
+  AppendDigits(out, d.Second, 2);
+  out += zone;
+}
+
+// UtcIso and LocalIso of the local instant `t` (normalised) as CSV fields or JSON members. The
+// UTC fields are those the engine writes its UTC texts of.
+void AppendIsoTimes(std::string& out, const astro::CalendarDate& t, const Options& o, bool json) {
+  const astro::CalendarDate utc =
+      astro::JulianToCalendar(astro::CalendarToJulian(t) - o.Zone / 24);
+  out += json ? ", \"UtcIso\": \"" : ",\"";
+  AppendIso(out, utc, "Z");
+  out += json ? "\", \"LocalIso\": \"" : "\",\"";
+  AppendIso(out, t, o.ZoneOffset);
+  out += '"';
 }
 
 // ---------------------------------------------------------------- table
@@ -419,7 +517,7 @@ void NumberValues(const astro::Ephemeris& e, double* v) {
 struct RecordLayout {
   std::string Header;  // CSV only: the line of column names
   std::vector<std::string> Before;
-  std::string After;
+  std::string After;  // JSON only: CSV lines end with the ISO times
 };
 
 RecordLayout CsvLayout() {
@@ -429,8 +527,7 @@ RecordLayout CsvLayout() {
     l.Header += "," + (n.Group.empty() ? n.Key : n.Group + "." + n.Key);
     l.Before.push_back(",");
   }
-  l.Header += "\n";
-  l.After = "\n";
+  l.Header += ",UtcIso,LocalIso\n";
   return l;
 }
 
@@ -464,15 +561,21 @@ void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeri
   out += l.After;
 }
 
-void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
+// The local instant `t` is the one computed, normalised.
+void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& e,
+               const astro::CalendarDate& t, const Options& o, bool first) {
   Append(out, {first ? std::string_view(l.Header) : "", "\"", e.LocalDate, "\",\"", e.LocalTime,
                "\",\"", e.UtcDate, "\",\"", e.UtcTime, "\""});
   AppendRecord(out, l, e);
+  AppendIsoTimes(out, t, o, false);
+  out += '\n';
 }
 
-void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e, bool first) {
+void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e,
+                const astro::CalendarDate& t, const Options& o, bool first) {
   Append(out, {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
                e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
+  AppendIsoTimes(out, t, o, true);
   AppendRecord(out, l, e);
 }
 
@@ -541,6 +644,8 @@ struct Chunk {
 };
 
 constexpr size_t ChunkInstants = 128;
+// A range of this many instants or more shows its progress.
+constexpr double ProgressInstants = 2000;
 
 // Fills the chunk with the next instants; false when none were left.
 bool Fill(Instants& instants, Chunk& c, bool first) {
@@ -568,26 +673,29 @@ struct Renderer {
       if (O.Format == "table")
         AppendTable(c.Text, Eph, O.Cp437, first, Scratch);
       else if (O.Format == "csv")
-        AppendCsv(c.Text, Layout, Eph, first);
+        AppendCsv(c.Text, Layout, Eph, t, O, first);
       else
-        AppendJson(c.Text, Layout, Eph, first);
+        AppendJson(c.Text, Layout, Eph, t, O, first);
       first = false;
     }
   }
 };
 
-// One thread: compute a chunk, write it, next chunk.
-void RunSerial(Instants& instants, Renderer& r) {
+// One thread: compute a chunk, write it, next chunk. The progress counts instants written.
+void RunSerial(Instants& instants, Renderer& r, platform::ProgressLine& progress) {
   Chunk c;
+  int64_t written = 0;
   for (bool first = true; Fill(instants, c, first); first = false) {
     r.Render(c);
     if (!platform::WriteStdout(c.Text)) return;
+    progress.Update(written += static_cast<int64_t>(c.At.size()));
   }
 }
 
 // `jobs` worker threads compute chunks while this thread hands them out and writes them in
 // their order. At most two chunks per worker are on the way at once.
-void RunParallel(Instants& instants, const Options& o, const RecordLayout& layout, int jobs) {
+void RunParallel(Instants& instants, const Options& o, const RecordLayout& layout, int jobs,
+                 platform::ProgressLine& progress) {
   std::vector<Chunk> ring(2 * static_cast<size_t>(jobs));
   std::mutex lock;
   std::condition_variable work, done;
@@ -620,11 +728,12 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
   }
   if (workers.empty()) {
     Renderer r{o, layout, {}, {}};
-    RunSerial(instants, r);
+    RunSerial(instants, r, progress);
     return;
   }
 
   uint64_t handedOut = 0, written = 0;
+  int64_t instantsWritten = 0;
   bool more = true;
   for (;;) {
     while (more && handedOut - written < ring.size()) {
@@ -652,6 +761,7 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
       queue.clear();
       break;
     }
+    progress.Update(instantsWritten += static_cast<int64_t>(c.At.size()));
   }
   {
     const std::lock_guard<std::mutex> held(lock);
@@ -671,12 +781,19 @@ int main(int argc, char** argv) {
   // No more workers than chunks.
   const double chunks = std::ceil(instants.Estimate() / ChunkInstants);
   const int jobs = chunks < o.Jobs ? static_cast<int>(chunks) : o.Jobs;
+  // A long range shows how far it got, where that is seen (see platform/progress.h).
+  const double estimate = instants.Estimate();
+  platform::ProgressLine progress("zenitharo-ephem", "instants",
+                                  estimate >= ProgressInstants ? static_cast<int64_t>(estimate) : 0,
+                                  platform::ProgressLine::kNotOverTerminalOutput);
+  if (estimate < ProgressInstants) progress.Finish();
   if (jobs <= 1) {
     Renderer r{o, layout, {}, {}};
-    RunSerial(instants, r);
+    RunSerial(instants, r, progress);
   } else {
-    RunParallel(instants, o, layout, jobs);
+    RunParallel(instants, o, layout, jobs, progress);
   }
+  progress.Finish();
   if (o.Format == "json") platform::WriteStdout("\n]\n");
   return platform::CloseStandardOutput("zenitharo-ephem", 0);
 }

@@ -818,7 +818,9 @@ db::FieldDescriptor TbxIndex::KeyField() {
   return data_->FieldDescriptor(KeyFieldNumber());
 }
 
-void TbxIndex::RebuildProgress(std::int32_t /*keys_inserted*/) {}
+void TbxIndex::RebuildProgress(std::int32_t keys_inserted) {
+  if (rebuild_observer_) rebuild_observer_(keys_inserted);
+}
 
 std::int32_t TbxIndex::RecNo() { return Empty() ? 0 : path_[0]; }
 bool TbxIndex::Bof() { return Empty() || (flags_ & kBof) != 0; }

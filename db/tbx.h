@@ -39,6 +39,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,10 @@ class TbxIndex : public DbFile, public RecordOrder {
   db::FieldDescriptor KeyField() override;
   void Rebuild() override;
   void RebuildProgress(std::int32_t keys_inserted) override;
+  // Called by RebuildProgress with the running count (a tool shows it).
+  void SetRebuildObserver(std::function<void(std::int32_t)> observer) {
+    rebuild_observer_ = std::move(observer);
+  }
   void SeekFirst(const std::string& key) override;
   void SeekLast(const std::string& key) override;
   void GoTop() override;
@@ -166,6 +171,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   };
 
  private:
+  std::function<void(std::int32_t)> rebuild_observer_;
   // The checks that open every operation on the keys (see tbx.cpp).
   bool ReadyToUse();
   bool ReadyToMove();

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitUsage = 64;
+constexpr int kExitUsage = 2;
 constexpr int kExitSetUp = 1;
 
 const char kUsage[] =
@@ -37,7 +37,8 @@ const char kUsage[] =
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "  --dir DIR         keep all files in DIR (default: $XDG_DATA_HOME/zenitharo,\n"
-    "                    else ~/.local/share/zenitharo)\n"
+    "                    else ~/.local/share/zenitharo); a new or empty DIR gets\n"
+    "                    the shipped files\n"
     "  --headless        run without a window\n"
     "  --keys SCRIPT     keys to type, e.g. \"1 <Left> <Left> <F10> x <Esc> <Esc>\"\n"
     "                    (plain characters, <Name> keys such as <Enter> <Esc> <F1>\n"
@@ -52,7 +53,7 @@ const char kUsage[] =
     "  --                end of options\n"
     "\n"
     "Exit codes: 0 done, 1 failure (no window, no working directory, a snapshot\n"
-    "or the output not written), 64 bad usage.\n";
+    "or the output not written), 2 bad usage.\n";
 
 // Splits "--name=value" into name and value.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -141,6 +142,11 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
     }
   }
   return true;
+}
+
+std::string VersionText(const std::string& program) {
+  if (program == "zenitharo") return "Zenitharo V6.2 (build " ZENITHARO_VERSION_TEXT ")\n";
+  return program + " (Zenitharo V6.2) " ZENITHARO_VERSION_TEXT "\n";
 }
 
 std::optional<fs::path> DefaultWorkDirectory() {
@@ -240,7 +246,7 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
     return result;
   }
   if (options.version) {
-    WriteStdout("Zenitharo V6.2 (build " ZENITHARO_VERSION_TEXT ")\n");
+    WriteStdout(VersionText("zenitharo"));
     result.exit_now = true;
     return result;
   }
@@ -273,7 +279,15 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
   // The working directory.
   std::error_code ec;
   if (options.dir) {
-    fs::create_directories(*options.dir, ec);
+    // A folder that is new or holds nothing at all is set up like the default
+    // one; a folder with anything in it is the user's as it stands (a run may
+    // be meant to work without some of the shipped files).
+    const bool fresh = !fs::exists(*options.dir, ec) || fs::is_empty(*options.dir, ec);
+    if (fresh) {
+      if (!PrepareWorkDirectory(*options.dir, ShippedDataDirectory(), error)) {
+        return fail(kExitSetUp, error);
+      }
+    }
     if (!fs::is_directory(*options.dir, ec)) {
       return fail(kExitSetUp, "cannot create the directory " + *options.dir);
     }

@@ -4,7 +4,8 @@
 //   zenitharo [options] [/c | other]
 //   --help              usage on stdout, exit 0
 //   --version           "Zenitharo V6.2" on stdout, exit 0
-//   --dir DIR           work in DIR (created when missing; not seeded)
+//   --dir DIR           work in DIR (created when missing; a new or empty DIR
+//                       is seeded like the default directory)
 //   --headless          no window: headless host (headless.h)
 //   --keys SCRIPT       key script for the headless host (implies --headless)
 //   --clock INSTANT     start of the virtual clock: YYYY-MM-DDTHH:MM:SS, local
@@ -69,6 +70,10 @@ struct LaunchOptions {
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options,
                         std::string& error);
 
+// The --version line: "Zenitharo V6.2 (build X.Y.Z)" for the program,
+// "TOOL (Zenitharo V6.2) X.Y.Z" for a tool of that name; ends in a newline.
+std::string VersionText(const std::string& program);
+
 // The per-user working directory: $XDG_DATA_HOME/zenitharo, else
 // $HOME/.local/share/zenitharo; none when neither variable is set.
 std::optional<std::filesystem::path> DefaultWorkDirectory();
@@ -87,7 +92,7 @@ bool PrepareWorkDirectory(const std::filesystem::path& dir,
 
 struct LaunchResult {
   bool exit_now = false;  // --help, --version or an error: end with exit_code
-  int exit_code = 0;      // 64 for a bad command line, 1 for a set-up failure
+  int exit_code = 0;      // 2 for a bad command line, 1 for a set-up failure
   std::vector<std::string> parameters;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The programs' output that cannot be written: standard output on a full device
 and snapshots onto one are reported on standard error and give exit code 1; the
---help texts list the exit codes that the programs give.
+--help and --version texts and the exit codes are alike in all three programs.
 
 Usage: std_streams_test.py --data SHIPPED_DATA_DIR [--zenitharo PATH] [--zenitharo-db PATH]
                            [--zenitharo-ephem PATH]
@@ -48,6 +48,7 @@ class StdStreamsTest(unittest.TestCase):
             ("zenitharo-db", ["check", self.city]),
             ("zenitharo-db", ["index", self.city, "LOCATION", tbx]),
             ("zenitharo-db", ["--help"]),
+            ("zenitharo-db", ["--version"]),
             ("zenitharo-ephem", REFERENCE),
             ("zenitharo-ephem", REFERENCE + ["--format", "csv"]),
             ("zenitharo-ephem", REFERENCE + ["--format", "json"]),
@@ -56,6 +57,7 @@ class StdStreamsTest(unittest.TestCase):
             ("zenitharo-ephem", REFERENCE + ["--format", "csv", "--to", "2000-01-05", "--step", "1m",
                                              "--jobs", "4"]),
             ("zenitharo-ephem", ["--help"]),
+            ("zenitharo-ephem", ["--version"]),
             ("zenitharo", ["--headless", "--dir", self.work, "--keys", "<Esc>", "x"]),
             ("zenitharo", ["--help"]),
             ("zenitharo", ["--version"]),
@@ -102,22 +104,40 @@ class StdStreamsTest(unittest.TestCase):
                 with open(good, "rb") as f:
                     self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", what)
 
-    def test_help_lists_the_exit_codes_that_the_program_gives(self):
-        cases = [  # program, lines of --help, bad arguments, the exit code documented for them
-            ("zenitharo", ["Exit codes: 0 done, 1 failure", "64 bad usage"], ["--nonsense"], 64),
-            ("zenitharo-db", ["exit codes:", "  0  done", "  1  failure", "  2  bad usage"],
-             ["nonsense"], 2),
-            ("zenitharo-ephem", ["Exit codes: 0 done, 1 the output could not be written, 2 bad usage."],
-             ["--nonsense"], 2),
+    def test_help_and_version_and_the_exit_codes_are_alike_in_every_program(self):
+        # --help and --version on standard output with exit code 0; --help in the form manual
+        # page generators read (a "Usage:" line, options indented by two blanks) with the same
+        # exit codes, which bad usage then gives with one line that names the program.
+        cases = [  # program, bad arguments
+            ("zenitharo", ["--nonsense"]),
+            ("zenitharo", ["--keys", "<Nope>"]),
+            ("zenitharo-db", ["nonsense"]),
+            ("zenitharo-db", []),
+            ("zenitharo-db", ["--nonsense"]),
+            ("zenitharo-db", ["index", "ONLY.DBF"]),
+            ("zenitharo-ephem", ["--nonsense"]),
         ]
-        for name, lines, bad, code in cases:
+        for name, bad in cases:
             if not program(name):
                 continue
             r = self.run_program(name, ["--help"], subprocess.PIPE)
-            self.assertEqual(r.returncode, 0, name)
-            for line in lines:
-                self.assertIn(line, r.stdout.decode(), name)
-            self.assertEqual(self.run_program(name, bad, subprocess.PIPE).returncode, code, name)
+            text = r.stdout.decode()
+            self.assertEqual((r.returncode, r.stderr), (0, b""), name)
+            self.assertTrue(text.startswith("Usage: %s " % name), name)
+            self.assertIn("\n  --help ", text, name)
+            self.assertIn("\n  --version ", text, name)
+            self.assertIn("Exit codes: 0 done, 1 failure", " ".join(text.split()), name)
+            self.assertIn("2 bad usage.", " ".join(text.split()), name)
+            r = self.run_program(name, ["--version"], subprocess.PIPE)
+            self.assertEqual((r.returncode, r.stderr), (0, b""), name)
+            self.assertRegex(r.stdout.decode(), r"^(Zenitharo V6\.2 \(build|%s \(Zenitharo V6\.2\)) [0-9.]+\)?\n$"
+                             % name)
+            r = self.run_program(name, bad, subprocess.PIPE)
+            lines = r.stderr.decode().splitlines()
+            self.assertEqual(r.returncode, 2, "%s %s" % (name, bad))
+            self.assertEqual(len(lines), 1, "%s %s: %s" % (name, bad, lines))
+            self.assertTrue(lines[0].startswith(name + ": "), "%s %s: %s" % (name, bad, lines))
+            self.assertEqual(r.stdout, b"", "%s %s" % (name, bad))
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """Checks the zenitharo-ephem command: its three output forms at the reference instant, a range
-of instants, and the one-line messages with exit code 2 for bad arguments.
+of instants, the ISO 8601 times of csv and json, longitudes and latitudes with hemisphere letters,
+--date now, the progress line on a terminal, and the one-line messages with exit code 2 for bad
+arguments.
 
 Usage: check_ephem_cli.py PROGRAM
 """
 import csv
+import datetime
 import hashlib
 import io
 import json
+import os
+import pty
 import re
 import subprocess
 import sys
+import threading
 
 PROGRAM = sys.argv[1]
 REFERENCE = ["--date", "2000-01-01", "--time", "13:00:00", "--zone", "1", "--lon", "-8.21",
@@ -47,7 +53,8 @@ e = data[0]
 check(abs(e["Instant"] - 2451545.000005) < 1e-9, "JSON Instant")
 check(abs(e["Sun"]["Lambda"] - 280.36827) < 5e-6 and abs(e["Jupiter"]["Azimuth"] - 260.36999) < 5e-6,
       "JSON Sun and Jupiter")
-check(set(e) == {"LocalDate", "LocalTime", "UtcDate", "UtcTime", "Instant", "SiderealHours", "Moon",
+check(set(e) == {"LocalDate", "LocalTime", "UtcDate", "UtcTime", "UtcIso", "LocalIso", "Instant",
+                 "SiderealHours", "Moon",
                  "Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune",
                  "Pluto"}, "JSON keys %s" % sorted(e))
 check(len(e["Moon"]) == 8 and len(e["Sun"]) == 9 and len(e["Pluto"]) == 10, "JSON group sizes")
@@ -88,6 +95,15 @@ for args, name in [
     (["--date", "2000-01-01", "--jobs", "257"], "threads"),
     (["--date", "2000-01-01", "--jobs", "four"], "threads"),
     (["--date", "2000-01-01", "--jobs="], "threads"),
+    (["--date", "2000-01-01", "--lon", "-8.21E"], "--lon"),
+    (["--date", "2000-01-01", "--lon", "8.21N"], "--lon"),
+    (["--date", "2000-01-01", "--lon", "181W"], "--lon"),
+    (["--date", "2000-01-01", "--lon", "E"], "--lon"),
+    (["--date", "2000-01-01", "--lat", "47.42E"], "--lat"),
+    (["--date", "2000-01-01", "--lat", "+47N"], "--lat"),
+    (["--date", "2000-01-01", "--lat", "90.5S"], "--lat"),
+    (["--date", "2000-01-01", "--zone", "1.001"], "--zone"),
+    (["--date", "now", "--time", "12:00"], "--time"),
 ]:
     r = run(args)
     lines = r.stderr.decode().splitlines()
@@ -138,6 +154,51 @@ PINNED = [
                "37s", "--lon", "180", "--lat", "-90", "--format", "table"],
      "f97a820ef70e2ff75ce71e2f0de5c9e739d47854df56881ab0cc2329f02c4bd8"),
 ]
+ISO_JSON = re.compile(rb', "UtcIso": "([^"]*)", "LocalIso": "([^"]*)"')
+
+
+def without_iso(out, form):
+    """The output without the ISO 8601 times, and the (UtcIso, LocalIso) pairs in order."""
+    if form == "json":
+        return ISO_JSON.sub(b"", out), [(u.decode(), l.decode()) for u, l in ISO_JSON.findall(out)]
+    if form == "csv":
+        lines = out.split(b"\n")
+        check(lines[0].endswith(b",UtcIso,LocalIso"), "csv header ends with the ISO columns")
+        pairs = [tuple(f.strip(b'"').decode() for f in line.split(b",")[-2:]) for line in lines[1:]
+                 if line]
+        return b"\n".join(line.rsplit(b",", 2)[0] for line in lines), pairs
+    return out, []
+
+
+def check_iso_times(pairs, texts, zone, step, what):
+    """Each UtcIso and LocalIso name the same instant, with the zone's offset; they advance by
+    the step; from 1582-10-15 on the ISO dates are those of the date texts."""
+    check(pairs, "%s: no ISO times" % what)
+    offset = datetime.timedelta(hours=zone)
+    previous = None
+    for (utc_text, local_text), (local_date, utc_date) in zip(pairs, texts):
+        utc = datetime.datetime.fromisoformat(utc_text)
+        local = datetime.datetime.fromisoformat(local_text)
+        if not (utc_text.endswith("Z") and utc == local and local.utcoffset() == offset):
+            check(False, "%s: %s and %s" % (what, utc_text, local_text))
+            return
+        if previous is not None and utc - previous != step:
+            check(False, "%s: %s follows %s" % (what, utc_text, previous))
+            return
+        previous = utc
+        for iso, text in ((utc, utc_date), (local, local_date)):
+            if iso.year > 1582 and "%2d. %2d %d" % (iso.day, iso.month, iso.year) != text:
+                check(False, "%s: %s against the text %r" % (what, iso, text))
+                return
+
+
+def date_texts(out, form):
+    if form == "json":
+        return [(x["LocalDate"], x["UtcDate"]) for x in json.loads(out)]
+    return [(row[0], row[2]) for row in list(csv.reader(io.StringIO(out.decode())))[1:]]
+
+
+STEPS = {"1m": datetime.timedelta(minutes=1), "17m": datetime.timedelta(minutes=17)}
 for form, args, pinned in PINNED:
     outputs = {}
     for jobs in ([], ["--jobs", "1"], ["--jobs", "4"], ["--jobs", "7"]):
@@ -146,10 +207,105 @@ for form, args, pinned in PINNED:
         outputs[" ".join(jobs) or "default"] = r.stdout
     check(len(set(outputs.values())) == 1,
           "%s: outputs differ between --jobs values %s" % (" ".join(args), list(outputs)))
-    digest, bad = pinned_digest(outputs["--jobs 1"], form)
+    # The numbers and the texts of the other columns are as pinned; the ISO times agree with them.
+    out, pairs = without_iso(outputs["--jobs 1"], form)
+    if form != "table":
+        check_iso_times(pairs, date_texts(outputs["--jobs 1"], form),
+                        float(args[args.index("--zone") + 1]), STEPS[args[args.index("--step") + 1]],
+                        " ".join(args))
+    digest, bad = pinned_digest(out, form)
     check(digest == pinned, "%s: output differs from the pinned one: %s" % (" ".join(args), digest))
     check(not bad, "%s: numbers not as %%.17g: %r" % (" ".join(args), bad[:5]))
 
+# ISO 8601 times: the zone's offset in hours and minutes; UTC on the other side of midnight and of
+# the year's end; before the calendar change the proleptic Gregorian date of the Julian one.
+for args, utc_iso, local_iso in [
+    (["--date", "2024-04-08", "--time", "13:00", "--zone", "1"], "2024-04-08T12:00:00Z",
+     "2024-04-08T13:00:00+01:00"),
+    (["--date", "2024-04-08", "--time", "13:00"], "2024-04-08T13:00:00Z", "2024-04-08T13:00:00+00:00"),
+    (["--date", "2000-01-01", "--time", "03:15:07", "--zone", "5.75"], "1999-12-31T21:30:07Z",
+     "2000-01-01T03:15:07+05:45"),
+    (["--date", "1999-12-31", "--time", "22:00", "--zone", "-3.5"], "2000-01-01T01:30:00Z",
+     "1999-12-31T22:00:00-03:30"),
+    (["--date", "1582-10-04", "--time", "23:00", "--zone", "1"], "1582-10-14T22:00:00Z",
+     "1582-10-14T23:00:00+01:00"),
+    (["--date", "1582-10-15", "--time", "00:30", "--zone", "1"], "1582-10-14T23:30:00Z",
+     "1582-10-15T00:30:00+01:00"),
+    (["--date", "0001-01-01", "--zone", "14"], "0000-12-29T10:00:00Z", "0000-12-30T00:00:00+14:00"),
+]:
+    for form in ("csv", "json"):
+        r = run(args + ["--format", form])
+        out = r.stdout.decode()
+        if form == "csv":
+            row = list(csv.reader(io.StringIO(out)))[1]
+            got = (row[-2], row[-1])
+        else:
+            got = (json.loads(out)[0]["UtcIso"], json.loads(out)[0]["LocalIso"])
+        check(r.returncode == 0 and got == (utc_iso, local_iso), "%s %s: %r" % (form, args, got))
+
+# Hemisphere letters: east and south turn the sign (longitudes count west positive).
+for lettered, signed in [(["--lon", "8.21E", "--lat", "47.42N"], ["--lon", "-8.21", "--lat", "47.42"]),
+                         (["--lon", "73.6W", "--lat", "33.9S"], ["--lon", "73.6", "--lat", "-33.9"]),
+                         (["--lon", "180e", "--lat", "90s"], ["--lon", "-180", "--lat", "-90"]),
+                         (["--lon", "0E", "--lat", "0S"], ["--lon", "0", "--lat", "0"])]:
+    a = run(["--date", "2000-01-01", "--format", "csv"] + lettered)
+    b = run(["--date", "2000-01-01", "--format", "csv"] + signed)
+    check(a.returncode == 0 and a.stdout == b.stdout, "%s as %s" % (lettered, signed))
+
+# --date now: the computer's UTC, in the zone given.
+before = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+r = run(["--date", "now", "--zone", "5.5", "--format", "json"])
+after = datetime.datetime.now(datetime.timezone.utc)
+now = json.loads(r.stdout)[0] if r.returncode == 0 else {}
+utc = datetime.datetime.fromisoformat(now.get("UtcIso", "0001-01-01T00:00:00Z"))
+check(before <= utc <= after and now["LocalIso"].endswith("+05:30") and
+      datetime.datetime.fromisoformat(now["LocalIso"]) == utc, "--date now: %r" % now)
+
+
+# Progress: on a terminal a long range shows it on standard error and clears it at the end; not
+# while the output itself goes to the terminal, and never in a pipe (the pinned runs above).
+def run_on_terminal(args, output_too):
+    """Runs with standard error (and standard output when asked) on a pseudo terminal; returns
+    the exit code, what standard output got, and what the terminal got."""
+    master, slave = pty.openpty()
+    p = subprocess.Popen([PROGRAM] + args, stdout=slave if output_too else subprocess.PIPE,
+                         stderr=slave, stdin=subprocess.DEVNULL)
+    os.close(slave)
+    chunks = []
+
+    def read_terminal():
+        while True:
+            try:
+                data = os.read(master, 65536)
+            except OSError:  # EIO once the program has ended
+                return
+            if not data:
+                return
+            chunks.append(data)
+
+    reader = threading.Thread(target=read_terminal)
+    reader.start()
+    out = p.communicate()[0] or b""
+    reader.join()
+    os.close(master)
+    return p.returncode, out, b"".join(chunks)
+
+
+LONG = ["--date", "2000-01-01", "--to", "2000-01-03", "--step", "1m", "--low", "--format", "csv"]
+code, out, terminal = run_on_terminal(LONG, False)
+check(code == 0 and out == run(LONG).stdout, "output with progress shown")
+check(terminal.startswith(b"\rzenitharo-ephem: 4% (128 of 2881 instants)\x1b[K") and
+      b"\rzenitharo-ephem: 100% (2881 of 2881 instants)\x1b[K" in terminal and
+      terminal.endswith(b"\r\x1b[K"), "progress on a terminal: %r" % terminal[-200:])
+code, out, terminal = run_on_terminal(LONG[:2] + ["--to", "2000-01-02"] + LONG[4:], False)
+check(code == 0 and terminal == b"", "no progress for a short range: %r" % terminal[:200])
+code, out, terminal = run_on_terminal(LONG, True)
+check(code == 0 and b"instants" not in terminal and terminal.count(b"\n") == 2882,
+      "no progress over the output on the terminal")
+
+r = run(["--version"])
+check(r.returncode == 0 and r.stdout.startswith(b"zenitharo-ephem (Zenitharo V6.2) ") and not r.stderr,
+      "--version: %r" % r.stdout)
 r = run(["--help"])
 check(r.returncode == 0 and b"WEST" in r.stdout, "help names the longitude convention")
 check(b"--jobs N" in r.stdout, "help names --jobs")

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """`zenitharo-db index` and `zenitharo-db check`: an index built over a field
 passes the check; a damaged or missing index file is reported with exit code 1
-and mended by building it again; wrong usage gives exit code 2.
+and mended by building it again; wrong usage gives exit code 2; a large table
+shows the progress of index on a terminal.
 
 Usage: index_tool_test.py --writer PATH/db_interop_writer --tool PATH/zenitharo-db
 """
@@ -103,6 +104,32 @@ class IndexToolTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("CITY.TBX: 200 keys", r.stdout)
         self.assertEqual(self.contents()["CITY.DBF"], before["CITY.DBF"])
+
+    def test_a_large_table_shows_the_progress_on_a_terminal_only(self):
+        big = os.path.join(self.dir.name, "BIG.DBF")
+        lines = ["NAME C 8 0"] + ["-\t" + ("N%07d" % (i * 7919 % 12000)).encode().hex() for i in range(12000)]
+        subprocess.run([ARGS.writer, big], input="\n".join(lines) + "\n", text=True, check=True)
+        tbx = os.path.join(self.dir.name, "BIG.TBX")
+        r = self.tool("index", big, "NAME", tbx)
+        self.assertEqual((r.returncode, r.stderr), (0, ""), "in a pipe, no progress")
+        # On a terminal (util-linux script gives the tool one): the line is rewritten as the
+        # percentage grows, then cleared before the result.
+        command = " ".join("'%s'" % a for a in (ARGS.tool, "index", big, "NAME", tbx))
+        r = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        shown = "\rzenitharo-db: indexing %s: %%d%%%% (%%d of 12000 records)\x1b[K" % big
+        terminal = r.stdout.decode()
+        self.assertTrue(terminal.startswith(shown % (0, 1)), terminal[:200])
+        self.assertIn(shown % (50, 6000), terminal)
+        self.assertIn(shown % (100, 12000) + "\r\x1b[K" + tbx + ": 12000 keys over field NAME\r\n", terminal)
+        self.assertEqual(terminal.count("\r" + "zenitharo-db"), 101)
+        self.assertEqual(self.tool("check", big, tbx).returncode, 0)
+        # A small table shows none.
+        command = " ".join("'%s'" % a for a in (ARGS.tool, "index", self.dbf, "LOCATION", self.tbx))
+        r = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(r.stdout.decode(), self.tbx + ": 200 keys over field LOCATION\r\n")
 
     def test_missing_index_and_bad_usage(self):
         r = self.tool("check", self.dbf, os.path.join(self.dir.name, "NONE.TBX"))

@@ -44,11 +44,12 @@ class ReportsE2eTest : public ScratchTest {
 TEST_F(ReportsE2eTest, MissingLocationCfgIsReportedWholeOnScreenAndStandardError) {
   const std::string text = "Runtime error 2: cannot open " + (work_ / "Location.cfg").string();
   ASSERT_GT(text.size(), 80u);
+  CopyShipped(work_, {"HORIZONT.DAT"});  // a folder in use, so it is not seeded
   const Result run = Run("<Esc>", "");
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err, "zenitharo: " + text + "\n");
   EXPECT_EQ(run.screen.find(text), 0u) << run.screen;
-  EXPECT_EQ(FilesLeft(), std::set<std::string>{});
+  EXPECT_EQ(FilesLeft(), std::set<std::string>{"HORIZONT.DAT"});
 }
 
 TEST_F(ReportsE2eTest, EngineErrorInTheLocationScreenIsReportedWholeOnScreenAndStandardError) {

@@ -3,6 +3,7 @@
 // compared pixel for pixel with its reviewed picture (main_menu.png).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ TEST_F(ZenitharoTest, EscapeFromTheMenuEndsWithTheFarewellScreenAndCode0) {
 }
 
 TEST_F(ZenitharoTest, MissingLocationCfgEndsWithCode2AndTheErrorLine) {
+  CopyShipped(work_, {"HORIZONT.DAT"});  // a folder in use, so it is not seeded
   const RunResult run = Run({"--keys", "<Esc>"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err, "zenitharo: Runtime error 2: cannot open " + (work_ / "Location.cfg").string() + "\n");
@@ -106,6 +108,30 @@ TEST_F(ZenitharoTest, WithoutDirTheUserFolderIsSeededWithTheShippedPlace) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadAll(data_home / "zenitharo" / "Location.cfg"),
             ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg"));
+}
+
+// --dir on a folder that is new or empty sets it up like the user folder, so the
+// first run there shows the menu; a folder with anything in it stays as it is.
+TEST_F(ZenitharoTest, DirOnANewOrEmptyFolderIsSeededWithTheShippedFiles) {
+  const fs::path shipped(ZEN_SHIPPED_DATA_DIR);
+  for (const fs::path& dir : {root_ / "new" / "z", work_}) {
+    fs::remove(root_ / "menu.png");
+    const RunResult run = Run({"--headless", "--dir", dir.string(), "--snap", "menu.png", "/9"}, false);
+    EXPECT_EQ(run.exit_code, 0) << dir << ": " << run.err;
+    EXPECT_EQ(run.err, "") << dir;
+    ExpectSamePicture(Picture(root_ / "menu.png"), Picture(ReviewedMenu()));
+    for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF", "MYBOOK.DBT"}) {
+      EXPECT_EQ(ReadAll(dir / name), ReadAll(shipped / name)) << dir / name;
+    }
+  }
+  const fs::path mine = root_ / "mine";
+  fs::create_directory(mine);
+  const std::string place = "PLACE=HOME\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n";
+  std::ofstream(mine / "Location.cfg", std::ios::binary) << place;
+  const RunResult run = Run({"--headless", "--dir", mine.string(), "--keys", "<Enter> <Esc>"}, false);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadAll(mine / "Location.cfg"), place);
+  EXPECT_FALSE(fs::exists(mine / "CITY.DBF")) << "a folder in use is not seeded";
 }
 
 TEST(ShippedLocationTest, IsAFourLineDosFile) {

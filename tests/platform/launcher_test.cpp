@@ -193,13 +193,15 @@ TEST_F(LauncherTest, LaunchWithoutWindowHostNeedsHeadless) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST_F(LauncherTest, BadKeyScriptEndsWithUsageCode) {
-  std::vector<std::string> args = {"zenitharo", "--keys", "<Nope>"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);
-  EXPECT_TRUE(r.exit_now);
-  EXPECT_EQ(r.exit_code, 64);
+TEST_F(LauncherTest, BadUsageEndsWithCode2) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"zenitharo", "--keys", "<Nope>"},
+                                        std::vector<std::string>{"zenitharo", "--frobnicate"}}) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);
+    EXPECT_TRUE(r.exit_now) << args[1];
+    EXPECT_EQ(r.exit_code, 2) << args[1];
+  }
 }
 
 TEST_F(LauncherTest, TextScreenIsPrintedWithoutTrailingBlanks) {

@@ -2,7 +2,8 @@
 # Zenitharo developer entry point.
 #   ./dev.sh run [program arguments]   set up, build and start the program
 #   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan,
-#                                      and the web edition in headless Chromium)
+#                                      the engine for aarch64 under qemu-user, and the web edition
+#                                      in headless Chromium)
 #   ./dev.sh web [--build-only]        build the web edition into build-web/site and serve it
 #                                      on http://127.0.0.1:8000/
 #   ./dev.sh web-test [--screenshot F]  the browser test alone (F: a picture of the page)
@@ -87,6 +88,22 @@ install_check() {
   echo "install check: passed"
 }
 
+# The engine alone for 64-bit ARM with Debian's cross compiler, its tests run under qemu-user:
+# the paths that processors without the x86 vector forms take. GoogleTest is built for ARM once
+# from Debian's source package (its arm64 library package would need a multiarch setup).
+aarch64_test() {
+  local dir="$here/build-aarch64" chain="$here/cmake/aarch64-linux-gnu.cmake"
+  if [ ! -f "$dir/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$dir/googletest" -DCMAKE_TOOLCHAIN_FILE="$chain" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$dir/gtest" >/dev/null
+    cmake --build "$dir/googletest" -j "$jobs" >/dev/null
+    cmake --install "$dir/googletest" >/dev/null
+  fi
+  build "$dir/engine" -DCMAKE_TOOLCHAIN_FILE="$chain" -DZENITHARO_DIRS=astro \
+    -DZENITHARO_BENCH=OFF -DZENITHARO_SDL=OFF -DGTest_DIR="$dir/gtest/lib/cmake/GTest"
+  (cd "$dir/engine" && ctest --output-on-failure -j "$jobs")
+}
+
 # The web edition: Debian's emscripten (its scripts want Debian's python3; a node
 # that is not Debian's own finds emscripten's acorn through NODE_PATH).
 web_build() {
@@ -164,6 +181,7 @@ case "$cmd" in
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
     build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
+    aarch64_test
     web_test
     ;;
   web)

@@ -1,7 +1,9 @@
 // Vectorised term evaluation. This file alone is built with -fopenmp-simd and the relaxed maths
-// that lets the compiler call the C library's vector cosine and sine (libmvec); one clone per
-// instruction set is chosen when the program starts. Elsewhere (WebAssembly) the same loops run
-// as written, vectorised where the target can, and the sums take the plain form.
+// that lets the compiler call the C library's vector cosine and sine (libmvec) where the C library
+// has them. On x86 one clone per instruction set is chosen when the program starts, and the sums
+// have hand-written AVX2 and AVX-512 forms. Elsewhere (aarch64, WebAssembly) the same loops are
+// built for the target alone: they call the vector functions where the C library declares them
+// and the scalar ones otherwise, and the sums take the plain form, vectorised lane by lane.
 #include "astro/series_eval.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,8 +21,8 @@
 namespace astro::detail {
 
 // In: term arrays of length n, tau in Julian millennia. Out: the n term values.
-ZEN_CLONES void EvaluateTerms(
-    const double* A, const double* B, const double* C, int n, double tau, double* out) {
+ZEN_CLONES void EvaluateTerms(const double* A, const double* B, const double* C, int n, double tau,
+                              double* out) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) out[i] = A[i] * std::cos(B[i] + C[i] * tau);
 }
@@ -113,6 +115,8 @@ void AccumulateRanksPlain(const double* values, const int16_t* active, int ranks
   const double* v = values;
   for (int i = 0; i < ranks; ++i) {
     const int m = active[i];
+    // Lane by lane: each sum still takes its terms one at a time, in table order.
+#pragma omp simd
     for (int j = 0; j < m; ++j) acc[j] = acc[j] + v[j];
     v += m;
   }
@@ -174,8 +178,7 @@ bool AccumulateRanksForm(int form, const double* values, const int16_t* active, 
 
 // In: n arguments in radians. Out: their sines and cosines (two loops, each one vector call per
 // group of lanes).
-ZEN_CLONES void SinCos(const double* x, int n,
-                                                                         double* s, double* c) {
+ZEN_CLONES void SinCos(const double* x, int n, double* s, double* c) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
 #pragma omp simd
@@ -183,22 +186,19 @@ ZEN_CLONES void SinCos(const double* x, int n,
 }
 
 // In: n arguments in radians. Out: their sines.
-ZEN_CLONES void Sines(const double* x, int n,
-                                                                        double* s) {
+ZEN_CLONES void Sines(const double* x, int n, double* s) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) s[i] = std::sin(x[i]);
 }
 
 // In: n arguments in radians. Out: their cosines.
-ZEN_CLONES void Cosines(const double* x, int n,
-                                                                          double* c) {
+ZEN_CLONES void Cosines(const double* x, int n, double* c) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) c[i] = std::cos(x[i]);
 }
 
 // In: n numbers. Out: their arc tangents in radians.
-ZEN_CLONES void ArcTangents(const double* x,
-                                                                              int n, double* a) {
+ZEN_CLONES void ArcTangents(const double* x, int n, double* a) {
 #pragma omp simd
   for (int i = 0; i < n; ++i) a[i] = std::atan(x[i]);
 }

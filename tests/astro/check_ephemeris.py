@@ -8,7 +8,8 @@ equatorial and horizontal coordinates, date and time texts) and compares it with
 the C++ engine prints through the dump program, at many random instants between the years 1 and
 9998.
 
-Usage: check_ephemeris.py DUMP_PROGRAM [COUNT]   exit status 0 when everything agrees.
+Usage: check_ephemeris.py DUMP_PROGRAM [COUNT [RUNNER...]]   exit status 0 when everything agrees.
+RUNNER, when given, is the command that runs the dump program (an emulator and its arguments).
 """
 import math
 import random
@@ -394,6 +395,7 @@ def compare(name, got, want, worst):
 def main():
     dump = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+    runner = sys.argv[3:]
     rng = random.Random(20000101)
     cases = []
     for i in range(count):
@@ -409,7 +411,7 @@ def main():
             zone = 0
         cases.append((inst, lon, lat, zone, high))
     text = "".join("%d %d %d %d %d %d %.17g %.17g %.17g %d\n" % (*c[0], c[1], c[2], c[3], c[4]) for c in cases)
-    res = subprocess.run([dump], input=text, capture_output=True, text=True, check=True)
+    res = subprocess.run(runner + [dump], input=text, capture_output=True, text=True, check=True)
     lines = res.stdout.splitlines()
     if len(lines) != len(cases):
         print("dump printed %d lines for %d instants" % (len(lines), len(cases)))

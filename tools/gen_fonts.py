@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generates the font tables of the virtual PC.
 
-    tools/gen_fonts.py [--check]
+    tools/gen_fonts.py [--check] [OUTDIR]
 
 Reads
   /usr/share/consolefonts/FullGreek-VGA8, Uni2-VGA8, FullGreek-VGA16, Uni2-VGA16
@@ -16,7 +16,8 @@ and writes
 Each code page 437 byte is mapped to its Unicode character and the console
 font's glyph for that character is taken (SOURCES, ALTERNATES). The few
 characters no console font has are drawn below (HAND_DRAWN). With --check the files are regenerated in
-memory and compared with the committed ones (exit 1 when they differ).
+memory and compared with the committed ones (exit 1 when they differ). With
+OUTDIR the files are written there (by their file names) instead of into the tree.
 """
 
 import gzip
@@ -314,6 +315,7 @@ def cp437_source():
 
 def main():
     check = "--check" in sys.argv[1:]
+    outdir = next((a for a in sys.argv[1:] if a != "--check"), None)
     files = {}
     t8, d8 = load_glyphs(8)
     files["platform/font8x8.cpp"] = bitmap_source(
@@ -332,9 +334,11 @@ def main():
                 print("differs:", rel)
                 differ = True
         else:
+            if outdir:
+                path = os.path.join(outdir, os.path.basename(rel))
             with open(path, "w") as f:
                 f.write(text)
-            print("wrote", rel)
+            print("wrote", path if outdir else rel)
     sys.exit(1 if differ else 0)
 
 

@@ -14,9 +14,6 @@ if(TARGET zenitharo-db)
 endif()
 
 # The shipped diary table is exactly what its generator writes today.
-add_test(NAME db_generated_mybook_is_current
-         COMMAND ${CMAKE_COMMAND}
-                 -DGENERATOR=${CMAKE_SOURCE_DIR}/tools/gen_diarydb.py
-                 -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/regenerated_MYBOOK.DBF
-                 -DCOMMITTED=${CMAKE_SOURCE_DIR}/data/MYBOOK.DBF
-                 -P ${CMAKE_SOURCE_DIR}/tests/astro/regenerate_and_compare.cmake)
+zen_generated_files_test(NAME db_generated_mybook_is_current
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_diarydb.py @OUTDIR@/MYBOOK.DBF
+  FILES data/MYBOOK.DBF)

@@ -790,17 +790,67 @@ TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
 }
 
 TEST_F(DamagedTbxTest, RandomCorruptionNeverHangs) {
+  // The codes the engine documents: the file layer's I/O codes and the
+  // engine's own (db/errors.h), and those of the index (db/tbx.h).
+  auto documented = [](std::uint16_t c) {
+    return c == 2 || c == 3 || c == 4 || c == 5 || c == 100 || c == 101 || c == 103 || (c >= 300 && c <= 315) ||
+           (c >= 351 && c <= 356) || (c >= 401 && c <= 404);
+  };
+  std::vector<std::int32_t> all(600);
+  for (int i = 0; i < 600; ++i) all[static_cast<std::size_t>(i)] = i + 1;
   Build();
   std::mt19937 rng(3);
-  for (int round = 0; round < 60; ++round) {
+  int sound = 0;
+  // 60 images with 20 damaged bytes each, then 60 with a single one (which
+  // may land where a sound index never looks).
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     auto bytes = image_;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < (round < 60 ? 20 : 1); ++k) {
       std::size_t at = 1024 + rng() % (bytes.size() - 1024);
       bytes[at] = static_cast<std::uint8_t>(rng());
     }
+    // The check of the damaged image: a code it gives is a documented one.
     disk_.Contents("I.TBX") = bytes;
-    Exercise(false);
+    bool passes = false;
+    {
+      auto index = OpenTbx("I", data_.get());
+      std::vector<std::string> problems;
+      if (index) {
+        index->Open();
+        problems = CheckTbx(*index);
+      }
+      const std::uint16_t code = TakeDbError();
+      EXPECT_TRUE(code == 0 || documented(code)) << "the check gave code " << code;
+      passes = index && problems.empty() && code == 0;
+      index.reset();
+      ClearEngine();
+    }
+    // Every operation on it: none hangs, and a code is a documented one.
+    disk_.Contents("I.TBX") = bytes;
+    const std::uint16_t code = Exercise(false);
+    EXPECT_TRUE(code == 0 || documented(code)) << "code " << code;
+    if (!passes) continue;
+    // The check found nothing wrong: then the operations report nothing and
+    // the index gives every record in key order.
+    ++sound;
+    EXPECT_EQ(code, 0) << "the check passed an index the operations fail on";
+    disk_.Contents("I.TBX") = bytes;
+    auto index = OpenTbx("I", data_.get());
+    ASSERT_TRUE(index);
+    index->Open();
+    std::vector<std::int32_t> order;
+    for (index->GoTop(); !index->Eof() && !PeekDbError() && order.size() <= all.size(); index->Next()) {
+      order.push_back(index->RecNo());
+    }
+    EXPECT_EQ(TakeDbError(), 0);
+    EXPECT_EQ(order, all);
+    index.reset();
+    ClearEngine();
   }
+  // Most of the damage is found; some lands where no sound index looks.
+  EXPECT_GT(sound, 0);
+  EXPECT_LT(sound, 120);
 }
 
 }  // namespace

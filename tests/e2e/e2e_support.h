@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/png.h"
+#include "tests/golden_picture.h"
 
 namespace e2e {
 
@@ -93,49 +93,25 @@ inline std::vector<std::string> HeadlessCommand(const fs::path& work, const std:
 }
 
 // Decodes a PNG; fails the test when it cannot.
-inline platform::RgbImage Picture(const fs::path& file) {
-  platform::RgbImage image;
-  std::string error;
-  EXPECT_TRUE(platform::ReadPng(file.string(), image, error)) << error;
-  return image;
-}
+inline platform::RgbImage Picture(const fs::path& file) { return golden::ReadPicture(file); }
 
 // The reviewed picture of that name.
 inline platform::RgbImage Reviewed(const std::string& name) { return Picture(fs::path(ZEN_E2E_DIR) / name); }
 
-// Number of differing pixels of two snapshots (all of them when the sizes differ).
-inline int Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
-  if (a.width != b.width || a.height != b.height) return 1 << 30;
-  int n = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-    n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-  return n;
+// Number of differing pixels of two snapshots (a very large number when the sizes differ).
+inline long Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
+  return golden::DifferingPixels(a, b);
 }
 
 // Expects two pictures of the same size and pixels; names the first differing pixel.
 inline void ExpectSamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
-  ASSERT_EQ(actual.width, expected.width);
-  ASSERT_EQ(actual.height, expected.height);
-  std::size_t differing = 0, first = 0;
-  for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {
-    if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
-        actual.rgb[i + 2] != expected.rgb[i + 2]) {
-      if (differing++ == 0) first = i / 3;
-    }
-  }
-  EXPECT_EQ(differing, 0u) << "first differing pixel at x " << first % static_cast<std::size_t>(actual.width)
-                           << ", y " << first / static_cast<std::size_t>(actual.width);
+  EXPECT_TRUE(golden::SamePicture(actual, expected));
 }
 
 // Compares the snapshot `name` in the folder with the reviewed picture of the same
-// name, or writes the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set (look at it
-// before committing it).
+// name, or writes the reviewed picture when ZEN_UPDATE_SNAPSHOTS is set.
 inline void ExpectReviewed(const fs::path& folder, const std::string& name) {
-  if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
-    fs::copy_file(folder / name, fs::path(ZEN_E2E_DIR) / name, fs::copy_options::overwrite_existing);
-    return;
-  }
-  EXPECT_EQ(Differing(Picture(folder / name), Reviewed(name)), 0) << name;
+  golden::ExpectReviewed(Picture(folder / name), fs::path(ZEN_E2E_DIR) / name);
 }
 
 // A test with a scratch folder root_ of its own, removed afterwards, and in it the

@@ -73,10 +73,7 @@ TEST_F(HeliocentricE2eTest, MercuryGoesAtThreePointZeroSixAndTheZoomStopsAtItsLi
 TEST_F(HeliocentricE2eTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
   ASSERT_EQ(Run("<wait:5> <snap:start.png> F <wait:1> <Esc> <snap:menu.png>"), 0);
   const platform::RgbImage menu = Picture("menu.png");
-  platform::RgbImage reviewed;
-  std::string error;
-  ASSERT_TRUE(platform::ReadPng(std::string(ZEN_E2E_DIR) + "/main_menu.png", reviewed, error)) << error;
-  EXPECT_EQ(Differing(menu, reviewed), 0) << "one Escape stopped the animation and left the view";
+  EXPECT_EQ(Differing(menu, Reviewed("main_menu.png")), 0) << "one Escape stopped the animation and left the view";
 }
 
 }  // namespace

@@ -211,6 +211,7 @@ TEST_F(DiaryScreenTest, EscBackspaceAndF9Leave) {
     Fresh();
     host_->Keys(key);
     host_->Then([] { ADD_FAILURE() << "the screen should have left before waiting again"; });
+    host_->LeavesBeforeTheLastChecks();
     DiaryScreen();
     EXPECT_EQ(ScreenText(5, 1, 80), std::string(80, ' ')) << key;
   }
@@ -236,9 +237,7 @@ TEST_F(DiaryScreenTest, AnIndexFileThatFailsInTheSaveIsBuiltAgainAtOnce) {
   faulty.FailCreate(3);  // TEST.TST, MYBKNDX1.TBX, then MYBKNDX2.TBX of the sort and save
   {
     platform::ScopedFileSystem scoped(&faulty);
-    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
-    StepHost* steps = host.get();
-    platform::InstallHost(std::move(host));
+    StepHost* steps = InstallStepHost(platform::DateTime{1995, 1, 2, 21, 5, 9});
     // The entry is stored; the screen goes on with both indexes built afresh.
     steps->Keys("<CtrlF6> mars <CtrlEnter>");
     steps->Then([&faulty] {

@@ -188,11 +188,11 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   }
   // Runs the case's screen once with the keys given; returns its exit code.
   int Enter(const std::string& keys, std::string* shown, const std::string& leave = "") {
-    platform::RestoreTextMode();
-    platform::DiscardKeys();  // a key the write-protected notice left unread
-    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
-    StepHost* steps = host.get();
-    platform::InstallHost(std::move(host));
+    // A fresh virtual PC: text mode, no key the write-protected notice left
+    // unread, and no quit request left by a run that used up its keys (the
+    // screen would leave at once, without a key).
+    platform::ResetPlatform();
+    StepHost* steps = InstallStepHost(platform::DateTime{1995, 1, 2, 21, 5, 9});
     steps->Keys(keys);
     if (shown) steps->Then([shown] { *shown = RecordArea(); });
     if (!leave.empty()) steps->Keys(leave);
@@ -205,6 +205,12 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
       }
     } catch (int c) {
       code = c;
+    }
+    // A run the fault ended (the program, or the write-protected notice at the
+    // first key) leaves the keys after that point unused.
+    if (code != 0 || ScreenText(12, 25, 25) == "Disk is write-protected !" ||
+        (shown && shown->find("Disk is write-protected !") != std::string::npos)) {
+      steps->EndedEarly();
     }
     return code;
   }

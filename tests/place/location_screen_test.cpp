@@ -64,6 +64,7 @@ class LocationScreenTest : public ScreenTest {
     try {
       RunScreen();
     } catch (int c) {
+      CurrentStepsEndedEarly();  // the program ended: the keys after it are moot
       return c;
     }
     return 0;
@@ -121,9 +122,7 @@ TEST_F(LocationScreenTest, AMissingIndexRebuildsBothAndShowsCityOrder) {
   RunScreen();
   fs::remove(In("INDEX2.TBX"));
   auto before = fs::last_write_time(In("INDEX1.TBX"));
-  auto host = std::make_unique<StepHost>(platform::DateTime{});
-  StepHost* steps = host.get();
-  platform::InstallHost(std::move(host));
+  StepHost* steps = InstallStepHost(platform::DateTime{});
   steps->Keys("<CtrlPgDn>");
   steps->Then([] { EXPECT_EQ(ScreenText(5, 18, 10), " Adelaide "); });
   steps->Keys("<Up>");
@@ -406,9 +405,7 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
   int code = 0;
   {
     platform::ScopedFileSystem scoped(&faulty);
-    auto host = std::make_unique<StepHost>(platform::DateTime{});
-    StepHost* steps = host.get();
-    platform::InstallHost(std::move(host));
+    StepHost* steps = InstallStepHost(platform::DateTime{});
     steps->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter> <F9>");
     code = ExitCodeOfScreen();
   }
@@ -420,9 +417,7 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
   EXPECT_FALSE(fs::exists(In("TEST.TST")));
   EXPECT_EQ(DbfRecords(In("CITY.DBF"))[4][5].substr(0, 6), " Nile ");
   // The next entry builds both again and finds the edited place.
-  auto host = std::make_unique<StepHost>(platform::DateTime{});
-  StepHost* steps = host.get();
-  platform::InstallHost(std::move(host));
+  StepHost* steps = InstallStepHost(platform::DateTime{});
   steps->Keys("<F3> Cairo <Enter>");
   steps->Then([] { EXPECT_EQ(ScreenText(13, 18, 6), " Nile "); });
   steps->Keys("<F9>");

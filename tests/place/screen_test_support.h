@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -32,9 +33,26 @@ namespace fs = std::filesystem;
 // A host that feeds a list of steps: keys (in the headless key script syntax)
 // and checks that run when the program next waits for a key. When the steps
 // are used up it requests quit, as the headless host does.
+//
+// A check runs only when the screen waits again, so a screen that returns too
+// soon would skip the checks (and keys) left. The host therefore fails the test
+// when it is removed (another host installed, or the platform reset) with steps
+// not used; a test whose screen is meant to leave before the last checks says
+// so with LeavesBeforeTheLastChecks().
 class StepHost : public platform::Host {
  public:
   explicit StepHost(platform::DateTime now) : now_(now) {}
+  ~StepHost() override {
+    if (leaves_early_) {
+      EXPECT_TRUE(std::all_of(steps_.begin(), steps_.end(), [](const Step& s) { return bool(s.check); }))
+          << "the screen left before it took all the keys of the script";
+    } else {
+      EXPECT_TRUE(steps_.empty()) << "the screen left with " << steps_.size()
+                                  << " steps of the script not used: it did not wait for the keys and checks given";
+    }
+  }
+  StepHost(const StepHost&) = delete;
+  StepHost& operator=(const StepHost&) = delete;
 
   void Keys(const std::string& script) {
     std::vector<platform::KeyScriptStep> steps;
@@ -45,6 +63,12 @@ class StepHost : public platform::Host {
     }
   }
   void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
+  // The screen is meant to leave before waiting again: every key must still be
+  // handed out, but the checks after the last of them may be left unrun.
+  void LeavesBeforeTheLastChecks() { leaves_early_ = true; }
+  // The test saw the run end early on purpose (the program was ended, or a
+  // notice left the screen at the first key): the steps left are dropped.
+  void EndedEarly() { steps_.clear(); }
 
   void PollInput(bool) override { Feed(); }
   void WaitForInput() override { Feed(); }
@@ -83,7 +107,22 @@ class StepHost : public platform::Host {
   }
   platform::DateTime now_;
   std::deque<Step> steps_;
+  bool leaves_early_ = false;
 };
+
+// EndedEarly for the StepHost installed now (for a run that ended the program).
+inline void CurrentStepsEndedEarly() {
+  if (auto* steps = dynamic_cast<StepHost*>(&platform::CurrentHost())) steps->EndedEarly();
+}
+
+// Installs a fresh StepHost at that time (replacing, and so checking, the one
+// before); returns it for the test's steps.
+inline StepHost* InstallStepHost(platform::DateTime now) {
+  auto host = std::make_unique<StepHost>(now);
+  StepHost* steps = host.get();
+  platform::InstallHost(std::move(host));
+  return steps;
+}
 
 // Characters of a text-screen row (1-based column, count).
 inline std::string ScreenText(int row, int column, int count) {
@@ -280,9 +319,7 @@ class ScreenTest : public ::testing::Test {
     work_ = std::make_unique<WorkFolder>();
     WriteFiles();
     platform::RestoreTextMode();
-    auto host = std::make_unique<StepHost>(platform::DateTime{1995, 1, 2, 21, 5, 9});
-    host_ = host.get();
-    platform::InstallHost(std::move(host));
+    host_ = InstallStepHost(platform::DateTime{1995, 1, 2, 21, 5, 9});
   }
   void TearDown() override {
     platform::ResetPlatform();

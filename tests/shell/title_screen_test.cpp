@@ -11,8 +11,8 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/png.h"
 #include "shell/screen.h"
+#include "tests/golden_picture.h"
 
 namespace shell {
 namespace {
@@ -109,17 +109,7 @@ void CheckFrame(bool hide_far_side, const std::string& name) {
   GlobeSettings g;
   g.HideFarSide = hide_far_side;
   DrawGlobe(g, 4000, 175, 175, 150);
-  platform::RgbImage now = platform::TheDisplay().Render();
-  std::string file = (std::filesystem::path(__FILE__).parent_path() / name).string();
-  std::string error;
-  if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
-    ASSERT_TRUE(platform::WritePng(file, now, error)) << error;
-  }
-  platform::RgbImage reviewed;
-  ASSERT_TRUE(platform::ReadPng(file, reviewed, error)) << error;
-  ASSERT_EQ(reviewed.width, now.width);
-  ASSERT_EQ(reviewed.height, now.height);
-  EXPECT_TRUE(reviewed.rgb == now.rgb) << name << " differs from the reviewed picture";
+  golden::ExpectReviewed(platform::TheDisplay().Render(), std::filesystem::path(__FILE__).parent_path() / name);
 }
 
 TEST_F(TitleTest, FrameMatchesTheReviewedPictures) {

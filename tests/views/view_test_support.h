@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "shell/time_control.h"
+#include "tests/golden_picture.h"
 #include "views/view_loop.h"
 
 namespace viewtest {
@@ -85,35 +85,11 @@ inline int CountColour(int x1, int y1, int x2, int y2, int colour) {
   return n;
 }
 
-// Compares the screen with the reviewed picture tests/views/data/<name>.png.
-// With ZEN_UPDATE_SNAPSHOTS set in the environment the picture is written
-// instead (then look at it before committing it).
+// Compares the screen with the reviewed picture tests/views/data/<name>.png
+// (with ZEN_UPDATE_SNAPSHOTS set the picture is written instead).
 inline void ExpectSnapshot(const std::string& name) {
-  const std::string file = std::string(ZEN_TEST_DATA_DIR) + "/" + name + ".png";
-  const platform::RgbImage now = platform::TheDisplay().Render(true, false);
-  std::string error;
-  if (std::getenv("ZEN_UPDATE_SNAPSHOTS")) {
-    ASSERT_TRUE(platform::WritePng(file, now, error)) << error;
-    return;
-  }
-  platform::RgbImage reviewed;
-  ASSERT_TRUE(platform::ReadPng(file, reviewed, error)) << error;
-  ASSERT_EQ(reviewed.width, now.width);
-  ASSERT_EQ(reviewed.height, now.height);
-  int differing = 0, first = -1;
-  for (std::size_t i = 0; i < now.rgb.size(); i += 3) {
-    if (now.rgb[i] != reviewed.rgb[i] || now.rgb[i + 1] != reviewed.rgb[i + 1] ||
-        now.rgb[i + 2] != reviewed.rgb[i + 2]) {
-      if (first < 0) first = static_cast<int>(i / 3);
-      ++differing;
-    }
-  }
-  EXPECT_EQ(differing, 0) << name << ": first different pixel at (" << first % now.width << ", "
-                          << first / now.width << ")";
-  if (differing) {
-    const std::string actual = std::string(name) + ".actual.png";
-    platform::WritePng(actual, now, error);
-  }
+  golden::ExpectReviewed(platform::TheDisplay().Render(true, false),
+                         std::string(ZEN_TEST_DATA_DIR) + "/" + name + ".png");
 }
 
 // A view under test: the virtual PC reset for a view (ResetForView), then

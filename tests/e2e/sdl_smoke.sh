@@ -37,13 +37,16 @@ if [ -z "$wid" ]; then
   cat "$work/stderr.txt" >&2
   exit 1
 fi
-sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers Return
-sleep 1
-xdotool key --clearmodifiers Escape
+# Escape goes on from the title, quits the menu and ends the farewell's wait;
+# it is pressed again each second until the program has ended, so a key that
+# came before the window took it does not matter, however slow the machine.
 i=0
-while kill -0 "$program" 2>/dev/null && [ "$i" -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
+while kill -0 "$program" 2>/dev/null && [ "$i" -lt 600 ]; do
+  [ $((i % 10)) -eq 0 ] && xdotool key --clearmodifiers Escape 2>/dev/null
+  sleep 0.1; i=$((i + 1))
+done
 if kill -0 "$program" 2>/dev/null; then
   echo "the program did not end after Escape" >&2
   exit 1

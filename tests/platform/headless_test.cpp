@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/graphics.h"
@@ -21,7 +23,7 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatform();
     dir_ = fs::temp_directory_path() /
-           ("zen_headless_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ("zen_headless_" + std::to_string(::getpid()) +
             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,7 +25,8 @@ class LauncherTest : public ::testing::Test {
     start_dir_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
            ("zen_launch_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));  // two test runs on one machine never share a folder
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/graphics.h"
@@ -20,7 +22,8 @@ class PngTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatform();
     dir_ = fs::temp_directory_path() /
-           ("zen_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("zen_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

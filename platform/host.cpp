@@ -1,24 +1,12 @@
-// The current host, the quit flag and the whole-platform reset.
+// The current host and the quit flag (both held by the machine, machine.h).
 #include "platform/host.h"
 
-#include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/textscreen.h"
+#include "platform/machine.h"
 
 namespace platform {
 
 namespace {
-
-bool& QuitFlag() {
-  static bool flag = false;
-  return flag;
-}
-
-std::unique_ptr<Host>& HostSlot() {
-  static std::unique_ptr<Host> host;
-  return host;
-}
 
 std::unique_ptr<Host> MakeDefaultHost() {
   HeadlessOptions options;
@@ -28,29 +16,19 @@ std::unique_ptr<Host> MakeDefaultHost() {
 
 }  // namespace
 
-void RequestQuit() { QuitFlag() = true; }
-bool QuitRequested() { return QuitFlag(); }
+void RequestQuit() { TheMachine().quit = true; }
+bool QuitRequested() { return TheMachine().quit; }
 
 Host& CurrentHost() {
-  std::unique_ptr<Host>& slot = HostSlot();
+  std::unique_ptr<Host>& slot = TheMachine().host;
   if (!slot) slot = MakeDefaultHost();
   return *slot;
 }
 
-void InstallHost(std::unique_ptr<Host> host) { HostSlot() = std::move(host); }
+void InstallHost(std::unique_ptr<Host> host) { TheMachine().host = std::move(host); }
 
 void PresentNow() { CurrentHost().PresentNow(); }
 
 void HoldFinalReport() { CurrentHost().HoldFinalReport(); }
-
-void ResetPlatform() {
-  InstallHost(nullptr);
-  QuitFlag() = false;
-  ResetKeyboard();
-  RestoreTextMode();
-  ResetDrawingState();
-  SetClockZoneSource(nullptr);
-  SetHostUtcSource(nullptr);
-}
 
 }  // namespace platform

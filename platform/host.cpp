@@ -1,7 +1,11 @@
 // The current host and the quit flag (both held by the machine, machine.h).
 #include "platform/host.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/headless.h"
+#include "platform/local_time.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -14,7 +18,22 @@ std::unique_ptr<Host> MakeDefaultHost() {
   return std::make_unique<HeadlessHost>(std::move(options));
 }
 
+class ToolHost : public Host {
+ public:
+  void PollInput(bool) override {}
+  void WaitForInput() override { RequestQuit(); }
+  DateTime Now() override { return HostUtcNow(); }
+  void Sleep(int milliseconds) override {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
 }  // namespace
+
+void InstallToolHost() {
+  InstallHost(std::make_unique<ToolHost>());
+  SetClockZoneSource(MachineZoneHours);
+}
 
 void RequestQuit() { TheMachine().quit = true; }
 bool QuitRequested() { return TheMachine().quit; }

@@ -2,6 +2,7 @@
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -21,8 +22,8 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatform();
     dir_ = fs::temp_directory_path() /
-           ("zen_headless_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("zen_headless_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -2,6 +2,7 @@
 #include "platform/launcher.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +23,7 @@ class LauncherTest : public ::testing::Test {
     ResetPlatform();
     start_dir_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
-           ("zen_launch_" +
+           ("zen_launch_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -2,6 +2,7 @@
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -20,7 +21,8 @@ class PngTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatform();
     dir_ = fs::temp_directory_path() /
-           ("zen_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("zen_png_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -28,6 +28,7 @@
 #include "db/errors.h"
 #include "db/memo.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/launcher.h"
 #include "platform/std_streams.h"
@@ -267,5 +268,6 @@ std::string EnterFolderOf(const std::string& path) {
 
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
+  platform::InstallToolHost();  // the engine dates files by the machine's clock
   return platform::CloseStandardOutput("zenitharo-db", zendb::RunCommand(argc, argv));
 }

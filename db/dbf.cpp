@@ -2,11 +2,11 @@
 #include "db/dbf.h"
 
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <new>
 
 #include "db/errors.h"
+#include "platform/clock.h"
 
 namespace db {
 
@@ -18,11 +18,11 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;
 
-DbfDate SystemToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DbfDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+// The virtual PC's date: local time of the program's zone by the current host's
+// clock, the same clock the program itself reads.
+DbfDate MachineToday() {
+  const platform::DateTime now = platform::PeekDateTime();
+  return DbfDate{now.year, now.month, now.day};
 }
 
 DbTodayFunction g_today = nullptr;
@@ -251,7 +251,7 @@ DbfDate DecodeDbfDate(const std::uint8_t* date_bytes) {
 }
 
 void SetDbToday(DbTodayFunction today) { g_today = today; }
-DbfDate DbToday() { return g_today ? g_today() : SystemToday(); }
+DbfDate DbToday() { return g_today ? g_today() : MachineToday(); }
 
 // --- Construction ----------------------------------------------------------------
 

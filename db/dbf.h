@@ -106,8 +106,9 @@ void StampDbfHeader(std::uint8_t* header, const DbfDate& date);
 // The date of header bytes 1..3 (see DbfDate for the year).
 DbfDate DecodeDbfDate(const std::uint8_t* date_bytes);
 
-// Today's date for the header. The program installs its own clock; tests may
-// install theirs; nullptr goes back to the system's local date.
+// Today's date for the header: by default the date of the virtual PC's clock
+// (platform::PeekDateTime, local time of the program's zone through the current
+// host); tests may install their own; nullptr goes back to that default.
 using DbTodayFunction = DbfDate (*)();
 void SetDbToday(DbTodayFunction today);
 DbfDate DbToday();

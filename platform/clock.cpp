@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/host.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -51,9 +52,6 @@ bool ParseField(std::string_view text, std::size_t pos, std::size_t len, int& ou
   return result.ec == std::errc();
 }
 
-ClockZoneSource g_zone_source = nullptr;
-HostUtcSource g_host_utc_source = nullptr;
-
 // 1970-01-01 in the milliseconds of ToMilliseconds.
 std::int64_t UnixEpochMs() { return DaysFromCivil(1970, 1, 1) * kMsPerDay; }
 
@@ -69,10 +67,11 @@ DateTime ToLocal(const DateTime& utc) {
 
 }  // namespace
 
-void SetClockZoneSource(ClockZoneSource source) { g_zone_source = source; }
+void SetClockZoneSource(ClockZoneSource source) { TheMachine().clock.zone = source; }
 
 double ClockZoneHours() {
-  const double zone = g_zone_source ? g_zone_source() : 0.0;
+  const ClockZoneSource source = TheMachine().clock.zone;
+  const double zone = source ? source() : 0.0;
   return std::isfinite(zone) ? zone : 0.0;
 }
 
@@ -85,11 +84,12 @@ DateTime ReadDateTime() { return ToLocal(CurrentHost().Now()); }
 DateTime PeekDateTime() { return ToLocal(CurrentHost().PeekNow()); }
 
 DateTime HostUtcNow() {
-  const std::int64_t unix_ms = g_host_utc_source ? g_host_utc_source() : SystemUnixMs();
+  const HostUtcSource source = TheMachine().clock.host_utc;
+  const std::int64_t unix_ms = source ? source() : SystemUnixMs();
   return FromMilliseconds(UnixEpochMs() + unix_ms);
 }
 
-void SetHostUtcSource(HostUtcSource source) { g_host_utc_source = source; }
+void SetHostUtcSource(HostUtcSource source) { TheMachine().clock.host_utc = source; }
 
 void SleepMs(int milliseconds) { CurrentHost().Sleep(milliseconds); }
 

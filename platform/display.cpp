@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/fonts.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -212,9 +213,6 @@ const std::uint8_t* DisplayDevice::ShownRow(int y, bool blink_on, bool show_curs
   return scratch;
 }
 
-DisplayDevice& TheDisplay() {
-  static DisplayDevice device;
-  return device;
-}
+DisplayDevice& TheDisplay() { return TheMachine().display; }
 
 }  // namespace platform

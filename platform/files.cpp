@@ -2,6 +2,7 @@
 // injection, and the File / TextFile objects. See files.h for the conventions.
 #include "platform/files.h"
 #include "platform/kill_switch.h"
+#include "platform/machine.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,15 +15,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace platform {
 
 // --- Status word ---------------------------------------------------------------
 
 namespace {
-int g_io_status = 0;
+// The host file system stays outside the machine (machine.h): it owns the
+// working folder's handle, which belongs to the process for the whole run.
 HostFileSystem g_host;
-FileSystem* g_files = nullptr;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -30,23 +32,25 @@ std::string Upper(std::string s) {
 }
 }  // namespace
 
-int IoStatus() { return g_io_status; }
+int IoStatus() { return TheMachine().io_status; }
 
-int TakeIoStatus() {
-  int s = g_io_status;
-  g_io_status = 0;
-  return s;
-}
+int TakeIoStatus() { return std::exchange(TheMachine().io_status, 0); }
 
 void SetIoStatus(int code) {
-  if (g_io_status == 0) g_io_status = code;
+  int& status = TheMachine().io_status;
+  if (status == 0) status = code;
 }
 
-FileSystem& Files() { return g_files ? *g_files : g_host; }
-void SetFileSystem(FileSystem* fs) { g_files = fs; }
+FileSystem& Files() {
+  FileSystem* installed = TheMachine().files;
+  return installed ? *installed : g_host;
+}
+void SetFileSystem(FileSystem* fs) { TheMachine().files = fs; }
 
-ScopedFileSystem::ScopedFileSystem(FileSystem* fs) : previous_(g_files) { g_files = fs; }
-ScopedFileSystem::~ScopedFileSystem() { g_files = previous_; }
+ScopedFileSystem::ScopedFileSystem(FileSystem* fs) : previous_(TheMachine().files) {
+  TheMachine().files = fs;
+}
+ScopedFileSystem::~ScopedFileSystem() { TheMachine().files = previous_; }
 
 // --- Host file system -------------------------------------------------------------
 

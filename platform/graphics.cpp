@@ -9,32 +9,24 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/machine.h"
 
 namespace platform {
 
 namespace {
 
-// The process-wide drawing state (constant-initialised, so it exists before any
-// other static initialiser can draw).
-struct DrawingState {
-  Viewport viewport;
-  int colour = 15;
-  FillStyle fill;
-  TextStyle text;
-};
+// The machine, looked up once for the inner loops (the pointer starts as null
+// before any static initialiser runs, so this is safe at any time; a reset
+// assigns the machine in place, so the pointer stays good).
+Machine* g_machine = nullptr;
 
-DrawingState g_state;
-
-DrawingState& State() { return g_state; }
-
-// The display device, looked up once (the pointer starts as null before any
-// static initialiser runs, so this is safe at any time).
-DisplayDevice* g_device = nullptr;
-
-inline DisplayDevice& Dev() {
-  if (g_device == nullptr) [[unlikely]] g_device = &TheDisplay();
-  return *g_device;
+inline Machine& Mach() {
+  if (g_machine == nullptr) [[unlikely]] g_machine = &TheMachine();
+  return *g_machine;
 }
+
+inline DrawingState& State() { return Mach().drawing; }
+inline DisplayDevice& Dev() { return Mach().display; }
 
 // The clip rectangle in absolute coordinates: the viewport (clipping on) or
 // the screen, always within the screen.

@@ -1,24 +1,16 @@
-// The current host, the quit flag and the whole-platform reset.
+// The current host and the quit flag (both held by the machine, machine.h).
 #include "platform/host.h"
 
-#include "platform/graphics.h"
+#include <chrono>
+#include <thread>
+
 #include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/textscreen.h"
+#include "platform/local_time.h"
+#include "platform/machine.h"
 
 namespace platform {
 
 namespace {
-
-bool& QuitFlag() {
-  static bool flag = false;
-  return flag;
-}
-
-std::unique_ptr<Host>& HostSlot() {
-  static std::unique_ptr<Host> host;
-  return host;
-}
 
 std::unique_ptr<Host> MakeDefaultHost() {
   HeadlessOptions options;
@@ -26,31 +18,36 @@ std::unique_ptr<Host> MakeDefaultHost() {
   return std::make_unique<HeadlessHost>(std::move(options));
 }
 
+class ToolHost : public Host {
+ public:
+  void PollInput(bool) override {}
+  void WaitForInput() override { RequestQuit(); }
+  DateTime Now() override { return HostUtcNow(); }
+  void Sleep(int milliseconds) override {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
 }  // namespace
 
-void RequestQuit() { QuitFlag() = true; }
-bool QuitRequested() { return QuitFlag(); }
+void InstallToolHost() {
+  InstallHost(std::make_unique<ToolHost>());
+  SetClockZoneSource(MachineZoneHours);
+}
+
+void RequestQuit() { TheMachine().quit = true; }
+bool QuitRequested() { return TheMachine().quit; }
 
 Host& CurrentHost() {
-  std::unique_ptr<Host>& slot = HostSlot();
+  std::unique_ptr<Host>& slot = TheMachine().host;
   if (!slot) slot = MakeDefaultHost();
   return *slot;
 }
 
-void InstallHost(std::unique_ptr<Host> host) { HostSlot() = std::move(host); }
+void InstallHost(std::unique_ptr<Host> host) { TheMachine().host = std::move(host); }
 
 void PresentNow() { CurrentHost().PresentNow(); }
 
 void HoldFinalReport() { CurrentHost().HoldFinalReport(); }
-
-void ResetPlatform() {
-  InstallHost(nullptr);
-  QuitFlag() = false;
-  ResetKeyboard();
-  RestoreTextMode();
-  ResetDrawingState();
-  SetClockZoneSource(nullptr);
-  SetHostUtcSource(nullptr);
-}
 
 }  // namespace platform

@@ -91,8 +91,17 @@ Host& CurrentHost();
 // Makes `host` the current host (nullptr: back to the default headless host).
 void InstallHost(std::unique_ptr<Host> host);
 
-// Resets the whole virtual PC for a test: text mode, drawing state, empty key
-// queue, quit flag and forced-Escape count cleared, default host.
+// Makes the current host one for the command-line tools, which have no screen
+// and read no keys: the machine's own clock (HostUtcNow) in the machine's own
+// zone (MachineZoneHours, local_time.h), real sleeps, and a key read requests
+// quit. So the files a tool writes are dated by the same clock path as the
+// program's, on the user's calendar.
+void InstallToolHost();
+
+// Resets the whole virtual PC for a test: the machine (machine.h) back to its
+// start, so text mode, drawing state, empty key queue, quit flag and
+// forced-Escape count cleared, no I/O status, the host file system, the clock's
+// zone and system clock, and the default host.
 void ResetPlatform();
 
 // Internal to the keyboard: the count of forced Escapes.

@@ -1,28 +1,17 @@
 // The keyboard queue and the Unicode <-> code page 437 map.
 #include "platform/keyboard.h"
 
-#include <deque>
 #include <unordered_map>
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 
 namespace platform {
 
 namespace {
 
-// Purpose: the codes typed and not yet read, plus the counters that let a
-// polling loop sleep and a forced quit end.
-struct KeyboardState {
-  std::deque<std::uint8_t> queue;
-  std::uint64_t change_at_last_miss = ~0ULL;
-  int forced_escapes = 0;
-};
-
-KeyboardState& Kb() {
-  static KeyboardState state;
-  return state;
-}
+KeyboardState& Kb() { return TheMachine().keys; }
 
 const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
   static const std::unordered_map<char32_t, std::uint8_t> map = [] {
@@ -184,11 +173,7 @@ void DecodeEditedLines(std::vector<std::string>& lines) {
   lines = std::move(decoded);
 }
 
-void ResetKeyboard() {
-  Kb().queue.clear();
-  Kb().change_at_last_miss = ~0ULL;
-  Kb().forced_escapes = 0;
-}
+void ResetKeyboard() { Kb() = KeyboardState{}; }
 
 int ForcedEscapeCount() { return Kb().forced_escapes; }
 

@@ -4,15 +4,13 @@
 #include <algorithm>
 
 #include "platform/graphics.h"
+#include "platform/machine.h"
 
 namespace platform {
 
 namespace {
 
-std::uint8_t& Attribute() {
-  static std::uint8_t attribute = 0x07;
-  return attribute;
-}
+std::uint8_t& Attribute() { return TheMachine().text_attribute; }
 
 DisplayDevice& Dev() { return TheDisplay(); }
 

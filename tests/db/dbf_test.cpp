@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "db/errors.h"
 #include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/host.h"
 
 namespace db {
 namespace {
@@ -713,6 +716,24 @@ TEST_F(DbfTest, DestroyingAnOpenFileLeavesNoStatusBehind) {
   }
   EXPECT_EQ(mem.OpenCount(), 0);
   EXPECT_EQ(platform::TakeIoStatus(), platform::kIoReadError);
+}
+
+double ZoneTwoHoursEast() { return 2.0; }
+
+// Without a date installed, files are dated by the virtual PC's clock: the
+// program's local date, so a zone east of UTC can make it the next day.
+TEST(DbTodayTest, DefaultIsTheVirtualClocksLocalDate) {
+  platform::ResetPlatform();
+  SetDbToday(nullptr);
+  platform::InstallHeadlessHost("", "2031-05-06T23:30:00Z");
+  auto today = [] {
+    const DbfDate d = DbToday();
+    return std::vector<int>{d.year, d.month, d.day};
+  };
+  EXPECT_EQ(today(), (std::vector<int>{2031, 5, 6}));
+  platform::SetClockZoneSource(ZoneTwoHoursEast);
+  EXPECT_EQ(today(), (std::vector<int>{2031, 5, 7}));
+  platform::ResetPlatform();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "db/errors.h"
 #include "db/memo.h"
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: db_interop_writer FILE.DBF < description\n");
     return 2;
   }
+  platform::InstallToolHost();  // dated by the machine's clock, as zenitharo-db dates
   std::string line;
   if (!std::getline(std::cin, line)) return 2;
   // Work inside the file's folder: the engine cuts names at 79 characters.

@@ -190,8 +190,11 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   int Enter(const std::string& keys, std::string* shown, const std::string& leave = "") {
     // A fresh virtual PC: text mode, no key the write-protected notice left
     // unread, and no quit request left by a run that used up its keys (the
-    // screen would leave at once, without a key).
+    // screen would leave at once, without a key). The file system the run
+    // counts or fails through stays installed.
+    platform::FileSystem* files = &platform::Files();
     platform::ResetPlatform();
+    if (files != &platform::HostFiles()) platform::SetFileSystem(files);
     StepHost* steps = InstallStepHost(platform::DateTime{1995, 1, 2, 21, 5, 9});
     steps->Keys(keys);
     if (shown) steps->Then([shown] { *shown = RecordArea(); });

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -115,6 +116,34 @@ TEST(ClockTest, LocalStartIsTurnedIntoUtcWithTheZoneOfTheFirstReading) {
   SetClockZoneSource(ZoneOfDelhi);
   const DateTime t = ReadDateTime();
   EXPECT_EQ(t.hour * 60 + t.minute, 17 * 60 + 30);
+  ResetPlatform();
+}
+
+// The tools' host: the machine's clock in the machine's own zone, its daylight
+// saving that of the clock's date; a key read ends the run.
+TEST(ClockTest, ToolHostGivesTheMachinesClockInTheMachinesZone) {
+  ResetPlatform();
+  InstallToolHost();
+  SetHostUtcSource(FixedHostInstant);  // 2026-07-01T12:00:00Z
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  struct Case {
+    const char* zone;
+    int minutes;  // local time of day
+  };
+  for (const Case& c : {Case{"CET-1CEST,M3.5.0,M10.5.0/3", 14 * 60}, Case{"<+0530>-5:30", 17 * 60 + 30},
+                        Case{"<-03>3", 9 * 60}, Case{"UTC0", 12 * 60}}) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    const DateTime t = ReadDateTime();
+    EXPECT_EQ(t.hour * 60 + t.minute, c.minutes) << c.zone;
+    EXPECT_EQ(ReadUtcDateTime(), *ParseDateTime("2026-07-01T12:00:00")) << c.zone;
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_FALSE(QuitRequested());
+  EXPECT_EQ(ReadKey(), keys::kEscape);
+  EXPECT_TRUE(QuitRequested());
   ResetPlatform();
 }
 

@@ -28,7 +28,7 @@ class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::TakeIoStatus();
+    platform::SetFileSystem(&memory_);  // until the reset in TearDown
     calls.clear();
     shell::Hooks = {};
     shell::Hooks.InitTableEngine = [] { Record("table engine"); };
@@ -55,7 +55,6 @@ class StartUpTest : public ::testing::Test {
     for (char c : keys) platform::PushKey(static_cast<std::uint8_t>(c));
   }
   platform::MemoryFileSystem memory_;
-  platform::ScopedFileSystem scope_{&memory_};
 };
 
 TEST_F(StartUpTest, OrdinaryStartRunsTheStepsInOrderAndEndsWithTheFarewell) {

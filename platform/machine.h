@@ -1,0 +1,75 @@
+// The virtual PC as one object: every piece of state the machine has.
+//
+// The display card, the drawing library's state, the text screen's attribute,
+// the key queue, the host that drives the machine, the quit flag, the I/O
+// status word, the installed file system and the clock's sources live in one
+// plain struct. The free functions of display.h, graphics.h, textscreen.h,
+// keyboard.h, host.h, files.h and clock.h work on TheMachine(); nothing else in
+// the platform keeps machine state of its own, so ResetPlatform() (host.h) is
+// one assignment of a fresh Machine and cannot forget a piece.
+//
+// What stays outside, on purpose:
+//   - the host file system (files.h, HostFiles()): it owns the working folder's
+//     handle, which the launcher opens before the program runs and which is the
+//     process's, not the machine's; Machine::files names only a file system
+//     installed over it;
+//   - the folder locks (folder_lock.h), the kill switch's event count
+//     (kill_switch.h) and the standard streams' failure flags (std_streams.h):
+//     they belong to the process and its files on disk and must hold for the
+//     whole run, across any reset;
+//   - the fonts and code page tables (fonts.h, keyboard.h): constant data.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+
+namespace platform {
+
+class FileSystem;
+
+// The drawing library's state (graphics.h). The machine starts in text mode, so
+// the viewport is that mode's whole screen, as ResetDrawingState sets it there.
+struct DrawingState {
+  Viewport viewport{0, 0, 639, kTextRows * 16 - 1, true};
+  int colour = 15;
+  FillStyle fill;
+  TextStyle text;
+};
+
+// The keyboard (keyboard.h): the codes typed and not yet read, plus the counters
+// that let a polling loop sleep and a forced quit end.
+struct KeyboardState {
+  std::deque<std::uint8_t> queue;
+  std::uint64_t change_at_last_miss = ~0ULL;  // display change count at the last empty poll
+  int forced_escapes = 0;
+};
+
+// The clock's sources (clock.h): the program's zone and the stand-in for the
+// system clock; nullptr for each is zone 0 and the system clock.
+struct ClockState {
+  ClockZoneSource zone = nullptr;
+  HostUtcSource host_utc = nullptr;
+};
+
+struct Machine {
+  DisplayDevice display;
+  DrawingState drawing;
+  std::uint8_t text_attribute = 0x07;  // attribute of text written on the text screen
+  KeyboardState keys;
+  std::unique_ptr<Host> host;  // nullptr: the default headless host, made at first use
+  bool quit = false;           // quit requested (host.h)
+  int io_status = 0;           // the I/O status word (files.h)
+  FileSystem* files = nullptr;  // installed file system, not owned; nullptr: the host's
+  ClockState clock;
+};
+
+// The process's one machine.
+Machine& TheMachine();
+
+}  // namespace platform

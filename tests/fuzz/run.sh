@@ -15,7 +15,9 @@
 #                 so that no real file is touched);
 #   NAME.sources  the engine sources it links, one path from the repository root
 #                 a line ("#" starts a comment); a line "-lNAME" links that
-#                 system library;
+#                 system library; the line "@platform" stands for the whole
+#                 virtual PC without its launcher and its window and browser
+#                 hosts (and libpng);
 # and seed inputs into tests/fuzz/corpus/NAME/ (a few small files; the run's
 # new findings go to the build folder, the committed seeds stay as they are).
 set -euo pipefail
@@ -46,6 +48,11 @@ for t in "${targets[@]}"; do
     case "$line" in
       "") ;;
       -l*) libraries+=("$line") ;;
+      @platform)
+        for f in "$root"/platform/*.cpp; do
+          [ "$(basename "$f")" = launcher.cpp ] || sources+=("$f")  # the launcher is the program's
+        done
+        libraries+=(-lpng) ;;
       *) sources+=("$root/$line") ;;
     esac
   done < "$list"

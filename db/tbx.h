@@ -217,12 +217,11 @@ class TbxIndex : public DbFile, public RecordOrder {
 
   TbxIndex(std::string expanded_name, DbfFile* data);
 
-  // Header fields.
-  std::uint32_t HeaderWord32(int offset) const;
+  // Header fields (tbx.cpp).
   void SetHeaderWord32(int offset, std::uint32_t value);
   void ResetHeaderTree();
 
-  // The page cache.
+  // The page cache (tbx_cache.cpp).
   std::uint8_t* GetPage(std::uint32_t page);
   std::uint8_t* NewPage() { return GetPage(0xFFFFFFFFu); }
   void FreePage(std::uint32_t page);
@@ -242,12 +241,13 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Touch(int e);
   void UpdateReuse(int e);
   bool WriteEntry(int e);
+  bool WriteBack();
   bool MakeRoom(int* chosen);
   void SetUpCache();
   void FreeCache();
   void KeepOnlyRoot(std::uint8_t* root_contents);
 
-  // The tree.
+  // The tree (tbx_tree.cpp) and its rebuild (tbx_rebuild.cpp).
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
   void AdvancePlan(const std::string& key, Plan* plan, int depth);

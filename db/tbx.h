@@ -226,14 +226,14 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::uint8_t* NewPage() { return GetPage(0xFFFFFFFFu); }
   void FreePage(std::uint32_t page);
   void Mark(int e, bool clean, bool pinned);
-  int EntryOf(std::uint32_t page) const;
+  inline int EntryOf(std::uint32_t page) const;  // tbx_internal.h
   void MapPage(std::uint32_t page, int e);
   std::uint8_t* Buffer(std::uint32_t page);
   void SetClean(std::uint32_t page, bool clean);
   void SetPinned(std::uint32_t page, bool pinned);
   void ReleasePins();
   void SwapBuffers(std::uint32_t a, std::uint32_t b);
-  std::uint8_t* EntryBuffer(int e) const;
+  inline std::uint8_t* EntryBuffer(int e) const;  // tbx_internal.h
   bool AddEntry();
   std::uint32_t PageOfNewest() const;
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);

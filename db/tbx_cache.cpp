@@ -25,11 +25,6 @@ constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
 // which holds the whole tree of about 1,300,000 keys, so that a rebuild up to
 // that size writes every page once, in the final flush.
 std::size_t g_cache_growth_limit = kRebuildCachePagesDefault;
-// The buffers the cache gains in a rebuild come in blocks of 2 MiB, each one
-// huge page where the system offers them: a tree larger than the processor's
-// caches then costs no address translation misses on top of its memory reads.
-constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
-constexpr int kBlockPages = static_cast<int>(kBlockBytes / kTbxPageSize);
 // The most pages a file may have (4 GB); a header beyond it is damaged.
 constexpr std::uint32_t kMaxPages = 1u << 22;
 
@@ -127,11 +122,6 @@ void TbxIndex::Mark(int e, bool clean, bool pinned) {
   c.clean = clean;
   c.pinned = pinned;
   UpdateReuse(e);
-}
-
-// The cache entry holding a page, or -1.
-int TbxIndex::EntryOf(std::uint32_t page) const {
-  return page < where_.size() ? where_[page] : -1;
 }
 
 // Records that cache entry e holds the page.
@@ -278,15 +268,6 @@ void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
   std::memcpy(held.data(), EntryBuffer(ea), kTbxPageSize);
   std::memcpy(EntryBuffer(ea), EntryBuffer(eb), kTbxPageSize);
   std::memcpy(EntryBuffer(eb), held.data(), kTbxPageSize);
-}
-
-// The buffer of cache entry e: the first entries' in their own small block,
-// every later one's at its place in the blocks added since.
-std::uint8_t* TbxIndex::EntryBuffer(int e) const {
-  if (e < kTbxCachePages) return first_pages_.get() + static_cast<std::size_t>(e) * kTbxPageSize;
-  int k = e - kTbxCachePages;
-  return blocks_[static_cast<std::size_t>(k / kBlockPages)].get() +
-         static_cast<std::size_t>(k % kBlockPages) * kTbxPageSize;
 }
 
 void TbxIndex::BlockRelease::operator()(std::uint8_t* block) const {

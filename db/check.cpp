@@ -9,16 +9,14 @@
 #include <string_view>
 #include <utility>
 
+#include "db/tbx_page.h"
 #include "platform/files.h"
 
 namespace db {
 
-namespace {
+using namespace tbx;
 
-std::uint32_t Rd32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+namespace {
 
 using Page = std::array<std::uint8_t, kTbxPageSize>;
 
@@ -50,7 +48,7 @@ class PageReader {
     std::uint8_t b[4] = {};
     if (status_ != 0 || page * kTbxPageSize + 4 > size_) return false;
     if (!ReadAt(page * kTbxPageSize, b, 4)) return false;
-    *link = Rd32(b);
+    *link = FreeLink(b);
     return true;
   }
 
@@ -137,13 +135,13 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     return problems;
   }
   Page header;
-  if (reader.Size() < 2u * kTbxPageSize || !reader.Read(0, &header) || std::memcmp(header.data(), "TBX", 3) != 0) {
+  if (reader.Size() < 2u * kTbxPageSize || !reader.Read(0, &header) || !HasSignature(header.data())) {
     report("not an index file (shorter than 2048 bytes or no TBX signature)");
     return problems;
   }
-  std::uint32_t root = Rd32(header.data() + 11);
-  std::uint32_t free_head = Rd32(header.data() + 15);
-  std::uint32_t last = Rd32(header.data() + 19);
+  std::uint32_t root = HeaderRoot(header.data());
+  std::uint32_t free_head = HeaderFreeHead(header.data());
+  std::uint32_t last = HeaderLastPage(header.data());
   if (root != 1) report("root page is " + std::to_string(root) + ", not 1");
   std::uint64_t pages_in_file = reader.Size() / kTbxPageSize;
   if (last < 1) {
@@ -189,8 +187,8 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       report(where + ": cannot be read");
       return;
     }
-    int n = node[28] | node[29] << 8;
-    bool leaf = Rd32(node.data() + 24) == 0;
+    int n = Count(node.data());
+    bool leaf = IsLeaf(node.data());
     if (n > kTbxMaxEntries) {
       report(where + ": " + std::to_string(n) + " entries (more than 30)");
       n = kTbxMaxEntries;
@@ -205,20 +203,17 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     }
     for (int i = 0; i <= n; ++i) {
       if (!leaf) {
-        std::uint32_t child = Rd32(node.data() + 32 * i + 24);
+        std::uint32_t child = Child(node.data(), i);
         if (child == 0) report(where + " entry " + std::to_string(i) + ": no child in an internal node");
         else visit(child, depth + 1);
       }
       if (i == n) break;
-      const std::uint8_t* slot = node.data() + 32 * (i + 1);
-      auto entry_name = [&] { return where + " entry " + std::to_string(i + 1); };
-      int length = slot[0];
-      if (length > kTbxMaxKey) {
+      const int e = i + 1;
+      auto entry_name = [&] { return where + " entry " + std::to_string(e); };
+      if (int length = KeyLength(node.data(), e); length > kTbxMaxKey)
         report(entry_name() + ": key of " + std::to_string(length) + " characters");
-        length = kTbxMaxKey;
-      }
-      std::string_view stored(reinterpret_cast<const char*>(slot + 1), static_cast<std::size_t>(length));
-      std::int32_t record = static_cast<std::int32_t>(Rd32(slot + 28));
+      std::string_view stored = StoredKey(node.data(), e);
+      std::int32_t record = Rec(node.data(), e);
       if (record < 1 || record > records) {
         report(entry_name() + ": record " + std::to_string(record) + " outside 1.." + std::to_string(records));
         continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/coding.h"
 #include "db/errors.h"
 
 namespace db {
@@ -269,7 +270,7 @@ void WriteMemoHeader(DbFile& memo) {
   if (!memo.CheckIo()) return;
   std::uint32_t count = MemoBlockCount(size);
   std::uint8_t raw[kMemoBlockSize] = {};
-  for (int k = 0; k < 4; ++k) raw[k] = static_cast<std::uint8_t>(count >> (8 * k));
+  PutLe32(raw, count);
   // A file shorter than its header block (not one this engine made) is not
   // lengthened: only the bytes it has are cleared.
   const std::size_t length = size < sizeof raw ? std::max<std::size_t>(4, size) : sizeof raw;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 
+#include "db/coding.h"
 #include "db/memo.h"
 #include "db/table.h"
 #include "platform/files.h"
@@ -27,14 +28,6 @@ constexpr std::uint32_t kReindexSortBuffer = 65520;
 constexpr int kStagedPerBlock = 8;
 constexpr int kStagingSize = 504;
 constexpr char kPackMemoName[] = "PACK.TMP";
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // A memo field's text as a block number; false when it does not parse.
 bool ParseBlock(const std::string& text, std::int64_t* block) {
@@ -209,10 +202,9 @@ bool DbTable::PackMemo() {
       if (PeekDbError() != 0 || !ParseBlock(text, &b)) continue;
       pad_to_block();
       std::uint8_t* entry = staging.data() + 4 + 10 * (i - 1);
-      Put32(entry, static_cast<std::uint32_t>(r));
-      entry[4] = static_cast<std::uint8_t>(n);
-      entry[5] = static_cast<std::uint8_t>(n >> 8);
-      Put32(entry + 6, static_cast<std::uint32_t>(pack.Size() / kMemoBlockSize));
+      PutLe32(entry, static_cast<std::uint32_t>(r));
+      PutLe16(entry + 4, static_cast<std::uint32_t>(n));
+      PutLe32(entry + 6, static_cast<std::uint32_t>(pack.Size() / kMemoBlockSize));
       memo.Seek(static_cast<std::uint64_t>(b) * kMemoBlockSize);
       for (;;) {
         std::size_t got = memo.Read(block.data(), block.size());
@@ -227,7 +219,7 @@ bool DbTable::PackMemo() {
         std::uint32_t reserved = static_cast<std::uint32_t>(pack.Size() / kMemoBlockSize);
         std::array<std::uint8_t, kMemoBlockSize> zeros{};
         pack.Write(zeros.data(), zeros.size());
-        Put32(staging.data(), reserved);
+        PutLe32(staging.data(), reserved);
         pack.Seek(static_cast<std::uint64_t>(staging_block) * kMemoBlockSize);
         pack.Write(staging.data(), staging.size());
         staging_block = reserved;
@@ -241,7 +233,7 @@ bool DbTable::PackMemo() {
     }
   }
   if (PeekDbError() == 0 && i > 1) {
-    Put32(staging.data(), 0);
+    PutLe32(staging.data(), 0);
     pack.Seek(static_cast<std::uint64_t>(staging_block) * kMemoBlockSize);
     pack.Write(staging.data(), staging.size());
     DbCheckIo(pack_name);
@@ -284,13 +276,13 @@ bool DbTable::PackMemo() {
     if (!memo_->CheckIo()) break;
     for (int k = 1; k <= kStagedPerBlock && PeekDbError() == 0; ++k) {
       const std::uint8_t* entry = staging.data() + 4 + 10 * (k - 1);
-      std::int32_t record = static_cast<std::int32_t>(Get32(entry));
+      std::int32_t record = static_cast<std::int32_t>(GetLe32(entry));
       if (record == 0) break;
-      int field = entry[4] | entry[5] << 8;
+      int field = GetLe16(entry + 4);
       data_->GoTo(record);
-      data_->PutFieldDirect(field, RightAligned(Get32(entry + 6), 10));
+      data_->PutFieldDirect(field, RightAligned(GetLe32(entry + 6), 10));
     }
-    std::uint32_t link = Get32(staging.data());
+    std::uint32_t link = GetLe32(staging.data());
     if (link <= at) break;  // the links only ever lead further into the file
     at = link;
   }

@@ -223,24 +223,23 @@ class TbxIndex : public DbFile, public RecordOrder {
 
   TbxIndex(std::string expanded_name, DbfFile* data);
 
-  // Header fields.
-  std::uint32_t HeaderWord32(int offset) const;
+  // Header fields (tbx.cpp).
   void SetHeaderWord32(int offset, std::uint32_t value);
   void ResetHeaderTree();
 
-  // The page cache.
+  // The page cache (tbx_cache.cpp).
   std::uint8_t* GetPage(std::uint32_t page);
   std::uint8_t* NewPage() { return GetPage(0xFFFFFFFFu); }
   void FreePage(std::uint32_t page);
   void Mark(int e, bool clean, bool pinned);
-  int EntryOf(std::uint32_t page) const;
+  inline int EntryOf(std::uint32_t page) const;  // tbx_internal.h
   void MapPage(std::uint32_t page, int e);
   std::uint8_t* Buffer(std::uint32_t page);
   void SetClean(std::uint32_t page, bool clean);
   void SetPinned(std::uint32_t page, bool pinned);
   void ReleasePins();
   void SwapBuffers(std::uint32_t a, std::uint32_t b);
-  std::uint8_t* EntryBuffer(int e) const;
+  inline std::uint8_t* EntryBuffer(int e) const;  // tbx_internal.h
   bool AddEntry();
   std::uint32_t PageOfNewest() const;
   void Unlink(Chain& chain, Links CacheEntry::*links, int e);
@@ -248,12 +247,13 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Touch(int e);
   void UpdateReuse(int e);
   bool WriteEntry(int e);
+  bool WriteBack();
   bool MakeRoom(int* chosen);
   void SetUpCache();
   void FreeCache();
   void KeepOnlyRoot(std::uint8_t* root_contents);
 
-  // The tree.
+  // The tree (tbx_tree.cpp) and its rebuild (tbx_rebuild.cpp).
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
   int CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed);
   void AdvancePlan(const std::string& key, Plan* plan, int depth);

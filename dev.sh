@@ -122,13 +122,6 @@ puppeteer_version=24.43.1
 web_test() {
   web_build
   local npm_dir="$here/build-web/npm" have=""
-  if ! command -v npm >/dev/null; then
-    if [ "$(id -u)" = 0 ]; then
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
-    else
-      echo "npm is missing. Run as root: apt-get install -y npm"; exit 1
-    fi
-  fi
   if [ -f "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
     have="$(node -p "require('$npm_dir/node_modules/puppeteer-core/package.json').version")"
   fi

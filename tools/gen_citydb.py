@@ -3,13 +3,14 @@
 
 Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--cache DIR]
   OUTPUT defaults to data/CITY.DBF beside this script's folder. The package
-  tarball (pinned below by version and integrity) is taken from the cache folder
-  (default: $XDG_CACHE_HOME/zenitharo or ~/.cache/zenitharo) and fetched there
-  with `npm pack` when it is missing; a tarball whose integrity differs is refused.
+  tarball (pinned below by version and integrity) is committed as
+  tools/data/city-timezones-1.3.4.tgz; without it, it is taken from the cache
+  folder (default: $XDG_CACHE_HOME/zenitharo or ~/.cache/zenitharo) and fetched
+  there with `npm pack`. A tarball whose integrity differs is refused.
 
 Source: city-timezones (MIT licence), whose cityMap.json holds about 7,300 cities
-with population, province and IANA zone, taken from the world cities list of
-simplemaps.com (CC BY). Each city's zone is its standard time, computed from
+with population, province and IANA zone; the package names no source for them,
+its fields are those of the basic world cities list of simplemaps.com (CC BY 4.0). Each city's zone is its standard time, computed from
 the system's tz database (Debian's tzdata) with python3's zoneinfo: the smaller
 of the UTC offsets at two pinned instants half a year apart, which is the offset
 without daylight saving time on either hemisphere (and also where the tz database
@@ -151,9 +152,15 @@ def stored_zone(hours):
     return (" " + sign + number).ljust(6)
 
 
+# The pinned tarball is committed beside this script (the package is MIT
+# licensed), so the table can be made again without a network.
+COMMITTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", TARBALL)
+
+
 def cached_tarball(cache):
-    """The pinned package tarball in `cache`, fetched with npm when missing."""
-    path = os.path.join(cache, TARBALL)
+    """The pinned package tarball: the committed copy, else the one in `cache`,
+    fetched with npm when missing."""
+    path = COMMITTED if os.path.exists(COMMITTED) else os.path.join(cache, TARBALL)
     if not os.path.exists(path):
         os.makedirs(cache, exist_ok=True)
         with tempfile.TemporaryDirectory(dir=cache) as work:

@@ -175,9 +175,9 @@ struct Diary {
     db::InitSortBuffer();
     auto dbf = db::DbfFile::InitDbf(Path("MYBOOK"));
     for (const char* f : {"DATE:10", "TIME:8", "KEYWORD:15", "TITEL:40"}) {
-      std::string spec = f;
-      std::size_t colon = spec.find(':');
-      dbf->AddField(db::FieldDescriptor::Make(spec.substr(0, colon), 'C', std::stoi(spec.substr(colon + 1))));
+      std::string field_text = f;
+      std::size_t colon = field_text.find(':');
+      dbf->AddField(db::FieldDescriptor::Make(field_text.substr(0, colon), 'C', std::stoi(field_text.substr(colon + 1))));
     }
     for (int i = 1; i <= 10; ++i) dbf->AddField(db::FieldDescriptor::Make("Z" + std::to_string(i), 'C', 70));
     dbf->AddField(db::FieldDescriptor::Make("SORTDATE", 'C', 14));

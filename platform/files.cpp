@@ -232,10 +232,6 @@ int HostFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr
   if (fd < 0) {
     int e = errno;
     if (e == ENOENT) return NotFoundCode(at, path);
-    if (e == ENXIO) {  // a FIFO without a reader, opened for writing
-      NoticeNotRegular(path, S_IFIFO);
-      return kIoFileNotFound;
-    }
     return CodeFromErrno(e, kIoAccessDenied);
   }
   struct stat st;

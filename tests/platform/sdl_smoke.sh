@@ -13,11 +13,15 @@ for _ in $(seq 100); do grep -q ready "$work/out" 2>/dev/null && break; sleep 0.
 win="$(xdotool search --sync --name Zenitharo | head -1)"
 [ -n "$win" ] || { echo "no window"; cat "$work/err"; exit 1; }
 xdotool key --window "$win" --delay 50 F10 a Escape ctrl+Return Left shift+F1 ctrl+Next 5 space
-sleep 1
+want="ready 0 68 97 27 10 0 75 0 84 0 118 53 32 quit "
+# The quit request goes only once every key has come out, however slow the machine.
+for _ in $(seq 300); do
+  [ "$(tr '\n' ' ' <"$work/out")" = "${want%quit }" ] && break
+  sleep 0.1
+done
 kill -TERM "$app"
 wait "$app"; rc=$?
 got="$(tr '\n' ' ' <"$work/out")"
-want="ready 0 68 97 27 10 0 75 0 84 0 118 53 32 quit "
 if [ "$rc" != 0 ] || [ "$got" != "$want" ]; then
   echo "exit $rc"; echo "got:  $got"; echo "want: $want"; cat "$work/err"; exit 1
 fi

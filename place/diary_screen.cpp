@@ -13,7 +13,7 @@
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/diskfiles.h"
+#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace place {
@@ -281,8 +281,8 @@ void EditEntry(bool new_entry) {
     record = Book.RecordCount() + 1;
     Book.AppendBlank();
     start = EntryTexts(14);
-    start[1] = DiaryDate(shell::DateStamp());
-    start[2] = shell::TimeStamp();
+    start[1] = DiaryDate(DateStamp());
+    start[2] = TimeStamp();
   } else if (Book.RecordCount() == 0) {
     return;
   } else {
@@ -321,7 +321,7 @@ void Search() {
   if (keyword) {
     form.AddField(Field(1, 16, 5, std::string(15, 'X'), ""));
   } else {
-    form.AddField(DateField(1, DiaryDate(shell::DateStamp())));
+    form.AddField(DateField(1, DiaryDate(DateStamp())));
   }
   form.Run();
   DrawIndexMarker();
@@ -387,7 +387,7 @@ void DiaryScreen() {
     ShowTablesInUse();
     return;
   }
-  if (!shell::DirectoryWritable()) {
+  if (!DirectoryWritable()) {
     ShowWriteProtected();
   } else {
     ClearTo(7);

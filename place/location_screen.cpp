@@ -17,7 +17,7 @@
 #include "platform/launcher.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
-#include "shell/diskfiles.h"
+#include "place/diskfiles.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
 
@@ -369,7 +369,7 @@ void LocationScreen() {
     ShowTablesInUse();
     return;
   }
-  if (!shell::DirectoryWritable()) {
+  if (!DirectoryWritable()) {
     ShowWriteProtected();
   } else {
     ClearTo(7);

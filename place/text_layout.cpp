@@ -3,7 +3,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/diskfiles.h"
+#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace place {
@@ -64,7 +64,7 @@ void ShowTablesInUse() { ShowNotice(19, "Tables in use by another Zenitharo wind
 
 // Name in the current directory -> deleted when it is there.
 void DeleteIfPresent(const std::string& name) {
-  if (shell::FileExistsIn("", name)) shell::DeleteFileNamed(name);
+  if (FileExistsIn("", name)) DeleteFileNamed(name);
 }
 
 }  // namespace place

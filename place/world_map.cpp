@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "place/coastline.h"
+#include "shell/coastline.h"
 #include "platform/graphics.h"
 
 namespace place {
@@ -38,7 +38,7 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
   WorldMap = MapTransformFor(cx, cy, span, aspect);
   platform::SetColor(colour);
   MapPixel previous;
-  for (const CoastlinePoint& point : Coastline()) {
+  for (const shell::CoastlinePoint& point : shell::Coastline()) {
     MapPixel here = CoastPixel(WorldMap, point.latitude, point.longitude);
     if (point.start == 0) platform::Line(previous.x, previous.y, here.x, here.y);
     previous = here;

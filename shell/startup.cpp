@@ -10,7 +10,7 @@
 #include "shell/exitscreen.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "shell/sky_clock.h"
 
 namespace shell {
 

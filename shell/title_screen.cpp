@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "place/coastline.h"
+#include "shell/coastline.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -67,7 +67,7 @@ void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, in
   // 3. The coastline points.
   bool previous_hidden = false;
   int px = 0, py = 0;
-  for (const place::CoastlinePoint& p : place::Coastline()) {
+  for (const CoastlinePoint& p : Coastline()) {
     const std::int32_t turned = angle + p.longitude;
     bool hidden = false;
     if (settings.HideFarSide) {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generates place/coastline_table.cpp, the world map's coastline table.
+"""Generates shell/coastline_table.cpp, the coastline table of the title's globe and the world map.
 
 Usage: /usr/bin/python3 tools/gen_coastline.py [OUTPUT] [--points N]
 
@@ -112,21 +112,21 @@ def write_cpp(path, table):
         out.write("// %d points in %d lines: latitude and longitude in hundredths of a degree\n" %
                   (len(table), starts))
         out.write("// (north and east positive), start flag 1 where a line begins.\n")
-        out.write('#include "place/coastline.h"\n\n')
-        out.write("namespace place {\n\n")
+        out.write('#include "shell/coastline.h"\n\n')
+        out.write("namespace shell {\n\n")
         out.write("const int CoastlinePointCount = %d;\n\n" % len(table))
         out.write("const CoastlinePoint CoastlineTable[%d] = {\n" % len(table))
         for i in range(0, len(table), 4):
             chunk = table[i:i + 4]
             out.write("   " + "".join(" {%d, %d, %d}," % p for p in chunk) + "\n")
-        out.write("};\n\n}  // namespace place\n")
+        out.write("};\n\n}  // namespace shell\n")
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?",
-                        default=os.path.join(here, "..", "place", "coastline_table.cpp"))
+                        default=os.path.join(here, "..", "shell", "coastline_table.cpp"))
     parser.add_argument("--points", type=int, default=2128)
     args = parser.parse_args()
     try:

@@ -7,11 +7,11 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/data_table.h"
-#include "shell/help_panel.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
 #include "views/view_loop.h"
@@ -52,7 +52,7 @@ void DrawLowerBandTexts() {
 }
 
 void ShowEquatorialHelp() {
-  shell::ShowHelpPanel(kKind, 3);
+  ShowHelpPanel(kKind, 3);
   shell::SelectArea(4);
   shell::ClearArea(4, 0);
   shell::ResetChangedText();
@@ -116,7 +116,7 @@ void DrawEquatorialGrid() {
 // picture redrawn; area 4 selected.
 void UpdateEquatorialView() {
   using shell::Sky;
-  shell::NormaliseInstant();
+  NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
@@ -177,7 +177,7 @@ ViewDefinition EquatorialViewDefinition() {
       {Extended(kF10),
        [] {
          shell::SelectArea(4);
-         shell::ShowDataTable(215, 10, kKind, true);
+         ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {

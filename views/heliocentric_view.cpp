@@ -6,11 +6,11 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/data_table.h"
-#include "shell/help_panel.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/symbol_layer.h"
 #include "views/view_loop.h"
 
@@ -114,7 +114,7 @@ void DrawHelioPlanets(int count) {
 void UpdateHelioView() {
   using shell::Sky;
   shell::SelectArea(1);
-  shell::NormaliseInstant();
+  NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
@@ -183,11 +183,11 @@ ViewDefinition HelioViewDefinition() {
       {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
       {Extended(kF1),
        [] {
-         shell::ShowHelpPanel(kKind, 2);
+         ShowHelpPanel(kKind, 2);
          DrawHelioSun();
          UpdateHelioView();
        }},
-      {Extended(kF10), [] { shell::ShowDataTable(20, 350, kKind, true); }},
+      {Extended(kF10), [] { ShowDataTable(20, 350, kKind, true); }},
   };
   // The step label lives in area 1; area 2 is selected again afterwards, so
   // that a data table that follows lands in the drawing square.

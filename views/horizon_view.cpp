@@ -10,11 +10,11 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "shell/data_table.h"
-#include "shell/help_panel.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/horizon_profile.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
@@ -212,7 +212,7 @@ void UpdateHorizonView() {
   const bool whole = Sky.HorizonMode != 2;
   const double offset = whole ? 180.0 : 90.0;
   const double factor = whole ? 1.0 : 2.0;
-  shell::NormaliseInstant();
+  NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
@@ -284,13 +284,13 @@ ViewDefinition HorizonViewDefinition() {
       {Letter('W'), [] { RunTextScreen(HorizonHooks.DiaryScreen); }},
       {Extended(kF1),
        [] {
-         shell::ShowHelpPanel(kKind, 3);
+         ShowHelpPanel(kKind, 3);
          DrawHorizonScreen();
        }},
       {Extended(kF10),
        [] {
          shell::SelectArea(4);
-         shell::ShowDataTable(215, 10, kKind, true);
+         ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {

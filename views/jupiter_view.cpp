@@ -6,8 +6,8 @@
 
 #include "astro/ephemeris.h"
 #include "platform/keyboard.h"
-#include "shell/data_table.h"
-#include "shell/help_panel.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/view_loop.h"
@@ -58,7 +58,7 @@ void DrawJupiterStepLabel() {
 }
 
 void ShowJupiterHelp() {
-  shell::ShowHelpPanel(kKind, 3);
+  ShowHelpPanel(kKind, 3);
   ForgetJupiterCells();
   shell::ClearArea(3, 0);
   shell::SelectArea(4);
@@ -307,7 +307,7 @@ ViewDefinition JupiterViewDefinition(int cx, int cy) {
       {Extended(kF10),
        [] {
          shell::SelectArea(4);
-         shell::ShowDataTable(20, 80, kKind, true);
+         ShowDataTable(20, 80, kKind, true);
          shell::SelectArea(3);
        }},
   };

@@ -18,7 +18,7 @@ ViewKey ReadViewKey() {
 
 // In: the view, its time-key settings and one key. Out: false for Escape; every
 // other key is dispatched (the view's table first, then the time keys) or ignored.
-bool DispatchViewKey(const ViewDefinition& view, const shell::TimeKeySettings& timeKeys,
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& timeKeys,
                      ViewKey key) {
   if (key == kEscapeKey) return false;
   for (const ViewKeyBinding& binding : view.keys) {
@@ -27,14 +27,14 @@ bool DispatchViewKey(const ViewDefinition& view, const shell::TimeKeySettings& t
       return true;
     }
   }
-  shell::HandleTimeKey(timeKeys, key.code, key.extended, view.update, view.afterStepDialog);
+  HandleTimeKey(timeKeys, key.code, key.extended, view.update, view.afterStepDialog);
   return true;
 }
 
 // In: the view. Runs it until Escape, then selects areaOnExit (if any).
 void RunViewLoop(const ViewDefinition& view) {
-  const shell::TimeKeySettings timeKeys =
-      view.timeKeys.step ? view.timeKeys : shell::TimeKeySettingsFor(view.kind);
+  const TimeKeySettings timeKeys =
+      view.timeKeys.step ? view.timeKeys : TimeKeySettingsFor(view.kind);
   if (view.build) view.build();
   while (DispatchViewKey(view, timeKeys, ReadViewKey())) {
   }

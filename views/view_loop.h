@@ -4,7 +4,7 @@
 // build, its update, its own keys, and what follows its step dialog. The loop
 // builds the screen, then waits for keys and dispatches them until Escape:
 //   1. the view's own key table (F1, F10, Up, Down, M, F7, ...);
-//   2. the shared time keys of shell/time_control.h (Left, Right, F, B, R, D, T,
+//   2. the shared time keys of views/time_control.h (Left, Right, F, B, R, D, T,
 //      F4 and, where the view has them, A, Z, G, U), which call the update;
 //   3. any other key does nothing.
 // Letters are compared in upper case; an extended key (code 0, then its second
@@ -29,7 +29,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/time_control.h"
+#include "views/time_control.h"
 
 namespace views {
 
@@ -72,8 +72,8 @@ struct ViewDefinition {
   std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys
   ViewAction afterStepDialog;        // F4: what follows the step dialog (step label, ...)
   int areaOnExit = -1;               // area selected after Escape; -1: none
-  // The time keys of the view; empty step pointer: shell::TimeKeySettingsFor(kind).
-  shell::TimeKeySettings timeKeys;
+  // The time keys of the view; empty step pointer: views::TimeKeySettingsFor(kind).
+  TimeKeySettings timeKeys;
 };
 
 // Runs the view until Escape: build, then read and dispatch keys. An animation
@@ -83,7 +83,7 @@ void RunViewLoop(const ViewDefinition& view);
 
 // Dispatches one key as the loop does; returns false for Escape (the loop ends),
 // true otherwise. For tests and views that need the dispatch alone.
-bool DispatchViewKey(const ViewDefinition& view, const shell::TimeKeySettings& timeKeys,
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& timeKeys,
                      ViewKey key);
 
 }  // namespace views

@@ -12,7 +12,7 @@
 #include "platform/launcher.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/equatorial_view.h"
 #include "views/galilean_moons.h"
 #include "views/horizon_profile.h"
@@ -74,9 +74,9 @@ void Compute(int which) {
 void BM_ViewUpdate(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   EnterView(which, state.range(1) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(KindOf(which));
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     Update(which);
   }
   benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
@@ -85,9 +85,9 @@ void BM_ViewUpdate(benchmark::State& state) {
 void BM_ComputationAlone(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   EnterView(which, state.range(1) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(KindOf(which));
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(KindOf(which));
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     Compute(which);
   }
   benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
@@ -98,7 +98,7 @@ void BM_ComputationAlone(benchmark::State& state) {
 void BM_ViewUpdateShare(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   EnterView(which, state.range(1) != 0);
-  viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
+  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
                                   [which] { Update(which); });
   state.SetLabel(viewbench::PrecisionLabel(state.range(1) != 0));
 }

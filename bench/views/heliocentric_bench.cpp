@@ -9,7 +9,7 @@
 #include "astro/ephemeris.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/heliocentric_view.h"
 #include "views/symbol_layer.h"
 #include "view_bench_support.h"
@@ -26,9 +26,9 @@ void Compute() { viewbench::ComputeFromSky(); }
 
 void BM_HelioUpdate(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     views::UpdateHelioView();
   }
   benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
@@ -36,9 +36,9 @@ void BM_HelioUpdate(benchmark::State& state) {
 
 void BM_ComputeEphemerisAlone(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     Compute();
   }
   benchmark::DoNotOptimize(shell::Eph.Sun.EarthL);
@@ -48,7 +48,7 @@ void BM_ComputeEphemerisAlone(benchmark::State& state) {
 // step; the counter is 1 - compute / update over the whole run.
 void BM_HelioUpdateShare(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  viewbench::TimeComputeAndUpdate(state, shell::TimeKeySettingsFor(1), Compute, views::UpdateHelioView);
+  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(1), Compute, views::UpdateHelioView);
   state.SetLabel(viewbench::PrecisionLabel(state.range(0) != 0));
 }
 

@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 
 namespace viewbench {
 
@@ -50,16 +50,16 @@ inline void ComputeFromSky() {
 // iteration in microseconds and 1 - compute / update over the whole run (the
 // part of an update spent outside the computation).
 template <class Compute, class Update>
-void TimeComputeAndUpdate(benchmark::State& state, const shell::TimeKeySettings& keys, Compute compute,
+void TimeComputeAndUpdate(benchmark::State& state, const views::TimeKeySettings& keys, Compute compute,
                           Update update) {
   using Clock = std::chrono::steady_clock;
   Clock::duration computing{}, updating{};
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     const auto t0 = Clock::now();
     compute();
     const auto t1 = Clock::now();
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     update();
     const auto t2 = Clock::now();
     computing += t1 - t0;

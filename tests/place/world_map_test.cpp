@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "place/coastline.h"
+#include "shell/coastline.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -56,17 +56,17 @@ TEST(CoastPixel, TruncatesTowardsZero) {
 }
 
 TEST(CoastlineTable, ShapeOfTheData) {
-  ASSERT_EQ(CoastlinePointCount, 2128);
+  ASSERT_EQ(shell::CoastlinePointCount, 2128);
   // The table opens with the line of the Mekong delta.
-  const CoastlinePoint first[4] = {{1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
+  const shell::CoastlinePoint first[4] = {{1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(CoastlineTable[i].latitude, first[i].latitude) << i;
-    EXPECT_EQ(CoastlineTable[i].longitude, first[i].longitude) << i;
-    EXPECT_EQ(CoastlineTable[i].start != 0, first[i].start != 0) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].latitude, first[i].latitude) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].longitude, first[i].longitude) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].start != 0, first[i].start != 0) << i;
   }
   int starts = 0;
-  for (int i = 0; i < CoastlinePointCount; ++i) {
-    const CoastlinePoint& p = CoastlineTable[i];
+  for (int i = 0; i < shell::CoastlinePointCount; ++i) {
+    const shell::CoastlinePoint& p = shell::CoastlineTable[i];
     EXPECT_GE(p.latitude, -9000);
     EXPECT_LE(p.latitude, 9000);
     EXPECT_GE(p.longitude, -18000);
@@ -74,8 +74,8 @@ TEST(CoastlineTable, ShapeOfTheData) {
     if (p.start) {
       ++starts;
       // Every line has at least two points.
-      ASSERT_LT(i + 1, CoastlinePointCount);
-      EXPECT_EQ(CoastlineTable[i + 1].start, 0) << i;
+      ASSERT_LT(i + 1, shell::CoastlinePointCount);
+      EXPECT_EQ(shell::CoastlineTable[i + 1].start, 0) << i;
     }
   }
   EXPECT_EQ(starts, 551);
@@ -100,7 +100,7 @@ TEST_F(DrawingTest, MapDrawsEveryPointInItsColourInsideTheScreen) {
   DrawWorldMap(320, 230, 680, 1.0, 15);
   EXPECT_GT(CountColour(15), 2000);
   // Every point of the table is drawn.
-  for (const CoastlinePoint& p : Coastline()) {
+  for (const shell::CoastlinePoint& p : shell::Coastline()) {
     MapPixel at = CoastPixel(WorldMap, p.latitude, p.longitude);
     ASSERT_EQ(platform::GetPixel(at.x, at.y), 15) << p.latitude << " " << p.longitude;
   }

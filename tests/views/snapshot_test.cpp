@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
-#include "shell/data_table.h"
-#include "shell/help_panel.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/heliocentric_view.h"
@@ -23,7 +23,7 @@ class SnapshotTest : public ::testing::Test {
   // The heliocentric view entered and stepped three times forwards.
   static void SteppedHelioView() {
     views::ViewDefinition view = views::HelioViewDefinition();
-    const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
+    const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
     view.build();
     for (int i = 0; i < 3; ++i)
       ASSERT_TRUE(views::DispatchViewKey(view, keys, views::Extended(platform::keys::kLeft)));
@@ -37,13 +37,13 @@ TEST_F(SnapshotTest, HeliocentricView) {
 
 TEST_F(SnapshotTest, HeliocentricDataTable) {
   SteppedHelioView();
-  shell::ShowDataTable(20, 350, 1, false);  // as F10 shows it while it waits
+  views::ShowDataTable(20, 350, 1, false);  // as F10 shows it while it waits
   viewtest::ExpectSnapshot("heliocentric_data_table");
 }
 
 TEST_F(SnapshotTest, HeliocentricHelpPanel) {
   SteppedHelioView();
-  shell::DrawHelpPanel(1, 2);
+  views::DrawHelpPanel(1, 2);
   viewtest::ExpectSnapshot("heliocentric_help");
 }
 
@@ -56,7 +56,7 @@ TEST_F(SnapshotTest, BandHelpPanels) {
     if (kind == 4) shell::JupiterPalette();
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
     shell::SelectArea(3);
-    shell::DrawHelpPanel(kind, 3);
+    views::DrawHelpPanel(kind, 3);
     viewtest::ExpectSnapshot(names[kind]);
   }
 }

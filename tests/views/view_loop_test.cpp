@@ -58,7 +58,7 @@ TEST_F(ViewLoopTest, TimeKeysComeAfterTheViewsTable) {
   Counts c;
   views::ViewDefinition v = CountingView(c, 2);
   v.keys.clear();
-  const shell::TimeKeySettings t = shell::TimeKeySettingsFor(2);
+  const views::TimeKeySettings t = views::TimeKeySettingsFor(2);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Letter('A')));
   EXPECT_EQ(c.updates, 1);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Extended(platform::keys::kLeft)));

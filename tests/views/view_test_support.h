@@ -16,7 +16,7 @@
 #include "platform/png.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "tests/golden_picture.h"
 #include "views/view_loop.h"
 
@@ -101,7 +101,7 @@ class ViewTest : public ::testing::Test {
     ResetForView();
     Prepare();
     view = Definition();
-    keys = shell::TimeKeySettingsFor(Kind());
+    keys = views::TimeKeySettingsFor(Kind());
   }
   void TearDown() override { platform::ResetPlatform(); }
 
@@ -116,7 +116,7 @@ class ViewTest : public ::testing::Test {
   static int Chart(int x, int y) { return Pixel(1 + x, 1 + y); }
 
   views::ViewDefinition view;
-  shell::TimeKeySettings keys;
+  views::TimeKeySettings keys;
 };
 
 }  // namespace viewtest

@@ -1,4 +1,4 @@
-#include "shell/diskfiles.h"
+#include "place/diskfiles.h"
 
 #include <cstdio>
 
@@ -6,20 +6,20 @@
 #include "platform/files.h"
 #include "shell/textmode.h"
 
-namespace shell {
+namespace place {
 
 // In: a directory ("" or ending in "/") and a file name. Out: true when it exists under that name.
 bool FileExistsIn(const std::string& directory, const std::string& name) {
   // The directory is taken as given: a host directory name is case-sensitive,
   // while the file lookup itself matches names without regard to case.
   std::string wanted = name;
-  UpperCaseInPlace(wanted);
+  shell::UpperCaseInPlace(wanted);
   std::string actual;
   if (!platform::Files().FindFile(directory + wanted, &actual)) return false;
   std::string found_dir, found_base, found_ext;
   platform::SplitPath(actual, &found_dir, &found_base, &found_ext);
   std::string found = found_base + found_ext;
-  UpperCaseInPlace(found);
+  shell::UpperCaseInPlace(found);
   return found == wanted;
 }
 
@@ -59,4 +59,4 @@ std::string TimeStamp() {
   return text;
 }
 
-}  // namespace shell
+}  // namespace place

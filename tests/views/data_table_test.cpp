@@ -1,7 +1,7 @@
 // Data tables: the row texts (Earth and Sun from the Sun group, the Moon in
 // kilometres, Saturn's decimal point), the precise series whatever the view's
 // precision, the exact restore of the pixels, and the keys discarded.
-#include "shell/data_table.h"
+#include "views/data_table.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +65,16 @@ TEST(DataTableRows, SaturnKeepsItsDecimalPointInItsColumn) {
   for (int kind : {1, 2, 3}) {
     e.Planet(astro::Planet::Saturn).R = 10.1;
     e.Planet(astro::Planet::Saturn).Delta = 10.1;
-    const std::string far = shell::DataTableRow(kind, 5, e);
+    const std::string far = views::DataTableRow(kind, 5, e);
     e.Planet(astro::Planet::Saturn).R = 9.9;
     e.Planet(astro::Planet::Saturn).Delta = 9.9;
-    const std::string near = shell::DataTableRow(kind, 5, e);
+    const std::string near = views::DataTableRow(kind, 5, e);
     EXPECT_EQ(LastPoint(far), LastPoint(near)) << "kind " << kind << "\n" << far << "\n" << near;
   }
   // Kind 1 prints the radius vector but decides on the distance from the Earth.
   e.Planet(astro::Planet::Saturn).R = 9.9;
   e.Planet(astro::Planet::Saturn).Delta = 10.5;
-  const std::string row = shell::DataTableRow(1, 5, e);
+  const std::string row = views::DataTableRow(1, 5, e);
   EXPECT_EQ(row.substr(row.size() - 10), "\"  9.90000") << row;
 }
 
@@ -91,17 +91,17 @@ TEST(DataTableRows, EarthSunAndMoonRows) {
   e.Moon.Dec = -10.75;
   e.Moon.Distance = 402444.8;
   const std::string deg = "\xF8";
-  EXPECT_EQ(shell::DataTableRow(1, 2, e),
+  EXPECT_EQ(views::DataTableRow(1, 2, e),
             "           100" + deg + " 30'  0.00\"   -  0" + deg + " 15'  0.00\"   0.98333");
-  EXPECT_EQ(shell::DataTableRow(2, 2, e),
+  EXPECT_EQ(views::DataTableRow(2, 2, e),
             "          18h 45m  0.00s   - 23" + deg + " 30'  0.00\"   0.98333");
-  EXPECT_EQ(shell::DataTableRow(3, 2, e),
+  EXPECT_EQ(views::DataTableRow(3, 2, e),
             "           7" + deg + " 12'  0.00\"     19" + deg + " 15'  0.00\"   0.98333");
-  EXPECT_EQ(shell::DataTableRow(2, 9, e),
+  EXPECT_EQ(views::DataTableRow(2, 9, e),
             "          14h 30m  0.00s   - 10" + deg + " 45'  0.00\"    402445");
-  EXPECT_EQ(shell::DataTableRowCount(1), 9);
-  EXPECT_EQ(shell::DataTableRowCount(3), 10);
-  EXPECT_EQ(shell::DataTableRow(4, 1, e).substr(0, 9), "Sun     :");
+  EXPECT_EQ(views::DataTableRowCount(1), 9);
+  EXPECT_EQ(views::DataTableRowCount(3), 10);
+  EXPECT_EQ(views::DataTableRow(4, 1, e).substr(0, 9), "Sun     :");
 }
 
 TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
@@ -114,7 +114,7 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
     const auto before = Page();
     platform::PushKey('x');
     platform::PushExtendedKey(platform::keys::kF10);  // waiting with it: discarded as well
-    shell::ShowDataTable(c.x, c.y, c.kind, true);
+    views::ShowDataTable(c.x, c.y, c.kind, true);
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << c.kind;
     if (c.kind == 1 || c.kind == 4) {
       EXPECT_TRUE(Page() == before) << "kind " << c.kind;
@@ -137,7 +137,7 @@ TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
   Sky.HighPrecision = false;
   Sky.Minute = 1460;  // 24 h 20 min after 13:00
   shell::SelectArea(2);
-  shell::ShowDataTable(20, 350, 1, false);
+  views::ShowDataTable(20, 350, 1, false);
   EXPECT_FALSE(Sky.HighPrecision);
   EXPECT_EQ(std::vector<int>({Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute}),
             std::vector<int>({2000, 1, 2, 13, 20}));
@@ -155,7 +155,7 @@ TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
   shell::Eph.Moon.Distance = 12345;
   shell::Eph.Planet(astro::Planet::Mars).RA = 7;
   shell::SelectArea(4);
-  shell::ShowDataTable(20, 80, 4, false);
+  views::ShowDataTable(20, 80, 4, false);
   EXPECT_EQ(shell::Eph.Moon.Distance, 12345);
   EXPECT_EQ(shell::Eph.Planet(astro::Planet::Mars).RA, 7);
   EXPECT_NE(shell::Eph.Planet(astro::Planet::Jupiter).RA, 0);
@@ -166,7 +166,7 @@ TEST_F(DataTableTest, WithoutWaitingTheTableStaysAndTheLegendIsPlainAgain) {
   platform::SetFillStyle(platform::FillPattern::Solid, 0);
   shell::ClearArea(4, 0);
   const auto before = Page();
-  shell::ShowDataTable(215, 10, 2, false);
+  views::ShowDataTable(215, 10, 2, false);
   EXPECT_FALSE(Page() == before);
   // The legend's names (x 215.. of area 4) are in the drawing colour 15 again,
   // none left in the striped colour 14.

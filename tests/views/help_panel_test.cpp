@@ -1,7 +1,7 @@
 // Help panels: the closing key and any other waiting key are discarded, the
 // heliocentric panel leaves its area cleared, and the example tables are
 // computed with the precise series for the current instant.
-#include "shell/help_panel.h"
+#include "views/help_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ class HelpPanelTest : public ::testing::Test {
 TEST_F(HelpPanelTest, HeliocentricPanelGoesWithItsKeyAndLeavesTheAreaCleared) {
   platform::PushKey('F');  // would start an animation if it reached the view
   platform::PushKey('x');
-  shell::ShowHelpPanel(1, 2);
+  views::ShowHelpPanel(1, 2);
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
   EXPECT_EQ(shell::Areas.CurrentArea, 2);
   EXPECT_EQ(NonZero(2, 2, 478, 478), 0) << "inside of area 2 cleared";
@@ -60,7 +60,7 @@ TEST_F(HelpPanelTest, BandPanelsShowTheirTablesForTheCurrentInstant) {
     Sky.HighPrecision = false;
     shell::Eph = astro::Ephemeris{};
     platform::PushExtendedKey(platform::keys::kF10);
-    shell::ShowHelpPanel(kind, 3);
+    views::ShowHelpPanel(kind, 3);
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << kind;
     EXPECT_EQ(shell::Areas.CurrentArea, 3) << "kind " << kind;
     EXPECT_EQ(shell::Eph.UtcDate, " 4.  3 1996") << "kind " << kind;

@@ -21,7 +21,8 @@
 #include "platform/keyboard.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "shell/time_control.h"
+#include "shell/sky_clock.h"
+#include "views/time_control.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class TimeControlTest : public ::testing::Test {
     return {Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second};
   }
   // A view's update: normalises and computes, as the views do.
-  shell::ViewProcedure Update() {
+  views::ViewProcedure Update() {
     return [this] {
       ++updates;
       astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
@@ -70,7 +71,7 @@ class TimeControlTest : public ::testing::Test {
     return n;
   }
   bool Key(std::uint8_t code, bool extended, int kind) {
-    return shell::HandleTimeKey(shell::TimeKeySettingsFor(kind), code, extended, Update(),
+    return views::HandleTimeKey(views::TimeKeySettingsFor(kind), code, extended, Update(),
                                 [this] { ++stepLabels; });
   }
 
@@ -90,8 +91,8 @@ TEST(StepArithmetic, SixteenBitWrapAroundWithoutCarry) {
       {30000, 9999, -25537, 20001},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shell::AddWrapped16(c.field, c.step), c.sum) << c.field << " + " << c.step;
-    EXPECT_EQ(shell::SubtractWrapped16(c.field, c.step), c.difference)
+    EXPECT_EQ(views::AddWrapped16(c.field, c.step), c.sum) << c.field << " + " << c.step;
+    EXPECT_EQ(views::SubtractWrapped16(c.field, c.step), c.difference)
         << c.field << " - " << c.step;
   }
 }
@@ -107,20 +108,20 @@ TEST(TextToNumber, AcceptsOnlyPlainDecimalNumbers) {
       {"-", 0},       {"1e", 0},      {"inf", 0},   {"nan", 0},     {"0x10", 0},
       {"1e999", 0},   {"1 2", 0},     {"7.", 7},    {"-0.25", -0.25},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(shell::TextToNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(views::TextToNumber(c.text), c.value) << c.text;
 }
 
 TEST(RoundTo16, RoundsHalvesAwayFromZeroAndRejectsWhatDoesNotFit) {
   int16_t r = 0;
-  EXPECT_TRUE(shell::RoundTo16(59.6, r));
+  EXPECT_TRUE(views::RoundTo16(59.6, r));
   EXPECT_EQ(r, 60);
-  EXPECT_TRUE(shell::RoundTo16(-2.5, r));
+  EXPECT_TRUE(views::RoundTo16(-2.5, r));
   EXPECT_EQ(r, -3);
-  EXPECT_TRUE(shell::RoundTo16(32767.4, r));
+  EXPECT_TRUE(views::RoundTo16(32767.4, r));
   EXPECT_EQ(r, 32767);
-  EXPECT_FALSE(shell::RoundTo16(32767.5, r));
-  EXPECT_FALSE(shell::RoundTo16(-32768.5, r));
-  EXPECT_FALSE(shell::RoundTo16(1e10, r));
+  EXPECT_FALSE(views::RoundTo16(32767.5, r));
+  EXPECT_FALSE(views::RoundTo16(-32768.5, r));
+  EXPECT_FALSE(views::RoundTo16(1e10, r));
 }
 
 TEST_F(TimeControlTest, LineEditorEchoesTypingAndIgnoresBackspaceAtTheStart) {
@@ -132,7 +133,7 @@ TEST_F(TimeControlTest, LineEditorEchoesTypingAndIgnoresBackspaceAtTheStart) {
   Type("12x");
   platform::PushKey(platform::keys::kBackspace);
   platform::PushKey(platform::keys::kEnter);
-  EXPECT_EQ(shell::ReadLineAt(100, 100), "12");
+  EXPECT_EQ(views::ReadLineAt(100, 100), "12");
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
   EXPECT_EQ(CountNonZero(80, 90, 99, 115), 0) << "nothing drawn left of the start";
   EXPECT_GT(CountNonZero(100, 100, 107, 107), 0) << "'1' in the first cell";
@@ -145,7 +146,7 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
   // and 0 asked again. 31 February is accepted as it stands.
   Type("\r0\r10000\r2001\r13\r2\r32\r0\r31\r");
   int16_t y = 0, m = 0, d = 0;
-  shell::EnterDate(25, 350, 1, 2, y, m, d);
+  views::EnterDate(25, 350, 1, 2, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({2001, 2, 31}));
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
   EXPECT_EQ(shell::Areas.CurrentArea, 2) << "returns to the return area";
@@ -156,7 +157,7 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
 TEST_F(TimeControlTest, DateDialogClearsAlsoAnOverlongEntry) {
   Type("1996.0000000\r3\r5\r");
   int16_t y = 0, m = 0, d = 0;
-  shell::EnterDate(25, 350, 1, 2, y, m, d);
+  views::EnterDate(25, 350, 1, 2, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({1996, 3, 5}));
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
@@ -175,17 +176,17 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
   };
   const Case cases[] = {
       {"date, lower band", 4, sixty + "\r2000\r1\r1\r",
-       [&] { shell::EnterDate(320, 35, 4, 3, a, b, c); }},
+       [&] { views::EnterDate(320, 35, 4, 3, a, b, c); }},
       {"date, right panel", 1, sixty + "\r2000\r1\r1\r",
-       [&] { shell::EnterDate(25, 350, 1, 2, a, b, c); }},
+       [&] { views::EnterDate(25, 350, 1, 2, a, b, c); }},
       {"time, lower band", 4, sixty + "\r5\r" + sixty + "\r6\r7\r",
-       [&] { shell::EnterTime(320, 35, 4, 3, a, b, c); }},
+       [&] { views::EnterTime(320, 35, 4, 3, a, b, c); }},
       {"step, right panel", 1, sixty + "\r",
-       [&] { shell::EnterStep(15, 350, 1, 2, "Interval h :", a); }},
+       [&] { views::EnterStep(15, 350, 1, 2, "Interval h :", a); }},
       {"step, lower band", 4, sixty + "\r",
-       [&] { shell::EnterStep(320, 45, 4, 3, "Interval in min. :", a); }},
+       [&] { views::EnterStep(320, 45, 4, 3, "Interval in min. :", a); }},
       {"time zone", 4, sixty + "\r2\r",
-       [&] { shell::EnterReal(300, 45, 4, 3, -12, 14, "Time-Zone UTC+[h] :", zone); }},
+       [&] { views::EnterReal(300, 45, 4, 3, -12, 14, "Time-Zone UTC+[h] :", zone); }},
   };
   for (const Case& k : cases) {
     platform::ClearDevice();
@@ -220,7 +221,7 @@ TEST_F(TimeControlTest, TimeDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t h = -1, mi = -1, s = -1;
-    shell::EnterTime(320, 35, 4, 3, h, mi, s);
+    views::EnterTime(320, 35, 4, 3, h, mi, s);
     EXPECT_EQ(std::vector<int>({h, mi, s}), c.hms) << c.keys;
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.keys;
     EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.keys;
@@ -238,7 +239,7 @@ TEST_F(TimeControlTest, StepDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t step = 120;
-    shell::EnterStep(15, 350, 1, 2, "Interval h :", step);
+    views::EnterStep(15, 350, 1, 2, "Interval h :", step);
     EXPECT_EQ(step, c.step) << c.keys;
     EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
   }
@@ -306,7 +307,7 @@ TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
   };
   for (const Case& c : cases) {
     SetInstant(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
-    *shell::TimeKeySettingsFor(c.kind).step = c.step;
+    *views::TimeKeySettingsFor(c.kind).step = c.step;
     ASSERT_TRUE(Key(c.arrow, true, c.kind));
     EXPECT_EQ(Instant(), c.to) << "view " << c.kind << " step " << c.step << " from "
                                << c.from[0] << "-" << c.from[1] << "-" << c.from[2] << " "
@@ -466,7 +467,7 @@ TEST_F(TimeControlTest, AnimationStopsAtTheEndsOfTheYears) {
 TEST_F(TimeControlTest, RealTimeFollowsTheClockSecondBySecond) {
   InstallScript("<wait:3.5> x", {2026, 12, 20, 21, 5, 9, 0, 0});
   std::vector<std::vector<int>> seen;
-  shell::FollowRealTime([&] { seen.push_back(Instant()); });
+  views::FollowRealTime([&] { seen.push_back(Instant()); });
   ASSERT_TRUE(platform::KeyWaiting()) << "the key that stopped it stays waiting";
   ASSERT_GE(seen.size(), 3u);
   ASSERT_LE(seen.size(), 5u);

@@ -1,6 +1,7 @@
-// Time control of the sky views: the system clock, the graphic-mode line
-// editor, the four entry dialogs (date, time, real number, step) and the time
-// keys that every view shares (step, animation, real time, dialogs, precision).
+// Time control of the sky views: the graphic-mode line editor, the four entry
+// dialogs (date, time, real number, step) and the time keys that every view
+// shares (step, animation, real time, dialogs, precision). The clock reading
+// itself is the shell's (shell/sky_clock.h).
 //
 // The current instant is the six 16-bit fields of shell::Sky in local civil
 // time. A step adds to one field only (Hour in the heliocentric view, Minute in
@@ -13,18 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace views {
 
-// ---- Clock -------------------------------------------------------------------
-
-// Reads the system date and time into Sky.Year ... Sky.Second (hundredths of a
-// second and the weekday are dropped): the host's UTC plus Sky.TimeZone, so the
-// machine's own time zone and daylight saving never shift the sky.
-void ReadSystemClock();
-
-// Makes the platform clock's local time follow Sky.TimeZone (clock.h), for
-// every later reading: the instant, the real-time loop, the dates of files.
-void UseSkyTimeZoneForClock();
+// ---- Instant ----------------------------------------------------------------
 
 // Brings the six instant fields of Sky back into their calendar ranges by a
 // conversion to a Julian Day and back (a step may have left them outside).
@@ -135,4 +127,4 @@ void FollowRealTime(const ViewProcedure& update);
 bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
                    const ViewProcedure& update, const ViewProcedure& afterStepDialog);
 
-}  // namespace shell
+}  // namespace views

@@ -1,4 +1,4 @@
-#include "shell/time_control.h"
+#include "views/time_control.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "shell/sky_clock.h"
 #include "shell/config.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -16,7 +17,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -70,42 +71,17 @@ double ReadDialogField(int x, int row, int fieldX, int boxRight, std::string_vie
 
 }  // namespace
 
-// ---- Clock -------------------------------------------------------------------
-
-namespace {
-
-// In: a clock reading. Out: Sky.Year ... Sky.Second (hundredths and weekday dropped).
-void StoreInstant(const platform::DateTime& now) {
-  Sky.Year = static_cast<int16_t>(now.year);
-  Sky.Month = static_cast<int16_t>(now.month);
-  Sky.Day = static_cast<int16_t>(now.day);
-  Sky.Hour = static_cast<int16_t>(now.hour);
-  Sky.Minute = static_cast<int16_t>(now.minute);
-  Sky.Second = static_cast<int16_t>(now.second);
-}
-
-double SkyTimeZone() { return Sky.TimeZone; }
-
-}  // namespace
-
-void UseSkyTimeZoneForClock() { platform::SetClockZoneSource(SkyTimeZone); }
-
-// In: the system clock (UTC) and Sky.TimeZone. Out: Sky.Year ... Sky.Second in
-// local civil time of that zone.
-void ReadSystemClock() {
-  UseSkyTimeZoneForClock();
-  StoreInstant(platform::ReadDateTime());
-}
+// ---- Instant ----------------------------------------------------------------
 
 void NormaliseInstant() {
   const astro::CalendarDate d = astro::JulianToCalendar(
-      astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second));
-  Sky.Year = d.Year;
-  Sky.Month = d.Month;
-  Sky.Day = d.Day;
-  Sky.Hour = d.Hour;
-  Sky.Minute = d.Minute;
-  Sky.Second = d.Second;
+      astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second));
+  shell::Sky.Year = d.Year;
+  shell::Sky.Month = d.Month;
+  shell::Sky.Day = d.Day;
+  shell::Sky.Hour = d.Hour;
+  shell::Sky.Minute = d.Minute;
+  shell::Sky.Second = d.Second;
 }
 
 // ---- Line editor -----------------------------------------------------------------
@@ -208,7 +184,7 @@ bool RoundTo16(double value, int16_t& rounded) {
 // In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
 void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& month,
                int16_t& day) {
-  SelectArea(area);
+  shell::SelectArea(area);
   struct Field {
     const char* prompt;
     int lowest, highest;
@@ -231,13 +207,13 @@ void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& m
     }
   }
   BarInField(x, y, std::max(x + 100, reach), y + 27);
-  SelectArea(returnArea);
+  shell::SelectArea(returnArea);
 }
 
 // In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
 void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& minute,
                int16_t& second) {
-  SelectArea(area);
+  shell::SelectArea(area);
   struct Field {
     const char* prompt;
     int highest;
@@ -262,13 +238,13 @@ void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& m
     }
   }
   BarInField(x, y, reach, y + 27);
-  SelectArea(returnArea);
+  shell::SelectArea(returnArea);
 }
 
 // In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
 void EnterReal(int x, int y, int area, int returnArea, double lowest, double highest,
                std::string_view prompt, double& value) {
-  SelectArea(area);
+  shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   do {
     DrawCells(x, y, prompt);
@@ -276,13 +252,13 @@ void EnterReal(int x, int y, int area, int returnArea, double lowest, double hig
     value = TextToNumber(text);
     BarInField(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
   } while (!(lowest <= value && value <= highest));
-  SelectArea(returnArea);
+  shell::SelectArea(returnArea);
 }
 
 // In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
 void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
                int16_t& value) {
-  SelectArea(area);
+  shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   DrawCells(x, y, prompt);
   std::string text = ReadLineAt(fieldX, y);
@@ -295,7 +271,7 @@ void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
   int16_t r = 0;
   RoundTo16(v, r);
   value = r;
-  SelectArea(returnArea);
+  shell::SelectArea(returnArea);
 }
 
 // ---- 16-bit step arithmetic ----------------------------------------------------
@@ -320,14 +296,14 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
   switch (kind) {
     case 1:  // heliocentric
       s.field = SteppedField::Hour;
-      s.step = &Sky.HelioStepHours;
+      s.step = &shell::Sky.HelioStepHours;
       s.dateTime = {25, 350, 1, 2};
       s.stepDialog = {15, 350, 1, 2};
       s.stepPrompt = "Interval h :";
       s.precisionKeys = true;
       break;
     case 3:  // horizon
-      s.step = &Sky.HorizonStepMinutes;
+      s.step = &shell::Sky.HorizonStepMinutes;
       s.dateTime = {320, 35, 4, 3};
       s.stepDialog = {300, 45, 4, 3};
       s.stepPrompt = "Interval in min. :";
@@ -336,7 +312,7 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
       s.precisionKeys = true;
       break;
     case 4:  // Jupiter moons
-      s.step = &Sky.JupiterStepMinutes;
+      s.step = &shell::Sky.JupiterStepMinutes;
       s.dateTime = {320, 25, 4, 3};
       s.stepDialog = {320, 35, 4, 3};
       s.stepPrompt = "Interval in min. :";
@@ -345,7 +321,7 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
       s.clockKey = true;
       break;
     default:  // equatorial
-      s.step = &Sky.EquatorialStepMinutes;
+      s.step = &shell::Sky.EquatorialStepMinutes;
       s.dateTime = {320, 35, 4, 3};
       s.stepDialog = {320, 45, 4, 3};
       s.stepPrompt = "Interval in min. :";
@@ -381,10 +357,10 @@ bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, i
 bool StepInstant(const TimeKeySettings& settings, int sign) {
   int16_t step = settings.step ? *settings.step : 0;
   const bool hours = settings.field == SteppedField::Hour;
-  int16_t& field = hours ? Sky.Hour : Sky.Minute;
+  int16_t& field = hours ? shell::Sky.Hour : shell::Sky.Minute;
   const int16_t moved = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
-  if (!WithinEngineYears(Sky.Year, Sky.Month, Sky.Day, hours ? moved : Sky.Hour,
-                         hours ? Sky.Minute : moved, Sky.Second))
+  if (!WithinEngineYears(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, hours ? moved : shell::Sky.Hour,
+                         hours ? shell::Sky.Minute : moved, shell::Sky.Second))
     return false;
   field = moved;
   return true;
@@ -420,7 +396,7 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
 // while it waits for the second), leaving the key waiting.
 void FollowRealTime(const ViewProcedure& update) {
   do {
-    const int remembered = Sky.Second;
+    const int remembered = shell::Sky.Second;
     platform::DateTime now = platform::ReadDateTime();
     while (now.second == remembered) {
       if (platform::KeyWaiting()) return;
@@ -428,7 +404,7 @@ void FollowRealTime(const ViewProcedure& update) {
       platform::SleepMs(std::clamp(toNextSecond, 1, kRealTimeNapMs));
       now = platform::ReadDateTime();
     }
-    StoreInstant(now);
+    shell::StoreInstant(now);
     if (update) update();
   } while (!platform::KeyWaiting());
 }
@@ -470,28 +446,28 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
       FollowRealTime(update);
       return true;
     case 'D':
-      EnterDate(dt.x, dt.y, dt.area, dt.returnArea, Sky.Year, Sky.Month, Sky.Day);
+      EnterDate(dt.x, dt.y, dt.area, dt.returnArea, shell::Sky.Year, shell::Sky.Month, shell::Sky.Day);
       redraw();
       return true;
     case 'T':
-      EnterTime(dt.x, dt.y, dt.area, dt.returnArea, Sky.Hour, Sky.Minute, Sky.Second);
+      EnterTime(dt.x, dt.y, dt.area, dt.returnArea, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
       redraw();
       return true;
     case 'A':
       if (!settings.clockKey) return false;
-      ReadSystemClock();
+      shell::ReadSystemClock();
       redraw();
       return true;
     case 'Z':
       if (!settings.zoneKey) return false;
       EnterReal(settings.zoneDialog.x, settings.zoneDialog.y, settings.zoneDialog.area,
-                settings.zoneDialog.returnArea, kZoneMin, kZoneMax, "Time-Zone UTC+[h] :", Sky.TimeZone);
+                settings.zoneDialog.returnArea, shell::kZoneMin, shell::kZoneMax, "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
       redraw();
       return true;
     case 'G':
     case 'U':
       if (!settings.precisionKeys) return false;
-      Sky.HighPrecision = code == 'G';
+      shell::Sky.HighPrecision = code == 'G';
       redraw();
       return true;
     default:
@@ -499,4 +475,4 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
   }
 }
 
-}  // namespace shell
+}  // namespace views

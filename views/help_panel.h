@@ -3,7 +3,7 @@
 // explanations to its columns. Drawn over one area; a key removes it.
 #pragma once
 
-namespace shell {
+namespace views {
 
 // Clears `area`, draws the panel of `kind` (1 heliocentric in area 2; 2
 // equatorial, 3 horizon, 4 Jupiter moons in area 3 with the example table in
@@ -15,4 +15,4 @@ void ShowHelpPanel(int kind, int area);
 // Draws the panel of `kind` without waiting (what ShowHelpPanel shows).
 void DrawHelpPanel(int kind, int area);
 
-}  // namespace shell
+}  // namespace views

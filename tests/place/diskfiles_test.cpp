@@ -10,7 +10,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
-#include "shell/diskfiles.h"
+#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace {
@@ -24,7 +24,7 @@ class DiskFilesTest : public ::testing::Test {
 };
 
 TEST_F(DiskFilesTest, DirectoryWritableCreatesAndRemovesTheTestFile) {
-  EXPECT_TRUE(shell::DirectoryWritable());
+  EXPECT_TRUE(place::DirectoryWritable());
   EXPECT_TRUE(memory_.Names().empty());
   EXPECT_EQ(platform::IoStatus(), 0);
 }
@@ -32,7 +32,7 @@ TEST_F(DiskFilesTest, DirectoryWritableCreatesAndRemovesTheTestFile) {
 TEST_F(DiskFilesTest, DirectoryWritableIsFalseOnAWriteProtectedDisk) {
   memory_.Contents("CITY.DBF");
   memory_.SetWriteProtected(true);
-  EXPECT_FALSE(shell::DirectoryWritable());
+  EXPECT_FALSE(place::DirectoryWritable());
   EXPECT_EQ(memory_.Names(), std::vector<std::string>{"CITY.DBF"});
   EXPECT_EQ(memory_.OpenCount(), 0);
   EXPECT_EQ(platform::IoStatus(), 0);
@@ -42,25 +42,25 @@ TEST_F(DiskFilesTest, DirectoryWritableIsFalseWhenCreationFails) {
   platform::FaultInjectingFileSystem faulty(&memory_);
   platform::ScopedFileSystem use_faulty(&faulty);
   faulty.FailCreate(1);
-  EXPECT_FALSE(shell::DirectoryWritable());
+  EXPECT_FALSE(place::DirectoryWritable());
   EXPECT_TRUE(memory_.Names().empty());
   EXPECT_EQ(platform::IoStatus(), 0);
 }
 
 TEST_F(DiskFilesTest, FileExistsInMatchesTheWholeNameInAnyCase) {
   memory_.Contents("CITY.DBF");
-  EXPECT_TRUE(shell::FileExistsIn("", "city.dbf"));
-  EXPECT_TRUE(shell::FileExistsIn("", "CITY.DBF"));
-  EXPECT_FALSE(shell::FileExistsIn("", "CITY.DB"));
-  EXPECT_FALSE(shell::FileExistsIn("", "INDEX1.TBX"));
+  EXPECT_TRUE(place::FileExistsIn("", "city.dbf"));
+  EXPECT_TRUE(place::FileExistsIn("", "CITY.DBF"));
+  EXPECT_FALSE(place::FileExistsIn("", "CITY.DB"));
+  EXPECT_FALSE(place::FileExistsIn("", "INDEX1.TBX"));
   EXPECT_EQ(platform::IoStatus(), 0);
 }
 
 TEST_F(DiskFilesTest, DeleteFileNamedRemovesTheFileOrReportsWhyNot) {
   memory_.Contents("MEMO.TMP");
-  EXPECT_EQ(shell::DeleteFileNamed("MEMO.TMP"), 0);
+  EXPECT_EQ(place::DeleteFileNamed("MEMO.TMP"), 0);
   EXPECT_TRUE(memory_.Names().empty());
-  EXPECT_EQ(shell::DeleteFileNamed("MEMO.TMP"), platform::kIoFileNotFound);
+  EXPECT_EQ(place::DeleteFileNamed("MEMO.TMP"), platform::kIoFileNotFound);
   EXPECT_EQ(platform::IoStatus(), 0);
 }
 
@@ -68,8 +68,8 @@ TEST(StampTest, DateAndTimeOfTheProgramClockWithLeadingZeros) {
   platform::HeadlessOptions options;
   options.start = *platform::ParseDateTime("2024-03-05T07:08:09");
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
-  EXPECT_EQ(shell::DateStamp(), "20240305");
-  EXPECT_EQ(shell::TimeStamp(), "07:08:09");
+  EXPECT_EQ(place::DateStamp(), "20240305");
+  EXPECT_EQ(place::TimeStamp(), "07:08:09");
   platform::ResetPlatform();
 }
 

@@ -1,13 +1,13 @@
-#include "shell/help_panel.h"
+#include "views/help_panel.h"
 
 #include <string_view>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/data_table.h"
+#include "views/data_table.h"
 #include "shell/screen.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -53,10 +53,10 @@ void DrawHeliocentricHelp() {
   for (int r : {30, 100, 150, 220}) platform::Circle(240, 240, r);
   DrawLines(11, {{30, 240, "90\xF8"}, {420, 240, "270\xF8"}, {220, 30, "0/360\xF8"}});
 
-  DrawBodySymbol(true, 250, 260, 1, 1);
-  DrawBodySymbol(true, 180, 148, 2, 2);
-  DrawBodySymbol(true, 130, 340, 3, 13);
-  DrawBodySymbol(true, 400, 79, 4, 4);
+  shell::DrawBodySymbol(true, 250, 260, 1, 1);
+  shell::DrawBodySymbol(true, 180, 148, 2, 2);
+  shell::DrawBodySymbol(true, 130, 340, 3, 13);
+  shell::DrawBodySymbol(true, 400, 79, 4, 4);
   DrawLines(15, {{270, 258, "Mercury"}, {200, 150, "Venus"}, {150, 340, "Earth"},
                  {420, 78, "Mars"}});
   DrawLines(3, {{221, 223, "Sun  "}});
@@ -182,13 +182,13 @@ void DrawJupiterHelp() {
 
 // The example table of a band panel in area 4, then area 3 selected again.
 void DrawExampleTable(int kind, int area) {
-  SelectArea(4);
+  shell::SelectArea(4);
   platform::SetColor(15);
   if (kind == 4)
     ShowDataTable(20, 80, 4, false);
   else
     ShowDataTable(215, 10, kind, false);
-  SelectArea(area);
+  shell::SelectArea(area);
   platform::SetColor(15);
 }
 
@@ -198,8 +198,8 @@ void DrawExampleTable(int kind, int area) {
 void DrawHelpPanel(int kind, int area) {
   // The Jupiter panel computes and draws its table before it clears its area.
   if (kind == 4) DrawExampleTable(kind, area);
-  SelectArea(area);
-  ClearArea(area, 0);
+  shell::SelectArea(area);
+  shell::ClearArea(area, 0);
   switch (kind) {
     case 1:
       DrawHeliocentricHelp();
@@ -227,8 +227,8 @@ void ShowHelpPanel(int kind, int area) {
   while (!platform::KeyWaiting()) {
   }
   platform::DiscardKeys();
-  SelectArea(area);
-  if (kind == 1) ClearArea(area, 0);
+  shell::SelectArea(area);
+  if (kind == 1) shell::ClearArea(area, 0);
 }
 
-}  // namespace shell
+}  // namespace views

@@ -9,7 +9,7 @@
 
 #include "astro/ephemeris.h"
 
-namespace shell {
+namespace views {
 
 // Draws the table of `kind` at (x, y) of the selected area:
 //   kind 1 heliocentric: longitude, latitude, radius vector of Mercury .. Pluto;
@@ -30,4 +30,4 @@ std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph);
 // Rows of a kind: 9, 10, 10, 2.
 int DataTableRowCount(int kind);
 
-}  // namespace shell
+}  // namespace views

@@ -1,4 +1,4 @@
-#include "shell/data_table.h"
+#include "views/data_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 
-namespace shell {
+namespace views {
 
 namespace {
 
@@ -152,11 +152,11 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");
     platform::PresentNow();  // seen while the long series are summed
-    astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                            Sky.Longitude, Sky.Latitude, Sky.TimeZone, true, Eph);
+    astro::ComputeEphemeris(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second,
+                            shell::Sky.Longitude, shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
   } else {
-    astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                                Sky.Longitude, Sky.Latitude, Sky.TimeZone, true, Eph);
+    astro::ComputeSunAndJupiter(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second,
+                                shell::Sky.Longitude, shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
     saved = SaveImage(x, y, right, bottom);
   }
 
@@ -167,17 +167,17 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
   const int rows = DataTableRowCount(kind);
   if (kind == 4) {
     platform::DrawText(x, y, DataTableHeading(kind));
-    for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, Eph));
+    for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, shell::Eph));
   } else {
     if (kind == 1)
-      DrawBodyLegend(x + 5, y + 14, 1, true);
+      shell::DrawBodyLegend(x + 5, y + 14, 1, true);
     else
-      DrawBodyLegend(205, 25, 3, true);
+      shell::DrawBodyLegend(205, 25, 3, true);
     platform::SetColor(15);
     platform::DrawText(x, y, DataTableHeading(kind));
     for (int r = 0; r < rows; ++r) {
       platform::SetColor(r % 2 == 0 ? 15 : 14);
-      platform::DrawText(x, y + 15 + 10 * r, DataTableRow(kind, r, Eph));
+      platform::DrawText(x, y + 15 + 10 * r, DataTableRow(kind, r, shell::Eph));
     }
     platform::SetColor(15);
   }
@@ -191,7 +191,7 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
   // 5. The key that closed the table, and any other, does nothing more.
   platform::DiscardKeys();
   // 6. The legend back in its normal colours.
-  if (kind == 2 || kind == 3) DrawBodyLegend(205, 25, 3, false);
+  if (kind == 2 || kind == 3) shell::DrawBodyLegend(205, 25, 3, false);
 }
 
-}  // namespace shell
+}  // namespace views

@@ -12,9 +12,9 @@
 
 #include "platform/display.h"
 #include "platform/sdl/window_frame.h"
-#include "shell/time_control.h"
+#include "views/time_control.h"
 #include "views/heliocentric_view.h"
-#include "../views/view_bench_support.h"
+#include "view_bench_support.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 void BM_PresentHelioStep(benchmark::State& state) {
   viewbench::ResetForView(false);
   views::BuildHelioScreen();
-  const shell::TimeKeySettings keys = shell::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
   std::vector<std::uint32_t> window(640 * 480);
   platform::FrameTarget target;
   target.pixels = window.data();
@@ -36,7 +36,7 @@ void BM_PresentHelioStep(benchmark::State& state) {
   std::vector<std::uint8_t> from(640 * 480 * 3, 7), to(640 * 480 * 3);
   Clock::duration presenting{}, copying{}, rendering{};
   for (auto _ : state) {
-    shell::StepInstant(keys, +1);
+    views::StepInstant(keys, +1);
     views::UpdateHelioView();
     const auto t0 = Clock::now();
     frame.Update(platform::TheDisplay(), true, target, changed);

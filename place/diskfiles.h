@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace shell {
+namespace place {
 
 // Upper-cases the name and looks for directory + name among ordinary files;
 // true only when the file found has exactly that name (letter case aside, as on
@@ -26,4 +26,4 @@ std::string DateStamp();
 // The current time of the program clock as "HH:MM:SS".
 std::string TimeStamp();
 
-}  // namespace shell
+}  // namespace place

@@ -99,8 +99,8 @@ aarch64_test() {
     cmake --build "$dir/googletest" -j "$jobs" >/dev/null
     cmake --install "$dir/googletest" >/dev/null
   fi
-  build "$dir/engine" -DCMAKE_TOOLCHAIN_FILE="$chain" -DZENITHARO_DIRS=astro \
-    -DZENITHARO_BENCH=OFF -DZENITHARO_SDL=OFF -DGTest_DIR="$dir/gtest/lib/cmake/GTest"
+  build "$dir/engine" -DCMAKE_TOOLCHAIN_FILE="$chain" -DZENITHARO_ENGINE_ONLY=ON \
+    -DGTest_DIR="$dir/gtest/lib/cmake/GTest"
   (cd "$dir/engine" && ctest --output-on-failure -j "$jobs")
 }
 

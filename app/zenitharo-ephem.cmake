@@ -1,6 +1,4 @@
 # zenitharo-ephem: command-line ephemeris, every field of the all-bodies computation for one
 # instant or a range of instants, as the data tables' texts, CSV or JSON.
-if(TARGET zen_astro AND TARGET zen_platform)
-  add_executable(zenitharo-ephem "${CMAKE_CURRENT_LIST_DIR}/zenitharo-ephem.cpp")
-  target_link_libraries(zenitharo-ephem PRIVATE zen_astro zen_platform)
-endif()
+add_executable(zenitharo-ephem "${CMAKE_CURRENT_LIST_DIR}/zenitharo-ephem.cpp")
+target_link_libraries(zenitharo-ephem PRIVATE zen_astro zen_platform)

@@ -44,6 +44,7 @@ void InstallScreens() {
   shell::Hooks.HorizonView = views::HorizonView;
   shell::Hooks.JupiterMoonsView = views::JupiterMoonsView;
   shell::Hooks.DiaryScreen = place::DiaryScreen;
+  shell::Hooks.MissingViewScreen = views::MissingHorizonScreen;
   views::HorizonHooks.DiaryScreen = place::DiaryScreen;
   views::HorizonHooks.LocationScreen = place::LocationScreen;
   views::HorizonHooks.DrawWorldMap = place::DrawWorldMap;

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -108,21 +109,21 @@ void MainMenu(char first) {
     platform::SetColor(15);
     switch (choice) {
       case '1':
-        if (Hooks.HeliocentricView) Hooks.HeliocentricView();
+        Hooks.HeliocentricView();
         break;
       case '2':
-        if (Hooks.EquatorialView) Hooks.EquatorialView();
+        Hooks.EquatorialView();
         break;
       case '3':
-        if (Hooks.HorizonView) Hooks.HorizonView();
+        Hooks.HorizonView();
         break;
       case '4':
-        if (Hooks.JupiterMoonsView) Hooks.JupiterMoonsView(320, 70);
+        Hooks.JupiterMoonsView(320, 70);
         break;
       case '5':
         platform::ClearDevice();
         platform::RestoreTextMode();
-        if (Hooks.DiaryScreen) Hooks.DiaryScreen();
+        Hooks.DiaryScreen();
         EnterMenuGraphics();
         platform::ClearDevice();
         ViewPalette();
@@ -143,11 +144,38 @@ void ClosingSequence() {
   ExitScreen();
 }
 
+// In: Hooks. Out: the name of the first screen not wired, or nullptr.
+const char* MissingScreen() {
+  const struct {
+    bool wired;
+    const char* name;
+  } entries[] = {
+      {Hooks.InitTableEngine != nullptr, "Hooks.InitTableEngine"},
+      {Hooks.LoadHorizonProfile != nullptr, "Hooks.LoadHorizonProfile"},
+      {Hooks.TitleScreen != nullptr, "Hooks.TitleScreen"},
+      {Hooks.HeliocentricView != nullptr, "Hooks.HeliocentricView"},
+      {Hooks.EquatorialView != nullptr, "Hooks.EquatorialView"},
+      {Hooks.HorizonView != nullptr, "Hooks.HorizonView"},
+      {Hooks.JupiterMoonsView != nullptr, "Hooks.JupiterMoonsView"},
+      {Hooks.DiaryScreen != nullptr, "Hooks.DiaryScreen"},
+      {Hooks.MissingViewScreen != nullptr, "Hooks.MissingViewScreen"},
+  };
+  for (const auto& entry : entries) {
+    if (!entry.wired) return entry.name;
+  }
+  return Hooks.MissingViewScreen();
+}
+
 // In: the program's parameters. Out: the whole run; the exit code.
 int StartUp(const std::vector<std::string>& parameters) {
+  // 0. A program built without one of its screens stops before it starts.
+  if (const char* missing = MissingScreen()) {
+    ShowFinalReport(std::string("screen not wired: ") + missing);
+    return 1;
+  }
   // 1. Run-time, graphics, text screen, keyboard and toolkit need no set-up of
   //    their own; the table engine prepares its sort buffer and memo file.
-  if (Hooks.InitTableEngine) Hooks.InitTableEngine();
+  Hooks.InitTableEngine();
   // 2. Defaults of the program state.
   SetSkyDefaults();
   UseSkyTimeZoneForClock();
@@ -160,7 +188,7 @@ int StartUp(const std::vector<std::string>& parameters) {
   // 4. The current instant from the clock.
   ReadSystemClock();
   // 5. The horizon profile.
-  if (Hooks.LoadHorizonProfile) Hooks.LoadHorizonProfile();
+  Hooks.LoadHorizonProfile();
   // 6, 7. Graphics in the 640x350 two-page mode when the adapter allows it.
   const bool graphics = platform::DetectVgaAdapter();
   if (graphics) {
@@ -172,10 +200,10 @@ int StartUp(const std::vector<std::string>& parameters) {
     // 11. Command line and menu.
     const std::string first = parameters.empty() ? std::string() : parameters.front().substr(0, 255);
     if (first.empty()) {
-      if (Hooks.TitleScreen) Hooks.TitleScreen(true);
+      Hooks.TitleScreen(true);
       MainMenu(kBlank);
     } else if (first[0] == '/') {
-      if (Hooks.TitleScreen) Hooks.TitleScreen(false);
+      Hooks.TitleScreen(false);
       MainMenu(first.size() > 1 ? first[1] : '\0');
     }
   }

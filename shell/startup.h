@@ -3,7 +3,8 @@
 //
 // The screens of other folders (views, diary, title, horizon profile, table
 // engine) join through ScreenHooks: the executable fills Hooks before StartUp.
-// A hook left empty does nothing, so its menu choice returns to the menu.
+// Every entry must be filled: StartUp checks them all before it does anything
+// else and stops the program with a report when one is empty.
 #pragma once
 
 #include <string>
@@ -27,8 +28,15 @@ struct ScreenHooks {
   void (*HorizonView)() = nullptr;
   void (*JupiterMoonsView)(int x, int y) = nullptr;  // entered with (320, 70)
   void (*DiaryScreen)() = nullptr;
+  // The screens that the views open through tables of their own (the horizon
+  // view's): names the first empty entry there, or returns nullptr.
+  const char* (*MissingViewScreen)() = nullptr;
 };
 extern ScreenHooks Hooks;
+
+// The first empty entry of Hooks ("Hooks.TitleScreen", ...), else the one that
+// Hooks.MissingViewScreen names; nullptr when every screen is wired.
+const char* MissingScreen();
 
 // The credit block at the foot of the main menu, three lines.
 extern const char* const kMenuCredits[3];
@@ -37,8 +45,10 @@ extern const char* const kMenuCredits[3];
 // title and menu as the first parameter asks ("" ordinary start, "/c" self-ending
 // title and menu choice c, anything else straight to the closing), then the
 // closing sequence. parameters: the program's own command-line parameters.
-// Returns the exit code: 0, or the I/O error code when Location.cfg cannot be
-// read (reported on the text screen and standard error before graphics are opened).
+// Returns the exit code: 0; 1 when a screen is not wired (MissingScreen, reported
+// as "screen not wired: <entry>" before anything else runs); or the I/O error code
+// when Location.cfg cannot be read (reported on the text screen and standard error
+// before graphics are opened).
 int StartUp(const std::vector<std::string>& parameters);
 
 // Runs the menu until the user quits. first: ' ' for the ordinary start, any

@@ -24,6 +24,15 @@ namespace views {
 
 HorizonScreenHooks HorizonHooks;
 
+// In: HorizonHooks. Out: the name of the first screen not wired, or nullptr.
+const char* MissingHorizonScreen() {
+  if (!HorizonHooks.LocationScreen) return "HorizonHooks.LocationScreen";
+  if (!HorizonHooks.DiaryScreen) return "HorizonHooks.DiaryScreen";
+  if (!HorizonHooks.DrawWorldMap) return "HorizonHooks.DrawWorldMap";
+  if (!HorizonHooks.PlotPlace) return "HorizonHooks.PlotPlace";
+  return nullptr;
+}
+
 namespace {
 
 constexpr int kKind = 3;
@@ -61,13 +70,10 @@ void DrawHorizonChart() {
 // F2: the world map with the observer's place until a key is waiting (the key stays for the
 // loop), then the chart again.
 void ShowWorldMap() {
-  if (!HorizonHooks.DrawWorldMap) return;
   shell::SelectArea(3);
   shell::ClearArea(3, 0);
   HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
-  if (HorizonHooks.PlotPlace) {
-    HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
-  }
+  HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
   shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
   while (!platform::KeyWaiting()) {
   }
@@ -78,7 +84,6 @@ void ShowWorldMap() {
 
 // C and W: a text-mode screen, then the view afresh.
 void RunTextScreen(void (*screen)()) {
-  if (!screen) return;
   platform::ClearDevice();
   platform::RestoreTextMode();
   screen();

@@ -13,8 +13,9 @@
 
 namespace views {
 
-// The screens of the place-and-diary folder that the horizon view opens. An empty entry
-// makes its key do nothing; the executable fills them in.
+// The screens of the place-and-diary folder that the horizon view opens. The executable
+// fills every entry in; MissingHorizonScreen names an empty one, so that start-up stops
+// (shell::Hooks.MissingViewScreen) before a key could reach it.
 struct HorizonScreenHooks {
   // C: the location database screen (text mode); may change the observer's place.
   void (*LocationScreen)() = nullptr;
@@ -27,6 +28,9 @@ struct HorizonScreenHooks {
                     int pixelColour) = nullptr;
 };
 extern HorizonScreenHooks HorizonHooks;
+
+// The first empty entry of HorizonHooks ("HorizonHooks.LocationScreen", ...), or nullptr.
+const char* MissingHorizonScreen();
 
 // Altitude scale of the chart: 350 pixels for 90 degrees, the mathematical horizon on
 // y = 350 (just below the chart's bottom row).

@@ -44,6 +44,7 @@ class StartUpTest : public ::testing::Test {
       Record("jupiter " + std::to_string(x) + "," + std::to_string(y));
     };
     shell::Hooks.DiaryScreen = [] { Record("diary"); };
+    shell::Hooks.MissingViewScreen = []() -> const char* { return nullptr; };
     const std::string cfg = "PLACE=TESTPLACE\r\nLONGITUDE=1.00EL\r\nLATITUDE=2.00NB\r\nZONE=1\r\n";
     memory_.Contents("Location.cfg").assign(cfg.begin(), cfg.end());
   }
@@ -128,12 +129,41 @@ TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {
   EXPECT_EQ(calls, (std::vector<std::string>{"jupiter 320,70/graphics"}));
 }
 
-TEST_F(StartUpTest, EmptyHooksReturnToTheMenu) {
-  shell::Hooks = {};
-  Keys("12345\x1b");
-  shell::MainMenu(' ');
-  EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_FALSE(platform::InTextMode());
+// A program built without one of its screens says which and stops before the
+// table engine, the place or the graphics are touched.
+TEST_F(StartUpTest, AScreenNotWiredIsReportedAndStopsTheStartWithCode1) {
+  const shell::ScreenHooks wired = shell::Hooks;
+  const struct {
+    void (*unwire)();
+    const char* named;
+  } cases[] = {
+      {[] { shell::Hooks.InitTableEngine = nullptr; }, "Hooks.InitTableEngine"},
+      {[] { shell::Hooks.LoadHorizonProfile = nullptr; }, "Hooks.LoadHorizonProfile"},
+      {[] { shell::Hooks.TitleScreen = nullptr; }, "Hooks.TitleScreen"},
+      {[] { shell::Hooks.HeliocentricView = nullptr; }, "Hooks.HeliocentricView"},
+      {[] { shell::Hooks.EquatorialView = nullptr; }, "Hooks.EquatorialView"},
+      {[] { shell::Hooks.HorizonView = nullptr; }, "Hooks.HorizonView"},
+      {[] { shell::Hooks.JupiterMoonsView = nullptr; }, "Hooks.JupiterMoonsView"},
+      {[] { shell::Hooks.DiaryScreen = nullptr; }, "Hooks.DiaryScreen"},
+      {[] { shell::Hooks.MissingViewScreen = nullptr; }, "Hooks.MissingViewScreen"},
+      {[] { shell::Hooks.MissingViewScreen = [] { return "HorizonHooks.PlotPlace"; }; },
+       "HorizonHooks.PlotPlace"},
+  };
+  for (const auto& c : cases) {
+    platform::ResetPlatform();
+    platform::SetFileSystem(&memory_);
+    calls.clear();
+    shell::Hooks = wired;
+    c.unwire();
+    Keys("\x1b");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(shell::StartUp({}), 1) << c.named;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("zenitharo: screen not wired: ") + c.named + "\n");
+    EXPECT_EQ(calls, std::vector<std::string>{}) << c.named;
+    EXPECT_TRUE(platform::InTextMode()) << c.named;
+    EXPECT_EQ(platform::QueuedKeyCount(), 1) << c.named << ": the menu never read a key";
+  }
 }
 
 TEST_F(StartUpTest, TheMenuIsDrawnInAreaFive) {

@@ -189,17 +189,6 @@ TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
   EXPECT_EQ(PageDifference(frameless(first), frameless(Page())), "");
 }
 
-TEST_F(HorizonTest, LocationDiaryAndMapKeysDoNothingUntilTheirScreensAreThere) {
-  view.build();
-  const auto first = Page();
-  viewtest::InstallScript("x");
-  for (views::ViewKey k : {Letter('C'), Letter('W'), Extended(kF2)}) {
-    Press(k);
-    EXPECT_EQ(PageDifference(first, Page()), "");
-  }
-  EXPECT_TRUE(platform::KeyWaiting());  // F2 did not wait for the key
-}
-
 int calls = 0;
 void FakeDiary() {
   ++calls;
@@ -243,6 +232,28 @@ TEST_F(HorizonTest, WiredScreensRunAndTheViewIsBuiltAgain) {
   Press(Letter('c'));
   EXPECT_EQ(calls, 4);
   EXPECT_NE(PageDifference(first, Page()), "");  // the new place name is shown
+}
+
+TEST_F(HorizonTest, MissingHorizonScreenNamesTheFirstEmptyEntry) {
+  const views::HorizonScreenHooks wired{FakeLocationScreen, FakeDiary, FakeWorldMap, FakePlotPlace};
+  views::HorizonHooks = wired;
+  EXPECT_EQ(views::MissingHorizonScreen(), nullptr);
+  const struct {
+    void (*unwire)();
+    std::string named;
+  } cases[] = {
+      {[] { views::HorizonHooks.LocationScreen = nullptr; }, "HorizonHooks.LocationScreen"},
+      {[] { views::HorizonHooks.DiaryScreen = nullptr; }, "HorizonHooks.DiaryScreen"},
+      {[] { views::HorizonHooks.DrawWorldMap = nullptr; }, "HorizonHooks.DrawWorldMap"},
+      {[] { views::HorizonHooks.PlotPlace = nullptr; }, "HorizonHooks.PlotPlace"},
+  };
+  for (const auto& c : cases) {
+    views::HorizonHooks = wired;
+    c.unwire();
+    const char* missing = views::MissingHorizonScreen();
+    ASSERT_NE(missing, nullptr) << c.named;
+    EXPECT_EQ(missing, c.named);
+  }
 }
 
 TEST_F(HorizonTest, DataTableAndHelpPanelGiveThePictureBack) {

@@ -17,6 +17,8 @@
 #include "views/view_loop.h"
 
 namespace views {
+
+using shell::ScreenArea;
 namespace {
 
 constexpr int kKind = 2;
@@ -45,23 +47,23 @@ void BodyEquatorial(int body, double& ra, double& dec) {
 
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
 void DrawLowerBandTexts() {
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawBodyLegend(205, 25, 2, false);
-  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
   platform::DrawText(20, 82, "F1 Help");
 }
 
 void ShowEquatorialHelp() {
-  ShowHelpPanel(kKind, 3);
-  shell::SelectArea(4);
-  shell::ClearArea(4, 0);
+  ShowHelpPanel(kKind, ScreenArea::kSkyPicture);
+  shell::SelectArea(ScreenArea::kInfoBand);
+  shell::ClearArea(ScreenArea::kInfoBand, 0);
   shell::ResetChangedText();
   DrawLowerBandTexts();
-  shell::SelectArea(3);
-  shell::ClearArea(3, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   DrawEquatorialGrid();
   // The example table's ground reaches the lower band's frame: frame the band again.
-  shell::FrameArea(4, 13);
+  shell::FrameArea(ScreenArea::kInfoBand, 13);
   UpdateEquatorialView();
 }
 
@@ -109,7 +111,7 @@ void DrawEquatorialGrid() {
   }
   platform::DrawText(2, 340, "-45");
   platform::SetColor(15);
-  shell::FrameArea(3, 13);
+  shell::FrameArea(ScreenArea::kSkyPicture, 13);
 }
 
 // In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved, time panel and Moon
@@ -128,11 +130,11 @@ void UpdateEquatorialView() {
     BodyScreenY[body] = p.y;
     if (BodyScreenX[body] > 640) BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
   }
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   MoveBodySymbols(kSymbolBodies, SymbolVisibility::Equatorial);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   if (Sky.MoonShown) {
     DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
     Sky.MoonPhaseDrawn = true;
@@ -149,13 +151,13 @@ void BuildEquatorialScreen() {
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
   platform::ClearDevice();
   shell::ViewPalette();
-  shell::SelectArea(3);
-  shell::FrameArea(3, 9);
-  shell::FrameArea(4, 13);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::FrameArea(ScreenArea::kSkyPicture, 9);
+  shell::FrameArea(ScreenArea::kInfoBand, 13);
   DrawEquatorialGrid();
   UpdateEquatorialView();
   DrawLowerBandTexts();
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
 }
 
 void ToggleMoonPhase() {
@@ -176,12 +178,12 @@ ViewDefinition EquatorialViewDefinition() {
       {Extended(kF1), ShowEquatorialHelp},
       {Extended(kF10),
        [] {
-         shell::SelectArea(4);
+         shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
   };
   return view;
 }

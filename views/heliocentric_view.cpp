@@ -16,6 +16,8 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 double HelioZoom = kHelioZoomStart;
 
 namespace {
@@ -51,9 +53,9 @@ void BodyLongitudeAndRadius(int body, double& L, double& R) {
 
 // Out: the step label in area 1 and the frames of areas 1 and 2 (area 1 selected).
 void DrawStepLabelAndFrames() {
-  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
-  shell::FrameArea(1, kFrameColour);
-  shell::FrameArea(2, kFrameColour);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::FrameArea(ScreenArea::kSidePanel, kFrameColour);
+  shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
 
 // In: a symbol cell's top-left corner. Out: the pixels (cx .. cx + 8,
@@ -113,7 +115,7 @@ void DrawHelioPlanets(int count) {
 // selected at the end.
 void UpdateHelioView() {
   using shell::Sky;
-  shell::SelectArea(1);
+  shell::SelectArea(ScreenArea::kSidePanel);
   NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
@@ -125,9 +127,9 @@ void UpdateHelioView() {
     BodyScreenX[body] = o.dx;
     BodyScreenY[body] = o.dy;
   }
-  shell::SelectArea(1);
+  shell::SelectArea(ScreenArea::kSidePanel);
   shell::DrawTimePanel(15, 220);
-  shell::SelectArea(2);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
   DrawHelioPlanets(10);
 }
 
@@ -151,20 +153,20 @@ void BuildHelioScreen() {
   platform::ClearDevice();
   shell::ViewPalette();
 
-  shell::SelectArea(1);
+  shell::SelectArea(ScreenArea::kSidePanel);
   shell::DrawBodyLegend(25, 90, 1, false);
   platform::DrawText(50, 450, "F1 Help");
 
-  shell::SelectArea(2);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
   DrawHelioSun();
 
-  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour, shell::Sky.HelioStepHours);
 
-  shell::SelectArea(2);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
   UpdateHelioView();
 
-  shell::FrameArea(1, kFrameColour);
-  shell::FrameArea(2, kFrameColour);
+  shell::FrameArea(ScreenArea::kSidePanel, kFrameColour);
+  shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
 
 // Out: the heliocentric view's definition for the common loop.
@@ -177,13 +179,13 @@ ViewDefinition HelioViewDefinition() {
   view.kind = kKind;
   view.build = BuildHelioScreen;
   view.update = UpdateHelioView;
-  view.areaOnExit = 3;
+  view.areaOnExit = ScreenArea::kSkyPicture;
   view.keys = {
       {Extended(kUp), [] { ZoomHelioIn(); UpdateHelioView(); }},
       {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
       {Extended(kF1),
        [] {
-         ShowHelpPanel(kKind, 2);
+         ShowHelpPanel(kKind, ScreenArea::kOrbitPicture);
          DrawHelioSun();
          UpdateHelioView();
        }},
@@ -193,7 +195,7 @@ ViewDefinition HelioViewDefinition() {
   // that a data table that follows lands in the drawing square.
   view.afterStepDialog = [] {
     DrawStepLabelAndFrames();
-    shell::SelectArea(2);
+    shell::SelectArea(ScreenArea::kOrbitPicture);
   };
   return view;
 }

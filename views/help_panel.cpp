@@ -9,6 +9,8 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 namespace {
 
 // One line of 8x8 text at (x, y).
@@ -181,8 +183,8 @@ void DrawJupiterHelp() {
 }
 
 // The example table of a band panel in area 4, then area 3 selected again.
-void DrawExampleTable(int kind, int area) {
-  shell::SelectArea(4);
+void DrawExampleTable(int kind, ScreenArea area) {
+  shell::SelectArea(ScreenArea::kInfoBand);
   platform::SetColor(15);
   if (kind == 4)
     ShowDataTable(20, 80, 4, false);
@@ -195,7 +197,7 @@ void DrawExampleTable(int kind, int area) {
 }  // namespace
 
 // In: kind 1..4 and the area it covers. Out: the panel on the screen.
-void DrawHelpPanel(int kind, int area) {
+void DrawHelpPanel(int kind, ScreenArea area) {
   // The Jupiter panel computes and draws its table before it clears its area.
   if (kind == 4) DrawExampleTable(kind, area);
   shell::SelectArea(area);
@@ -222,7 +224,7 @@ void DrawHelpPanel(int kind, int area) {
 
 // In: kind 1..4 and the area. Out: panel shown until a key; no key left waiting;
 // the area selected (kind 1: cleared again).
-void ShowHelpPanel(int kind, int area) {
+void ShowHelpPanel(int kind, ScreenArea area) {
   DrawHelpPanel(kind, area);
   while (!platform::KeyWaiting()) {
   }

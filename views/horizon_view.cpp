@@ -22,6 +22,8 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 HorizonScreenHooks HorizonHooks;
 
 namespace {
@@ -62,8 +64,8 @@ void DrawHorizonChart() {
 // loop), then the chart again.
 void ShowWorldMap() {
   if (!HorizonHooks.DrawWorldMap) return;
-  shell::SelectArea(3);
-  shell::ClearArea(3, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
   if (HorizonHooks.PlotPlace) {
     HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
@@ -72,7 +74,7 @@ void ShowWorldMap() {
   while (!platform::KeyWaiting()) {
   }
   platform::SetColor(15);
-  shell::ClearArea(3, 0);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   DrawHorizonChart();
 }
 
@@ -226,34 +228,34 @@ void UpdateHorizonView() {
       BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
     }
   }
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   MoveBodySymbols(kSymbolBodies, SymbolVisibility::Horizon);
   platform::SetColor(15);
   DrawHorizonProfile(Sky.HorizonMode);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
 }
 
 // Out: areas 3 and 4 built and the update run; area 4 selected.
 void DrawHorizonScreen() {
-  shell::SelectArea(3);
-  shell::FrameArea(3, kFrameColour);
-  shell::FrameArea(4, kFrameColour);
-  shell::SelectArea(4);
-  shell::ClearArea(4, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
+  shell::FrameArea(ScreenArea::kInfoBand, kFrameColour);
+  shell::SelectArea(ScreenArea::kInfoBand);
+  shell::ClearArea(ScreenArea::kInfoBand, 0);
   shell::ResetChangedText();
   shell::DrawBodyLegend(205, 25, 3, false);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawLocationPanel(10, 65);
-  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.HorizonStepMinutes);
   platform::DrawText(555, 112, "F1 Help");
-  shell::ClearArea(3, 0);
-  shell::SelectArea(3);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawHorizonChart();
 }
 
@@ -261,8 +263,8 @@ void SwitchHorizonMode() {
   shell::Sky.HorizonMode = shell::Sky.HorizonMode == 1 ? 2 : 1;
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::ClearArea(3, 0);
-  shell::SelectArea(3);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawHorizonChart();
 }
 
@@ -276,7 +278,7 @@ ViewDefinition HorizonViewDefinition() {
   view.kind = kKind;
   view.build = EnterHorizonView;
   view.update = UpdateHorizonView;
-  view.areaOnExit = 3;
+  view.areaOnExit = ScreenArea::kSkyPicture;
   view.keys = {
       {Extended(kF7), SwitchHorizonMode},
       {Extended(kF2), ShowWorldMap},
@@ -284,17 +286,17 @@ ViewDefinition HorizonViewDefinition() {
       {Letter('W'), [] { RunTextScreen(HorizonHooks.DiaryScreen); }},
       {Extended(kF1),
        [] {
-         ShowHelpPanel(kKind, 3);
+         ShowHelpPanel(kKind, ScreenArea::kSkyPicture);
          DrawHorizonScreen();
        }},
       {Extended(kF10),
        [] {
-         shell::SelectArea(4);
+         shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.HorizonStepMinutes);
   };
   return view;
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "views/time_control.h"
@@ -71,7 +72,7 @@ struct ViewDefinition {
   ViewAction update;                 // normalise, compute, draw the bodies and the time panel
   std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys
   ViewAction afterStepDialog;        // F4: what follows the step dialog (step label, ...)
-  int areaOnExit = -1;               // area selected after Escape; -1: none
+  std::optional<shell::ScreenArea> areaOnExit;  // area selected after Escape, if any
   // The time keys of the view; empty step pointer: views::TimeKeySettingsFor(kind).
   TimeKeySettings timeKeys;
 };

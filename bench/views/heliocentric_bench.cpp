@@ -81,7 +81,7 @@ void BM_TimePanelOnly(benchmark::State& state) {
     Compute();
     one = shell::Eph;
   }
-  shell::SelectArea(1);
+  shell::SelectArea(shell::ScreenArea::kSidePanel);
   int k = 0;
   for (auto _ : state) {
     shell::Eph.UtcDate = e[k].UtcDate;

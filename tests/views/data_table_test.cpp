@@ -40,7 +40,7 @@ class DataTableTest : public ::testing::Test {
     Sky.Minute = 0;
     Sky.Second = 0;
     // A busy picture under the table, so that a wrong restore shows.
-    shell::SelectArea(0);
+    shell::SelectArea(shell::ScreenArea::kWholeScreen);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) platform::PutPixel(x, y, (x / 3 + y / 5) % 16);
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
@@ -106,9 +106,13 @@ TEST(DataTableRows, EarthSunAndMoonRows) {
 
 TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
   struct Case {
-    int area, x, y, kind;
+    shell::ScreenArea area;
+    int x, y, kind;
   };
-  const Case cases[] = {{2, 20, 350, 1}, {4, 215, 10, 2}, {4, 215, 10, 3}, {4, 20, 80, 4}};
+  const Case cases[] = {{shell::ScreenArea::kOrbitPicture, 20, 350, 1},
+                        {shell::ScreenArea::kInfoBand, 215, 10, 2},
+                        {shell::ScreenArea::kInfoBand, 215, 10, 3},
+                        {shell::ScreenArea::kInfoBand, 20, 80, 4}};
   for (const Case& c : cases) {
     shell::SelectArea(c.area);
     const auto before = Page();
@@ -120,7 +124,7 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
       EXPECT_TRUE(Page() == before) << "kind " << c.kind;
     } else {
       // Kinds 2 and 3 end by drawing the view's legend again at (205, 25).
-      shell::SelectArea(0);
+      shell::SelectArea(shell::ScreenArea::kWholeScreen);
       const auto after = Page();
       int differing = 0;
       for (int y = 0; y < 480; ++y)
@@ -136,7 +140,7 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
 TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
   Sky.HighPrecision = false;
   Sky.Minute = 1460;  // 24 h 20 min after 13:00
-  shell::SelectArea(2);
+  shell::SelectArea(shell::ScreenArea::kOrbitPicture);
   views::ShowDataTable(20, 350, 1, false);
   EXPECT_FALSE(Sky.HighPrecision);
   EXPECT_EQ(std::vector<int>({Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute}),
@@ -154,7 +158,7 @@ TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
 TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
   shell::Eph.Moon.Distance = 12345;
   shell::Eph.Planet(astro::Planet::Mars).RA = 7;
-  shell::SelectArea(4);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
   views::ShowDataTable(20, 80, 4, false);
   EXPECT_EQ(shell::Eph.Moon.Distance, 12345);
   EXPECT_EQ(shell::Eph.Planet(astro::Planet::Mars).RA, 7);
@@ -162,9 +166,9 @@ TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
 }
 
 TEST_F(DataTableTest, WithoutWaitingTheTableStaysAndTheLegendIsPlainAgain) {
-  shell::SelectArea(4);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
   platform::SetFillStyle(platform::FillPattern::Solid, 0);
-  shell::ClearArea(4, 0);
+  shell::ClearArea(shell::ScreenArea::kInfoBand, 0);
   const auto before = Page();
   views::ShowDataTable(215, 10, 2, false);
   EXPECT_FALSE(Page() == before);

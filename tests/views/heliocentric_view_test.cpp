@@ -64,7 +64,7 @@ TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped)
                         {-229, 229, true}, {-230, 5, false}, {3, 230, false}};
   for (const Case& c : cases) {
     view.build();
-    shell::SelectArea(2);
+    shell::SelectArea(shell::ScreenArea::kOrbitPicture);
     for (int b = 1; b <= 9; ++b) views::BodyScreenX[b] = views::BodyScreenY[b] = -1000;
     views::BodyScreenX[5] = 0;  // Jupiter first drawn next to the Sun
     views::BodyScreenY[5] = 30;
@@ -118,7 +118,7 @@ TEST_F(HelioTest, BuildDrawsTheInnerPlanetsAndHidesTheOuterOnes) {
   // The Earth is symbol 3 in BodyColour entry 13 (blue), not in the Sun's colour 3.
   EXPECT_GT(InSquare(13), 0);
   EXPECT_EQ(InSquare(3), 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   // Entering again starts at the start scale.
   views::HelioZoom = 7;
   view.build();
@@ -176,7 +176,7 @@ TEST_F(HelioTest, StepDialogThenTableStaysInTheSquare) {
   platform::PushTypedText("24\r");
   Press(Extended(kF4));
   EXPECT_EQ(shell::Sky.HelioStepHours, 24);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   const auto before = Page();
   platform::PushKey('x');
   Press(Extended(kF10));
@@ -187,7 +187,7 @@ TEST_F(HelioTest, TheLoopLeavesOnEscapeWithAreaThree) {
   viewtest::InstallScript("<Left> <Left> <Down> <Esc>");
   const double jd0 = astro::CalendarToJulian(2000, 1, 1, 13, 0, 0);
   views::HeliocentricView();
-  EXPECT_EQ(shell::Areas.CurrentArea, 3);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture);
   const double jd = astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day,
                                             shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
   EXPECT_NEAR(jd - jd0, 10.0, 1e-6);

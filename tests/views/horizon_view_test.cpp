@@ -87,7 +87,7 @@ class HorizonTest : public viewtest::SkyViewTest {
 
 TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
   views::Horizon = FourPoints();
-  shell::SelectArea(3);
+  shell::SelectArea(shell::ScreenArea::kSkyPicture);
   platform::SetColor(15);
   views::DrawHorizonProfile(1);
   EXPECT_EQ(Chart(0, 331), 15);    // (0, 5): y = 350 - round(19.44)
@@ -152,7 +152,7 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
 
 TEST_F(HorizonTest, AFlatHorizonLiesBelowTheChart) {
   views::Horizon = views::FlatHorizon();
-  shell::SelectArea(3);
+  shell::SelectArea(shell::ScreenArea::kSkyPicture);
   platform::SetColor(15);
   views::DrawHorizonProfile(1);
   EXPECT_EQ(viewtest::CountColour(0, 0, 639, 479, 15), 0);  // y = 350 is outside area 3

@@ -120,7 +120,7 @@ class JupiterTest : public viewtest::SkyViewTest {
   int Kind() const override { return 4; }
   // A disc of radius 35 with the moons placed by hand, all four far to the left but one.
   void Scene(const GalileanMoon& io, bool eclipsed, bool shadowOnDisc, double shadowOffset) {
-    shell::SelectArea(3);
+    shell::SelectArea(shell::ScreenArea::kSkyPicture);
     views::ForgetJupiterCells();
     platform::ClearDevice();
     platform::SetFillStyle(platform::FillPattern::Solid, 14);

@@ -43,7 +43,7 @@ TEST_F(SnapshotTest, HeliocentricDataTable) {
 
 TEST_F(SnapshotTest, HeliocentricHelpPanel) {
   SteppedHelioView();
-  views::DrawHelpPanel(1, 2);
+  views::DrawHelpPanel(1, shell::ScreenArea::kOrbitPicture);
   viewtest::ExpectSnapshot("heliocentric_help");
 }
 
@@ -55,8 +55,8 @@ TEST_F(SnapshotTest, BandHelpPanels) {
     viewtest::ResetForView();
     if (kind == 4) shell::JupiterPalette();
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
-    shell::SelectArea(3);
-    views::DrawHelpPanel(kind, 3);
+    shell::SelectArea(shell::ScreenArea::kSkyPicture);
+    views::DrawHelpPanel(kind, shell::ScreenArea::kSkyPicture);
     viewtest::ExpectSnapshot(names[kind]);
   }
 }

@@ -20,7 +20,7 @@ class SymbolLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     viewtest::ResetForView();
-    shell::SelectArea(3);
+    shell::SelectArea(shell::ScreenArea::kSkyPicture);
     // A chart with a pattern in every pixel, so any wrong restore shows.
     for (int y = 0; y < 349; ++y)
       for (int x = 0; x < 639; ++x) platform::PutPixel(x, y, (x * 7 + y * 3) % 11 + 1);

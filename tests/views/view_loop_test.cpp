@@ -25,7 +25,7 @@ views::ViewDefinition CountingView(Counts& c, int kind) {
   v.keys = {{Letter('A'), [&c] { ++c.letterA; }},
             {Extended(platform::keys::kF7), [&c] { ++c.f7; }},
             {Letter('m'), [&c] { ++c.m; }}};
-  v.areaOnExit = 3;
+  v.areaOnExit = shell::ScreenArea::kSkyPicture;
   return v;
 }
 
@@ -49,7 +49,7 @@ TEST_F(ViewLoopTest, ReadsLettersInUpperCaseAndExtendedKeysApart) {
   EXPECT_EQ(c.letterA, 1);
   EXPECT_EQ(c.f7, 1);
   EXPECT_EQ(c.updates, 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 3) << "the exit area is selected";
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture) << "the exit area is selected";
   EXPECT_FALSE(platform::QuitRequested()) << "the loop ended on its own Escape";
 }
 

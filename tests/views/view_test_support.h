@@ -30,7 +30,7 @@ inline void ResetForView() {
   shell::SetSkyDefaults();
   shell::SetStandardAreas();
   shell::ViewPalette();
-  shell::SelectArea(5);
+  shell::SelectArea(shell::ScreenArea::kMenu);
   platform::SetColor(15);
   shell::Sky.PlaceName = "Winterthur";
   shell::Sky.Longitude = -8.73;

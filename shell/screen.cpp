@@ -244,14 +244,14 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   }
 }
 
-// In: position, list kind (1 heliocentric, 2 or 3 geocentric), striping. Out: the legend drawn.
-void DrawBodyLegend(int x, int y, int kind, bool striped) {
+// In: position, list kind (heliocentric or geocentric), striping. Out: the legend drawn.
+void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   struct Row {
     const char* name;
     int symbol;
     int colour_entry;
   };
-  const bool helio = kind == 1;
+  const bool helio = kind == LegendKind::kHeliocentric;
   const Row rows[10] = {
       {"Mercury", 1, 1},
       {"Venus", 2, 2},

@@ -34,17 +34,21 @@ std::string DistanceSeparator(int body, const astro::Ephemeris& eph) {
 
 // The rectangle a table of `kind` covers at (x, y): right and bottom edge. The
 // rows are longer than the nominal boxes (x + 425, x + 408, x + 610): a row of
-// kind 1 takes up to 56 cells, of kinds 2 and 3 up to 54, of kind 4 79. The
+// the heliocentric table takes up to 56 cells, of the equatorial and horizon
+// tables up to 54, of the Jupiter-moons table 79. The
 // saved, cleared and restored rectangle reaches to the end of the longest row,
 // so that closing the table leaves none of its characters behind.
-int TableRight(int x, int kind) {
+int TableRight(int x, ViewKind kind) {
   switch (kind) {
-    case 1: return x + 8 * 56 - 1;
-    case 4: return x + 8 * 79 - 1;
+    case ViewKind::kHeliocentric: return x + 8 * 56 - 1;
+    case ViewKind::kJupiterMoons: return x + 8 * 79 - 1;
     default: return x + 8 * 54 - 1;
   }
 }
-int TableBottom(int y, int kind) { return kind == 4 ? y + 40 : y + 115; }
+int TableBottom(int y, ViewKind kind) { return kind == ViewKind::kJupiterMoons ? y + 40 : y + 115; }
+
+// The equatorial and horizon tables: the geocentric bodies, the Sun and the Moon.
+bool Geocentric(ViewKind kind) { return kind == ViewKind::kEquatorial || kind == ViewKind::kHorizon; }
 
 // Saves the rectangle, or ends the program with the run-time's out-of-memory
 // report when no buffer can be had for it.
@@ -59,33 +63,33 @@ platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-// In: kind 1..4. Out: the number of body rows (0 for another kind).
-int DataTableRowCount(int kind) {
+// In: a view kind. Out: the number of body rows (0 for another value).
+int DataTableRowCount(ViewKind kind) {
   switch (kind) {
-    case 1: return 9;
-    case 2:
-    case 3: return 10;
-    case 4: return 2;
+    case ViewKind::kHeliocentric: return 9;
+    case ViewKind::kEquatorial:
+    case ViewKind::kHorizon: return 10;
+    case ViewKind::kJupiterMoons: return 2;
     default: return 0;
   }
 }
 
-// In: kind 1..4. Out: the heading line of the table (empty for another kind).
-std::string DataTableHeading(int kind) {
+// In: a view kind. Out: the heading line of the table (empty for another value).
+std::string DataTableHeading(ViewKind kind) {
   switch (kind) {
-    case 1: return "  Planet     longitude         Latitude      Distance";
-    case 2: return "Planet    Rigth Ascension   Deklination    Distance";
-    case 3: return "Planet    Azimuth           Altitude       Distance";
-    case 4: return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
+    case ViewKind::kHeliocentric: return "  Planet     longitude         Latitude      Distance";
+    case ViewKind::kEquatorial: return "Planet    Rigth Ascension   Deklination    Distance";
+    case ViewKind::kHorizon: return "Planet    Azimuth           Altitude       Distance";
+    case ViewKind::kJupiterMoons: return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
     default: return "";
   }
 }
 
-// In: kind 1..4, row from 0 at the top, the computed record. Out: the row's text
+// In: a view kind, row from 0 at the top, the computed record. Out: the row's text
 // (numbers as FormatAngle gives them: mode 1 angles, 2 hours, 3 AU, 4 km).
-std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph) {
+std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
   using astro::FormatAngle;
-  if (kind == 4) {
+  if (kind == ViewKind::kJupiterMoons) {
     if (row == 0) {
       const astro::BodyPosition& j = eph.Planet(astro::Planet::Jupiter);
       return "Jupiter :" + FormatAngle(2, j.RA) + "  " + FormatAngle(1, j.Dec) + "  " +
@@ -100,7 +104,7 @@ std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph) {
   }
   if (row < 0 || row >= DataTableRowCount(kind)) return "";
   const int body = row + 1;
-  if (kind == 1) {
+  if (kind == ViewKind::kHeliocentric) {
     double l, b, r;
     if (body == 3) {
       l = eph.Sun.EarthL;
@@ -115,40 +119,41 @@ std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph) {
     return "          " + FormatAngle(1, l) + "   " + FormatAngle(1, b) +
            DistanceSeparator(body, eph) + FormatAngle(3, r);
   }
-  // Kinds 2 and 3: the first two columns and the distance of the body.
+  // Equatorial and horizon tables: the first two columns and the distance of the body.
+  const bool equatorial = kind == ViewKind::kEquatorial;
   double first, second;
   std::string distance;
   if (body == 10) {
     const astro::MoonGroup& m = eph.Moon;
-    first = kind == 2 ? m.RA : m.Azimuth;
-    second = kind == 2 ? m.Dec : m.Altitude;
+    first = equatorial ? m.RA : m.Azimuth;
+    second = equatorial ? m.Dec : m.Altitude;
     distance = FormatAngle(4, m.Distance);
   } else if (body == 3) {
     const astro::SunGroup& s = eph.Sun;
-    first = kind == 2 ? s.RA : s.Azimuth;
-    second = kind == 2 ? s.Dec : s.Altitude;
+    first = equatorial ? s.RA : s.Azimuth;
+    second = equatorial ? s.Dec : s.Altitude;
     distance = FormatAngle(3, s.EarthR);
   } else {
     const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
-    first = kind == 2 ? p.RA : p.Azimuth;
-    second = kind == 2 ? p.Dec : p.Altitude;
+    first = equatorial ? p.RA : p.Azimuth;
+    second = equatorial ? p.Dec : p.Altitude;
     distance = FormatAngle(3, p.Delta);
   }
-  return "        " + FormatAngle(kind == 2 ? 2 : 1, first) + "   " + FormatAngle(1, second) +
+  return "        " + FormatAngle(equatorial ? 2 : 1, first) + "   " + FormatAngle(1, second) +
          DistanceSeparator(body, eph) + distance;
 }
 
-// In: (x, y) relative to the selected area, kind 1..4, waitForKey. Out: the
+// In: (x, y) relative to the selected area, a view kind, waitForKey. Out: the
 // table drawn (and, when waiting, taken away again after a key), Eph filled with
 // the precise series, Sky's instant normalised, no key left waiting.
-void ShowDataTable(int x, int y, int kind, bool waitForKey) {
-  if (kind < 1 || kind > 4) return;
+void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey) {
+  if (DataTableRowCount(kind) == 0) return;
   const int right = TableRight(x, kind);
   const int bottom = TableBottom(y, kind);
   platform::PixelImage saved;
 
   // 1. Save and compute.
-  if (kind != 4) {
+  if (kind != ViewKind::kJupiterMoons) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");
     platform::PresentNow();  // seen while the long series are summed
@@ -160,19 +165,19 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
     saved = SaveImage(x, y, right, bottom);
   }
 
-  // 2. Clear the ground (kinds 2 and 3 keep the view's legend at x).
-  platform::Bar(kind == 2 || kind == 3 ? x + 64 : x, y, right, bottom);
+  // 2. Clear the ground (the equatorial and horizon tables keep the view's legend at x).
+  platform::Bar(Geocentric(kind) ? x + 64 : x, y, right, bottom);
 
   // 3. The table.
   const int rows = DataTableRowCount(kind);
-  if (kind == 4) {
+  if (kind == ViewKind::kJupiterMoons) {
     platform::DrawText(x, y, DataTableHeading(kind));
     for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, shell::Eph));
   } else {
-    if (kind == 1)
-      shell::DrawBodyLegend(x + 5, y + 14, 1, true);
+    if (kind == ViewKind::kHeliocentric)
+      shell::DrawBodyLegend(x + 5, y + 14, shell::LegendKind::kHeliocentric, true);
     else
-      shell::DrawBodyLegend(205, 25, 3, true);
+      shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, true);
     platform::SetColor(15);
     platform::DrawText(x, y, DataTableHeading(kind));
     for (int r = 0; r < rows; ++r) {
@@ -191,7 +196,7 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
   // 5. The key that closed the table, and any other, does nothing more.
   platform::DiscardKeys();
   // 6. The legend back in its normal colours.
-  if (kind == 2 || kind == 3) shell::DrawBodyLegend(205, 25, 3, false);
+  if (Geocentric(kind)) shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, false);
 }
 
 }  // namespace views

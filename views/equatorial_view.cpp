@@ -21,7 +21,7 @@ namespace views {
 using shell::ScreenArea;
 namespace {
 
-constexpr int kKind = 2;
+constexpr ViewKind kKind = ViewKind::kEquatorial;
 constexpr int kGridColour = 11;
 constexpr int kLabelColour = 12;
 constexpr int kStepLabelColour = 12;
@@ -48,7 +48,7 @@ void BodyEquatorial(int body, double& ra, double& dec) {
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
 void DrawLowerBandTexts() {
   shell::SelectArea(ScreenArea::kInfoBand);
-  shell::DrawBodyLegend(205, 25, 2, false);
+  shell::DrawBodyLegend(205, 25, shell::LegendKind::kEquatorial, false);
   shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
   platform::DrawText(20, 82, "F1 Help");
 }

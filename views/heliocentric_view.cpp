@@ -22,7 +22,7 @@ double HelioZoom = kHelioZoomStart;
 
 namespace {
 
-constexpr int kKind = 1;
+constexpr ViewKind kKind = ViewKind::kHeliocentric;
 constexpr int kSunX = 240, kSunY = 240;
 constexpr int kEarthColourEntry = 13;
 constexpr int kFrameColour = 13;
@@ -154,7 +154,7 @@ void BuildHelioScreen() {
   shell::ViewPalette();
 
   shell::SelectArea(ScreenArea::kSidePanel);
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   platform::DrawText(50, 450, "F1 Help");
 
   shell::SelectArea(ScreenArea::kOrbitPicture);

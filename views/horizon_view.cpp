@@ -28,7 +28,7 @@ HorizonScreenHooks HorizonHooks;
 
 namespace {
 
-constexpr int kKind = 3;
+constexpr ViewKind kKind = ViewKind::kHorizon;
 constexpr int kGridColour = 11;
 constexpr int kLabelColour = 12;
 constexpr int kFrameColour = 13;
@@ -246,7 +246,7 @@ void DrawHorizonScreen() {
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::ClearArea(ScreenArea::kInfoBand, 0);
   shell::ResetChangedText();
-  shell::DrawBodyLegend(205, 25, 3, false);
+  shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, false);
   shell::SelectArea(ScreenArea::kSkyPicture);
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);

@@ -20,7 +20,7 @@ JupiterScene Jupiter;
 
 namespace {
 
-constexpr int kKind = 4;
+constexpr ViewKind kKind = ViewKind::kJupiterMoons;
 constexpr int kFrameColour = 7;
 constexpr int kStepLabelColour = 9;
 constexpr int kPlanX = 500, kPlanY = 230;

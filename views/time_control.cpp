@@ -292,11 +292,11 @@ int16_t SubtractWrapped16(int16_t field, int16_t step) {
 
 // ---- Time keys -------------------------------------------------------------------
 
-// In: view kind 1..4. Out: that view's stepped field, step, dialog places and keys.
-TimeKeySettings TimeKeySettingsFor(int kind) {
+// In: a view kind. Out: that view's stepped field, step, dialog places and keys.
+TimeKeySettings TimeKeySettingsFor(ViewKind kind) {
   TimeKeySettings s;
   switch (kind) {
-    case 1:  // heliocentric
+    case ViewKind::kHeliocentric:
       s.field = SteppedField::Hour;
       s.step = &shell::Sky.HelioStepHours;
       s.dateTime = {25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
@@ -304,7 +304,7 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
       s.stepPrompt = "Interval h :";
       s.precisionKeys = true;
       break;
-    case 3:  // horizon
+    case ViewKind::kHorizon:
       s.step = &shell::Sky.HorizonStepMinutes;
       s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
@@ -313,7 +313,7 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
       s.zoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.precisionKeys = true;
       break;
-    case 4:  // Jupiter moons
+    case ViewKind::kJupiterMoons:
       s.step = &shell::Sky.JupiterStepMinutes;
       s.dateTime = {320, 25, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
@@ -322,7 +322,8 @@ TimeKeySettings TimeKeySettingsFor(int kind) {
       s.zoneDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.clockKey = true;
       break;
-    default:  // equatorial
+    case ViewKind::kEquatorial:
+    default:
       s.step = &shell::Sky.EquatorialStepMinutes;
       s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepDialog = {320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "shell/screen.h"
+#include "views/view_kind.h"
 
 namespace views {
 
@@ -99,9 +100,8 @@ struct TimeKeySettings {
   bool precisionKeys = false;       // G / U: set / clear HighPrecision
 };
 
-// The settings of view kind 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
-// moons; any other kind gives the equatorial row.
-TimeKeySettings TimeKeySettingsFor(int kind);
+// The settings of a view kind; any other value gives the equatorial row.
+TimeKeySettings TimeKeySettingsFor(ViewKind kind);
 
 // The view's update (normalise, compute, draw) and what follows a step dialog.
 using ViewProcedure = std::function<void()>;

@@ -15,7 +15,7 @@
 //
 //   void EquatorialView() {
 //     views::ViewDefinition view;
-//     view.kind = 2;
+//     view.kind = views::ViewKind::kEquatorial;
 //     view.build = [] { BuildEquatorialScreen(); };   // ends with its first update
 //     view.update = [] { UpdateEquatorialView(); };
 //     view.keys = {{views::Letter('M'), [] { ... }},
@@ -67,7 +67,7 @@ struct ViewKeyBinding {
 // One sky view as the loop needs it. Purpose: the parts by which the four views
 // differ, so that one loop runs them all.
 struct ViewDefinition {
-  int kind = 0;                      // 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
+  ViewKind kind = ViewKind::kEquatorial;  // which view (its time keys, table and help)
   ViewAction build;                  // everything drawn on entry, including the first update
   ViewAction update;                 // normalise, compute, draw the bodies and the time panel
   std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys

@@ -45,10 +45,10 @@ void EnterView(int which, bool highPrecision) {
   }
 }
 
-int KindOf(int which) {
-  if (which == kHorizon2) return 3;
-  if (which == kEquatorialNoMoon) return 2;
-  return which;
+views::ViewKind KindOf(int which) {
+  if (which == kHorizon2 || which == kHorizon1) return views::ViewKind::kHorizon;
+  if (which == kJupiter) return views::ViewKind::kJupiterMoons;
+  return views::ViewKind::kEquatorial;
 }
 
 void Update(int which) {

@@ -240,7 +240,7 @@ TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
 
 TEST_F(ScreenTest, StripedLegendAlternatesNameColoursAndEndsWith15) {
   platform::SetColor(9);
-  shell::DrawBodyLegend(20, 40, 2, true);
+  shell::DrawBodyLegend(20, 40, shell::LegendKind::kEquatorial, true);
   // Name cells: Mercury row at y 40 in colour 15, Venus row at y 50 in 14, Moon row at y 130 in 14.
   EXPECT_GT(Count(30, 40, 100, 47, 15), 0);
   EXPECT_EQ(Count(30, 40, 100, 47, 14), 0);
@@ -257,7 +257,7 @@ TEST_F(ScreenTest, HeliocentricLegendShowsTheEarthAndNoMoon) {
   shell::Sky.BodyColour[13] = 13;
   shell::Sky.BodyColour[3] = 3;
   platform::SetColor(15);
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   EXPECT_EQ(Count(0, 70, 200, 85, 15), 0) << "no heading";
   EXPECT_GT(Count(22, 109, 29, 116, 13), 0) << "Earth symbol in the Earth's colour";
   EXPECT_EQ(Count(22, 109, 29, 116, 3), 0);
@@ -267,7 +267,7 @@ TEST_F(ScreenTest, HeliocentricLegendShowsTheEarthAndNoMoon) {
   platform::DrawText(35, 110, "Earth");
   const platform::PixelImage earth = platform::GetImage(35, 110, 100, 117);
   platform::ClearDevice();
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   EXPECT_TRUE(SameRegion(earth, platform::GetImage(35, 110, 100, 117)));
 }
 

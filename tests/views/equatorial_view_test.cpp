@@ -63,7 +63,7 @@ TEST(EquatorialGrid, HourLabelsGiveTheRightAscensionOnTheLine) {
 class EquatorialTest : public viewtest::SkyViewTest {
  protected:
   views::ViewDefinition Definition() override { return views::EquatorialViewDefinition(); }
-  int Kind() const override { return 2; }
+  views::ViewKind Kind() const override { return views::ViewKind::kEquatorial; }
 };
 
 // Symbol 3 (the Sun) covers x - 3 ... x + 4 around its position; area 3 starts at (1, 1).

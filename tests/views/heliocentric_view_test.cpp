@@ -28,7 +28,7 @@ using viewtest::Page;
 class HelioTest : public viewtest::ViewTest {
  protected:
   views::ViewDefinition Definition() override { return views::HelioViewDefinition(); }
-  int Kind() const override { return 1; }
+  views::ViewKind Kind() const override { return views::ViewKind::kHeliocentric; }
   // Pixels of a colour inside the drawing square, its frame left out.
   static int InSquare(int colour) { return CountColour(3, 3, 477, 477, colour); }
 };

@@ -78,7 +78,7 @@ class HorizonTest : public viewtest::SkyViewTest {
     views::HorizonHooks = {};
   }
   views::ViewDefinition Definition() override { return views::HorizonViewDefinition(); }
-  int Kind() const override { return 3; }
+  views::ViewKind Kind() const override { return views::ViewKind::kHorizon; }
   void TearDown() override {
     views::HorizonHooks = {};
     SkyViewTest::TearDown();

@@ -287,9 +287,9 @@ void DrawTimePanel(int x, int y) {
 void DrawLocationPanel(int x, int y) {
   platform::DrawText(x + 8, y, Sky.PlaceName);
   platform::DrawText(x, y + 15,
-                     astro::FormatAngle(0, Sky.Longitude) + " " + (Sky.Longitude >= 0 ? "WL" : "EL"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Longitude) + " " + (Sky.Longitude >= 0 ? "WL" : "EL"));
   platform::DrawText(x, y + 27,
-                     astro::FormatAngle(0, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
 }
 
 namespace {

@@ -86,19 +86,21 @@ std::string DataTableHeading(ViewKind kind) {
 }
 
 // In: a view kind, row from 0 at the top, the computed record. Out: the row's text
-// (numbers as FormatAngle gives them: mode 1 angles, 2 hours, 3 AU, 4 km).
+// (numbers as FormatAngle gives them: kDegrees angles, kHours hours, kDecimal AU,
+// kRounded km).
 std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
+  using astro::AngleText;
   using astro::FormatAngle;
   if (kind == ViewKind::kJupiterMoons) {
     if (row == 0) {
       const astro::BodyPosition& j = eph.Planet(astro::Planet::Jupiter);
-      return "Jupiter :" + FormatAngle(2, j.RA) + "  " + FormatAngle(1, j.Dec) + "  " +
-             FormatAngle(1, j.Azimuth) + "  " + FormatAngle(1, j.Altitude);
+      return "Jupiter :" + FormatAngle(AngleText::kHours, j.RA) + "  " + FormatAngle(AngleText::kDegrees, j.Dec) + "  " +
+             FormatAngle(AngleText::kDegrees, j.Azimuth) + "  " + FormatAngle(AngleText::kDegrees, j.Altitude);
     }
     if (row == 1) {
       const astro::SunGroup& s = eph.Sun;
-      return "Sun     :" + FormatAngle(2, s.RA) + "  " + FormatAngle(1, s.Dec) + "  " +
-             FormatAngle(1, s.Azimuth) + "  " + FormatAngle(1, s.Altitude);
+      return "Sun     :" + FormatAngle(AngleText::kHours, s.RA) + "  " + FormatAngle(AngleText::kDegrees, s.Dec) + "  " +
+             FormatAngle(AngleText::kDegrees, s.Azimuth) + "  " + FormatAngle(AngleText::kDegrees, s.Altitude);
     }
     return "";
   }
@@ -116,8 +118,8 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
       b = p.B;
       r = p.R;
     }
-    return "          " + FormatAngle(1, l) + "   " + FormatAngle(1, b) +
-           DistanceSeparator(body, eph) + FormatAngle(3, r);
+    return "          " + FormatAngle(AngleText::kDegrees, l) + "   " + FormatAngle(AngleText::kDegrees, b) +
+           DistanceSeparator(body, eph) + FormatAngle(AngleText::kDecimal, r);
   }
   // Equatorial and horizon tables: the first two columns and the distance of the body.
   const bool equatorial = kind == ViewKind::kEquatorial;
@@ -127,19 +129,19 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
     const astro::MoonGroup& m = eph.Moon;
     first = equatorial ? m.RA : m.Azimuth;
     second = equatorial ? m.Dec : m.Altitude;
-    distance = FormatAngle(4, m.Distance);
+    distance = FormatAngle(AngleText::kRounded, m.Distance);
   } else if (body == 3) {
     const astro::SunGroup& s = eph.Sun;
     first = equatorial ? s.RA : s.Azimuth;
     second = equatorial ? s.Dec : s.Altitude;
-    distance = FormatAngle(3, s.EarthR);
+    distance = FormatAngle(AngleText::kDecimal, s.EarthR);
   } else {
     const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
     first = equatorial ? p.RA : p.Azimuth;
     second = equatorial ? p.Dec : p.Altitude;
-    distance = FormatAngle(3, p.Delta);
+    distance = FormatAngle(AngleText::kDecimal, p.Delta);
   }
-  return "        " + FormatAngle(equatorial ? 2 : 1, first) + "   " + FormatAngle(1, second) +
+  return "        " + FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees, first) + "   " + FormatAngle(AngleText::kDegrees, second) +
          DistanceSeparator(body, eph) + distance;
 }
 

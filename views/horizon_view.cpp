@@ -22,6 +22,7 @@
 
 namespace views {
 
+using shell::HorizonChart;
 using shell::ScreenArea;
 
 HorizonScreenHooks HorizonHooks;
@@ -68,7 +69,7 @@ void ShowWorldMap() {
   shell::ClearArea(ScreenArea::kSkyPicture, 0);
   HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
   if (HorizonHooks.PlotPlace) {
-    HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
+    HorizonHooks.PlotPlace(shell::PlaceMark::kCircledDot, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
   }
   shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
   while (!platform::KeyWaiting()) {
@@ -111,9 +112,9 @@ ChartPoint HorizonPosition(double azimuth, double altitude, double offset, doubl
   return p;
 }
 
-// In: mode 1 or 2, area 3 selected. Out: grid and labels; drawing colour 15.
-void DrawHorizonGrid(int mode) {
-  const int m = mode == 2 ? 2 : 1;
+// In: a chart, area 3 selected. Out: grid and labels; drawing colour 15.
+void DrawHorizonGrid(HorizonChart mode) {
+  const int m = mode == HorizonChart::kSouthernHalf ? 2 : 1;
   platform::SetColor(kGridColour);
   for (int i = 0; i <= 8; ++i) {
     const int y = RoundToPixel(350.0 - i * 38.8888889);
@@ -144,16 +145,16 @@ void DrawHorizonGrid(int mode) {
 
 namespace {
 
-// In: mode 1 or 2, Horizon filled. Out: the pixels of the polyline joining the points in
+// In: a chart, Horizon filled. Out: the pixels of the polyline joining the points in
 // file order (the first segment starts at the first point itself), unclipped, as runs sorted
 // by row and joined where they touch. One colour, so the order of the segments does not
 // matter. Made again only when the profile or the mode changes.
-const std::vector<platform::HorizontalRun>& HorizonProfileRuns(int mode) {
+const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode) {
   static bool made = false;
   static bool madeSouth = false;
   static HorizonProfile madeFrom;
   static std::vector<platform::HorizontalRun> runs;
-  const bool south = mode == 2;
+  const bool south = mode == HorizonChart::kSouthernHalf;
   const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
   const auto n = static_cast<std::ptrdiff_t>(count);
   if (made && south == madeSouth && madeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
@@ -199,10 +200,10 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(int mode) {
 
 }  // namespace
 
-// In: mode 1 or 2, area 3 selected, Horizon filled. Out: the polyline joining the points in
+// In: a chart, area 3 selected, Horizon filled. Out: the polyline joining the points in
 // file order (the first segment starts at the first point itself) in the drawing colour;
 // clipped to the area.
-void DrawHorizonProfile(int mode) {
+void DrawHorizonProfile(HorizonChart mode) {
   const std::vector<platform::HorizontalRun>& runs = HorizonProfileRuns(mode);
   platform::DrawHorizontalRuns(runs.data(), runs.size());
 }
@@ -211,7 +212,7 @@ void DrawHorizonProfile(int mode) {
 // line, time panel and Moon picture drawn; area 4 selected.
 void UpdateHorizonView() {
   using shell::Sky;
-  const bool whole = Sky.HorizonMode != 2;
+  const bool whole = Sky.HorizonMode != HorizonChart::kSouthernHalf;
   const double offset = whole ? 180.0 : 90.0;
   const double factor = whole ? 1.0 : 2.0;
   NormaliseInstant();
@@ -260,7 +261,9 @@ void DrawHorizonScreen() {
 }
 
 void SwitchHorizonMode() {
-  shell::Sky.HorizonMode = shell::Sky.HorizonMode == 1 ? 2 : 1;
+  shell::Sky.HorizonMode = shell::Sky.HorizonMode == HorizonChart::kWholeHorizon
+                               ? HorizonChart::kSouthernHalf
+                               : HorizonChart::kWholeHorizon;
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
   shell::ClearArea(ScreenArea::kSkyPicture, 0);

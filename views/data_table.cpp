@@ -10,25 +10,16 @@
 #include "platform/keyboard.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "views/screen_body.h"
 
 namespace views {
 
 namespace {
 
-// Screen body number (1 Mercury, 2 Venus, 3 Earth or Sun, 4 Mars ... 9 Pluto) to
-// the engine's PlanetNumber (1 Mercury ... 8 Pluto); 0 for body 3.
-int PlanetOfBody(int body) {
-  if (body <= 2) return body;
-  if (body == 3) return 0;
-  return body - 1;
-}
-
-constexpr int kSaturnBody = 6;
-
 // The blanks before the last column: three, but for Saturn two, plus one when
 // Saturn is nearer than 10 AU to the Earth, so its decimal point keeps its column.
-std::string DistanceSeparator(int body, const astro::Ephemeris& eph) {
-  if (body != kSaturnBody) return "   ";
+std::string DistanceSeparator(ScreenBody body, const astro::Ephemeris& eph) {
+  if (body != ScreenBody::kSaturn) return "   ";
   return eph.Planet(astro::Planet::Saturn).Delta < 10 ? "   " : "  ";
 }
 
@@ -92,57 +83,30 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
   using astro::AngleText;
   using astro::FormatAngle;
   if (kind == ViewKind::kJupiterMoons) {
-    if (row == 0) {
-      const astro::BodyPosition& j = eph.Planet(astro::Planet::Jupiter);
-      return "Jupiter :" + FormatAngle(AngleText::kHours, j.RA) + "  " + FormatAngle(AngleText::kDegrees, j.Dec) + "  " +
-             FormatAngle(AngleText::kDegrees, j.Azimuth) + "  " + FormatAngle(AngleText::kDegrees, j.Altitude);
-    }
-    if (row == 1) {
-      const astro::SunGroup& s = eph.Sun;
-      return "Sun     :" + FormatAngle(AngleText::kHours, s.RA) + "  " + FormatAngle(AngleText::kDegrees, s.Dec) + "  " +
-             FormatAngle(AngleText::kDegrees, s.Azimuth) + "  " + FormatAngle(AngleText::kDegrees, s.Altitude);
-    }
-    return "";
+    // Jupiter, then the Sun: right ascension, declination, azimuth, altitude.
+    if (row < 0 || row > 1) return "";
+    const ScreenBodyCoords c = CoordsOf(eph, row == 0 ? ScreenBody::kJupiter : ScreenBody::kSun);
+    return std::string(row == 0 ? "Jupiter :" : "Sun     :") + FormatAngle(AngleText::kHours, c.RA) +
+           "  " + FormatAngle(AngleText::kDegrees, c.Dec) + "  " +
+           FormatAngle(AngleText::kDegrees, c.Azimuth) + "  " +
+           FormatAngle(AngleText::kDegrees, c.Altitude);
   }
   if (row < 0 || row >= DataTableRowCount(kind)) return "";
-  const int body = row + 1;
+  const auto body = static_cast<ScreenBody>(row + 1);
+  const ScreenBodyCoords c = CoordsOf(eph, body);
   if (kind == ViewKind::kHeliocentric) {
-    double l, b, r;
-    if (body == 3) {
-      l = eph.Sun.EarthL;
-      b = eph.Sun.EarthB;
-      r = eph.Sun.EarthR;
-    } else {
-      const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
-      l = p.L;
-      b = p.B;
-      r = p.R;
-    }
-    return "          " + FormatAngle(AngleText::kDegrees, l) + "   " + FormatAngle(AngleText::kDegrees, b) +
-           DistanceSeparator(body, eph) + FormatAngle(AngleText::kDecimal, r);
+    return "          " + FormatAngle(AngleText::kDegrees, c.L) + "   " +
+           FormatAngle(AngleText::kDegrees, c.B) + DistanceSeparator(body, eph) +
+           FormatAngle(AngleText::kDecimal, c.R);
   }
-  // Equatorial and horizon tables: the first two columns and the distance of the body.
+  // Equatorial and horizon tables: the first two columns and the distance of the
+  // body (the Moon's in whole kilometres).
   const bool equatorial = kind == ViewKind::kEquatorial;
-  double first, second;
-  std::string distance;
-  if (body == 10) {
-    const astro::MoonGroup& m = eph.Moon;
-    first = equatorial ? m.RA : m.Azimuth;
-    second = equatorial ? m.Dec : m.Altitude;
-    distance = FormatAngle(AngleText::kRounded, m.Distance);
-  } else if (body == 3) {
-    const astro::SunGroup& s = eph.Sun;
-    first = equatorial ? s.RA : s.Azimuth;
-    second = equatorial ? s.Dec : s.Altitude;
-    distance = FormatAngle(AngleText::kDecimal, s.EarthR);
-  } else {
-    const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
-    first = equatorial ? p.RA : p.Azimuth;
-    second = equatorial ? p.Dec : p.Altitude;
-    distance = FormatAngle(AngleText::kDecimal, p.Delta);
-  }
-  return "        " + FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees, first) + "   " + FormatAngle(AngleText::kDegrees, second) +
-         DistanceSeparator(body, eph) + distance;
+  const AngleText distance_text = body == ScreenBody::kMoon ? AngleText::kRounded : AngleText::kDecimal;
+  return "        " +
+         FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees, equatorial ? c.RA : c.Azimuth) +
+         "   " + FormatAngle(AngleText::kDegrees, equatorial ? c.Dec : c.Altitude) +
+         DistanceSeparator(body, eph) + FormatAngle(distance_text, c.Distance);
 }
 
 // In: (x, y) relative to the selected area, a view kind, waitForKey. Out: the

@@ -29,21 +29,6 @@ constexpr int kMoonX = 530, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
 
-// Right ascension (hours) and declination (degrees) of screen body 1 ... 10 in shell::Eph.
-void BodyEquatorial(int body, double& ra, double& dec) {
-  const astro::Ephemeris& e = shell::Eph;
-  if (body == 3) {
-    ra = e.Sun.RA;
-    dec = e.Sun.Dec;
-  } else if (body == 10) {
-    ra = e.Moon.RA;
-    dec = e.Moon.Dec;
-  } else {
-    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
-    ra = p.RA;
-    dec = p.Dec;
-  }
-}
 
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
 void DrawLowerBandTexts() {
@@ -123,9 +108,8 @@ void UpdateEquatorialView() {
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
-    double ra = 0, dec = 0;
-    BodyEquatorial(body, ra, dec);
-    const ChartPoint p = EquatorialPosition(ra, dec);
+    const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
+    const ChartPoint p = EquatorialPosition(c.RA, c.Dec);
     BodyScreenX[body] = p.x;
     BodyScreenY[body] = p.y;
     if (BodyScreenX[body] > 640) BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);

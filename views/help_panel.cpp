@@ -5,6 +5,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "views/data_table.h"
+#include "views/screen_body.h"
 #include "shell/screen.h"
 
 namespace views {
@@ -55,10 +56,10 @@ void DrawHeliocentricHelp() {
   for (int r : {30, 100, 150, 220}) platform::Circle(240, 240, r);
   DrawLines(11, {{30, 240, "90\xF8"}, {420, 240, "270\xF8"}, {220, 30, "0/360\xF8"}});
 
-  shell::DrawBodySymbol(true, 250, 260, 1, 1);
-  shell::DrawBodySymbol(true, 180, 148, 2, 2);
-  shell::DrawBodySymbol(true, 130, 340, 3, 13);
-  shell::DrawBodySymbol(true, 400, 79, 4, 4);
+  shell::DrawBodySymbol(true, 250, 260, BodyNumber(ScreenBody::kMercury), 1);
+  shell::DrawBodySymbol(true, 180, 148, BodyNumber(ScreenBody::kVenus), 2);
+  shell::DrawBodySymbol(true, 130, 340, BodyNumber(ScreenBody::kEarth), 13);
+  shell::DrawBodySymbol(true, 400, 79, BodyNumber(ScreenBody::kMars), 4);
   DrawLines(15, {{270, 258, "Mercury"}, {200, 150, "Venus"}, {150, 340, "Earth"},
                  {420, 78, "Mars"}});
   DrawLines(3, {{221, 223, "Sun  "}});

@@ -38,21 +38,6 @@ constexpr int kMoonX = 540, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
 
-// Azimuth and altitude (degrees) of screen body 1 ... 10 in shell::Eph.
-void BodyHorizontal(int body, double& azimuth, double& altitude) {
-  const astro::Ephemeris& e = shell::Eph;
-  if (body == 3) {
-    azimuth = e.Sun.Azimuth;
-    altitude = e.Sun.Altitude;
-  } else if (body == 10) {
-    azimuth = e.Moon.Azimuth;
-    altitude = e.Moon.Altitude;
-  } else {
-    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
-    azimuth = p.Azimuth;
-    altitude = p.Altitude;
-  }
-}
 
 // Grid, horizon line and bodies of the current mode on the cleared area 3.
 void DrawHorizonChart() {
@@ -220,9 +205,8 @@ void UpdateHorizonView() {
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
-    double azimuth = 0, altitude = 0;
-    BodyHorizontal(body, azimuth, altitude);
-    const ChartPoint p = HorizonPosition(azimuth, altitude, offset, factor);
+    const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
+    const ChartPoint p = HorizonPosition(c.Azimuth, c.Altitude, offset, factor);
     BodyScreenX[body] = p.x;
     BodyScreenY[body] = p.y;
     if (whole && BodyScreenX[body] > 640) {

@@ -68,7 +68,7 @@ void BM_DrawHelioPlanetsOnly(benchmark::State& state) {
   for (auto _ : state) {
     views::BodyScreenX = x[k];
     views::BodyScreenY = y[k];
-    views::DrawHelioPlanets(10);
+    views::DrawHelioPlanets(views::kSymbolBodies);
     k ^= 1;
   }
 }

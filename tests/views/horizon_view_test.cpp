@@ -96,7 +96,8 @@ TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
   EXPECT_EQ(Chart(480, 319), 15);  // (270, 8)
   EXPECT_EQ(Chart(638, 331), 15);  // towards the closing point (360, 5) at x = 640
   platform::ClearDevice();
-  views::DrawHorizonProfile(shell::HorizonChart::kSouthernHalf);   // the southern half: east at 0, west at 640
+  // The southern half: east at 0, west at 640.
+  views::DrawHorizonProfile(shell::HorizonChart::kSouthernHalf);
   EXPECT_EQ(Chart(0, 311), 15);
   EXPECT_EQ(Chart(320, 342), 15);
   EXPECT_EQ(Chart(638, 319), 15);
@@ -256,7 +257,8 @@ TEST_F(HorizonTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
   for (const shell::HorizonChart mode :
        {shell::HorizonChart::kWholeHorizon, shell::HorizonChart::kSouthernHalf}) {
     shell::Sky.HorizonMode = mode;
-    ExpectStepsForwardAndBackGiveTheFirstPicture(72, "mode " + std::to_string(static_cast<int>(mode)));  // a whole day
+    const std::string name = "mode " + std::to_string(static_cast<int>(mode));
+    ExpectStepsForwardAndBackGiveTheFirstPicture(72, name);  // a whole day
   }
 }
 

@@ -37,7 +37,8 @@ TEST_F(SnapshotTest, HeliocentricView) {
 
 TEST_F(SnapshotTest, HeliocentricDataTable) {
   SteppedHelioView();
-  views::ShowDataTable(20, 350, views::ViewKind::kHeliocentric, false);  // as F10 shows it while it waits
+  // As F10 shows it while it waits.
+  views::ShowDataTable(20, 350, views::ViewKind::kHeliocentric, false);
   viewtest::ExpectSnapshot("heliocentric_data_table");
 }
 

@@ -28,6 +28,7 @@ namespace {
 
 using platform::TheDisplay;
 using shell::Sky;
+using shell::ScreenArea;
 using views::ViewKind;
 
 class TimeControlTest : public ::testing::Test {
@@ -38,7 +39,7 @@ class TimeControlTest : public ::testing::Test {
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
-    shell::SelectArea(shell::ScreenArea::kWholeScreen);
+    shell::SelectArea(ScreenArea::kWholeScreen);
     SetInstant(2000, 1, 1, 12, 0, 0);
     updates = 0;
   }
@@ -126,7 +127,7 @@ TEST(RoundTo16, RoundsHalvesAwayFromZeroAndRejectsWhatDoesNotFit) {
 }
 
 TEST_F(TimeControlTest, LineEditorEchoesTypingAndIgnoresBackspaceAtTheStart) {
-  shell::SelectArea(shell::ScreenArea::kWholeScreen);
+  shell::SelectArea(ScreenArea::kWholeScreen);
   platform::SetColor(15);
   platform::PushKey(platform::keys::kBackspace);
   platform::PushKey(platform::keys::kBackspace);
@@ -147,10 +148,10 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
   // and 0 asked again. 31 February is accepted as it stands.
   Type("\r0\r10000\r2001\r13\r2\r32\r0\r31\r");
   int16_t y = 0, m = 0, d = 0;
-  views::EnterDate(25, 350, shell::ScreenArea::kSidePanel, shell::ScreenArea::kOrbitPicture, y, m, d);
+  views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({2001, 2, 31}));
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture) << "returns to the return area";
+  EXPECT_EQ(shell::SelectedArea(), ScreenArea::kOrbitPicture) << "returns to the return area";
   // Everything the dialog drew in area 1 is cleared again.
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
@@ -158,7 +159,7 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
 TEST_F(TimeControlTest, DateDialogClearsAlsoAnOverlongEntry) {
   Type("1996.0000000\r3\r5\r");
   int16_t y = 0, m = 0, d = 0;
-  views::EnterDate(25, 350, shell::ScreenArea::kSidePanel, shell::ScreenArea::kOrbitPicture, y, m, d);
+  views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({1996, 3, 5}));
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
@@ -171,23 +172,23 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
   double zone = 0;
   struct Case {
     const char* dialog;
-    shell::ScreenArea area;
+    ScreenArea area;
     std::string keys;
     std::function<void()> run;
   };
   const Case cases[] = {
-      {"date, lower band", shell::ScreenArea::kInfoBand, sixty + "\r2000\r1\r1\r",
-       [&] { views::EnterDate(320, 35, shell::ScreenArea::kInfoBand, shell::ScreenArea::kSkyPicture, a, b, c); }},
-      {"date, right panel", shell::ScreenArea::kSidePanel, sixty + "\r2000\r1\r1\r",
-       [&] { views::EnterDate(25, 350, shell::ScreenArea::kSidePanel, shell::ScreenArea::kOrbitPicture, a, b, c); }},
-      {"time, lower band", shell::ScreenArea::kInfoBand, sixty + "\r5\r" + sixty + "\r6\r7\r",
-       [&] { views::EnterTime(320, 35, shell::ScreenArea::kInfoBand, shell::ScreenArea::kSkyPicture, a, b, c); }},
-      {"step, right panel", shell::ScreenArea::kSidePanel, sixty + "\r",
-       [&] { views::EnterStep(15, 350, shell::ScreenArea::kSidePanel, shell::ScreenArea::kOrbitPicture, "Interval h :", a); }},
-      {"step, lower band", shell::ScreenArea::kInfoBand, sixty + "\r",
-       [&] { views::EnterStep(320, 45, shell::ScreenArea::kInfoBand, shell::ScreenArea::kSkyPicture, "Interval in min. :", a); }},
-      {"time zone", shell::ScreenArea::kInfoBand, sixty + "\r2\r",
-       [&] { views::EnterReal(300, 45, shell::ScreenArea::kInfoBand, shell::ScreenArea::kSkyPicture, -12, 14, "Time-Zone UTC+[h] :", zone); }},
+      {"date, lower band", ScreenArea::kInfoBand, sixty + "\r2000\r1\r1\r",
+       [&] { views::EnterDate(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
+      {"date, right panel", ScreenArea::kSidePanel, sixty + "\r2000\r1\r1\r",
+       [&] { views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, a, b, c); }},
+      {"time, lower band", ScreenArea::kInfoBand, sixty + "\r5\r" + sixty + "\r6\r7\r",
+       [&] { views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
+      {"step, right panel", ScreenArea::kSidePanel, sixty + "\r",
+       [&] { views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, "Interval h :", a); }},
+      {"step, lower band", ScreenArea::kInfoBand, sixty + "\r",
+       [&] { views::EnterStep(320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, "Interval in min. :", a); }},
+      {"time zone", ScreenArea::kInfoBand, sixty + "\r2\r",
+       [&] { views::EnterReal(300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, -12, 14, "Time-Zone UTC+[h] :", zone); }},
   };
   for (const Case& k : cases) {
     platform::ClearDevice();
@@ -222,7 +223,7 @@ TEST_F(TimeControlTest, TimeDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t h = -1, mi = -1, s = -1;
-    views::EnterTime(320, 35, shell::ScreenArea::kInfoBand, shell::ScreenArea::kSkyPicture, h, mi, s);
+    views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, h, mi, s);
     EXPECT_EQ(std::vector<int>({h, mi, s}), c.hms) << c.keys;
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.keys;
     EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.keys;
@@ -240,7 +241,7 @@ TEST_F(TimeControlTest, StepDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t step = 120;
-    views::EnterStep(15, 350, shell::ScreenArea::kSidePanel, shell::ScreenArea::kOrbitPicture, "Interval h :", step);
+    views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, "Interval h :", step);
     EXPECT_EQ(step, c.step) << c.keys;
     EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
   }

@@ -360,7 +360,8 @@ void AppendIsoTimes(std::string& out, const astro::CalendarDate& t, const Option
 
 // The data tables' text of a value (an astro::FormatAngle mode), with the degree sign in
 // UTF-8 unless code page 437 bytes are wanted. `scratch` holds the text between calls.
-void AppendText(std::string& out, astro::AngleText mode, double x, bool cp437, std::string& scratch) {
+void AppendText(std::string& out, astro::AngleText mode, double x, bool cp437,
+                std::string& scratch) {
   astro::FormatAngle(mode, x, scratch);
   if (cp437) {
     out += scratch;
@@ -438,19 +439,19 @@ void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool f
       "Distance   Right ascension   Declination       Azimuth           Altitude\n";
   const astro::SunGroup& s = e.Sun;
   AppendRow(out,
-            {"Sun", true, s.EarthL, s.EarthB, s.EarthR, s.Lambda, s.Beta, astro::AngleText::kDecimal, s.EarthR, s.RA, s.Dec,
-             s.Azimuth, s.Altitude},
+            {"Sun", true, s.EarthL, s.EarthB, s.EarthR, s.Lambda, s.Beta,
+             astro::AngleText::kDecimal, s.EarthR, s.RA, s.Dec, s.Azimuth, s.Altitude},
             cp437, scratch);
   const astro::MoonGroup& m = e.Moon;
   AppendRow(out,
-            {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, astro::AngleText::kRounded, m.Distance, m.RA, m.Dec, m.Azimuth,
-             m.Altitude},
+            {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, astro::AngleText::kRounded, m.Distance, m.RA,
+             m.Dec, m.Azimuth, m.Altitude},
             cp437, scratch);
   for (int p = 1; p <= astro::PlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
     AppendRow(out,
-              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta, astro::AngleText::kDecimal, b.Delta, b.RA, b.Dec,
-               b.Azimuth, b.Altitude},
+              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta,
+               astro::AngleText::kDecimal, b.Delta, b.RA, b.Dec, b.Azimuth, b.Altitude},
               cp437, scratch);
   }
   out += "Moon parallax ";

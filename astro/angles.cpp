@@ -70,7 +70,8 @@ Sexagesimal SplitSexagesimal(double x) {
 // In: a mode and a value (degrees or hours). Out: the text in code page 437 bytes; any other
 // mode value leaves `text` as it was.
 void FormatAngle(AngleText mode, double x, std::string& text) {
-  if (mode == AngleText::kUnsignedDegrees || mode == AngleText::kDegrees || mode == AngleText::kHours) {
+  if (mode == AngleText::kUnsignedDegrees || mode == AngleText::kDegrees ||
+      mode == AngleText::kHours) {
     const Sexagesimal p = SplitSexagesimal(x);
     const std::string sD = RightAligned(p.Deg, 3);
     std::string sM = RightAligned(p.Min, 2);

@@ -46,7 +46,8 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
 }
 
 // Marks one place with the transform of the last DrawWorldMap.
-void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour, int pixelColour) {
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
+               int pixelColour) {
   platform::SetColor(circleColour);
   MapPixel at = PlacePixel(WorldMap, longitude, latitude);
   if (mode == shell::PlaceMark::kCircledDot) platform::Circle(at.x, at.y, 3);

@@ -49,6 +49,7 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour);
 // Marks a place (longitude degrees west positive, latitude degrees north
 // positive) with one pixel in pixelColour; kCircledDot first draws a circle of
 // radius 3 around it in circleColour. The drawing colour is circleColour after.
-void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour, int pixelColour);
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
+               int pixelColour);
 
 }  // namespace place

@@ -22,7 +22,9 @@ int IndexOf(ScreenArea area) { return static_cast<int>(area); }
 
 bool ValidArea(ScreenArea area) { return IndexOf(area) >= 0 && IndexOf(area) < kAreaCount; }
 
-const AreaRect& AreaAt(ScreenArea area) { return Areas.Area[static_cast<std::size_t>(IndexOf(area))]; }
+const AreaRect& AreaAt(ScreenArea area) {
+  return Areas.Area[static_cast<std::size_t>(IndexOf(area))];
+}
 
 // Body symbols 1..10, eight rows from the top, bit 7 the leftmost pixel.
 constexpr uint8_t kSymbols[10][8] = {
@@ -73,8 +75,9 @@ int BodyColourOf(int body) { return Sky.BodyColour[static_cast<std::size_t>(body
 // In: an area and its corners. Out: stored (another area number is ignored).
 void SetArea(ScreenArea area, int x1, int y1, int x2, int y2) {
   if (!ValidArea(area)) return;
-  Areas.Area[static_cast<std::size_t>(IndexOf(area))] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                                static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+  Areas.Area[static_cast<std::size_t>(IndexOf(area))] = {
+      static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+      static_cast<int16_t>(y2)};
 }
 
 // Out: every area is the whole screen of the current mode.
@@ -287,9 +290,11 @@ void DrawTimePanel(int x, int y) {
 void DrawLocationPanel(int x, int y) {
   platform::DrawText(x + 8, y, Sky.PlaceName);
   platform::DrawText(x, y + 15,
-                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Longitude) + " " + (Sky.Longitude >= 0 ? "WL" : "EL"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Longitude) + " " +
+                         (Sky.Longitude >= 0 ? "WL" : "EL"));
   platform::DrawText(x, y + 27,
-                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Latitude) + " " +
+                         (Sky.Latitude >= 0 ? "NB" : "SB"));
 }
 
 namespace {

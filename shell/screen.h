@@ -21,16 +21,16 @@ namespace shell {
 // The six screen areas, by what the screens draw in them. The numbers are the
 // areas' indices in Areas.Area.
 enum class ScreenArea : std::int16_t {
-  kWholeScreen = 0,    // the whole screen of the current mode
-  kSidePanel = 1,      // right panel (480,1)-(639,479): the heliocentric view's
-                       // time panel, legend and step label
-  kOrbitPicture = 2,   // left square (1,1)-(479,479): the heliocentric orbits and
-                       // that view's help panel
-  kSkyPicture = 3,     // upper band (1,1)-(639,349): the picture of the other
-                       // three views and their help panels
-  kInfoBand = 4,       // lower band (1,350)-(639,479) below it: time panel,
-                       // legend, step label, data tables, help example tables
-  kMenu = 5,           // (1,1)-(639,479): the main menu
+  kWholeScreen = 0,   // the whole screen of the current mode
+  kSidePanel = 1,     // right panel (480,1)-(639,479): the heliocentric view's
+                      // time panel, legend and step label
+  kOrbitPicture = 2,  // left square (1,1)-(479,479): the heliocentric orbits and
+                      // that view's help panel
+  kSkyPicture = 3,    // upper band (1,1)-(639,349): the picture of the other
+                      // three views and their help panels
+  kInfoBand = 4,      // lower band (1,350)-(639,479) below it: time panel,
+                      // legend, step label, data tables, help example tables
+  kMenu = 5,          // (1,1)-(639,479): the main menu
 };
 
 // Stores the rectangle (inclusive corners, screen pixels) of an area.

@@ -39,7 +39,9 @@ int TableRight(int x, ViewKind kind) {
 int TableBottom(int y, ViewKind kind) { return kind == ViewKind::kJupiterMoons ? y + 40 : y + 115; }
 
 // The equatorial and horizon tables: the geocentric bodies, the Sun and the Moon.
-bool Geocentric(ViewKind kind) { return kind == ViewKind::kEquatorial || kind == ViewKind::kHorizon; }
+bool Geocentric(ViewKind kind) {
+  return kind == ViewKind::kEquatorial || kind == ViewKind::kHorizon;
+}
 
 // Saves the rectangle, or ends the program with the run-time's out-of-memory
 // report when no buffer can be had for it.
@@ -71,7 +73,8 @@ std::string DataTableHeading(ViewKind kind) {
     case ViewKind::kHeliocentric: return "  Planet     longitude         Latitude      Distance";
     case ViewKind::kEquatorial: return "Planet    Rigth Ascension   Deklination    Distance";
     case ViewKind::kHorizon: return "Planet    Azimuth           Altitude       Distance";
-    case ViewKind::kJupiterMoons: return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
+    case ViewKind::kJupiterMoons:
+      return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
     default: return "";
   }
 }
@@ -86,9 +89,9 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
     // Jupiter, then the Sun: right ascension, declination, azimuth, altitude.
     if (row < 0 || row > 1) return "";
     const ScreenBodyCoords c = CoordsOf(eph, row == 0 ? ScreenBody::kJupiter : ScreenBody::kSun);
-    return std::string(row == 0 ? "Jupiter :" : "Sun     :") + FormatAngle(AngleText::kHours, c.RA) +
-           "  " + FormatAngle(AngleText::kDegrees, c.Dec) + "  " +
-           FormatAngle(AngleText::kDegrees, c.Azimuth) + "  " +
+    return std::string(row == 0 ? "Jupiter :" : "Sun     :") +
+           FormatAngle(AngleText::kHours, c.RA) + "  " + FormatAngle(AngleText::kDegrees, c.Dec) +
+           "  " + FormatAngle(AngleText::kDegrees, c.Azimuth) + "  " +
            FormatAngle(AngleText::kDegrees, c.Altitude);
   }
   if (row < 0 || row >= DataTableRowCount(kind)) return "";
@@ -102,9 +105,11 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
   // Equatorial and horizon tables: the first two columns and the distance of the
   // body (the Moon's in whole kilometres).
   const bool equatorial = kind == ViewKind::kEquatorial;
-  const AngleText distance_text = body == ScreenBody::kMoon ? AngleText::kRounded : AngleText::kDecimal;
+  const AngleText distance_text =
+      body == ScreenBody::kMoon ? AngleText::kRounded : AngleText::kDecimal;
   return "        " +
-         FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees, equatorial ? c.RA : c.Azimuth) +
+         FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees,
+                     equatorial ? c.RA : c.Azimuth) +
          "   " + FormatAngle(AngleText::kDegrees, equatorial ? c.Dec : c.Altitude) +
          DistanceSeparator(body, eph) + FormatAngle(distance_text, c.Distance);
 }

@@ -29,12 +29,12 @@ constexpr int kMoonX = 530, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
 
-
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
 void DrawLowerBandTexts() {
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawBodyLegend(205, 25, shell::LegendKind::kEquatorial, false);
-  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.EquatorialStepMinutes);
   platform::DrawText(20, 82, "F1 Help");
 }
 
@@ -167,7 +167,8 @@ ViewDefinition EquatorialViewDefinition() {
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                         shell::Sky.EquatorialStepMinutes);
   };
   return view;
 }

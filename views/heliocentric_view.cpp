@@ -40,7 +40,8 @@ void DrawHelioSun() {
 
 // Out: the step label in area 1 and the frames of areas 1 and 2 (area 1 selected).
 void DrawStepLabelAndFrames() {
-  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour,
+                       shell::Sky.HelioStepHours);
   shell::FrameArea(ScreenArea::kSidePanel, kFrameColour);
   shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
@@ -147,7 +148,8 @@ void BuildHelioScreen() {
   shell::SelectArea(ScreenArea::kOrbitPicture);
   DrawHelioSun();
 
-  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour,
+                       shell::Sky.HelioStepHours);
 
   shell::SelectArea(ScreenArea::kOrbitPicture);
   UpdateHelioView();

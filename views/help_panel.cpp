@@ -4,9 +4,9 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "shell/screen.h"
 #include "views/data_table.h"
 #include "views/screen_body.h"
-#include "shell/screen.h"
 
 namespace views {
 

@@ -38,7 +38,6 @@ constexpr int kMoonX = 540, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
 
-
 // Grid, horizon line and bodies of the current mode on the cleared area 3.
 void DrawHorizonChart() {
   DrawHorizonGrid(shell::Sky.HorizonMode);
@@ -54,7 +53,8 @@ void ShowWorldMap() {
   shell::ClearArea(ScreenArea::kSkyPicture, 0);
   HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
   if (HorizonHooks.PlotPlace) {
-    HorizonHooks.PlotPlace(shell::PlaceMark::kCircledDot, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
+    HorizonHooks.PlotPlace(shell::PlaceMark::kCircledDot, shell::Sky.Longitude, shell::Sky.Latitude,
+                           1, 2);
   }
   shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
   while (!platform::KeyWaiting()) {
@@ -237,7 +237,8 @@ void DrawHorizonScreen() {
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawLocationPanel(10, 65);
-  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.HorizonStepMinutes);
   platform::DrawText(555, 112, "F1 Help");
   shell::ClearArea(ScreenArea::kSkyPicture, 0);
   shell::SelectArea(ScreenArea::kSkyPicture);
@@ -283,7 +284,8 @@ ViewDefinition HorizonViewDefinition() {
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                         shell::Sky.HorizonStepMinutes);
   };
   return view;
 }

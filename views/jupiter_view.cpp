@@ -55,7 +55,8 @@ void DrawJupiterDisc() {
 }
 
 void DrawJupiterStepLabel() {
-  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour, shell::Sky.JupiterStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.JupiterStepMinutes);
   shell::SelectArea(ScreenArea::kSkyPicture);
 }
 

@@ -184,8 +184,8 @@ bool RoundTo16(double value, int16_t& rounded) {
 // ---- Dialogs -------------------------------------------------------------------------
 
 // In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
-void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year, int16_t& month,
-               int16_t& day) {
+void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year,
+               int16_t& month, int16_t& day) {
   shell::SelectArea(area);
   struct Field {
     const char* prompt;
@@ -213,8 +213,8 @@ void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
 }
 
 // In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
-void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour, int16_t& minute,
-               int16_t& second) {
+void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour,
+               int16_t& minute, int16_t& second) {
   shell::SelectArea(area);
   struct Field {
     const char* prompt;
@@ -244,8 +244,8 @@ void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
 }
 
 // In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
-void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest, double highest,
-               std::string_view prompt, double& value) {
+void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest,
+               double highest, std::string_view prompt, double& value) {
   shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   do {
@@ -258,8 +258,8 @@ void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
 }
 
 // In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
-void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, std::string_view prompt,
-               int16_t& value) {
+void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea,
+               std::string_view prompt, int16_t& value) {
   shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   DrawCells(x, y, prompt);

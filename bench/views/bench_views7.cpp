@@ -34,7 +34,8 @@ void EnterView(int which, bool highPrecision) {
   viewbench::ResetForView(highPrecision);
   shell::ViewPalette();
   Sky.MoonShown = which != kEquatorialNoMoon;
-  Sky.HorizonMode = which == kHorizon2 ? shell::HorizonChart::kSouthernHalf : shell::HorizonChart::kWholeHorizon;
+  Sky.HorizonMode =
+      which == kHorizon2 ? shell::HorizonChart::kSouthernHalf : shell::HorizonChart::kWholeHorizon;
   if (const auto shipped = platform::ShippedDataDirectory())
     views::LoadHorizonProfileFrom((*shipped / "HORIZONT.DAT").string(), views::Horizon);
   switch (which) {

@@ -48,7 +48,8 @@ void BM_ComputeEphemerisAlone(benchmark::State& state) {
 // step; the counter is 1 - compute / update over the whole run.
 void BM_HelioUpdateShare(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(views::ViewKind::kHeliocentric), Compute, views::UpdateHelioView);
+  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(views::ViewKind::kHeliocentric),
+                                  Compute, views::UpdateHelioView);
   state.SetLabel(viewbench::PrecisionLabel(state.range(0) != 0));
 }
 

@@ -65,7 +65,8 @@ TEST(FormatAngle, WritesTheFiveModes) {
       {AngleText::kRounded, -0.4, "      0"},
       {AngleText::kRounded, 2.5, "      3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatAngle(c.mode, c.x), c.text) << static_cast<int>(c.mode) << " " << c.x;
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatAngle(c.mode, c.x), c.text) << static_cast<int>(c.mode) << " " << c.x;
   EXPECT_EQ(FormatAngle(AngleText::kUnsignedDegrees, 5.0).size(), 12u);
 }
 

@@ -180,9 +180,11 @@ TEST_F(ScreenTest, StepLabelUnitFollowsTheArea) {
   platform::ClearDevice();
 
   shell::DrawStepLabel(15, 350, shell::ScreenArea::kSidePanel, 12, 120);
-  EXPECT_TRUE(SameRegion(hours, (shell::SelectArea(shell::ScreenArea::kSidePanel), platform::GetImage(0, 340, 159, 370))));
+  EXPECT_TRUE(SameRegion(hours, (shell::SelectArea(shell::ScreenArea::kSidePanel),
+                                 platform::GetImage(0, 340, 159, 370))));
   shell::DrawStepLabel(320, 45, shell::ScreenArea::kInfoBand, 12, -30);
-  EXPECT_TRUE(SameRegion(minutes, (shell::SelectArea(shell::ScreenArea::kInfoBand), platform::GetImage(300, 40, 638, 60))));
+  EXPECT_TRUE(SameRegion(minutes, (shell::SelectArea(shell::ScreenArea::kInfoBand),
+                                   platform::GetImage(300, 40, 638, 60))));
   EXPECT_EQ(platform::GetColor(), 15);
 }
 

@@ -63,7 +63,8 @@ TEST_F(HelpPanelTest, BandPanelsShowTheirTablesForTheCurrentInstant) {
     platform::PushExtendedKey(platform::keys::kF10);
     views::ShowHelpPanel(kind, shell::ScreenArea::kSkyPicture);
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << static_cast<int>(kind);
-    EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture) << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture)
+        << "kind " << static_cast<int>(kind);
     EXPECT_EQ(shell::Eph.UtcDate, " 4.  3 1996") << "kind " << static_cast<int>(kind);
     EXPECT_EQ(shell::Eph.UtcTime, "23:30:00") << "kind " << static_cast<int>(kind);
     EXPECT_NE(shell::Eph.Sun.EarthB, 0.0) << "precise series, kind " << static_cast<int>(kind);

@@ -147,7 +147,8 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
         platform::ClearDevice();
         views::DrawHorizonProfile(mode);
         EXPECT_EQ(PageDifference(want, Page()), "")
-            << profile.HorizonPointCount << " points, mode " << static_cast<int>(mode) << ", viewport at " << v.x1;
+            << profile.HorizonPointCount << " points, mode " << static_cast<int>(mode)
+            << ", viewport at " << v.x1;
       }
     }
   }

@@ -27,8 +27,8 @@
 namespace {
 
 using platform::TheDisplay;
-using shell::Sky;
 using shell::ScreenArea;
+using shell::Sky;
 using views::ViewKind;
 
 class TimeControlTest : public ::testing::Test {
@@ -180,15 +180,26 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
       {"date, lower band", ScreenArea::kInfoBand, sixty + "\r2000\r1\r1\r",
        [&] { views::EnterDate(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
       {"date, right panel", ScreenArea::kSidePanel, sixty + "\r2000\r1\r1\r",
-       [&] { views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, a, b, c); }},
+       [&] {
+         views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, a, b, c);
+       }},
       {"time, lower band", ScreenArea::kInfoBand, sixty + "\r5\r" + sixty + "\r6\r7\r",
        [&] { views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
       {"step, right panel", ScreenArea::kSidePanel, sixty + "\r",
-       [&] { views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, "Interval h :", a); }},
+       [&] {
+         views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture,
+                          "Interval h :", a);
+       }},
       {"step, lower band", ScreenArea::kInfoBand, sixty + "\r",
-       [&] { views::EnterStep(320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, "Interval in min. :", a); }},
+       [&] {
+         views::EnterStep(320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture,
+                          "Interval in min. :", a);
+       }},
       {"time zone", ScreenArea::kInfoBand, sixty + "\r2\r",
-       [&] { views::EnterReal(300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, -12, 14, "Time-Zone UTC+[h] :", zone); }},
+       [&] {
+         views::EnterReal(300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, -12, 14,
+                          "Time-Zone UTC+[h] :", zone);
+       }},
   };
   for (const Case& k : cases) {
     platform::ClearDevice();
@@ -241,7 +252,8 @@ TEST_F(TimeControlTest, StepDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t step = 120;
-    views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, "Interval h :", step);
+    views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture,
+                     "Interval h :", step);
     EXPECT_EQ(step, c.step) << c.keys;
     EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
   }
@@ -311,9 +323,9 @@ TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
     SetInstant(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
     *views::TimeKeySettingsFor(c.kind).step = c.step;
     ASSERT_TRUE(Key(c.arrow, true, c.kind));
-    EXPECT_EQ(Instant(), c.to) << "view " << static_cast<int>(c.kind) << " step " << c.step << " from "
-                               << c.from[0] << "-" << c.from[1] << "-" << c.from[2] << " "
-                               << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
+    EXPECT_EQ(Instant(), c.to) << "view " << static_cast<int>(c.kind) << " step " << c.step
+                               << " from " << c.from[0] << "-" << c.from[1] << "-" << c.from[2]
+                               << " " << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
   }
 }
 
@@ -351,9 +363,15 @@ TEST_F(TimeControlTest, KeysOfEachViewFollowItsRow) {
     bool handled;
   };
   const Case cases[] = {
-      {'A', false, ViewKind::kHeliocentric, false}, {'A', false, ViewKind::kEquatorial, true},  {'A', false, ViewKind::kHorizon, false},
-      {'A', false, ViewKind::kJupiterMoons, true},  {'G', false, ViewKind::kJupiterMoons, false}, {'U', false, ViewKind::kJupiterMoons, false},
-      {'Z', false, ViewKind::kHeliocentric, false}, {'M', false, ViewKind::kEquatorial, false}, {platform::keys::kF7, true, ViewKind::kHorizon, false},
+      {'A', false, ViewKind::kHeliocentric, false},
+      {'A', false, ViewKind::kEquatorial, true},
+      {'A', false, ViewKind::kHorizon, false},
+      {'A', false, ViewKind::kJupiterMoons, true},
+      {'G', false, ViewKind::kJupiterMoons, false},
+      {'U', false, ViewKind::kJupiterMoons, false},
+      {'Z', false, ViewKind::kHeliocentric, false},
+      {'M', false, ViewKind::kEquatorial, false},
+      {platform::keys::kF7, true, ViewKind::kHorizon, false},
       {'a', false, ViewKind::kEquatorial, false},  // letters arrive upper-cased from the view loop
   };
   for (const Case& c : cases)

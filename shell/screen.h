@@ -88,6 +88,7 @@ void DrawChangedText(int x, int y, int slot, const std::string& text);
 // x - 3 .. x + 4 and y - 3 .. y + 4; doubled (16x16) covers x - 2 .. x + 13 and
 // y - 2 .. y + 13. Unset pixels stay as they are. The drawing colour is kept.
 void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour);
+
 // The lists of bodies of DrawBodyLegend: the heliocentric one with the Earth,
 // and the geocentric ones of the equatorial and horizon views (both the same).
 enum class LegendKind : std::uint8_t { kHeliocentric = 1, kEquatorial = 2, kHorizon = 3 };
@@ -95,8 +96,9 @@ enum class LegendKind : std::uint8_t { kHeliocentric = 1, kEquatorial = 2, kHori
 // The list of bodies: names at (x + 10, row), symbols at (x, row + 2) in their
 // BodyColour, rows 10 pixels apart from y. kHeliocentric: the list with the
 // Earth; the geocentric kinds: heading "Planet" at (x + 10, y - 15), the Sun,
-// and the Moon at y + 90. striped: names alternate colours 15 and 14 from the top and
-// colour 15 is selected at the end; otherwise names use the drawing colour.
+// and the Moon at y + 90. striped: names alternate colours 15 and 14 from the
+// top and colour 15 is selected at the end; otherwise names use the drawing
+// colour.
 void DrawBodyLegend(int x, int y, LegendKind kind, bool striped);
 // Four DrawChangedText lines from Eph: slot 1 UtcDate at (x, y), slot 2 UtcTime
 // + "  UTC" at (x, y + 10), slot 3 LocalDate at (x, y + 25), slot 4 LocalTime +

@@ -358,9 +358,10 @@ void AppendIsoTimes(std::string& out, const astro::CalendarDate& t, const Option
 
 // ---------------------------------------------------------------- table
 
-// The data tables' text of a value (astro::FormatAngle mode 0 ... 4), with the degree sign in
+// The data tables' text of a value (an astro::FormatAngle mode), with the degree sign in
 // UTF-8 unless code page 437 bytes are wanted. `scratch` holds the text between calls.
-void AppendText(std::string& out, int mode, double x, bool cp437, std::string& scratch) {
+void AppendText(std::string& out, astro::AngleText mode, double x, bool cp437,
+                std::string& scratch) {
   astro::FormatAngle(mode, x, scratch);
   if (cp437) {
     out += scratch;
@@ -384,13 +385,13 @@ void PadCell(std::string& out, size_t from, size_t width) {
 }
 
 // One body's row: name, heliocentric L, B, R (FormatAngle modes, or none), the geocentric
-// columns; the distance text is the mode-3 value, or the Moon's kilometres.
+// columns; the distance text is the kDecimal value, or the Moon's kilometres (kRounded).
 struct TableRow {
   const char* Name;
   bool Helio;
   double L, B, R;
   double Lambda, Beta;
-  int DistanceMode;
+  astro::AngleText DistanceMode;
   double Distance;
   double RA, Dec, Azimuth, Altitude;
 };
@@ -403,26 +404,26 @@ void AppendRow(std::string& out, const TableRow& r, bool cp437, std::string& scr
   };
   out += r.Name;
   cell(10);
-  if (r.Helio) AppendText(out, 1, r.L, cp437, scratch);
+  if (r.Helio) AppendText(out, astro::AngleText::kDegrees, r.L, cp437, scratch);
   cell(18);
-  if (r.Helio) AppendText(out, 1, r.B, cp437, scratch);
+  if (r.Helio) AppendText(out, astro::AngleText::kDegrees, r.B, cp437, scratch);
   cell(17);
-  if (r.Helio) AppendText(out, 3, r.R, cp437, scratch);
+  if (r.Helio) AppendText(out, astro::AngleText::kDecimal, r.R, cp437, scratch);
   cell(11);
-  AppendText(out, 1, r.Lambda, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, r.Lambda, cp437, scratch);
   cell(18);
-  AppendText(out, 1, r.Beta, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, r.Beta, cp437, scratch);
   cell(17);
   AppendText(out, r.DistanceMode, r.Distance, cp437, scratch);
-  if (r.DistanceMode == 4) out += " km";
+  if (r.DistanceMode == astro::AngleText::kRounded) out += " km";
   cell(11);
-  AppendText(out, 2, r.RA, cp437, scratch);
+  AppendText(out, astro::AngleText::kHours, r.RA, cp437, scratch);
   cell(18);
-  AppendText(out, 1, r.Dec, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, r.Dec, cp437, scratch);
   cell(18);
-  AppendText(out, 1, r.Azimuth, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, r.Azimuth, cp437, scratch);
   cell(18);
-  AppendText(out, 1, r.Altitude, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, r.Altitude, cp437, scratch);
   out += '\n';
 }
 
@@ -432,29 +433,29 @@ void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool f
                e.UtcTime, "   JD(UTC) "});
   AppendFixed6(out, e.Instant);
   out += "   Sidereal time ";
-  AppendText(out, 2, e.SiderealHours, cp437, scratch);
+  AppendText(out, astro::AngleText::kHours, e.SiderealHours, cp437, scratch);
   out +=
       "\nBody      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude         "
       "Distance   Right ascension   Declination       Azimuth           Altitude\n";
   const astro::SunGroup& s = e.Sun;
   AppendRow(out,
-            {"Sun", true, s.EarthL, s.EarthB, s.EarthR, s.Lambda, s.Beta, 3, s.EarthR, s.RA, s.Dec,
-             s.Azimuth, s.Altitude},
+            {"Sun", true, s.EarthL, s.EarthB, s.EarthR, s.Lambda, s.Beta,
+             astro::AngleText::kDecimal, s.EarthR, s.RA, s.Dec, s.Azimuth, s.Altitude},
             cp437, scratch);
   const astro::MoonGroup& m = e.Moon;
   AppendRow(out,
-            {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, 4, m.Distance, m.RA, m.Dec, m.Azimuth,
-             m.Altitude},
+            {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, astro::AngleText::kRounded, m.Distance, m.RA,
+             m.Dec, m.Azimuth, m.Altitude},
             cp437, scratch);
   for (int p = 1; p <= astro::PlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
     AppendRow(out,
-              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta, 3, b.Delta, b.RA, b.Dec,
-               b.Azimuth, b.Altitude},
+              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta,
+               astro::AngleText::kDecimal, b.Delta, b.RA, b.Dec, b.Azimuth, b.Altitude},
               cp437, scratch);
   }
   out += "Moon parallax ";
-  AppendText(out, 1, m.Parallax, cp437, scratch);
+  AppendText(out, astro::AngleText::kDegrees, m.Parallax, cp437, scratch);
   out += "   (Sun row: heliocentric columns are the Earth's)\n";
 }
 

@@ -67,10 +67,11 @@ Sexagesimal SplitSexagesimal(double x) {
   return out;
 }
 
-// In: mode 0 ... 4 and a value (degrees or hours). Out: the text in code page 437 bytes; any other
-// mode leaves `text` as it was.
-void FormatAngle(int mode, double x, std::string& text) {
-  if (mode >= 0 && mode <= 2) {
+// In: a mode and a value (degrees or hours). Out: the text in code page 437 bytes; any other
+// mode value leaves `text` as it was.
+void FormatAngle(AngleText mode, double x, std::string& text) {
+  if (mode == AngleText::kUnsignedDegrees || mode == AngleText::kDegrees ||
+      mode == AngleText::kHours) {
     const Sexagesimal p = SplitSexagesimal(x);
     const std::string sD = RightAligned(p.Deg, 3);
     std::string sM = RightAligned(p.Min, 2);
@@ -79,30 +80,30 @@ void FormatAngle(int mode, double x, std::string& text) {
         ((p.Hundredths < 10 ? "0" : "") + std::to_string(p.Hundredths)).substr(0, 2);
     const std::string sign = x < 0 ? "-" : " ";
     switch (mode) {
-      case 0:
+      case AngleText::kUnsignedDegrees:
         if (sM[0] == ' ') sM[0] = '0';
         if (sS[0] == ' ') sS[0] = '0';
         text = sD + DegreeSign + " " + sM + "'" + " " + sS + "\"";
         break;
-      case 1:
+      case AngleText::kDegrees:
         text = sign + sD + DegreeSign + " " + sM + "'" + " " + sS + "." + sH + "\"";
         break;
       default:
         text = " " + sD + "h " + sM + "m " + sS + "." + sH + "s";
         break;
     }
-  } else if (mode == 3) {
+  } else if (mode == AngleText::kDecimal) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%2.5f", x);
     text = buf;
-  } else if (mode == 4) {
+  } else if (mode == AngleText::kRounded) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%7lld", std::llround(x));
     text = buf;
   }
 }
 
-std::string FormatAngle(int mode, double x) {
+std::string FormatAngle(AngleText mode, double x) {
   std::string text;
   FormatAngle(mode, x, text);
   return text;

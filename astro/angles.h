@@ -38,15 +38,19 @@ struct Sexagesimal {
 };
 Sexagesimal SplitSexagesimal(double x);
 
-// Texts of an angle or an hour value, in code page 437 bytes (degree sign = byte 248):
-//   mode 0  unsigned angle, whole seconds:       "  5\xF8 00' 00\""
-//   mode 1  signed angle with hundredths:        "- 12\xF8 30'  0.00\""
-//   mode 2  hours, sign ignored:                 "  18h 30m  0.00s"
-//   mode 3  plain decimal, 5 decimals:           "12.50000"
-//   mode 4  rounded whole number, width 7:       "     13"
-// Any other mode leaves `text` unchanged (the returning form then gives an empty text).
-void FormatAngle(int mode, double x, std::string& text);
-std::string FormatAngle(int mode, double x);
+// The texts FormatAngle writes, in code page 437 bytes (degree sign = byte 248):
+enum class AngleText : int {
+  kUnsignedDegrees = 0,  // unsigned angle, whole seconds:   "  5\xF8 00' 00\""
+  kDegrees = 1,          // signed angle with hundredths:    "- 12\xF8 30'  0.00\""
+  kHours = 2,            // hours, sign ignored:             "  18h 30m  0.00s"
+  kDecimal = 3,          // plain decimal, 5 decimals:       "12.50000"
+  kRounded = 4,          // rounded whole number, width 7:   "     13"
+};
+
+// The text of an angle or an hour value in `mode`. Any other mode value leaves
+// `text` unchanged (the returning form then gives an empty text).
+void FormatAngle(AngleText mode, double x, std::string& text);
+std::string FormatAngle(AngleText mode, double x);
 
 // Nutation in longitude (arcseconds) and true obliquity of the ecliptic (degrees).
 struct NutationObliquity {

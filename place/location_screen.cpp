@@ -347,7 +347,7 @@ void ShowPlaceOnMap() {
     latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
   }
   DrawWorldMap(320, 230, 680, 1.0, 15);
-  PlotPlace(2, longitude, latitude, 12, 14);
+  PlotPlace(shell::PlaceMark::kCircledDot, longitude, latitude, 12, 14);
   while (!platform::KeyWaiting()) {
   }
   platform::RestoreTextMode();

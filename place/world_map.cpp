@@ -46,10 +46,11 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
 }
 
 // Marks one place with the transform of the last DrawWorldMap.
-void PlotPlace(int mode, double longitude, double latitude, int circleColour, int pixelColour) {
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
+               int pixelColour) {
   platform::SetColor(circleColour);
   MapPixel at = PlacePixel(WorldMap, longitude, latitude);
-  if (mode == 2) platform::Circle(at.x, at.y, 3);
+  if (mode == shell::PlaceMark::kCircledDot) platform::Circle(at.x, at.y, 3);
   platform::PutPixel(at.x, at.y, pixelColour);
 }
 

@@ -8,6 +8,8 @@
 // Drawing goes to the current viewport of the drawing library.
 #pragma once
 
+#include "shell/coastline.h"
+
 namespace place {
 
 // The transform of the last DrawWorldMap. Purpose: PlotPlace draws in the same
@@ -45,8 +47,9 @@ MapPixel PlacePixel(const MapTransform& map, double longitude, double latitude);
 void DrawWorldMap(int cx, int cy, double span, double aspect, int colour);
 
 // Marks a place (longitude degrees west positive, latitude degrees north
-// positive) with one pixel in pixelColour; mode 2 first draws a circle of
+// positive) with one pixel in pixelColour; kCircledDot first draws a circle of
 // radius 3 around it in circleColour. The drawing colour is circleColour after.
-void PlotPlace(int mode, double longitude, double latitude, int circleColour, int pixelColour);
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
+               int pixelColour);
 
 }  // namespace place

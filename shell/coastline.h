@@ -13,6 +13,9 @@
 
 namespace shell {
 
+// How the world map marks a place: 1 one pixel, 2 the pixel inside a circle.
+enum class PlaceMark : std::uint8_t { kDot = 1, kCircledDot = 2 };
+
 // One point of the coastline table.
 struct CoastlinePoint {
   std::int16_t latitude;   // hundredths of a degree, north positive

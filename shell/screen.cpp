@@ -18,9 +18,13 @@ std::array<std::string, kChangedTextSlots + 1> ChangedTextCache;
 
 namespace {
 
-bool ValidArea(int area) { return area >= 0 && area < kAreaCount; }
+int IndexOf(ScreenArea area) { return static_cast<int>(area); }
 
-const AreaRect& AreaAt(int area) { return Areas.Area[static_cast<std::size_t>(area)]; }
+bool ValidArea(ScreenArea area) { return IndexOf(area) >= 0 && IndexOf(area) < kAreaCount; }
+
+const AreaRect& AreaAt(ScreenArea area) {
+  return Areas.Area[static_cast<std::size_t>(IndexOf(area))];
+}
 
 // Body symbols 1..10, eight rows from the top, bit 7 the leftmost pixel.
 constexpr uint8_t kSymbols[10][8] = {
@@ -68,39 +72,44 @@ int BodyColourOf(int body) { return Sky.BodyColour[static_cast<std::size_t>(body
 
 // ---- Areas ------------------------------------------------------------------------
 
-// In: area 0..5 and its corners. Out: stored (another area number is ignored).
-void SetArea(int area, int x1, int y1, int x2, int y2) {
+// In: an area and its corners. Out: stored (another area number is ignored).
+void SetArea(ScreenArea area, int x1, int y1, int x2, int y2) {
   if (!ValidArea(area)) return;
-  Areas.Area[static_cast<std::size_t>(area)] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                                static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+  Areas.Area[static_cast<std::size_t>(IndexOf(area))] = {
+      static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+      static_cast<int16_t>(y2)};
 }
 
 // Out: every area is the whole screen of the current mode.
 void ResetAreas() {
-  for (int area = 0; area < kAreaCount; ++area) SetArea(area, 0, 0, platform::MaxX(), platform::MaxY());
+  for (int area = 0; area < kAreaCount; ++area)
+    SetArea(static_cast<ScreenArea>(area), 0, 0, platform::MaxX(), platform::MaxY());
 }
 
-// Out: the whole-screen area 0 and the five fixed areas of the 640x480 screens.
+// Out: the whole-screen area and the five fixed areas of the 640x480 screens.
 void SetStandardAreas() {
   ResetAreas();
-  SetArea(1, 480, 1, 639, 479);
-  SetArea(2, 1, 1, 479, 479);
-  SetArea(3, 1, 1, 639, 349);
-  SetArea(4, 1, 350, 639, 479);
-  SetArea(5, 1, 1, 639, 479);
+  SetArea(ScreenArea::kSidePanel, 480, 1, 639, 479);
+  SetArea(ScreenArea::kOrbitPicture, 1, 1, 479, 479);
+  SetArea(ScreenArea::kSkyPicture, 1, 1, 639, 349);
+  SetArea(ScreenArea::kInfoBand, 1, 350, 639, 479);
+  SetArea(ScreenArea::kMenu, 1, 1, 639, 479);
 }
 
-// In: area 0..5. Out: its rectangle is the clipped viewport; CurrentArea and CurrentViewport set.
-void SelectArea(int area) {
+// In: an area. Out: its rectangle is the clipped viewport; CurrentArea and CurrentViewport set.
+void SelectArea(ScreenArea area) {
   if (!ValidArea(area)) return;
   const AreaRect& r = AreaAt(area);
   platform::SetViewport(r.x1, r.y1, r.x2, r.y2, true);
-  Areas.CurrentArea = static_cast<int16_t>(area);
+  Areas.CurrentArea = static_cast<int16_t>(IndexOf(area));
   Areas.CurrentViewport = r;
 }
 
-// In: area 0..5 and a colour. Out: its inside filled; fill solid in colour; the area selected.
-void ClearArea(int area, int colour) {
+// Out: the area SelectArea recorded last.
+ScreenArea SelectedArea() { return static_cast<ScreenArea>(Areas.CurrentArea); }
+
+// In: an area and a colour. Out: its inside filled; fill solid in colour; the area selected.
+void ClearArea(ScreenArea area, int colour) {
   if (!ValidArea(area)) return;
   const AreaRect r = AreaAt(area);
   platform::SetFillStyle(platform::FillPattern::Solid, colour);
@@ -109,10 +118,10 @@ void ClearArea(int area, int colour) {
   SelectArea(area);
 }
 
-// In: area 0..5 and a colour. Out: its outline drawn; selection and colour unchanged.
-void FrameArea(int area, int colour) {
+// In: an area and a colour. Out: its outline drawn; selection and colour unchanged.
+void FrameArea(ScreenArea area, int colour) {
   if (!ValidArea(area)) return;
-  const int remembered_area = Areas.CurrentArea;
+  const ScreenArea remembered_area = SelectedArea();
   const int remembered_colour = platform::GetColor();
   const AreaRect r = AreaAt(area);
   platform::SetViewport(0, 0, platform::MaxX(), platform::MaxY(), false);
@@ -238,14 +247,14 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   }
 }
 
-// In: position, list kind (1 heliocentric, 2 or 3 geocentric), striping. Out: the legend drawn.
-void DrawBodyLegend(int x, int y, int kind, bool striped) {
+// In: position, list kind (heliocentric or geocentric), striping. Out: the legend drawn.
+void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   struct Row {
     const char* name;
     int symbol;
     int colour_entry;
   };
-  const bool helio = kind == 1;
+  const bool helio = kind == LegendKind::kHeliocentric;
   const Row rows[10] = {
       {"Mercury", 1, 1},
       {"Venus", 2, 2},
@@ -281,9 +290,11 @@ void DrawTimePanel(int x, int y) {
 void DrawLocationPanel(int x, int y) {
   platform::DrawText(x + 8, y, Sky.PlaceName);
   platform::DrawText(x, y + 15,
-                     astro::FormatAngle(0, Sky.Longitude) + " " + (Sky.Longitude >= 0 ? "WL" : "EL"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Longitude) + " " +
+                         (Sky.Longitude >= 0 ? "WL" : "EL"));
   platform::DrawText(x, y + 27,
-                     astro::FormatAngle(0, Sky.Latitude) + " " + (Sky.Latitude >= 0 ? "NB" : "SB"));
+                     astro::FormatAngle(astro::AngleText::kUnsignedDegrees, Sky.Latitude) + " " +
+                         (Sky.Latitude >= 0 ? "NB" : "SB"));
 }
 
 namespace {
@@ -298,13 +309,13 @@ struct StepLabelLayout {
 // area and the step. Out: the label of the area's unit at x, or further left
 // when it would reach the frame; a label too wide for the area even at its left
 // edge loses the blank before the unit.
-StepLabelLayout StepLabelFor(int x, int innerRight, int area, int value) {
+StepLabelLayout StepLabelFor(int x, int innerRight, ScreenArea area, int value) {
   const std::string number = std::to_string(value);
   std::string head, unit;
-  if (area == 1 || area == 2) {
+  if (area == ScreenArea::kSidePanel || area == ScreenArea::kOrbitPicture) {
     head = "Interval " + number;
     unit = "hour";
-  } else if (area == 3 || area == 4) {
+  } else if (area == ScreenArea::kSkyPicture || area == ScreenArea::kInfoBand) {
     head = "Interval : " + number;
     unit = "min.";
   } else {
@@ -324,7 +335,7 @@ StepLabelLayout StepLabelFor(int x, int innerRight, int area, int value) {
 // In: position, area, colour, step value. Out: the step label of the area's unit; colour 15.
 // The 20 cells at (x, y) are cleared, and every place a label of this area can
 // take (the widest step is -32768), but nothing of the area's frame.
-void DrawStepLabel(int x, int y, int area, int colour, int value) {
+void DrawStepLabel(int x, int y, ScreenArea area, int colour, int value) {
   platform::SetColor(colour);
   SelectArea(area);
   const int innerRight = ValidArea(area) ? AreaAt(area).x2 - AreaAt(area).x1 - 1 : 0;

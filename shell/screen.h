@@ -18,22 +18,37 @@ namespace shell {
 
 // ---- Areas (Areas in state.h) ------------------------------------------------
 
-// Stores the rectangle (inclusive corners, screen pixels) of area 0..5.
-void SetArea(int area, int x1, int y1, int x2, int y2);
+// The six screen areas, by what the screens draw in them. The numbers are the
+// areas' indices in Areas.Area.
+enum class ScreenArea : std::int16_t {
+  kWholeScreen = 0,   // the whole screen of the current mode
+  kSidePanel = 1,     // right panel (480,1)-(639,479): the heliocentric view's
+                      // time panel, legend and step label
+  kOrbitPicture = 2,  // left square (1,1)-(479,479): the heliocentric orbits and
+                      // that view's help panel
+  kSkyPicture = 3,    // upper band (1,1)-(639,349): the picture of the other
+                      // three views and their help panels
+  kInfoBand = 4,      // lower band (1,350)-(639,479) below it: time panel,
+                      // legend, step label, data tables, help example tables
+  kMenu = 5,          // (1,1)-(639,479): the main menu
+};
+
+// Stores the rectangle (inclusive corners, screen pixels) of an area.
+void SetArea(ScreenArea area, int x1, int y1, int x2, int y2);
 // Sets all six areas to (0, 0, largest x, largest y) of the current mode.
 void ResetAreas();
-// ResetAreas, then areas 1 to 5: 1 right panel (480,1)-(639,479), 2 left square
-// (1,1)-(479,479), 3 upper band (1,1)-(639,349), 4 lower band (1,350)-(639,479),
-// 5 the menu (1,1)-(639,479).
+// ResetAreas, then the five fixed rectangles above (kSidePanel .. kMenu).
 void SetStandardAreas();
 // Makes the area the viewport with clipping on and records it as the current area.
-void SelectArea(int area);
+void SelectArea(ScreenArea area);
+// The area selected last (Areas.CurrentArea).
+ScreenArea SelectedArea();
 // Sets the fill style to solid in `colour` (it stays so), bars over the inside
 // of the area (its border rows and columns are kept), then selects the area.
-void ClearArea(int area, int colour);
+void ClearArea(ScreenArea area, int colour);
 // Draws the area's rectangle in `colour` on the whole screen; the selected area
 // and the drawing colour stay as they were.
-void FrameArea(int area, int colour);
+void FrameArea(ScreenArea area, int colour);
 
 // ---- Palettes ------------------------------------------------------------------
 
@@ -73,12 +88,18 @@ void DrawChangedText(int x, int y, int slot, const std::string& text);
 // x - 3 .. x + 4 and y - 3 .. y + 4; doubled (16x16) covers x - 2 .. x + 13 and
 // y - 2 .. y + 13. Unset pixels stay as they are. The drawing colour is kept.
 void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour);
+
+// The lists of bodies of DrawBodyLegend: the heliocentric one with the Earth,
+// and the geocentric ones of the equatorial and horizon views (both the same).
+enum class LegendKind : std::uint8_t { kHeliocentric = 1, kEquatorial = 2, kHorizon = 3 };
+
 // The list of bodies: names at (x + 10, row), symbols at (x, row + 2) in their
-// BodyColour, rows 10 pixels apart from y. kind 1: heliocentric list with the
-// Earth; kinds 2 and 3: heading "Planet" at (x + 10, y - 15), the Sun, and the
-// Moon at y + 90. striped: names alternate colours 15 and 14 from the top and
-// colour 15 is selected at the end; otherwise names use the drawing colour.
-void DrawBodyLegend(int x, int y, int kind, bool striped);
+// BodyColour, rows 10 pixels apart from y. kHeliocentric: the list with the
+// Earth; the geocentric kinds: heading "Planet" at (x + 10, y - 15), the Sun,
+// and the Moon at y + 90. striped: names alternate colours 15 and 14 from the
+// top and colour 15 is selected at the end; otherwise names use the drawing
+// colour.
+void DrawBodyLegend(int x, int y, LegendKind kind, bool striped);
 // Four DrawChangedText lines from Eph: slot 1 UtcDate at (x, y), slot 2 UtcTime
 // + "  UTC" at (x, y + 10), slot 3 LocalDate at (x, y + 25), slot 4 LocalTime +
 // "  Local" at (x, y + 35).
@@ -87,12 +108,13 @@ void DrawTimePanel(int x, int y);
 // at (x, y + 15); latitude + " NB"/" SB" at (x, y + 27); in the drawing colour.
 void DrawLocationPanel(int x, int y);
 // Selects `area`, blanks 20 cells at (x, y) and draws in `colour` "Interval " +
-// value + " hour" for areas 1 and 2, "Interval : " + value + " min." for areas 3
-// and 4, nothing for any other area. The drawing colour is 15 afterwards.
+// value + " hour" for kSidePanel and kOrbitPicture (areas 1 and 2), "Interval : "
+// + value + " min." for kSkyPicture and kInfoBand (3 and 4), nothing for any
+// other area. The drawing colour is 15 afterwards.
 // The label stays inside the area's frame: one that would reach the frame is
 // drawn further left, and one wider than the area's inside loses the blank
 // before its unit. The blanking covers every place a label of the area can
 // take, cut at the frame.
-void DrawStepLabel(int x, int y, int area, int colour, int value);
+void DrawStepLabel(int x, int y, ScreenArea area, int colour, int value);
 
 }  // namespace shell

@@ -77,9 +77,9 @@ void EnterMenuGraphics() {
 
 }  // namespace
 
-// In: the 640x480 mode. Out: the menu on a cleared screen; area 5 selected.
+// In: the 640x480 mode. Out: the menu on a cleared screen; the menu area selected.
 void DrawMainMenu() {
-  SelectArea(5);
+  SelectArea(ScreenArea::kMenu);
   platform::ClearDevice();
   MenuPalette();
   DrawStrokedText(150, 10, 10, 5, "Zenitharo V6.2");

@@ -13,7 +13,7 @@ void SetSkyDefaults() {
   Sky.HorizonStepMinutes = 20;
   Sky.JupiterStepMinutes = 30;
   Sky.JupiterDiscRadius = 35;
-  Sky.HorizonMode = 1;
+  Sky.HorizonMode = HorizonChart::kWholeHorizon;
   Sky.HighPrecision = false;
   Sky.MoonShown = false;
   for (int i = 1; i <= kBodyColourCount; ++i) Sky.BodyColour[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);

@@ -14,6 +14,10 @@ namespace shell {
 inline constexpr int kBodyColourCount = 15;
 inline constexpr std::size_t kPlaceNameLength = 32;
 
+// The two charts of the horizon view: 1 the whole horizon (north at both edges),
+// 2 the southern half at double width (east at the left edge, west at the right).
+enum class HorizonChart : int16_t { kWholeHorizon = 1, kSouthernHalf = 2 };
+
 // The program state, one global instance (Sky) alive for the whole run.
 // Purpose: everything that passes between screens; nothing is passed another way.
 struct SkyState {
@@ -30,7 +34,7 @@ struct SkyState {
   int16_t HorizonStepMinutes = 20;
   int16_t JupiterStepMinutes = 30;
   int16_t JupiterDiscRadius = 35;  // pixels
-  int16_t HorizonMode = 1;         // 1 or 2
+  HorizonChart HorizonMode = HorizonChart::kWholeHorizon;
   bool HighPrecision = false;
   bool MoonShown = false;
   bool MoonPhaseDrawn = false;

@@ -10,41 +10,38 @@
 #include "platform/keyboard.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "views/screen_body.h"
 
 namespace views {
 
 namespace {
 
-// Screen body number (1 Mercury, 2 Venus, 3 Earth or Sun, 4 Mars ... 9 Pluto) to
-// the engine's PlanetNumber (1 Mercury ... 8 Pluto); 0 for body 3.
-int PlanetOfBody(int body) {
-  if (body <= 2) return body;
-  if (body == 3) return 0;
-  return body - 1;
-}
-
-constexpr int kSaturnBody = 6;
-
 // The blanks before the last column: three, but for Saturn two, plus one when
 // Saturn is nearer than 10 AU to the Earth, so its decimal point keeps its column.
-std::string DistanceSeparator(int body, const astro::Ephemeris& eph) {
-  if (body != kSaturnBody) return "   ";
+std::string DistanceSeparator(ScreenBody body, const astro::Ephemeris& eph) {
+  if (body != ScreenBody::kSaturn) return "   ";
   return eph.Planet(astro::Planet::Saturn).Delta < 10 ? "   " : "  ";
 }
 
 // The rectangle a table of `kind` covers at (x, y): right and bottom edge. The
 // rows are longer than the nominal boxes (x + 425, x + 408, x + 610): a row of
-// kind 1 takes up to 56 cells, of kinds 2 and 3 up to 54, of kind 4 79. The
+// the heliocentric table takes up to 56 cells, of the equatorial and horizon
+// tables up to 54, of the Jupiter-moons table 79. The
 // saved, cleared and restored rectangle reaches to the end of the longest row,
 // so that closing the table leaves none of its characters behind.
-int TableRight(int x, int kind) {
+int TableRight(int x, ViewKind kind) {
   switch (kind) {
-    case 1: return x + 8 * 56 - 1;
-    case 4: return x + 8 * 79 - 1;
+    case ViewKind::kHeliocentric: return x + 8 * 56 - 1;
+    case ViewKind::kJupiterMoons: return x + 8 * 79 - 1;
     default: return x + 8 * 54 - 1;
   }
 }
-int TableBottom(int y, int kind) { return kind == 4 ? y + 40 : y + 115; }
+int TableBottom(int y, ViewKind kind) { return kind == ViewKind::kJupiterMoons ? y + 40 : y + 115; }
+
+// The equatorial and horizon tables: the geocentric bodies, the Sun and the Moon.
+bool Geocentric(ViewKind kind) {
+  return kind == ViewKind::kEquatorial || kind == ViewKind::kHorizon;
+}
 
 // Saves the rectangle, or ends the program with the run-time's out-of-memory
 // report when no buffer can be had for it.
@@ -59,96 +56,75 @@ platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-// In: kind 1..4. Out: the number of body rows (0 for another kind).
-int DataTableRowCount(int kind) {
+// In: a view kind. Out: the number of body rows (0 for another value).
+int DataTableRowCount(ViewKind kind) {
   switch (kind) {
-    case 1: return 9;
-    case 2:
-    case 3: return 10;
-    case 4: return 2;
+    case ViewKind::kHeliocentric: return 9;
+    case ViewKind::kEquatorial:
+    case ViewKind::kHorizon: return 10;
+    case ViewKind::kJupiterMoons: return 2;
     default: return 0;
   }
 }
 
-// In: kind 1..4. Out: the heading line of the table (empty for another kind).
-std::string DataTableHeading(int kind) {
+// In: a view kind. Out: the heading line of the table (empty for another value).
+std::string DataTableHeading(ViewKind kind) {
   switch (kind) {
-    case 1: return "  Planet     longitude         Latitude      Distance";
-    case 2: return "Planet    Rigth Ascension   Deklination    Distance";
-    case 3: return "Planet    Azimuth           Altitude       Distance";
-    case 4: return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
+    case ViewKind::kHeliocentric: return "  Planet     longitude         Latitude      Distance";
+    case ViewKind::kEquatorial: return "Planet    Rigth Ascension   Deklination    Distance";
+    case ViewKind::kHorizon: return "Planet    Azimuth           Altitude       Distance";
+    case ViewKind::kJupiterMoons:
+      return "Planet     Rigth Ascension  Declination     Azimuth       Altitude";
     default: return "";
   }
 }
 
-// In: kind 1..4, row from 0 at the top, the computed record. Out: the row's text
-// (numbers as FormatAngle gives them: mode 1 angles, 2 hours, 3 AU, 4 km).
-std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph) {
+// In: a view kind, row from 0 at the top, the computed record. Out: the row's text
+// (numbers as FormatAngle gives them: kDegrees angles, kHours hours, kDecimal AU,
+// kRounded km).
+std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
+  using astro::AngleText;
   using astro::FormatAngle;
-  if (kind == 4) {
-    if (row == 0) {
-      const astro::BodyPosition& j = eph.Planet(astro::Planet::Jupiter);
-      return "Jupiter :" + FormatAngle(2, j.RA) + "  " + FormatAngle(1, j.Dec) + "  " +
-             FormatAngle(1, j.Azimuth) + "  " + FormatAngle(1, j.Altitude);
-    }
-    if (row == 1) {
-      const astro::SunGroup& s = eph.Sun;
-      return "Sun     :" + FormatAngle(2, s.RA) + "  " + FormatAngle(1, s.Dec) + "  " +
-             FormatAngle(1, s.Azimuth) + "  " + FormatAngle(1, s.Altitude);
-    }
-    return "";
+  if (kind == ViewKind::kJupiterMoons) {
+    // Jupiter, then the Sun: right ascension, declination, azimuth, altitude.
+    if (row < 0 || row > 1) return "";
+    const ScreenBodyCoords c = CoordsOf(eph, row == 0 ? ScreenBody::kJupiter : ScreenBody::kSun);
+    return std::string(row == 0 ? "Jupiter :" : "Sun     :") +
+           FormatAngle(AngleText::kHours, c.RA) + "  " + FormatAngle(AngleText::kDegrees, c.Dec) +
+           "  " + FormatAngle(AngleText::kDegrees, c.Azimuth) + "  " +
+           FormatAngle(AngleText::kDegrees, c.Altitude);
   }
   if (row < 0 || row >= DataTableRowCount(kind)) return "";
-  const int body = row + 1;
-  if (kind == 1) {
-    double l, b, r;
-    if (body == 3) {
-      l = eph.Sun.EarthL;
-      b = eph.Sun.EarthB;
-      r = eph.Sun.EarthR;
-    } else {
-      const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
-      l = p.L;
-      b = p.B;
-      r = p.R;
-    }
-    return "          " + FormatAngle(1, l) + "   " + FormatAngle(1, b) +
-           DistanceSeparator(body, eph) + FormatAngle(3, r);
+  const auto body = static_cast<ScreenBody>(row + 1);
+  const ScreenBodyCoords c = CoordsOf(eph, body);
+  if (kind == ViewKind::kHeliocentric) {
+    return "          " + FormatAngle(AngleText::kDegrees, c.L) + "   " +
+           FormatAngle(AngleText::kDegrees, c.B) + DistanceSeparator(body, eph) +
+           FormatAngle(AngleText::kDecimal, c.R);
   }
-  // Kinds 2 and 3: the first two columns and the distance of the body.
-  double first, second;
-  std::string distance;
-  if (body == 10) {
-    const astro::MoonGroup& m = eph.Moon;
-    first = kind == 2 ? m.RA : m.Azimuth;
-    second = kind == 2 ? m.Dec : m.Altitude;
-    distance = FormatAngle(4, m.Distance);
-  } else if (body == 3) {
-    const astro::SunGroup& s = eph.Sun;
-    first = kind == 2 ? s.RA : s.Azimuth;
-    second = kind == 2 ? s.Dec : s.Altitude;
-    distance = FormatAngle(3, s.EarthR);
-  } else {
-    const astro::BodyPosition& p = eph.Planet(PlanetOfBody(body));
-    first = kind == 2 ? p.RA : p.Azimuth;
-    second = kind == 2 ? p.Dec : p.Altitude;
-    distance = FormatAngle(3, p.Delta);
-  }
-  return "        " + FormatAngle(kind == 2 ? 2 : 1, first) + "   " + FormatAngle(1, second) +
-         DistanceSeparator(body, eph) + distance;
+  // Equatorial and horizon tables: the first two columns and the distance of the
+  // body (the Moon's in whole kilometres).
+  const bool equatorial = kind == ViewKind::kEquatorial;
+  const AngleText distance_text =
+      body == ScreenBody::kMoon ? AngleText::kRounded : AngleText::kDecimal;
+  return "        " +
+         FormatAngle(equatorial ? AngleText::kHours : AngleText::kDegrees,
+                     equatorial ? c.RA : c.Azimuth) +
+         "   " + FormatAngle(AngleText::kDegrees, equatorial ? c.Dec : c.Altitude) +
+         DistanceSeparator(body, eph) + FormatAngle(distance_text, c.Distance);
 }
 
-// In: (x, y) relative to the selected area, kind 1..4, waitForKey. Out: the
+// In: (x, y) relative to the selected area, a view kind, waitForKey. Out: the
 // table drawn (and, when waiting, taken away again after a key), Eph filled with
 // the precise series, Sky's instant normalised, no key left waiting.
-void ShowDataTable(int x, int y, int kind, bool waitForKey) {
-  if (kind < 1 || kind > 4) return;
+void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey) {
+  if (DataTableRowCount(kind) == 0) return;
   const int right = TableRight(x, kind);
   const int bottom = TableBottom(y, kind);
   platform::PixelImage saved;
 
   // 1. Save and compute.
-  if (kind != 4) {
+  if (kind != ViewKind::kJupiterMoons) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");
     platform::PresentNow();  // seen while the long series are summed
@@ -160,19 +136,19 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
     saved = SaveImage(x, y, right, bottom);
   }
 
-  // 2. Clear the ground (kinds 2 and 3 keep the view's legend at x).
-  platform::Bar(kind == 2 || kind == 3 ? x + 64 : x, y, right, bottom);
+  // 2. Clear the ground (the equatorial and horizon tables keep the view's legend at x).
+  platform::Bar(Geocentric(kind) ? x + 64 : x, y, right, bottom);
 
   // 3. The table.
   const int rows = DataTableRowCount(kind);
-  if (kind == 4) {
+  if (kind == ViewKind::kJupiterMoons) {
     platform::DrawText(x, y, DataTableHeading(kind));
     for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, shell::Eph));
   } else {
-    if (kind == 1)
-      shell::DrawBodyLegend(x + 5, y + 14, 1, true);
+    if (kind == ViewKind::kHeliocentric)
+      shell::DrawBodyLegend(x + 5, y + 14, shell::LegendKind::kHeliocentric, true);
     else
-      shell::DrawBodyLegend(205, 25, 3, true);
+      shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, true);
     platform::SetColor(15);
     platform::DrawText(x, y, DataTableHeading(kind));
     for (int r = 0; r < rows; ++r) {
@@ -191,7 +167,7 @@ void ShowDataTable(int x, int y, int kind, bool waitForKey) {
   // 5. The key that closed the table, and any other, does nothing more.
   platform::DiscardKeys();
   // 6. The legend back in its normal colours.
-  if (kind == 2 || kind == 3) shell::DrawBodyLegend(205, 25, 3, false);
+  if (Geocentric(kind)) shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, false);
 }
 
 }  // namespace views

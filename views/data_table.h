@@ -8,26 +8,27 @@
 #include <string>
 
 #include "astro/ephemeris.h"
+#include "views/view_kind.h"
 
 namespace views {
 
 // Draws the table of `kind` at (x, y) of the selected area:
-//   kind 1 heliocentric: longitude, latitude, radius vector of Mercury .. Pluto;
-//   kind 2 equatorial: right ascension, declination, distance, Sun and Moon too;
-//   kind 3 horizon: azimuth, altitude, distance, Sun and Moon too;
-//   kind 4 Jupiter: right ascension, declination, azimuth, altitude of Jupiter
+//   kHeliocentric: longitude, latitude, radius vector of Mercury .. Pluto;
+//   kEquatorial: right ascension, declination, distance, Sun and Moon too;
+//   kHorizon: azimuth, altitude, distance, Sun and Moon too;
+//   kJupiterMoons: right ascension, declination, azimuth, altitude of Jupiter
 //          and the Sun (only those two are computed).
 // waitForKey true (a view's F10): the pixels under the table are saved first and
 // put back after a key; false (help panel): the table stays. Either way every
-// waiting key is discarded at the end. Kinds 2 and 3 redraw the view's legend at
-// (205, 25) in its normal colours at the end.
-void ShowDataTable(int x, int y, int kind, bool waitForKey);
+// waiting key is discarded at the end. The equatorial and horizon tables
+// redraw the view's legend at (205, 25) in its normal colours at the end.
+void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey);
 
 // The texts of the table rows, without drawing (tests use them): row r (0 = the
 // top row) of `kind` for the record `eph`.
-std::string DataTableHeading(int kind);
-std::string DataTableRow(int kind, int row, const astro::Ephemeris& eph);
-// Rows of a kind: 9, 10, 10, 2.
-int DataTableRowCount(int kind);
+std::string DataTableHeading(ViewKind kind);
+std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph);
+// Rows of a kind: heliocentric 9, equatorial and horizon 10, Jupiter moons 2.
+int DataTableRowCount(ViewKind kind);
 
 }  // namespace views

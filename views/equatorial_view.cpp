@@ -17,9 +17,11 @@
 #include "views/view_loop.h"
 
 namespace views {
+
+using shell::ScreenArea;
 namespace {
 
-constexpr int kKind = 2;
+constexpr ViewKind kKind = ViewKind::kEquatorial;
 constexpr int kGridColour = 11;
 constexpr int kLabelColour = 12;
 constexpr int kStepLabelColour = 12;
@@ -27,41 +29,26 @@ constexpr int kMoonX = 530, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
 
-// Right ascension (hours) and declination (degrees) of screen body 1 ... 10 in shell::Eph.
-void BodyEquatorial(int body, double& ra, double& dec) {
-  const astro::Ephemeris& e = shell::Eph;
-  if (body == 3) {
-    ra = e.Sun.RA;
-    dec = e.Sun.Dec;
-  } else if (body == 10) {
-    ra = e.Moon.RA;
-    dec = e.Moon.Dec;
-  } else {
-    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
-    ra = p.RA;
-    dec = p.Dec;
-  }
-}
-
 // The lower band's fixed texts: legend, step label, "F1 Help" (area 4 selected after).
 void DrawLowerBandTexts() {
-  shell::SelectArea(4);
-  shell::DrawBodyLegend(205, 25, 2, false);
-  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+  shell::SelectArea(ScreenArea::kInfoBand);
+  shell::DrawBodyLegend(205, 25, shell::LegendKind::kEquatorial, false);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.EquatorialStepMinutes);
   platform::DrawText(20, 82, "F1 Help");
 }
 
 void ShowEquatorialHelp() {
-  ShowHelpPanel(kKind, 3);
-  shell::SelectArea(4);
-  shell::ClearArea(4, 0);
+  ShowHelpPanel(kKind, ScreenArea::kSkyPicture);
+  shell::SelectArea(ScreenArea::kInfoBand);
+  shell::ClearArea(ScreenArea::kInfoBand, 0);
   shell::ResetChangedText();
   DrawLowerBandTexts();
-  shell::SelectArea(3);
-  shell::ClearArea(3, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   DrawEquatorialGrid();
   // The example table's ground reaches the lower band's frame: frame the band again.
-  shell::FrameArea(4, 13);
+  shell::FrameArea(ScreenArea::kInfoBand, 13);
   UpdateEquatorialView();
 }
 
@@ -109,7 +96,7 @@ void DrawEquatorialGrid() {
   }
   platform::DrawText(2, 340, "-45");
   platform::SetColor(15);
-  shell::FrameArea(3, 13);
+  shell::FrameArea(ScreenArea::kSkyPicture, 13);
 }
 
 // In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved, time panel and Moon
@@ -121,18 +108,17 @@ void UpdateEquatorialView() {
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
-    double ra = 0, dec = 0;
-    BodyEquatorial(body, ra, dec);
-    const ChartPoint p = EquatorialPosition(ra, dec);
+    const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
+    const ChartPoint p = EquatorialPosition(c.RA, c.Dec);
     BodyScreenX[body] = p.x;
     BodyScreenY[body] = p.y;
     if (BodyScreenX[body] > 640) BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
   }
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   MoveBodySymbols(kSymbolBodies, SymbolVisibility::Equatorial);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   if (Sky.MoonShown) {
     DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
     Sky.MoonPhaseDrawn = true;
@@ -149,13 +135,13 @@ void BuildEquatorialScreen() {
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
   platform::ClearDevice();
   shell::ViewPalette();
-  shell::SelectArea(3);
-  shell::FrameArea(3, 9);
-  shell::FrameArea(4, 13);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::FrameArea(ScreenArea::kSkyPicture, 9);
+  shell::FrameArea(ScreenArea::kInfoBand, 13);
   DrawEquatorialGrid();
   UpdateEquatorialView();
   DrawLowerBandTexts();
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
 }
 
 void ToggleMoonPhase() {
@@ -176,12 +162,13 @@ ViewDefinition EquatorialViewDefinition() {
       {Extended(kF1), ShowEquatorialHelp},
       {Extended(kF10),
        [] {
-         shell::SelectArea(4);
+         shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.EquatorialStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                         shell::Sky.EquatorialStepMinutes);
   };
   return view;
 }

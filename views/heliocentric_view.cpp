@@ -16,11 +16,13 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 double HelioZoom = kHelioZoomStart;
 
 namespace {
 
-constexpr int kKind = 1;
+constexpr ViewKind kKind = ViewKind::kHeliocentric;
 constexpr int kSunX = 240, kSunY = 240;
 constexpr int kEarthColourEntry = 13;
 constexpr int kFrameColour = 13;
@@ -36,24 +38,12 @@ void DrawHelioSun() {
   platform::SetFillStyle(platform::FillPattern::Solid, 0);
 }
 
-// Longitude and radius vector of screen body 1..9 in the record (body 3 is the
-// Earth: the Sun group's EarthL and EarthR).
-void BodyLongitudeAndRadius(int body, double& L, double& R) {
-  if (body == 3) {
-    L = shell::Eph.Sun.EarthL;
-    R = shell::Eph.Sun.EarthR;
-    return;
-  }
-  const astro::BodyPosition& p = shell::Eph.Planet(body < 3 ? body : body - 1);
-  L = p.L;
-  R = p.R;
-}
-
 // Out: the step label in area 1 and the frames of areas 1 and 2 (area 1 selected).
 void DrawStepLabelAndFrames() {
-  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
-  shell::FrameArea(1, kFrameColour);
-  shell::FrameArea(2, kFrameColour);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour,
+                       shell::Sky.HelioStepHours);
+  shell::FrameArea(ScreenArea::kSidePanel, kFrameColour);
+  shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
 
 // In: a symbol cell's top-left corner. Out: the pixels (cx .. cx + 8,
@@ -81,10 +71,11 @@ HelioOffset HelioPosition(double L, double R) {
 void DrawHelioPlanets(int count) {
   bool shown[kSymbolBodies + 1];
   for (bool& s : shown) s = true;
-  if (HelioZoom > 3) shown[1] = false;
-  if (HelioZoom > 4) shown[2] = false;
-  if (HelioZoom > 8) shown[3] = false;
-  if (HelioZoom > 12) shown[4] = false;
+  // The inner bodies are left out once the zoom packs them onto the Sun.
+  if (HelioZoom > 3) shown[BodyNumber(ScreenBody::kMercury)] = false;
+  if (HelioZoom > 4) shown[BodyNumber(ScreenBody::kVenus)] = false;
+  if (HelioZoom > 8) shown[BodyNumber(ScreenBody::kEarth)] = false;
+  if (HelioZoom > 12) shown[BodyNumber(ScreenBody::kMars)] = false;
 
   platform::SetColor(0);
   for (int i = 1; i <= count - 1 && i <= kSymbolBodies; ++i) {
@@ -97,7 +88,7 @@ void DrawHelioPlanets(int count) {
     const int x = kSunX + BodyScreenX[i];
     const int y = kSunY + BodyScreenY[i];
     if (x > 10 && x < 470 && y > 10 && y < 470 && shown[i]) {
-      const int colourEntry = i == 3 ? kEarthColourEntry : i;
+      const int colourEntry = i == BodyNumber(ScreenBody::kEarth) ? kEarthColourEntry : i;
       shell::DrawBodySymbol(false, x, y, i,
                             shell::Sky.BodyColour[static_cast<std::size_t>(colourEntry)]);
       SymbolCellX[i] = static_cast<int16_t>(x - 4);
@@ -113,22 +104,21 @@ void DrawHelioPlanets(int count) {
 // selected at the end.
 void UpdateHelioView() {
   using shell::Sky;
-  shell::SelectArea(1);
+  shell::SelectArea(ScreenArea::kSidePanel);
   NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
-  for (int body = 1; body <= 9; ++body) {
-    double L = 0, R = 0;
-    BodyLongitudeAndRadius(body, L, R);
-    const HelioOffset o = HelioPosition(L, R);
+  for (int body = 1; body <= BodyNumber(ScreenBody::kPluto); ++body) {
+    const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
+    const HelioOffset o = HelioPosition(c.L, c.R);
     BodyScreenX[body] = o.dx;
     BodyScreenY[body] = o.dy;
   }
-  shell::SelectArea(1);
+  shell::SelectArea(ScreenArea::kSidePanel);
   shell::DrawTimePanel(15, 220);
-  shell::SelectArea(2);
-  DrawHelioPlanets(10);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
+  DrawHelioPlanets(kSymbolBodies);
 }
 
 // Out: HelioZoom x 0.9, not below 0.25.
@@ -151,20 +141,21 @@ void BuildHelioScreen() {
   platform::ClearDevice();
   shell::ViewPalette();
 
-  shell::SelectArea(1);
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::SelectArea(ScreenArea::kSidePanel);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   platform::DrawText(50, 450, "F1 Help");
 
-  shell::SelectArea(2);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
   DrawHelioSun();
 
-  shell::DrawStepLabel(20, 420, 1, kStepLabelColour, shell::Sky.HelioStepHours);
+  shell::DrawStepLabel(20, 420, ScreenArea::kSidePanel, kStepLabelColour,
+                       shell::Sky.HelioStepHours);
 
-  shell::SelectArea(2);
+  shell::SelectArea(ScreenArea::kOrbitPicture);
   UpdateHelioView();
 
-  shell::FrameArea(1, kFrameColour);
-  shell::FrameArea(2, kFrameColour);
+  shell::FrameArea(ScreenArea::kSidePanel, kFrameColour);
+  shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
 
 // Out: the heliocentric view's definition for the common loop.
@@ -177,13 +168,13 @@ ViewDefinition HelioViewDefinition() {
   view.kind = kKind;
   view.build = BuildHelioScreen;
   view.update = UpdateHelioView;
-  view.areaOnExit = 3;
+  view.areaOnExit = ScreenArea::kSkyPicture;
   view.keys = {
       {Extended(kUp), [] { ZoomHelioIn(); UpdateHelioView(); }},
       {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
       {Extended(kF1),
        [] {
-         ShowHelpPanel(kKind, 2);
+         ShowHelpPanel(kKind, ScreenArea::kOrbitPicture);
          DrawHelioSun();
          UpdateHelioView();
        }},
@@ -193,7 +184,7 @@ ViewDefinition HelioViewDefinition() {
   // that a data table that follows lands in the drawing square.
   view.afterStepDialog = [] {
     DrawStepLabelAndFrames();
-    shell::SelectArea(2);
+    shell::SelectArea(ScreenArea::kOrbitPicture);
   };
   return view;
 }

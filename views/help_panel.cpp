@@ -4,10 +4,13 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "views/data_table.h"
 #include "shell/screen.h"
+#include "views/data_table.h"
+#include "views/screen_body.h"
 
 namespace views {
+
+using shell::ScreenArea;
 
 namespace {
 
@@ -42,7 +45,7 @@ void DrawDistanceLines(int colour) {
   for (const HelpLine& l : kDistanceLines) platform::DrawText(l.x, l.y, l.text);
 }
 
-// Kind 1: a sample of the heliocentric drawing and the keys (area 2).
+// Heliocentric: a sample of the heliocentric drawing and the keys (kOrbitPicture).
 void DrawHeliocentricHelp() {
   platform::SetFillStyle(platform::FillPattern::Solid, 14);
   platform::SetColor(14);
@@ -53,10 +56,10 @@ void DrawHeliocentricHelp() {
   for (int r : {30, 100, 150, 220}) platform::Circle(240, 240, r);
   DrawLines(11, {{30, 240, "90\xF8"}, {420, 240, "270\xF8"}, {220, 30, "0/360\xF8"}});
 
-  shell::DrawBodySymbol(true, 250, 260, 1, 1);
-  shell::DrawBodySymbol(true, 180, 148, 2, 2);
-  shell::DrawBodySymbol(true, 130, 340, 3, 13);
-  shell::DrawBodySymbol(true, 400, 79, 4, 4);
+  shell::DrawBodySymbol(true, 250, 260, BodyNumber(ScreenBody::kMercury), 1);
+  shell::DrawBodySymbol(true, 180, 148, BodyNumber(ScreenBody::kVenus), 2);
+  shell::DrawBodySymbol(true, 130, 340, BodyNumber(ScreenBody::kEarth), 13);
+  shell::DrawBodySymbol(true, 400, 79, BodyNumber(ScreenBody::kMars), 4);
   DrawLines(15, {{270, 258, "Mercury"}, {200, 150, "Venus"}, {150, 340, "Earth"},
                  {420, 78, "Mars"}});
   DrawLines(3, {{221, 223, "Sun  "}});
@@ -77,7 +80,7 @@ void DrawHeliocentricHelp() {
                 {210, 460, "ESC Mainmenu"}});
 }
 
-// Kinds 2 to 4: the frame, title and keys of the band panels (area 3).
+// Equatorial, horizon, Jupiter moons: the frame, title and keys of the band panels (kSkyPicture).
 void DrawBandFrame(std::string_view title, std::initializer_list<HelpLine> keys) {
   platform::SetColor(9);
   platform::Line(0, 180, 639, 180);
@@ -86,7 +89,7 @@ void DrawBandFrame(std::string_view title, std::initializer_list<HelpLine> keys)
   DrawLines(5, keys);
 }
 
-// Kind 2: keys and explanations of the equatorial view (area 3).
+// Equatorial: keys and explanations of the equatorial view (kSkyPicture).
 void DrawEquatorialHelp() {
   DrawBandFrame("Sun, moon and planets aequatorial",
                 {{30, 70, "F   Animation Forwards "},
@@ -109,7 +112,7 @@ void DrawEquatorialHelp() {
   DrawLines(12, {{20, 320, "Interval : 1440 min. =>"}, {20, 330, "Interval between calculating."}});
 }
 
-// Kind 3: keys and explanations of the horizon view (area 3).
+// Horizon: keys and explanations of the horizon view (kSkyPicture).
 void DrawHorizonHelp() {
   DrawBandFrame("Graphic horizon",
                 {{30, 70, "F   Animation Forwards "},
@@ -147,7 +150,7 @@ void DrawHorizonHelp() {
   DrawLines(4, {{20, 310, "The Horizon may be edited"}, {20, 320, "in the file HORIZONT.DAT."}});
 }
 
-// Kind 4: keys and explanations of the Jupiter-moons view (area 3).
+// Jupiter moons: keys and explanations of the Jupiter-moons view (kSkyPicture).
 void DrawJupiterHelp() {
   DrawBandFrame("Jupiter with his four brightest moons",
                 {{30, 70, "F   Animation Forwards "},
@@ -180,12 +183,12 @@ void DrawJupiterHelp() {
   DrawLines(6, {{20, 220, "Date and Time."}});
 }
 
-// The example table of a band panel in area 4, then area 3 selected again.
-void DrawExampleTable(int kind, int area) {
-  shell::SelectArea(4);
+// The example table of a band panel in kInfoBand, then `area` selected again.
+void DrawExampleTable(ViewKind kind, ScreenArea area) {
+  shell::SelectArea(ScreenArea::kInfoBand);
   platform::SetColor(15);
-  if (kind == 4)
-    ShowDataTable(20, 80, 4, false);
+  if (kind == ViewKind::kJupiterMoons)
+    ShowDataTable(20, 80, kind, false);
   else
     ShowDataTable(215, 10, kind, false);
   shell::SelectArea(area);
@@ -194,25 +197,25 @@ void DrawExampleTable(int kind, int area) {
 
 }  // namespace
 
-// In: kind 1..4 and the area it covers. Out: the panel on the screen.
-void DrawHelpPanel(int kind, int area) {
+// In: a view kind and the area it covers. Out: the panel on the screen.
+void DrawHelpPanel(ViewKind kind, ScreenArea area) {
   // The Jupiter panel computes and draws its table before it clears its area.
-  if (kind == 4) DrawExampleTable(kind, area);
+  if (kind == ViewKind::kJupiterMoons) DrawExampleTable(kind, area);
   shell::SelectArea(area);
   shell::ClearArea(area, 0);
   switch (kind) {
-    case 1:
+    case ViewKind::kHeliocentric:
       DrawHeliocentricHelp();
       break;
-    case 2:
+    case ViewKind::kEquatorial:
       DrawEquatorialHelp();
       DrawExampleTable(kind, area);
       break;
-    case 3:
+    case ViewKind::kHorizon:
       DrawHorizonHelp();
       DrawExampleTable(kind, area);
       break;
-    case 4:
+    case ViewKind::kJupiterMoons:
       DrawJupiterHelp();
       break;
     default:
@@ -220,15 +223,15 @@ void DrawHelpPanel(int kind, int area) {
   }
 }
 
-// In: kind 1..4 and the area. Out: panel shown until a key; no key left waiting;
-// the area selected (kind 1: cleared again).
-void ShowHelpPanel(int kind, int area) {
+// In: a view kind and the area. Out: panel shown until a key; no key left waiting;
+// the area selected (the heliocentric panel's: cleared again).
+void ShowHelpPanel(ViewKind kind, ScreenArea area) {
   DrawHelpPanel(kind, area);
   while (!platform::KeyWaiting()) {
   }
   platform::DiscardKeys();
   shell::SelectArea(area);
-  if (kind == 1) shell::ClearArea(area, 0);
+  if (kind == ViewKind::kHeliocentric) shell::ClearArea(area, 0);
 }
 
 }  // namespace views

@@ -3,16 +3,19 @@
 // explanations to its columns. Drawn over one area; a key removes it.
 #pragma once
 
+#include "shell/screen.h"
+#include "views/view_kind.h"
+
 namespace views {
 
-// Clears `area`, draws the panel of `kind` (1 heliocentric in area 2; 2
-// equatorial, 3 horizon, 4 Jupiter moons in area 3 with the example table in
-// area 4), waits until a key is waiting, discards every waiting key and selects
-// the area again. Kind 1 clears its area once more; for the others the caller
-// redraws its picture.
-void ShowHelpPanel(int kind, int area);
+// Clears `area`, draws the panel of `kind` (heliocentric in kOrbitPicture;
+// equatorial, horizon, Jupiter moons in kSkyPicture with the example table in
+// kInfoBand), waits until a key is waiting, discards every waiting key and
+// selects the area again. The heliocentric panel clears its area once more; for
+// the others the caller redraws its picture.
+void ShowHelpPanel(ViewKind kind, shell::ScreenArea area);
 
 // Draws the panel of `kind` without waiting (what ShowHelpPanel shows).
-void DrawHelpPanel(int kind, int area);
+void DrawHelpPanel(ViewKind kind, shell::ScreenArea area);
 
 }  // namespace views

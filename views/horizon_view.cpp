@@ -22,6 +22,9 @@
 
 namespace views {
 
+using shell::HorizonChart;
+using shell::ScreenArea;
+
 HorizonScreenHooks HorizonHooks;
 
 // In: HorizonHooks. Out: the name of the first screen not wired, or nullptr.
@@ -35,7 +38,7 @@ const char* MissingHorizonScreen() {
 
 namespace {
 
-constexpr int kKind = 3;
+constexpr ViewKind kKind = ViewKind::kHorizon;
 constexpr int kGridColour = 11;
 constexpr int kLabelColour = 12;
 constexpr int kFrameColour = 13;
@@ -43,22 +46,6 @@ constexpr int kStepLabelColour = 12;
 constexpr int kMoonX = 540, kMoonY = 30, kMoonRadius = 37;
 
 int RoundToPixel(double v) { return static_cast<int>(std::lround(v)); }
-
-// Azimuth and altitude (degrees) of screen body 1 ... 10 in shell::Eph.
-void BodyHorizontal(int body, double& azimuth, double& altitude) {
-  const astro::Ephemeris& e = shell::Eph;
-  if (body == 3) {
-    azimuth = e.Sun.Azimuth;
-    altitude = e.Sun.Altitude;
-  } else if (body == 10) {
-    azimuth = e.Moon.Azimuth;
-    altitude = e.Moon.Altitude;
-  } else {
-    const astro::BodyPosition& p = e.Planet(body < 3 ? body : body - 1);
-    azimuth = p.Azimuth;
-    altitude = p.Altitude;
-  }
-}
 
 // Grid, horizon line and bodies of the current mode on the cleared area 3.
 void DrawHorizonChart() {
@@ -70,15 +57,16 @@ void DrawHorizonChart() {
 // F2: the world map with the observer's place until a key is waiting (the key stays for the
 // loop), then the chart again.
 void ShowWorldMap() {
-  shell::SelectArea(3);
-  shell::ClearArea(3, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   HorizonHooks.DrawWorldMap(320, 173, 580, 1.2, 15);
-  HorizonHooks.PlotPlace(2, shell::Sky.Longitude, shell::Sky.Latitude, 1, 2);
+  HorizonHooks.PlotPlace(shell::PlaceMark::kCircledDot, shell::Sky.Longitude, shell::Sky.Latitude,
+                         1, 2);
   shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
   while (!platform::KeyWaiting()) {
   }
   platform::SetColor(15);
-  shell::ClearArea(3, 0);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
   DrawHorizonChart();
 }
 
@@ -114,9 +102,9 @@ ChartPoint HorizonPosition(double azimuth, double altitude, double offset, doubl
   return p;
 }
 
-// In: mode 1 or 2, area 3 selected. Out: grid and labels; drawing colour 15.
-void DrawHorizonGrid(int mode) {
-  const int m = mode == 2 ? 2 : 1;
+// In: a chart, area 3 selected. Out: grid and labels; drawing colour 15.
+void DrawHorizonGrid(HorizonChart mode) {
+  const int m = mode == HorizonChart::kSouthernHalf ? 2 : 1;
   platform::SetColor(kGridColour);
   for (int i = 0; i <= 8; ++i) {
     const int y = RoundToPixel(350.0 - i * 38.8888889);
@@ -147,16 +135,16 @@ void DrawHorizonGrid(int mode) {
 
 namespace {
 
-// In: mode 1 or 2, Horizon filled. Out: the pixels of the polyline joining the points in
+// In: a chart, Horizon filled. Out: the pixels of the polyline joining the points in
 // file order (the first segment starts at the first point itself), unclipped, as runs sorted
 // by row and joined where they touch. One colour, so the order of the segments does not
 // matter. Made again only when the profile or the mode changes.
-const std::vector<platform::HorizontalRun>& HorizonProfileRuns(int mode) {
+const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode) {
   static bool made = false;
   static bool madeSouth = false;
   static HorizonProfile madeFrom;
   static std::vector<platform::HorizontalRun> runs;
-  const bool south = mode == 2;
+  const bool south = mode == HorizonChart::kSouthernHalf;
   const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
   const auto n = static_cast<std::ptrdiff_t>(count);
   if (made && south == madeSouth && madeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
@@ -202,10 +190,10 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(int mode) {
 
 }  // namespace
 
-// In: mode 1 or 2, area 3 selected, Horizon filled. Out: the polyline joining the points in
+// In: a chart, area 3 selected, Horizon filled. Out: the polyline joining the points in
 // file order (the first segment starts at the first point itself) in the drawing colour;
 // clipped to the area.
-void DrawHorizonProfile(int mode) {
+void DrawHorizonProfile(HorizonChart mode) {
   const std::vector<platform::HorizontalRun>& runs = HorizonProfileRuns(mode);
   platform::DrawHorizontalRuns(runs.data(), runs.size());
 }
@@ -214,7 +202,7 @@ void DrawHorizonProfile(int mode) {
 // line, time panel and Moon picture drawn; area 4 selected.
 void UpdateHorizonView() {
   using shell::Sky;
-  const bool whole = Sky.HorizonMode != 2;
+  const bool whole = Sky.HorizonMode != HorizonChart::kSouthernHalf;
   const double offset = whole ? 180.0 : 90.0;
   const double factor = whole ? 1.0 : 2.0;
   NormaliseInstant();
@@ -222,52 +210,54 @@ void UpdateHorizonView() {
                           Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                           shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
-    double azimuth = 0, altitude = 0;
-    BodyHorizontal(body, azimuth, altitude);
-    const ChartPoint p = HorizonPosition(azimuth, altitude, offset, factor);
+    const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
+    const ChartPoint p = HorizonPosition(c.Azimuth, c.Altitude, offset, factor);
     BodyScreenX[body] = p.x;
     BodyScreenY[body] = p.y;
     if (whole && BodyScreenX[body] > 640) {
       BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
     }
   }
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   MoveBodySymbols(kSymbolBodies, SymbolVisibility::Horizon);
   platform::SetColor(15);
   DrawHorizonProfile(Sky.HorizonMode);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
 }
 
 // Out: areas 3 and 4 built and the update run; area 4 selected.
 void DrawHorizonScreen() {
-  shell::SelectArea(3);
-  shell::FrameArea(3, kFrameColour);
-  shell::FrameArea(4, kFrameColour);
-  shell::SelectArea(4);
-  shell::ClearArea(4, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
+  shell::FrameArea(ScreenArea::kInfoBand, kFrameColour);
+  shell::SelectArea(ScreenArea::kInfoBand);
+  shell::ClearArea(ScreenArea::kInfoBand, 0);
   shell::ResetChangedText();
-  shell::DrawBodyLegend(205, 25, 3, false);
-  shell::SelectArea(3);
+  shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, false);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawLocationPanel(10, 65);
-  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.HorizonStepMinutes);
   platform::DrawText(555, 112, "F1 Help");
-  shell::ClearArea(3, 0);
-  shell::SelectArea(3);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawHorizonChart();
 }
 
 void SwitchHorizonMode() {
-  shell::Sky.HorizonMode = shell::Sky.HorizonMode == 1 ? 2 : 1;
+  shell::Sky.HorizonMode = shell::Sky.HorizonMode == HorizonChart::kWholeHorizon
+                               ? HorizonChart::kSouthernHalf
+                               : HorizonChart::kWholeHorizon;
   ClearSymbolsDrawn();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
-  shell::ClearArea(3, 0);
-  shell::SelectArea(3);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawHorizonChart();
 }
 
@@ -281,7 +271,7 @@ ViewDefinition HorizonViewDefinition() {
   view.kind = kKind;
   view.build = EnterHorizonView;
   view.update = UpdateHorizonView;
-  view.areaOnExit = 3;
+  view.areaOnExit = ScreenArea::kSkyPicture;
   view.keys = {
       {Extended(kF7), SwitchHorizonMode},
       {Extended(kF2), ShowWorldMap},
@@ -289,17 +279,18 @@ ViewDefinition HorizonViewDefinition() {
       {Letter('W'), [] { RunTextScreen(HorizonHooks.DiaryScreen); }},
       {Extended(kF1),
        [] {
-         ShowHelpPanel(kKind, 3);
+         ShowHelpPanel(kKind, ScreenArea::kSkyPicture);
          DrawHorizonScreen();
        }},
       {Extended(kF10),
        [] {
-         shell::SelectArea(4);
+         shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
        }},
   };
   view.afterStepDialog = [] {
-    shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.HorizonStepMinutes);
+    shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                         shell::Sky.HorizonStepMinutes);
   };
   return view;
 }

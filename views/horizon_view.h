@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "shell/coastline.h"
+#include "shell/state.h"
 #include "views/equatorial_view.h"
 
 namespace views {
@@ -24,7 +26,7 @@ struct HorizonScreenHooks {
   // F2: the world map around (cx, cy) spanning `span` pixels, `aspect` vertical stretch.
   void (*DrawWorldMap)(int cx, int cy, double span, double aspect, int colour) = nullptr;
   // F2: marks a place (longitude west positive, latitude) on the map just drawn.
-  void (*PlotPlace)(int mode, double longitude, double latitude, int circleColour,
+  void (*PlotPlace)(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
                     int pixelColour) = nullptr;
 };
 extern HorizonScreenHooks HorizonHooks;
@@ -60,10 +62,10 @@ void UpdateHorizonView();
 ChartPoint HorizonPosition(double azimuth, double altitude, double offset, double factor);
 
 // The altitude and azimuth lines, altitude labels and compass labels of `mode` (area 3).
-void DrawHorizonGrid(int mode);
+void DrawHorizonGrid(shell::HorizonChart mode);
 
 // The horizon line of the profile in `mode`, in the drawing colour (area 3).
-void DrawHorizonProfile(int mode);
+void DrawHorizonProfile(shell::HorizonChart mode);
 
 // F7: switches the display mode and draws the chart afresh.
 void SwitchHorizonMode();

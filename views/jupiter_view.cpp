@@ -14,11 +14,13 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 JupiterScene Jupiter;
 
 namespace {
 
-constexpr int kKind = 4;
+constexpr ViewKind kKind = ViewKind::kJupiterMoons;
 constexpr int kFrameColour = 7;
 constexpr int kStepLabelColour = 9;
 constexpr int kPlanX = 500, kPlanY = 230;
@@ -53,22 +55,23 @@ void DrawJupiterDisc() {
 }
 
 void DrawJupiterStepLabel() {
-  shell::DrawStepLabel(20, 112, 4, kStepLabelColour, shell::Sky.JupiterStepMinutes);
-  shell::SelectArea(3);
+  shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
+                       shell::Sky.JupiterStepMinutes);
+  shell::SelectArea(ScreenArea::kSkyPicture);
 }
 
 void ShowJupiterHelp() {
-  ShowHelpPanel(kKind, 3);
+  ShowHelpPanel(kKind, ScreenArea::kSkyPicture);
   ForgetJupiterCells();
-  shell::ClearArea(3, 0);
-  shell::SelectArea(4);
+  shell::ClearArea(ScreenArea::kSkyPicture, 0);
+  shell::SelectArea(ScreenArea::kInfoBand);
   // The example table's rows reach beyond x = 620 and its ground and the panel's rule cross
   // the frames: clear to the frame and frame both areas again, so nothing of the panel stays.
   platform::Bar(20, 80, 637, 112);
-  shell::FrameArea(3, kFrameColour);
-  shell::FrameArea(4, kFrameColour);
+  shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
+  shell::FrameArea(ScreenArea::kInfoBand, kFrameColour);
   DrawMoonLegend(180, 16);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawJupiterDisc();
   UpdateJupiterView();
   DrawJupiterStepLabel();
@@ -243,11 +246,11 @@ void UpdateJupiterView() {
   }
   DrawJupiterMoons(Jupiter.cx, Jupiter.cy);
   DrawOrbitPlan(kPlanX, kPlanY, kPlanScale);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kInfoBand);
   platform::SetColor(15);
   platform::SetFillStyle(platform::FillPattern::Solid, 0);
   shell::DrawTimePanel(10, 10);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
 }
 
 // Out: the view's screen afresh with its first update; area 3 selected.
@@ -256,12 +259,12 @@ void BuildJupiterScreen() {
   shell::ResetChangedText();
   platform::ClearDevice();
   shell::JupiterPalette();
-  shell::SelectArea(3);
-  shell::FrameArea(3, kFrameColour);
-  shell::FrameArea(4, kFrameColour);
-  shell::SelectArea(4);
+  shell::SelectArea(ScreenArea::kSkyPicture);
+  shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
+  shell::FrameArea(ScreenArea::kInfoBand, kFrameColour);
+  shell::SelectArea(ScreenArea::kInfoBand);
   DrawMoonLegend(180, 16);
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   DrawJupiterDisc();
   UpdateJupiterView();
   DrawJupiterStepLabel();
@@ -270,7 +273,7 @@ void BuildJupiterScreen() {
 // Up: the disc 5 pixels larger (at most 35), drawn under the moons again.
 void EnlargeJupiterDisc() {
   shell::Sky.JupiterDiscRadius = static_cast<int16_t>(LargerJupiterDisc(shell::Sky.JupiterDiscRadius));
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   RemoveJupiterMoons();
   DrawJupiterDisc();
   UpdateJupiterView();
@@ -279,7 +282,7 @@ void EnlargeJupiterDisc() {
 // Down: the largest disc wiped, the disc 5 pixels smaller (at least 10) drawn again.
 void ReduceJupiterDisc() {
   shell::Sky.JupiterDiscRadius = static_cast<int16_t>(SmallerJupiterDisc(shell::Sky.JupiterDiscRadius));
-  shell::SelectArea(3);
+  shell::SelectArea(ScreenArea::kSkyPicture);
   RemoveJupiterMoons();
   platform::SetFillStyle(platform::FillPattern::Empty, 0);
   platform::SetColor(0);
@@ -306,9 +309,9 @@ ViewDefinition JupiterViewDefinition(int cx, int cy) {
       {Extended(kF1), ShowJupiterHelp},
       {Extended(kF10),
        [] {
-         shell::SelectArea(4);
+         shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(20, 80, kKind, true);
-         shell::SelectArea(3);
+         shell::SelectArea(ScreenArea::kSkyPicture);
        }},
   };
   view.afterStepDialog = DrawJupiterStepLabel;

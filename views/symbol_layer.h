@@ -4,19 +4,20 @@
 // The heliocentric view uses the positions and cells but wipes its old cells
 // instead of restoring saved pixels.
 //
-// Tables are indexed by the screens' body number: 1 Mercury, 2 Venus, 3 Sun (the
-// Earth in the heliocentric view), 4 Mars, 5 Jupiter, 6 Saturn, 7 Uranus,
-// 8 Neptune, 9 Pluto, 10 Moon; index 0 is unused.
+// Tables are indexed by the screens' body number (ScreenBody): 1 Mercury,
+// 2 Venus, 3 Sun (the Earth in the heliocentric view), 4 Mars, 5 Jupiter,
+// 6 Saturn, 7 Uranus, 8 Neptune, 9 Pluto, 10 Moon; index 0 is unused.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "platform/graphics.h"
+#include "views/screen_body.h"
 
 namespace views {
 
-inline constexpr int kSymbolBodies = 10;
+inline constexpr int kSymbolBodies = BodyNumber(ScreenBody::kMoon);
 using BodyTable = std::array<int16_t, kSymbolBodies + 1>;
 
 // The body's pixel position in the view's drawing area (heliocentric view: its

@@ -19,6 +19,8 @@
 
 namespace views {
 
+using shell::ScreenArea;
+
 namespace {
 
 constexpr int kTypingColour = 15;
@@ -182,8 +184,8 @@ bool RoundTo16(double value, int16_t& rounded) {
 // ---- Dialogs -------------------------------------------------------------------------
 
 // In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
-void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& month,
-               int16_t& day) {
+void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year,
+               int16_t& month, int16_t& day) {
   shell::SelectArea(area);
   struct Field {
     const char* prompt;
@@ -211,8 +213,8 @@ void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& m
 }
 
 // In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
-void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& minute,
-               int16_t& second) {
+void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour,
+               int16_t& minute, int16_t& second) {
   shell::SelectArea(area);
   struct Field {
     const char* prompt;
@@ -242,8 +244,8 @@ void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& m
 }
 
 // In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
-void EnterReal(int x, int y, int area, int returnArea, double lowest, double highest,
-               std::string_view prompt, double& value) {
+void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest,
+               double highest, std::string_view prompt, double& value) {
   shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   do {
@@ -256,8 +258,8 @@ void EnterReal(int x, int y, int area, int returnArea, double lowest, double hig
 }
 
 // In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
-void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
-               int16_t& value) {
+void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea,
+               std::string_view prompt, int16_t& value) {
   shell::SelectArea(area);
   const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
   DrawCells(x, y, prompt);
@@ -290,43 +292,44 @@ int16_t SubtractWrapped16(int16_t field, int16_t step) {
 
 // ---- Time keys -------------------------------------------------------------------
 
-// In: view kind 1..4. Out: that view's stepped field, step, dialog places and keys.
-TimeKeySettings TimeKeySettingsFor(int kind) {
+// In: a view kind. Out: that view's stepped field, step, dialog places and keys.
+TimeKeySettings TimeKeySettingsFor(ViewKind kind) {
   TimeKeySettings s;
   switch (kind) {
-    case 1:  // heliocentric
+    case ViewKind::kHeliocentric:
       s.field = SteppedField::Hour;
       s.step = &shell::Sky.HelioStepHours;
-      s.dateTime = {25, 350, 1, 2};
-      s.stepDialog = {15, 350, 1, 2};
+      s.dateTime = {25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
+      s.stepDialog = {15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
       s.stepPrompt = "Interval h :";
       s.precisionKeys = true;
       break;
-    case 3:  // horizon
+    case ViewKind::kHorizon:
       s.step = &shell::Sky.HorizonStepMinutes;
-      s.dateTime = {320, 35, 4, 3};
-      s.stepDialog = {300, 45, 4, 3};
+      s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.stepDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepPrompt = "Interval in min. :";
       s.zoneKey = true;
-      s.zoneDialog = {300, 45, 4, 3};
+      s.zoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.precisionKeys = true;
       break;
-    case 4:  // Jupiter moons
+    case ViewKind::kJupiterMoons:
       s.step = &shell::Sky.JupiterStepMinutes;
-      s.dateTime = {320, 25, 4, 3};
-      s.stepDialog = {320, 35, 4, 3};
+      s.dateTime = {320, 25, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.stepDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepPrompt = "Interval in min. :";
       s.zoneKey = true;
-      s.zoneDialog = {320, 35, 4, 3};
+      s.zoneDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.clockKey = true;
       break;
-    default:  // equatorial
+    case ViewKind::kEquatorial:
+    default:
       s.step = &shell::Sky.EquatorialStepMinutes;
-      s.dateTime = {320, 35, 4, 3};
-      s.stepDialog = {320, 45, 4, 3};
+      s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.stepDialog = {320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.stepPrompt = "Interval in min. :";
       s.zoneKey = true;
-      s.zoneDialog = {300, 45, 4, 3};
+      s.zoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
       s.clockKey = true;
       s.precisionKeys = true;
       break;

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/screen.h"
+#include "views/view_kind.h"
+
 namespace views {
 
 // ---- Instant ----------------------------------------------------------------
@@ -42,24 +45,24 @@ double ReadNumberAt(int x, int y);
 // y + 20, fields at x + 60. Each field is asked again until its rounded value is
 // valid: year 1..9998, month 1..12, day 1..31 (whatever the month). Draws in
 // `area`, clears what it drew and selects `returnArea` at the end.
-void EnterDate(int x, int y, int area, int returnArea, int16_t& year, int16_t& month,
-               int16_t& day);
+void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year,
+               int16_t& month, int16_t& day);
 
 // Time dialog: "Hour    :", "Minute  :", "Second  :" with fields at x + 80. Hour
 // 0..23, minute and second 0..59 after rounding; a negative entry counts as 0,
 // a text that is not a number gives 0; anything else is asked again.
-void EnterTime(int x, int y, int area, int returnArea, int16_t& hour, int16_t& minute,
-               int16_t& second);
+void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour,
+               int16_t& minute, int16_t& second);
 
 // One real value after `prompt`, asked again until lowest <= value <= highest.
-void EnterReal(int x, int y, int area, int returnArea, double lowest, double highest,
-               std::string_view prompt, double& value);
+void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest,
+               double highest, std::string_view prompt, double& value);
 
 // One whole number after `prompt`, asked once: above 9999 it becomes 60 (and
 // below -32768, where it would not fit 16 bits, -60); stored rounded. Zero and
 // negative steps are accepted.
-void EnterStep(int x, int y, int area, int returnArea, std::string_view prompt,
-               int16_t& value);
+void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea,
+               std::string_view prompt, int16_t& value);
 
 // The value a dialog field keeps after rounding to the nearest whole number
 // (halves away from zero); false when it does not fit a 16-bit integer.
@@ -76,8 +79,8 @@ int16_t SubtractWrapped16(int16_t field, int16_t step);
 // Where one dialog of a view stands: position in `area`, area selected after it.
 struct DialogPlace {
   int x = 0, y = 0;
-  int area = 0;
-  int returnArea = 0;
+  shell::ScreenArea area = shell::ScreenArea::kWholeScreen;
+  shell::ScreenArea returnArea = shell::ScreenArea::kWholeScreen;
 };
 
 // The field a view steps.
@@ -97,9 +100,8 @@ struct TimeKeySettings {
   bool precisionKeys = false;       // G / U: set / clear HighPrecision
 };
 
-// The settings of view kind 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
-// moons; any other kind gives the equatorial row.
-TimeKeySettings TimeKeySettingsFor(int kind);
+// The settings of a view kind; any other value gives the equatorial row.
+TimeKeySettings TimeKeySettingsFor(ViewKind kind);
 
 // The view's update (normalise, compute, draw) and what follows a step dialog.
 using ViewProcedure = std::function<void()>;

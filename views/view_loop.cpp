@@ -38,7 +38,7 @@ void RunViewLoop(const ViewDefinition& view) {
   if (view.build) view.build();
   while (DispatchViewKey(view, timeKeys, ReadViewKey())) {
   }
-  if (view.areaOnExit >= 0) shell::SelectArea(view.areaOnExit);
+  if (view.areaOnExit) shell::SelectArea(*view.areaOnExit);
 }
 
 }  // namespace views

@@ -15,7 +15,7 @@
 //
 //   void EquatorialView() {
 //     views::ViewDefinition view;
-//     view.kind = 2;
+//     view.kind = views::ViewKind::kEquatorial;
 //     view.build = [] { BuildEquatorialScreen(); };   // ends with its first update
 //     view.update = [] { UpdateEquatorialView(); };
 //     view.keys = {{views::Letter('M'), [] { ... }},
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "views/time_control.h"
@@ -66,12 +67,12 @@ struct ViewKeyBinding {
 // One sky view as the loop needs it. Purpose: the parts by which the four views
 // differ, so that one loop runs them all.
 struct ViewDefinition {
-  int kind = 0;                      // 1 heliocentric, 2 equatorial, 3 horizon, 4 Jupiter
+  ViewKind kind = ViewKind::kEquatorial;  // which view (its time keys, table and help)
   ViewAction build;                  // everything drawn on entry, including the first update
   ViewAction update;                 // normalise, compute, draw the bodies and the time panel
   std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys
   ViewAction afterStepDialog;        // F4: what follows the step dialog (step label, ...)
-  int areaOnExit = -1;               // area selected after Escape; -1: none
+  std::optional<shell::ScreenArea> areaOnExit;  // area selected after Escape, if any
   // The time keys of the view; empty step pointer: views::TimeKeySettingsFor(kind).
   TimeKeySettings timeKeys;
 };

@@ -34,7 +34,8 @@ void EnterView(int which, bool highPrecision) {
   viewbench::ResetForView(highPrecision);
   shell::ViewPalette();
   Sky.MoonShown = which != kEquatorialNoMoon;
-  Sky.HorizonMode = which == kHorizon2 ? 2 : 1;
+  Sky.HorizonMode =
+      which == kHorizon2 ? shell::HorizonChart::kSouthernHalf : shell::HorizonChart::kWholeHorizon;
   if (const auto shipped = platform::ShippedDataDirectory())
     views::LoadHorizonProfileFrom((*shipped / "HORIZONT.DAT").string(), views::Horizon);
   switch (which) {
@@ -45,10 +46,10 @@ void EnterView(int which, bool highPrecision) {
   }
 }
 
-int KindOf(int which) {
-  if (which == kHorizon2) return 3;
-  if (which == kEquatorialNoMoon) return 2;
-  return which;
+views::ViewKind KindOf(int which) {
+  if (which == kHorizon2 || which == kHorizon1) return views::ViewKind::kHorizon;
+  if (which == kJupiter) return views::ViewKind::kJupiterMoons;
+  return views::ViewKind::kEquatorial;
 }
 
 void Update(int which) {

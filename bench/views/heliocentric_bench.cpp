@@ -26,7 +26,7 @@ void Compute() { viewbench::ComputeFromSky(); }
 
 void BM_HelioUpdate(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
   for (auto _ : state) {
     views::StepInstant(keys, +1);
     views::UpdateHelioView();
@@ -36,7 +36,7 @@ void BM_HelioUpdate(benchmark::State& state) {
 
 void BM_ComputeEphemerisAlone(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
   for (auto _ : state) {
     views::StepInstant(keys, +1);
     Compute();
@@ -48,7 +48,8 @@ void BM_ComputeEphemerisAlone(benchmark::State& state) {
 // step; the counter is 1 - compute / update over the whole run.
 void BM_HelioUpdateShare(benchmark::State& state) {
   EnterView(state.range(0) != 0);
-  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(1), Compute, views::UpdateHelioView);
+  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(views::ViewKind::kHeliocentric),
+                                  Compute, views::UpdateHelioView);
   state.SetLabel(viewbench::PrecisionLabel(state.range(0) != 0));
 }
 
@@ -68,7 +69,7 @@ void BM_DrawHelioPlanetsOnly(benchmark::State& state) {
   for (auto _ : state) {
     views::BodyScreenX = x[k];
     views::BodyScreenY = y[k];
-    views::DrawHelioPlanets(10);
+    views::DrawHelioPlanets(views::kSymbolBodies);
     k ^= 1;
   }
 }
@@ -81,7 +82,7 @@ void BM_TimePanelOnly(benchmark::State& state) {
     Compute();
     one = shell::Eph;
   }
-  shell::SelectArea(1);
+  shell::SelectArea(shell::ScreenArea::kSidePanel);
   int k = 0;
   for (auto _ : state) {
     shell::Eph.UtcDate = e[k].UtcDate;

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 void BM_PresentHelioStep(benchmark::State& state) {
   viewbench::ResetForView(false);
   views::BuildHelioScreen();
-  const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
+  const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
   std::vector<std::uint32_t> window(640 * 480);
   platform::FrameTarget target;
   target.pixels = window.data();

@@ -46,36 +46,37 @@ TEST(SplitSexagesimal, DropsTheSignAndRoundsNothing) {
 TEST(FormatAngle, WritesTheFiveModes) {
   const std::string deg(1, static_cast<char>(248));
   struct Case {
-    int mode;
+    AngleText mode;
     double x;
     std::string text;
   };
   const Case cases[] = {
-      {0, 5.0, "  5" + deg + " 00' 00\""},
-      {0, -47.42, " 47" + deg + " 25' 12\""},
-      {1, -12.5, "- 12" + deg + " 30'  0.00\""},
-      {1, 8.21 + 1e-9, "   8" + deg + " 12' 36.00\""},
-      {1, 123.0 + 4.0 / 60 + 5.065 / 3600, " 123" + deg + "  4'  5.06\""},
-      {2, 18.5, "  18h 30m  0.00s"},
-      {2, -1.25, "   1h 15m  0.00s"},
-      {3, 12.5, "12.50000"},
-      {3, -0.000004, "-0.00000"},
-      {3, 1.0, "1.00000"},
-      {4, 402444.8, " 402445"},
-      {4, -0.4, "      0"},
-      {4, 2.5, "      3"},
+      {AngleText::kUnsignedDegrees, 5.0, "  5" + deg + " 00' 00\""},
+      {AngleText::kUnsignedDegrees, -47.42, " 47" + deg + " 25' 12\""},
+      {AngleText::kDegrees, -12.5, "- 12" + deg + " 30'  0.00\""},
+      {AngleText::kDegrees, 8.21 + 1e-9, "   8" + deg + " 12' 36.00\""},
+      {AngleText::kDegrees, 123.0 + 4.0 / 60 + 5.065 / 3600, " 123" + deg + "  4'  5.06\""},
+      {AngleText::kHours, 18.5, "  18h 30m  0.00s"},
+      {AngleText::kHours, -1.25, "   1h 15m  0.00s"},
+      {AngleText::kDecimal, 12.5, "12.50000"},
+      {AngleText::kDecimal, -0.000004, "-0.00000"},
+      {AngleText::kDecimal, 1.0, "1.00000"},
+      {AngleText::kRounded, 402444.8, " 402445"},
+      {AngleText::kRounded, -0.4, "      0"},
+      {AngleText::kRounded, 2.5, "      3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatAngle(c.mode, c.x), c.text) << c.mode << " " << c.x;
-  EXPECT_EQ(FormatAngle(0, 5.0).size(), 12u);
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatAngle(c.mode, c.x), c.text) << static_cast<int>(c.mode) << " " << c.x;
+  EXPECT_EQ(FormatAngle(AngleText::kUnsignedDegrees, 5.0).size(), 12u);
 }
 
 TEST(FormatAngle, OtherModesLeaveTheTextAlone) {
   std::string text = "keep";
-  FormatAngle(5, 1.0, text);
+  FormatAngle(static_cast<AngleText>(5), 1.0, text);
   EXPECT_EQ(text, "keep");
-  FormatAngle(-1, 1.0, text);
+  FormatAngle(static_cast<AngleText>(-1), 1.0, text);
   EXPECT_EQ(text, "keep");
-  FormatAngle(3, 1.0, text);
+  FormatAngle(AngleText::kDecimal, 1.0, text);
   EXPECT_EQ(text, "1.00000");
 }
 

@@ -110,11 +110,11 @@ TEST_F(DrawingTest, MapDrawsEveryPointInItsColourInsideTheScreen) {
 TEST_F(DrawingTest, PlotPlaceUsesTheLastMapsDivisors) {
   DrawWorldMap(320, 230, 680, 1.0, 15);
   platform::ClearDevice();
-  PlotPlace(1, 180, 0, 12, 14);
+  PlotPlace(shell::PlaceMark::kDot, 180, 0, 12, 14);
   EXPECT_EQ(platform::GetPixel(20, 230), 14);
   DrawWorldMap(320, 173, 580, 1.2, 15);
   platform::ClearDevice();
-  PlotPlace(1, 180, 0, 12, 14);
+  PlotPlace(shell::PlaceMark::kDot, 180, 0, 12, 14);
   EXPECT_EQ(platform::GetPixel(320 - 18000 / 58, 173), 14);
   EXPECT_EQ(CountColour(14), 1);
   EXPECT_EQ(CountColour(12), 0);  // mode 1: no circle
@@ -123,7 +123,7 @@ TEST_F(DrawingTest, PlotPlaceUsesTheLastMapsDivisors) {
 TEST_F(DrawingTest, ModeTwoAddsACircleOfRadiusThree) {
   DrawWorldMap(320, 230, 680, 1.0, 15);
   platform::ClearDevice();
-  PlotPlace(2, 0, 0, 12, 14);
+  PlotPlace(shell::PlaceMark::kCircledDot, 0, 0, 12, 14);
   EXPECT_EQ(platform::GetPixel(320, 230), 14);
   EXPECT_EQ(platform::GetPixel(323, 230), 12);
   EXPECT_EQ(platform::GetPixel(317, 230), 12);

@@ -22,7 +22,7 @@ class ScreenTest : public ::testing::Test {
     platform::SetFillStyle(platform::FillPattern::Empty, 0);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
-    shell::SelectArea(0);
+    shell::SelectArea(shell::ScreenArea::kWholeScreen);
   }
   static int Pixel(int x, int y) { return TheDisplay().PixelAt(0, x, y); }
   // Number of pixels of `colour` in the inclusive rectangle (absolute coordinates).
@@ -116,7 +116,7 @@ TEST_F(ScreenTest, NormalSymbolCoversXMinus3ToXPlus4AndIsTransparent) {
 }
 
 TEST_F(ScreenTest, SymbolsAreRelativeToTheSelectedArea) {
-  shell::SelectArea(1);  // (480, 1) - (639, 479)
+  shell::SelectArea(shell::ScreenArea::kSidePanel);  // (480, 1) - (639, 479)
   shell::DrawBodySymbol(false, 10, 10, 3, 3);
   EXPECT_EQ(Pixel(480 + 10 - 3, 1 + 10), 3);
   shell::DrawBodySymbol(false, -1, 50, 3, 3);  // partly left of the area: clipped
@@ -124,14 +124,14 @@ TEST_F(ScreenTest, SymbolsAreRelativeToTheSelectedArea) {
 }
 
 TEST_F(ScreenTest, FrameAreaKeepsTheSelectedAreaAndColour) {
-  shell::SelectArea(2);
+  shell::SelectArea(shell::ScreenArea::kOrbitPicture);
   platform::SetColor(7);
-  shell::FrameArea(4, 12);
+  shell::FrameArea(shell::ScreenArea::kInfoBand, 12);
   EXPECT_EQ(Pixel(1, 350), 12);
   EXPECT_EQ(Pixel(639, 479), 12);
   EXPECT_EQ(Pixel(300, 350), 12);
   EXPECT_EQ(Pixel(300, 400), 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   EXPECT_EQ(shell::Areas.CurrentViewport, (shell::AreaRect{1, 1, 479, 479}));
   const platform::Viewport vp = platform::GetViewport();
   EXPECT_EQ(vp.x1, 1);
@@ -141,15 +141,15 @@ TEST_F(ScreenTest, FrameAreaKeepsTheSelectedAreaAndColour) {
 }
 
 TEST_F(ScreenTest, ClearAreaFillsTheInsideAndKeepsTheFillSolid) {
-  shell::FrameArea(1, 12);
-  shell::ClearArea(1, 4);
+  shell::FrameArea(shell::ScreenArea::kSidePanel, 12);
+  shell::ClearArea(shell::ScreenArea::kSidePanel, 4);
   EXPECT_EQ(Pixel(480, 100), 12) << "border column kept";
   EXPECT_EQ(Pixel(481, 2), 4);
   EXPECT_EQ(Pixel(638, 478), 4);
   EXPECT_EQ(Pixel(479, 100), 0);
   EXPECT_EQ(platform::GetFillStyle().pattern, platform::FillPattern::Solid);
   EXPECT_EQ(platform::GetFillStyle().colour, 4);
-  EXPECT_EQ(shell::Areas.CurrentArea, 1);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSidePanel);
 }
 
 TEST_F(ScreenTest, StandardAreasAndResetAreas) {
@@ -162,35 +162,37 @@ TEST_F(ScreenTest, StandardAreasAndResetAreas) {
 }
 
 TEST_F(ScreenTest, StepLabelInAnAreaWithoutUnitDrawsNothingAndLeavesColour15) {
-  shell::DrawStepLabel(10, 10, 5, 12, 30);
+  shell::DrawStepLabel(10, 10, shell::ScreenArea::kMenu, 12, 30);
   EXPECT_EQ(Count(0, 0, 639, 479, 0), 640 * 480);
   EXPECT_EQ(platform::GetColor(), 15);
-  EXPECT_EQ(shell::Areas.CurrentArea, 5);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kMenu);
 }
 
 TEST_F(ScreenTest, StepLabelUnitFollowsTheArea) {
   // Reference drawings of the two texts.
-  shell::SelectArea(1);
+  shell::SelectArea(shell::ScreenArea::kSidePanel);
   platform::SetColor(12);
   platform::DrawText(15, 350, "Interval 120 hour");
   const platform::PixelImage hours = platform::GetImage(0, 340, 159, 370);
-  shell::SelectArea(4);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
   platform::DrawText(320, 45, "Interval : -30 min.");
   const platform::PixelImage minutes = platform::GetImage(300, 40, 638, 60);
   platform::ClearDevice();
 
-  shell::DrawStepLabel(15, 350, 1, 12, 120);
-  EXPECT_TRUE(SameRegion(hours, (shell::SelectArea(1), platform::GetImage(0, 340, 159, 370))));
-  shell::DrawStepLabel(320, 45, 4, 12, -30);
-  EXPECT_TRUE(SameRegion(minutes, (shell::SelectArea(4), platform::GetImage(300, 40, 638, 60))));
+  shell::DrawStepLabel(15, 350, shell::ScreenArea::kSidePanel, 12, 120);
+  EXPECT_TRUE(SameRegion(hours, (shell::SelectArea(shell::ScreenArea::kSidePanel),
+                                 platform::GetImage(0, 340, 159, 370))));
+  shell::DrawStepLabel(320, 45, shell::ScreenArea::kInfoBand, 12, -30);
+  EXPECT_TRUE(SameRegion(minutes, (shell::SelectArea(shell::ScreenArea::kInfoBand),
+                                   platform::GetImage(300, 40, 638, 60))));
   EXPECT_EQ(platform::GetColor(), 15);
 }
 
 TEST_F(ScreenTest, StepLabelBlanksTwentyCellsFirst) {
-  shell::SelectArea(4);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
   platform::SetColor(12);
   platform::DrawText(320, 45, "Interval : 1440 min.");
-  shell::DrawStepLabel(320, 45, 4, 12, 5);
+  shell::DrawStepLabel(320, 45, shell::ScreenArea::kInfoBand, 12, 5);
   platform::SetColor(12);
   const platform::PixelImage label = platform::GetImage(300, 40, 638, 60);
   platform::ClearDevice();
@@ -204,19 +206,20 @@ TEST_F(ScreenTest, StepLabelBlanksTwentyCellsFirst) {
 // that is too wide. Nothing of the widest label is left and the frame stays lit.
 TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
   struct Case {
-    int area, x, y, value;
+    shell::ScreenArea area;
+    int x, y, value;
     const char* text;
     int textX;
   };
   const Case cases[] = {
-      {1, 20, 420, 120, "Interval 120 hour", 20},
-      {1, 20, 420, -99, "Interval -99 hour", 20},
-      {1, 20, 420, 9999, "Interval 9999 hour", 15},
-      {1, 20, 420, -9999, "Interval -9999 hour", 7},
-      {1, 20, 420, -12000, "Interval -12000hour", 7},
-      {1, 20, 420, -32768, "Interval -32768hour", 7},
-      {4, 20, 112, 5, "Interval : 5 min.", 20},
-      {4, 20, 112, -32768, "Interval : -32768 min.", 20},
+      {shell::ScreenArea::kSidePanel, 20, 420, 120, "Interval 120 hour", 20},
+      {shell::ScreenArea::kSidePanel, 20, 420, -99, "Interval -99 hour", 20},
+      {shell::ScreenArea::kSidePanel, 20, 420, 9999, "Interval 9999 hour", 15},
+      {shell::ScreenArea::kSidePanel, 20, 420, -9999, "Interval -9999 hour", 7},
+      {shell::ScreenArea::kSidePanel, 20, 420, -12000, "Interval -12000hour", 7},
+      {shell::ScreenArea::kSidePanel, 20, 420, -32768, "Interval -32768hour", 7},
+      {shell::ScreenArea::kInfoBand, 20, 112, 5, "Interval : 5 min.", 20},
+      {shell::ScreenArea::kInfoBand, 20, 112, -32768, "Interval : -32768 min.", 20},
   };
   for (const Case& c : cases) {
     platform::ClearDevice();
@@ -224,22 +227,22 @@ TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
     shell::SelectArea(c.area);
     platform::SetColor(12);
     platform::DrawText(c.textX, c.y, c.text);
-    shell::SelectArea(0);
+    shell::SelectArea(shell::ScreenArea::kWholeScreen);
     const platform::PixelImage expected = platform::GetImage(0, 0, 639, 479);
 
     platform::ClearDevice();
     shell::FrameArea(c.area, 14);
     shell::DrawStepLabel(c.x, c.y, c.area, 12, -32768);
     shell::DrawStepLabel(c.x, c.y, c.area, 12, c.value);
-    shell::SelectArea(0);
+    shell::SelectArea(shell::ScreenArea::kWholeScreen);
     EXPECT_TRUE(SameRegion(expected, platform::GetImage(0, 0, 639, 479)))
-        << "area " << c.area << " step " << c.value;
+        << "area " << static_cast<int>(c.area) << " step " << c.value;
   }
 }
 
 TEST_F(ScreenTest, StripedLegendAlternatesNameColoursAndEndsWith15) {
   platform::SetColor(9);
-  shell::DrawBodyLegend(20, 40, 2, true);
+  shell::DrawBodyLegend(20, 40, shell::LegendKind::kEquatorial, true);
   // Name cells: Mercury row at y 40 in colour 15, Venus row at y 50 in 14, Moon row at y 130 in 14.
   EXPECT_GT(Count(30, 40, 100, 47, 15), 0);
   EXPECT_EQ(Count(30, 40, 100, 47, 14), 0);
@@ -256,7 +259,7 @@ TEST_F(ScreenTest, HeliocentricLegendShowsTheEarthAndNoMoon) {
   shell::Sky.BodyColour[13] = 13;
   shell::Sky.BodyColour[3] = 3;
   platform::SetColor(15);
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   EXPECT_EQ(Count(0, 70, 200, 85, 15), 0) << "no heading";
   EXPECT_GT(Count(22, 109, 29, 116, 13), 0) << "Earth symbol in the Earth's colour";
   EXPECT_EQ(Count(22, 109, 29, 116, 3), 0);
@@ -266,7 +269,7 @@ TEST_F(ScreenTest, HeliocentricLegendShowsTheEarthAndNoMoon) {
   platform::DrawText(35, 110, "Earth");
   const platform::PixelImage earth = platform::GetImage(35, 110, 100, 117);
   platform::ClearDevice();
-  shell::DrawBodyLegend(25, 90, 1, false);
+  shell::DrawBodyLegend(25, 90, shell::LegendKind::kHeliocentric, false);
   EXPECT_TRUE(SameRegion(earth, platform::GetImage(35, 110, 100, 117)));
 }
 

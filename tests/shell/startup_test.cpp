@@ -170,7 +170,7 @@ TEST_F(StartUpTest, TheMenuIsDrawnInAreaFive) {
   Keys("\x1b");
   shell::SetStandardAreas();
   shell::MainMenu(' ');
-  EXPECT_EQ(shell::Areas.CurrentArea, 5);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kMenu);
   // Symbol 3 (Sun) doubled at (80, 235) of area 5, whose corner is (1, 1).
   EXPECT_EQ(platform::TheDisplay().PixelAt(0, 79, 238), 3);
   EXPECT_EQ(platform::TheDisplay().PixelAt(0, 78, 238), 0);

@@ -40,7 +40,7 @@ class DataTableTest : public ::testing::Test {
     Sky.Minute = 0;
     Sky.Second = 0;
     // A busy picture under the table, so that a wrong restore shows.
-    shell::SelectArea(0);
+    shell::SelectArea(shell::ScreenArea::kWholeScreen);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) platform::PutPixel(x, y, (x / 3 + y / 5) % 16);
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
@@ -62,19 +62,21 @@ TEST(DataTableRows, SaturnKeepsItsDecimalPointInItsColumn) {
     p.R = 20;
     p.Delta = 20;
   }
-  for (int kind : {1, 2, 3}) {
+  for (const views::ViewKind kind :
+       {views::ViewKind::kHeliocentric, views::ViewKind::kEquatorial, views::ViewKind::kHorizon}) {
     e.Planet(astro::Planet::Saturn).R = 10.1;
     e.Planet(astro::Planet::Saturn).Delta = 10.1;
     const std::string far = views::DataTableRow(kind, 5, e);
     e.Planet(astro::Planet::Saturn).R = 9.9;
     e.Planet(astro::Planet::Saturn).Delta = 9.9;
     const std::string near = views::DataTableRow(kind, 5, e);
-    EXPECT_EQ(LastPoint(far), LastPoint(near)) << "kind " << kind << "\n" << far << "\n" << near;
+    EXPECT_EQ(LastPoint(far), LastPoint(near))
+        << "kind " << static_cast<int>(kind) << "\n" << far << "\n" << near;
   }
   // Kind 1 prints the radius vector but decides on the distance from the Earth.
   e.Planet(astro::Planet::Saturn).R = 9.9;
   e.Planet(astro::Planet::Saturn).Delta = 10.5;
-  const std::string row = views::DataTableRow(1, 5, e);
+  const std::string row = views::DataTableRow(views::ViewKind::kHeliocentric, 5, e);
   EXPECT_EQ(row.substr(row.size() - 10), "\"  9.90000") << row;
 }
 
@@ -91,36 +93,41 @@ TEST(DataTableRows, EarthSunAndMoonRows) {
   e.Moon.Dec = -10.75;
   e.Moon.Distance = 402444.8;
   const std::string deg = "\xF8";
-  EXPECT_EQ(views::DataTableRow(1, 2, e),
+  EXPECT_EQ(views::DataTableRow(views::ViewKind::kHeliocentric, 2, e),
             "           100" + deg + " 30'  0.00\"   -  0" + deg + " 15'  0.00\"   0.98333");
-  EXPECT_EQ(views::DataTableRow(2, 2, e),
+  EXPECT_EQ(views::DataTableRow(views::ViewKind::kEquatorial, 2, e),
             "          18h 45m  0.00s   - 23" + deg + " 30'  0.00\"   0.98333");
-  EXPECT_EQ(views::DataTableRow(3, 2, e),
+  EXPECT_EQ(views::DataTableRow(views::ViewKind::kHorizon, 2, e),
             "           7" + deg + " 12'  0.00\"     19" + deg + " 15'  0.00\"   0.98333");
-  EXPECT_EQ(views::DataTableRow(2, 9, e),
+  EXPECT_EQ(views::DataTableRow(views::ViewKind::kEquatorial, 9, e),
             "          14h 30m  0.00s   - 10" + deg + " 45'  0.00\"    402445");
-  EXPECT_EQ(views::DataTableRowCount(1), 9);
-  EXPECT_EQ(views::DataTableRowCount(3), 10);
-  EXPECT_EQ(views::DataTableRow(4, 1, e).substr(0, 9), "Sun     :");
+  EXPECT_EQ(views::DataTableRowCount(views::ViewKind::kHeliocentric), 9);
+  EXPECT_EQ(views::DataTableRowCount(views::ViewKind::kHorizon), 10);
+  EXPECT_EQ(views::DataTableRow(views::ViewKind::kJupiterMoons, 1, e).substr(0, 9), "Sun     :");
 }
 
 TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
   struct Case {
-    int area, x, y, kind;
+    shell::ScreenArea area;
+    int x, y;
+    views::ViewKind kind;
   };
-  const Case cases[] = {{2, 20, 350, 1}, {4, 215, 10, 2}, {4, 215, 10, 3}, {4, 20, 80, 4}};
+  const Case cases[] = {{shell::ScreenArea::kOrbitPicture, 20, 350, views::ViewKind::kHeliocentric},
+                        {shell::ScreenArea::kInfoBand, 215, 10, views::ViewKind::kEquatorial},
+                        {shell::ScreenArea::kInfoBand, 215, 10, views::ViewKind::kHorizon},
+                        {shell::ScreenArea::kInfoBand, 20, 80, views::ViewKind::kJupiterMoons}};
   for (const Case& c : cases) {
     shell::SelectArea(c.area);
     const auto before = Page();
     platform::PushKey('x');
     platform::PushExtendedKey(platform::keys::kF10);  // waiting with it: discarded as well
     views::ShowDataTable(c.x, c.y, c.kind, true);
-    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << c.kind;
-    if (c.kind == 1 || c.kind == 4) {
-      EXPECT_TRUE(Page() == before) << "kind " << c.kind;
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << static_cast<int>(c.kind);
+    if (c.kind == views::ViewKind::kHeliocentric || c.kind == views::ViewKind::kJupiterMoons) {
+      EXPECT_TRUE(Page() == before) << "kind " << static_cast<int>(c.kind);
     } else {
       // Kinds 2 and 3 end by drawing the view's legend again at (205, 25).
-      shell::SelectArea(0);
+      shell::SelectArea(shell::ScreenArea::kWholeScreen);
       const auto after = Page();
       int differing = 0;
       for (int y = 0; y < 480; ++y)
@@ -128,7 +135,7 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
           const bool inLegend = x >= 1 + 202 && x <= 1 + 280 && y >= 350 + 5;
           if (!inLegend) differing += after[y * 640 + x] != before[y * 640 + x];
         }
-      EXPECT_EQ(differing, 0) << "kind " << c.kind;
+      EXPECT_EQ(differing, 0) << "kind " << static_cast<int>(c.kind);
     }
   }
 }
@@ -136,8 +143,8 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
 TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
   Sky.HighPrecision = false;
   Sky.Minute = 1460;  // 24 h 20 min after 13:00
-  shell::SelectArea(2);
-  views::ShowDataTable(20, 350, 1, false);
+  shell::SelectArea(shell::ScreenArea::kOrbitPicture);
+  views::ShowDataTable(20, 350, views::ViewKind::kHeliocentric, false);
   EXPECT_FALSE(Sky.HighPrecision);
   EXPECT_EQ(std::vector<int>({Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute}),
             std::vector<int>({2000, 1, 2, 13, 20}));
@@ -154,19 +161,19 @@ TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
 TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
   shell::Eph.Moon.Distance = 12345;
   shell::Eph.Planet(astro::Planet::Mars).RA = 7;
-  shell::SelectArea(4);
-  views::ShowDataTable(20, 80, 4, false);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
+  views::ShowDataTable(20, 80, views::ViewKind::kJupiterMoons, false);
   EXPECT_EQ(shell::Eph.Moon.Distance, 12345);
   EXPECT_EQ(shell::Eph.Planet(astro::Planet::Mars).RA, 7);
   EXPECT_NE(shell::Eph.Planet(astro::Planet::Jupiter).RA, 0);
 }
 
 TEST_F(DataTableTest, WithoutWaitingTheTableStaysAndTheLegendIsPlainAgain) {
-  shell::SelectArea(4);
+  shell::SelectArea(shell::ScreenArea::kInfoBand);
   platform::SetFillStyle(platform::FillPattern::Solid, 0);
-  shell::ClearArea(4, 0);
+  shell::ClearArea(shell::ScreenArea::kInfoBand, 0);
   const auto before = Page();
-  views::ShowDataTable(215, 10, 2, false);
+  views::ShowDataTable(215, 10, views::ViewKind::kEquatorial, false);
   EXPECT_FALSE(Page() == before);
   // The legend's names (x 215.. of area 4) are in the drawing colour 15 again,
   // none left in the striped colour 14.

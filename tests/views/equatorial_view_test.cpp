@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kSun = views::BodyNumber(views::ScreenBody::kSun);
+
 using platform::keys::kLeft;
 using views::ChartPoint;
 using views::EquatorialPosition;
@@ -63,7 +65,7 @@ TEST(EquatorialGrid, HourLabelsGiveTheRightAscensionOnTheLine) {
 class EquatorialTest : public viewtest::SkyViewTest {
  protected:
   views::ViewDefinition Definition() override { return views::EquatorialViewDefinition(); }
-  int Kind() const override { return 2; }
+  views::ViewKind Kind() const override { return views::ViewKind::kEquatorial; }
 };
 
 // Symbol 3 (the Sun) covers x - 3 ... x + 4 around its position; area 3 starts at (1, 1).
@@ -74,12 +76,12 @@ TEST_F(EquatorialTest, TheSunAtTheMarchEquinoxIsDrawnAtTheChartCentre) {
   shell::Sky.Hour = 8;  // 07:35 UTC, zone 1
   shell::Sky.Minute = 35;
   view.build();
-  EXPECT_NEAR(views::BodyScreenX[3], 320, 1);
-  EXPECT_NEAR(views::BodyScreenY[3], 175, 1);
+  EXPECT_NEAR(views::BodyScreenX[kSun], 320, 1);
+  EXPECT_NEAR(views::BodyScreenY[kSun], 175, 1);
   // The Sun's ring (rows 3C 42 81 ...): its top row lies 3 rows above the centre.
-  const int cx = 1 + views::BodyScreenX[3], cy = 1 + views::BodyScreenY[3];
-  EXPECT_EQ(viewtest::Pixel(cx, cy - 3), shell::Sky.BodyColour[3]);
-  EXPECT_EQ(viewtest::Pixel(cx - 3, cy), shell::Sky.BodyColour[3]);
+  const int cx = 1 + views::BodyScreenX[kSun], cy = 1 + views::BodyScreenY[kSun];
+  EXPECT_EQ(viewtest::Pixel(cx, cy - 3), shell::Sky.BodyColour[kSun]);
+  EXPECT_EQ(viewtest::Pixel(cx - 3, cy), shell::Sky.BodyColour[kSun]);
 }
 
 TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {

@@ -15,6 +15,10 @@
 
 namespace {
 
+constexpr int kEarth = views::BodyNumber(views::ScreenBody::kEarth);
+constexpr int kJupiter = views::BodyNumber(views::ScreenBody::kJupiter);
+constexpr int kPluto = views::BodyNumber(views::ScreenBody::kPluto);
+
 using platform::keys::kDown;
 using platform::keys::kF1;
 using platform::keys::kF10;
@@ -28,7 +32,7 @@ using viewtest::Page;
 class HelioTest : public viewtest::ViewTest {
  protected:
   views::ViewDefinition Definition() override { return views::HelioViewDefinition(); }
-  int Kind() const override { return 1; }
+  views::ViewKind Kind() const override { return views::ViewKind::kHeliocentric; }
   // Pixels of a colour inside the drawing square, its frame left out.
   static int InSquare(int colour) { return CountColour(3, 3, 477, 477, colour); }
 };
@@ -64,23 +68,23 @@ TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped)
                         {-229, 229, true}, {-230, 5, false}, {3, 230, false}};
   for (const Case& c : cases) {
     view.build();
-    shell::SelectArea(2);
-    for (int b = 1; b <= 9; ++b) views::BodyScreenX[b] = views::BodyScreenY[b] = -1000;
-    views::BodyScreenX[5] = 0;  // Jupiter first drawn next to the Sun
-    views::BodyScreenY[5] = 30;
-    views::DrawHelioPlanets(10);
+    shell::SelectArea(shell::ScreenArea::kOrbitPicture);
+    for (int b = 1; b <= kPluto; ++b) views::BodyScreenX[b] = views::BodyScreenY[b] = -1000;
+    views::BodyScreenX[kJupiter] = 0;  // Jupiter first drawn next to the Sun
+    views::BodyScreenY[kJupiter] = 30;
+    views::DrawHelioPlanets(views::kSymbolBodies);
     ASSERT_GT(InSquare(5), 0);
-    views::BodyScreenX[5] = static_cast<int16_t>(c.dx);
-    views::BodyScreenY[5] = static_cast<int16_t>(c.dy);
-    views::DrawHelioPlanets(10);
+    views::BodyScreenX[kJupiter] = static_cast<int16_t>(c.dx);
+    views::BodyScreenY[kJupiter] = static_cast<int16_t>(c.dy);
+    views::DrawHelioPlanets(views::kSymbolBodies);
     EXPECT_EQ(CountColour(1 + 236, 1 + 266, 1 + 244, 1 + 274, 5), 0) << "old symbol wiped";
     EXPECT_EQ(InSquare(5) > 0, c.drawn) << c.dx << ", " << c.dy;
     if (c.drawn) {
-      EXPECT_EQ(views::SymbolCellX[5], 240 + c.dx - 4);
-      EXPECT_EQ(views::SymbolCellY[5], 240 + c.dy - 4);
+      EXPECT_EQ(views::SymbolCellX[kJupiter], 240 + c.dx - 4);
+      EXPECT_EQ(views::SymbolCellY[kJupiter], 240 + c.dy - 4);
     } else {
-      EXPECT_EQ(views::SymbolCellX[5], 236) << "a body not drawn keeps its old cell";
-      EXPECT_EQ(views::SymbolCellY[5], 266);
+      EXPECT_EQ(views::SymbolCellX[kJupiter], 236) << "a body not drawn keeps its old cell";
+      EXPECT_EQ(views::SymbolCellY[kJupiter], 266);
     }
   }
 }
@@ -88,11 +92,11 @@ TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped)
 TEST_F(HelioTest, LongitudeZeroAtOneAuIsCentredAbove) {
   view.build();
   const views::HelioOffset o = views::HelioPosition(0, 1);
-  views::BodyScreenX[3] = o.dx;
-  views::BodyScreenY[3] = o.dy;
-  views::DrawHelioPlanets(10);
-  EXPECT_EQ(views::SymbolCellX[3], 240 - 4);
-  EXPECT_EQ(views::SymbolCellY[3], 197 - 4);
+  views::BodyScreenX[kEarth] = o.dx;
+  views::BodyScreenY[kEarth] = o.dy;
+  views::DrawHelioPlanets(views::kSymbolBodies);
+  EXPECT_EQ(views::SymbolCellX[kEarth], 240 - 4);
+  EXPECT_EQ(views::SymbolCellY[kEarth], 197 - 4);
   // Symbol 3's top row (3Ch) sets columns 3 to 6: x 239..242 at y 194 of area 2.
   for (int x = 239; x <= 242; ++x) EXPECT_EQ(viewtest::Pixel(1 + x, 1 + 194), 13) << x;
 }
@@ -118,7 +122,7 @@ TEST_F(HelioTest, BuildDrawsTheInnerPlanetsAndHidesTheOuterOnes) {
   // The Earth is symbol 3 in BodyColour entry 13 (blue), not in the Sun's colour 3.
   EXPECT_GT(InSquare(13), 0);
   EXPECT_EQ(InSquare(3), 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   // Entering again starts at the start scale.
   views::HelioZoom = 7;
   view.build();
@@ -176,7 +180,7 @@ TEST_F(HelioTest, StepDialogThenTableStaysInTheSquare) {
   platform::PushTypedText("24\r");
   Press(Extended(kF4));
   EXPECT_EQ(shell::Sky.HelioStepHours, 24);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   const auto before = Page();
   platform::PushKey('x');
   Press(Extended(kF10));
@@ -187,7 +191,7 @@ TEST_F(HelioTest, TheLoopLeavesOnEscapeWithAreaThree) {
   viewtest::InstallScript("<Left> <Left> <Down> <Esc>");
   const double jd0 = astro::CalendarToJulian(2000, 1, 1, 13, 0, 0);
   views::HeliocentricView();
-  EXPECT_EQ(shell::Areas.CurrentArea, 3);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture);
   const double jd = astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day,
                                             shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
   EXPECT_NEAR(jd - jd0, 10.0, 1e-6);

@@ -48,27 +48,29 @@ class HelpPanelTest : public ::testing::Test {
 TEST_F(HelpPanelTest, HeliocentricPanelGoesWithItsKeyAndLeavesTheAreaCleared) {
   platform::PushKey('F');  // would start an animation if it reached the view
   platform::PushKey('x');
-  views::ShowHelpPanel(1, 2);
+  views::ShowHelpPanel(views::ViewKind::kHeliocentric, shell::ScreenArea::kOrbitPicture);
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2);
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   EXPECT_EQ(NonZero(2, 2, 478, 478), 0) << "inside of area 2 cleared";
   EXPECT_GT(NonZero(480, 0, 639, 479), 0) << "the right panel is left alone";
 }
 
 TEST_F(HelpPanelTest, BandPanelsShowTheirTablesForTheCurrentInstant) {
-  for (int kind : {2, 3, 4}) {
+  for (const views::ViewKind kind :
+       {views::ViewKind::kEquatorial, views::ViewKind::kHorizon, views::ViewKind::kJupiterMoons}) {
     Sky.HighPrecision = false;
     shell::Eph = astro::Ephemeris{};
     platform::PushExtendedKey(platform::keys::kF10);
-    views::ShowHelpPanel(kind, 3);
-    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << kind;
-    EXPECT_EQ(shell::Areas.CurrentArea, 3) << "kind " << kind;
-    EXPECT_EQ(shell::Eph.UtcDate, " 4.  3 1996") << "kind " << kind;
-    EXPECT_EQ(shell::Eph.UtcTime, "23:30:00") << "kind " << kind;
-    EXPECT_NE(shell::Eph.Sun.EarthB, 0.0) << "precise series, kind " << kind;
+    views::ShowHelpPanel(kind, shell::ScreenArea::kSkyPicture);
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture)
+        << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(shell::Eph.UtcDate, " 4.  3 1996") << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(shell::Eph.UtcTime, "23:30:00") << "kind " << static_cast<int>(kind);
+    EXPECT_NE(shell::Eph.Sun.EarthB, 0.0) << "precise series, kind " << static_cast<int>(kind);
     EXPECT_FALSE(Sky.HighPrecision);
     // The panel covers the band; the table lies in the lower band.
-    EXPECT_GT(NonZero(1, 351, 638, 478), 0) << "kind " << kind;
+    EXPECT_GT(NonZero(1, 351, 638, 478), 0) << "kind " << static_cast<int>(kind);
   }
 }
 

@@ -78,7 +78,7 @@ class HorizonTest : public viewtest::SkyViewTest {
     views::HorizonHooks = {};
   }
   views::ViewDefinition Definition() override { return views::HorizonViewDefinition(); }
-  int Kind() const override { return 3; }
+  views::ViewKind Kind() const override { return views::ViewKind::kHorizon; }
   void TearDown() override {
     views::HorizonHooks = {};
     SkyViewTest::TearDown();
@@ -87,16 +87,17 @@ class HorizonTest : public viewtest::SkyViewTest {
 
 TEST_F(HorizonTest, ProfileOfFourLinesRunsAcrossTheWholeChart) {
   views::Horizon = FourPoints();
-  shell::SelectArea(3);
+  shell::SelectArea(shell::ScreenArea::kSkyPicture);
   platform::SetColor(15);
-  views::DrawHorizonProfile(1);
+  views::DrawHorizonProfile(shell::HorizonChart::kWholeHorizon);
   EXPECT_EQ(Chart(0, 331), 15);    // (0, 5): y = 350 - round(19.44)
   EXPECT_EQ(Chart(160, 311), 15);  // (90, 10)
   EXPECT_EQ(Chart(320, 342), 15);  // (180, 2)
   EXPECT_EQ(Chart(480, 319), 15);  // (270, 8)
   EXPECT_EQ(Chart(638, 331), 15);  // towards the closing point (360, 5) at x = 640
   platform::ClearDevice();
-  views::DrawHorizonProfile(2);    // the southern half: east at 0, west at 640
+  // The southern half: east at 0, west at 640.
+  views::DrawHorizonProfile(shell::HorizonChart::kSouthernHalf);
   EXPECT_EQ(Chart(0, 311), 15);
   EXPECT_EQ(Chart(320, 342), 15);
   EXPECT_EQ(Chart(638, 319), 15);
@@ -118,14 +119,16 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
     int x1, y1, x2, y2;
   };
   for (const views::HorizonProfile& profile : {FourPoints(), jagged}) {
-    for (int mode : {1, 2}) {
+    for (const shell::HorizonChart mode :
+         {shell::HorizonChart::kWholeHorizon, shell::HorizonChart::kSouthernHalf}) {
       for (const Place& v : {Place{1, 1, 638, 348}, Place{-100, -40, 300, 200}}) {
         views::Horizon = profile;
         platform::ClearDevice();
         platform::SetViewport(v.x1, v.y1, v.x2, v.y2, true);
         platform::SetColor(9);
-        const double scale = mode == 2 ? 3.555555555 : 1.777777777;
-        const double offset = mode == 2 ? 90.0 : 0.0;
+        const bool south = mode == shell::HorizonChart::kSouthernHalf;
+        const double scale = south ? 3.555555555 : 1.777777777;
+        const double offset = south ? 90.0 : 0.0;
         int px = 0, py = 0;
         for (int i = 0; i < profile.HorizonPointCount; ++i) {
           const double ax = (profile.HorizonAzimuth[i] / 100.0 - offset) * scale;
@@ -144,7 +147,8 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
         platform::ClearDevice();
         views::DrawHorizonProfile(mode);
         EXPECT_EQ(PageDifference(want, Page()), "")
-            << profile.HorizonPointCount << " points, mode " << mode << ", viewport at " << v.x1;
+            << profile.HorizonPointCount << " points, mode " << static_cast<int>(mode)
+            << ", viewport at " << v.x1;
       }
     }
   }
@@ -152,9 +156,9 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
 
 TEST_F(HorizonTest, AFlatHorizonLiesBelowTheChart) {
   views::Horizon = views::FlatHorizon();
-  shell::SelectArea(3);
+  shell::SelectArea(shell::ScreenArea::kSkyPicture);
   platform::SetColor(15);
-  views::DrawHorizonProfile(1);
+  views::DrawHorizonProfile(shell::HorizonChart::kWholeHorizon);
   EXPECT_EQ(viewtest::CountColour(0, 0, 639, 479, 15), 0);  // y = 350 is outside area 3
 }
 
@@ -174,12 +178,12 @@ TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
   view.build();
   const auto first = Page();
   Press(Extended(kF7));
-  EXPECT_EQ(shell::Sky.HorizonMode, 2);
+  EXPECT_EQ(shell::Sky.HorizonMode, shell::HorizonChart::kSouthernHalf);
   EXPECT_NE(PageDifference(first, Page()), "");
   Press(Letter('A'));  // the letter A is no F7 here, and does nothing
-  EXPECT_EQ(shell::Sky.HorizonMode, 2);
+  EXPECT_EQ(shell::Sky.HorizonMode, shell::HorizonChart::kSouthernHalf);
   Press(Extended(kF7));
-  EXPECT_EQ(shell::Sky.HorizonMode, 1);
+  EXPECT_EQ(shell::Sky.HorizonMode, shell::HorizonChart::kWholeHorizon);
   // The horizon line of mode 2 crossed the chart's frame columns (area 3 includes its frame,
   // and clearing the area keeps the frame); everything else is as first drawn.
   EXPECT_NE(PageDifference(first, Page()), "");
@@ -207,9 +211,9 @@ void FakeWorldMap(int cx, int cy, double span, double aspect, int colour) {
   platform::SetColor(colour);
   platform::Line(10, 10, 600, 300);
 }
-void FakePlotPlace(int mode, double, double, int, int) {
+void FakePlotPlace(shell::PlaceMark mode, double, double, int, int) {
   ++calls;
-  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(mode, shell::PlaceMark::kCircledDot);
 }
 
 TEST_F(HorizonTest, WiredScreensRunAndTheViewIsBuiltAgain) {
@@ -262,9 +266,11 @@ TEST_F(HorizonTest, DataTableAndHelpPanelGiveThePictureBack) {
 }
 
 TEST_F(HorizonTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
-  for (int mode : {1, 2}) {
-    shell::Sky.HorizonMode = static_cast<int16_t>(mode);
-    ExpectStepsForwardAndBackGiveTheFirstPicture(72, "mode " + std::to_string(mode));  // a whole day
+  for (const shell::HorizonChart mode :
+       {shell::HorizonChart::kWholeHorizon, shell::HorizonChart::kSouthernHalf}) {
+    shell::Sky.HorizonMode = mode;
+    const std::string name = "mode " + std::to_string(static_cast<int>(mode));
+    ExpectStepsForwardAndBackGiveTheFirstPicture(72, name);  // a whole day
   }
 }
 

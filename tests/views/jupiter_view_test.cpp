@@ -117,10 +117,10 @@ TEST(JupiterGeometry, OrbitPlanRadii) {
 class JupiterTest : public viewtest::SkyViewTest {
  protected:
   views::ViewDefinition Definition() override { return views::JupiterViewDefinition(320, 70); }
-  int Kind() const override { return 4; }
+  views::ViewKind Kind() const override { return views::ViewKind::kJupiterMoons; }
   // A disc of radius 35 with the moons placed by hand, all four far to the left but one.
   void Scene(const GalileanMoon& io, bool eclipsed, bool shadowOnDisc, double shadowOffset) {
-    shell::SelectArea(3);
+    shell::SelectArea(shell::ScreenArea::kSkyPicture);
     views::ForgetJupiterCells();
     platform::ClearDevice();
     platform::SetFillStyle(platform::FillPattern::Solid, 14);

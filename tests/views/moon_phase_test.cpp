@@ -173,7 +173,7 @@ TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
 // exactly the pixels of its lines (nothing of the old picture or the pixels shows through).
 TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
   viewtest::ResetForView();
-  shell::SelectArea(4);  // (1, 350) ... (639, 479)
+  shell::SelectArea(shell::ScreenArea::kInfoBand);  // (1, 350) ... (639, 479)
   for (int i = 0; i < 3000; ++i) platform::PutPixel(530 + (i * 37) % 80, 25 + (i * 53) % 85, i % 16);
   for (double E : {150.0, 149.0, 30.0, 359.0, 210.0, 180.0}) {
     const double earth = 40.0;

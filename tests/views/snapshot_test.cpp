@@ -23,7 +23,7 @@ class SnapshotTest : public ::testing::Test {
   // The heliocentric view entered and stepped three times forwards.
   static void SteppedHelioView() {
     views::ViewDefinition view = views::HelioViewDefinition();
-    const views::TimeKeySettings keys = views::TimeKeySettingsFor(1);
+    const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
     view.build();
     for (int i = 0; i < 3; ++i)
       ASSERT_TRUE(views::DispatchViewKey(view, keys, views::Extended(platform::keys::kLeft)));
@@ -37,13 +37,14 @@ TEST_F(SnapshotTest, HeliocentricView) {
 
 TEST_F(SnapshotTest, HeliocentricDataTable) {
   SteppedHelioView();
-  views::ShowDataTable(20, 350, 1, false);  // as F10 shows it while it waits
+  // As F10 shows it while it waits.
+  views::ShowDataTable(20, 350, views::ViewKind::kHeliocentric, false);
   viewtest::ExpectSnapshot("heliocentric_data_table");
 }
 
 TEST_F(SnapshotTest, HeliocentricHelpPanel) {
   SteppedHelioView();
-  views::DrawHelpPanel(1, 2);
+  views::DrawHelpPanel(views::ViewKind::kHeliocentric, shell::ScreenArea::kOrbitPicture);
   viewtest::ExpectSnapshot("heliocentric_help");
 }
 
@@ -51,13 +52,14 @@ TEST_F(SnapshotTest, HeliocentricHelpPanel) {
 // panel in the Jupiter view's palette.
 TEST_F(SnapshotTest, BandHelpPanels) {
   const char* names[] = {"", "", "equatorial_help", "horizon_help", "jupiter_help"};
-  for (int kind : {2, 3, 4}) {
+  for (const views::ViewKind kind :
+       {views::ViewKind::kEquatorial, views::ViewKind::kHorizon, views::ViewKind::kJupiterMoons}) {
     viewtest::ResetForView();
-    if (kind == 4) shell::JupiterPalette();
+    if (kind == views::ViewKind::kJupiterMoons) shell::JupiterPalette();
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
-    shell::SelectArea(3);
-    views::DrawHelpPanel(kind, 3);
-    viewtest::ExpectSnapshot(names[kind]);
+    shell::SelectArea(shell::ScreenArea::kSkyPicture);
+    views::DrawHelpPanel(kind, shell::ScreenArea::kSkyPicture);
+    viewtest::ExpectSnapshot(names[static_cast<int>(kind)]);
   }
 }
 

@@ -27,7 +27,9 @@
 namespace {
 
 using platform::TheDisplay;
+using shell::ScreenArea;
 using shell::Sky;
+using views::ViewKind;
 
 class TimeControlTest : public ::testing::Test {
  protected:
@@ -37,7 +39,7 @@ class TimeControlTest : public ::testing::Test {
     platform::SetFillStyle(platform::FillPattern::Solid, 0);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
-    shell::SelectArea(0);
+    shell::SelectArea(ScreenArea::kWholeScreen);
     SetInstant(2000, 1, 1, 12, 0, 0);
     updates = 0;
   }
@@ -70,7 +72,7 @@ class TimeControlTest : public ::testing::Test {
       for (int x = x1; x <= x2; ++x) n += TheDisplay().PixelAt(0, x, y) != 0;
     return n;
   }
-  bool Key(std::uint8_t code, bool extended, int kind) {
+  bool Key(std::uint8_t code, bool extended, views::ViewKind kind) {
     return views::HandleTimeKey(views::TimeKeySettingsFor(kind), code, extended, Update(),
                                 [this] { ++stepLabels; });
   }
@@ -125,7 +127,7 @@ TEST(RoundTo16, RoundsHalvesAwayFromZeroAndRejectsWhatDoesNotFit) {
 }
 
 TEST_F(TimeControlTest, LineEditorEchoesTypingAndIgnoresBackspaceAtTheStart) {
-  shell::SelectArea(0);
+  shell::SelectArea(ScreenArea::kWholeScreen);
   platform::SetColor(15);
   platform::PushKey(platform::keys::kBackspace);
   platform::PushKey(platform::keys::kBackspace);
@@ -146,10 +148,10 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
   // and 0 asked again. 31 February is accepted as it stands.
   Type("\r0\r10000\r2001\r13\r2\r32\r0\r31\r");
   int16_t y = 0, m = 0, d = 0;
-  views::EnterDate(25, 350, 1, 2, y, m, d);
+  views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({2001, 2, 31}));
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 2) << "returns to the return area";
+  EXPECT_EQ(shell::SelectedArea(), ScreenArea::kOrbitPicture) << "returns to the return area";
   // Everything the dialog drew in area 1 is cleared again.
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
@@ -157,7 +159,7 @@ TEST_F(TimeControlTest, DateDialogAsksAgainUntilEachFieldIsValid) {
 TEST_F(TimeControlTest, DateDialogClearsAlsoAnOverlongEntry) {
   Type("1996.0000000\r3\r5\r");
   int16_t y = 0, m = 0, d = 0;
-  views::EnterDate(25, 350, 1, 2, y, m, d);
+  views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, y, m, d);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({1996, 3, 5}));
   EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0);
 }
@@ -170,23 +172,34 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
   double zone = 0;
   struct Case {
     const char* dialog;
-    int area;
+    ScreenArea area;
     std::string keys;
     std::function<void()> run;
   };
   const Case cases[] = {
-      {"date, lower band", 4, sixty + "\r2000\r1\r1\r",
-       [&] { views::EnterDate(320, 35, 4, 3, a, b, c); }},
-      {"date, right panel", 1, sixty + "\r2000\r1\r1\r",
-       [&] { views::EnterDate(25, 350, 1, 2, a, b, c); }},
-      {"time, lower band", 4, sixty + "\r5\r" + sixty + "\r6\r7\r",
-       [&] { views::EnterTime(320, 35, 4, 3, a, b, c); }},
-      {"step, right panel", 1, sixty + "\r",
-       [&] { views::EnterStep(15, 350, 1, 2, "Interval h :", a); }},
-      {"step, lower band", 4, sixty + "\r",
-       [&] { views::EnterStep(320, 45, 4, 3, "Interval in min. :", a); }},
-      {"time zone", 4, sixty + "\r2\r",
-       [&] { views::EnterReal(300, 45, 4, 3, -12, 14, "Time-Zone UTC+[h] :", zone); }},
+      {"date, lower band", ScreenArea::kInfoBand, sixty + "\r2000\r1\r1\r",
+       [&] { views::EnterDate(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
+      {"date, right panel", ScreenArea::kSidePanel, sixty + "\r2000\r1\r1\r",
+       [&] {
+         views::EnterDate(25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture, a, b, c);
+       }},
+      {"time, lower band", ScreenArea::kInfoBand, sixty + "\r5\r" + sixty + "\r6\r7\r",
+       [&] { views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, a, b, c); }},
+      {"step, right panel", ScreenArea::kSidePanel, sixty + "\r",
+       [&] {
+         views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture,
+                          "Interval h :", a);
+       }},
+      {"step, lower band", ScreenArea::kInfoBand, sixty + "\r",
+       [&] {
+         views::EnterStep(320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture,
+                          "Interval in min. :", a);
+       }},
+      {"time zone", ScreenArea::kInfoBand, sixty + "\r2\r",
+       [&] {
+         views::EnterReal(300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, -12, 14,
+                          "Time-Zone UTC+[h] :", zone);
+       }},
   };
   for (const Case& k : cases) {
     platform::ClearDevice();
@@ -221,7 +234,7 @@ TEST_F(TimeControlTest, TimeDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t h = -1, mi = -1, s = -1;
-    views::EnterTime(320, 35, 4, 3, h, mi, s);
+    views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, h, mi, s);
     EXPECT_EQ(std::vector<int>({h, mi, s}), c.hms) << c.keys;
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.keys;
     EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.keys;
@@ -239,7 +252,8 @@ TEST_F(TimeControlTest, StepDialogCases) {
   for (const Case& c : cases) {
     Type(c.keys);
     int16_t step = 120;
-    views::EnterStep(15, 350, 1, 2, "Interval h :", step);
+    views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture,
+                     "Interval h :", step);
     EXPECT_EQ(step, c.step) << c.keys;
     EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
   }
@@ -247,7 +261,7 @@ TEST_F(TimeControlTest, StepDialogCases) {
 
 TEST_F(TimeControlTest, TimeZoneAskedAgainOutsideMinusTwelveToFourteen) {
   Type("15\r-12.5\r14.5\r5.5\r");
-  ASSERT_TRUE(Key('Z', false, 2));
+  ASSERT_TRUE(Key('Z', false, views::ViewKind::kEquatorial));
   EXPECT_DOUBLE_EQ(Sky.TimeZone, 5.5);
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
   EXPECT_EQ(updates, 1);
@@ -259,7 +273,7 @@ TEST_F(TimeControlTest, TimeZoneTakesKiribatiAndSamoa) {
     char keys[16];
     std::snprintf(keys, sizeof keys, "%g\r", zone);
     Type(keys);
-    ASSERT_TRUE(Key('Z', false, 2));
+    ASSERT_TRUE(Key('Z', false, views::ViewKind::kEquatorial));
     EXPECT_DOUBLE_EQ(Sky.TimeZone, zone);
     EXPECT_EQ(platform::QueuedKeyCount(), 0) << "taken at once, not asked again";
   }
@@ -267,12 +281,12 @@ TEST_F(TimeControlTest, TimeZoneTakesKiribatiAndSamoa) {
 
 TEST_F(TimeControlTest, FiveHeliocentricStepsMoveTwentyFiveDays) {
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(Key(platform::keys::kLeft, true, 1));
+    ASSERT_TRUE(Key(platform::keys::kLeft, true, views::ViewKind::kHeliocentric));
     EXPECT_GE(Sky.Hour, 0);
     EXPECT_LE(Sky.Hour, 23) << "normalised after each redraw";
   }
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 26, 12, 0, 0}));
-  ASSERT_TRUE(Key(platform::keys::kRight, true, 1));
+  ASSERT_TRUE(Key(platform::keys::kRight, true, views::ViewKind::kHeliocentric));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 21, 12, 0, 0}));
   EXPECT_EQ(updates, 6);
 }
@@ -283,61 +297,61 @@ TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
   using platform::keys::kLeft;
   using platform::keys::kRight;
   struct Case {
-    int kind;
+    views::ViewKind kind;
     int16_t step;
     std::uint8_t arrow;
     std::vector<int> from, to;
   };
   const Case cases[] = {
       // 9999 hours (416 days) or 9999 minutes (almost 7 days) past either end: not taken.
-      {1, 9999, kLeft, {9998, 11, 20, 12, 0, 0}, {9998, 11, 20, 12, 0, 0}},
-      {1, 9999, kRight, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
-      {1, -9999, kLeft, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
-      {2, 9999, kLeft, {9998, 12, 31, 20, 0, 0}, {9998, 12, 31, 20, 0, 0}},
-      {4, 9999, kRight, {1, 1, 3, 0, 0, 0}, {1, 1, 3, 0, 0, 0}},
-      {3, -32768, kLeft, {1, 1, 10, 0, 0, 0}, {1, 1, 10, 0, 0, 0}},
+      {ViewKind::kHeliocentric, 9999, kLeft, {9998, 11, 20, 12, 0, 0}, {9998, 11, 20, 12, 0, 0}},
+      {ViewKind::kHeliocentric, 9999, kRight, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
+      {ViewKind::kHeliocentric, -9999, kLeft, {1, 12, 1, 12, 0, 0}, {1, 12, 1, 12, 0, 0}},
+      {ViewKind::kEquatorial, 9999, kLeft, {9998, 12, 31, 20, 0, 0}, {9998, 12, 31, 20, 0, 0}},
+      {ViewKind::kJupiterMoons, 9999, kRight, {1, 1, 3, 0, 0, 0}, {1, 1, 3, 0, 0, 0}},
+      {ViewKind::kHorizon, -32768, kLeft, {1, 1, 10, 0, 0, 0}, {1, 1, 10, 0, 0, 0}},
       // Onto the first and the last second: taken; one minute beyond: not.
-      {2, 1, kLeft, {9998, 12, 31, 23, 58, 59}, {9998, 12, 31, 23, 59, 59}},
-      {2, 1, kLeft, {9998, 12, 31, 23, 59, 0}, {9998, 12, 31, 23, 59, 0}},
-      {2, 1, kRight, {1, 1, 1, 0, 1, 0}, {1, 1, 1, 0, 0, 0}},
-      {2, 1, kRight, {1, 1, 1, 0, 0, 30}, {1, 1, 1, 0, 0, 30}},
+      {ViewKind::kEquatorial, 1, kLeft, {9998, 12, 31, 23, 58, 59}, {9998, 12, 31, 23, 59, 59}},
+      {ViewKind::kEquatorial, 1, kLeft, {9998, 12, 31, 23, 59, 0}, {9998, 12, 31, 23, 59, 0}},
+      {ViewKind::kEquatorial, 1, kRight, {1, 1, 1, 0, 1, 0}, {1, 1, 1, 0, 0, 0}},
+      {ViewKind::kEquatorial, 1, kRight, {1, 1, 1, 0, 0, 30}, {1, 1, 1, 0, 0, 30}},
       // A large step that stays inside is taken as before.
-      {1, 9999, kLeft, {9997, 1, 1, 0, 0, 0}, {9998, 2, 21, 15, 0, 0}},
-      {1, 9999, kRight, {2, 2, 21, 15, 0, 0}, {1, 1, 1, 0, 0, 0}},
+      {ViewKind::kHeliocentric, 9999, kLeft, {9997, 1, 1, 0, 0, 0}, {9998, 2, 21, 15, 0, 0}},
+      {ViewKind::kHeliocentric, 9999, kRight, {2, 2, 21, 15, 0, 0}, {1, 1, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SetInstant(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
     *views::TimeKeySettingsFor(c.kind).step = c.step;
     ASSERT_TRUE(Key(c.arrow, true, c.kind));
-    EXPECT_EQ(Instant(), c.to) << "view " << c.kind << " step " << c.step << " from "
-                               << c.from[0] << "-" << c.from[1] << "-" << c.from[2] << " "
-                               << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
+    EXPECT_EQ(Instant(), c.to) << "view " << static_cast<int>(c.kind) << " step " << c.step
+                               << " from " << c.from[0] << "-" << c.from[1] << "-" << c.from[2]
+                               << " " << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
   }
 }
 
 TEST_F(TimeControlTest, DayStepAcrossTheYearsEnd) {
   SetInstant(1999, 12, 31, 23, 30, 0);
-  ASSERT_TRUE(Key(platform::keys::kLeft, true, 2));
+  ASSERT_TRUE(Key(platform::keys::kLeft, true, views::ViewKind::kEquatorial));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 1, 23, 30, 0}));
 }
 
 TEST_F(TimeControlTest, NegativeStepReversesTheArrows) {
   Type("-30\r");
-  ASSERT_TRUE(Key(platform::keys::kF4, true, 3));
+  ASSERT_TRUE(Key(platform::keys::kF4, true, views::ViewKind::kHorizon));
   EXPECT_EQ(Sky.HorizonStepMinutes, -30);
   EXPECT_EQ(stepLabels, 1);
   EXPECT_EQ(updates, 0);
   EXPECT_EQ(Sky.EquatorialStepMinutes, 1440) << "the other views keep their steps";
-  ASSERT_TRUE(Key(platform::keys::kLeft, true, 3));
+  ASSERT_TRUE(Key(platform::keys::kLeft, true, views::ViewKind::kHorizon));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 1, 11, 30, 0}));
 }
 
 TEST_F(TimeControlTest, EnteredThirtyFirstOfFebruaryRollsIntoMarch) {
   Type("2001\r2\r31\r");
-  ASSERT_TRUE(Key('D', false, 1));
+  ASSERT_TRUE(Key('D', false, views::ViewKind::kHeliocentric));
   EXPECT_EQ(Instant(), std::vector<int>({2001, 3, 3, 12, 0, 0}));
   Type("2000\r2\r31\r");
-  ASSERT_TRUE(Key('D', false, 2));
+  ASSERT_TRUE(Key('D', false, views::ViewKind::kEquatorial));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 3, 2, 12, 0, 0}));
 }
 
@@ -345,24 +359,30 @@ TEST_F(TimeControlTest, KeysOfEachViewFollowItsRow) {
   struct Case {
     std::uint8_t code;
     bool extended;
-    int kind;
+    views::ViewKind kind;
     bool handled;
   };
   const Case cases[] = {
-      {'A', false, 1, false}, {'A', false, 2, true},  {'A', false, 3, false},
-      {'A', false, 4, true},  {'G', false, 4, false}, {'U', false, 4, false},
-      {'Z', false, 1, false}, {'M', false, 2, false}, {platform::keys::kF7, true, 3, false},
-      {'a', false, 2, false},  // letters arrive upper-cased from the view loop
+      {'A', false, ViewKind::kHeliocentric, false},
+      {'A', false, ViewKind::kEquatorial, true},
+      {'A', false, ViewKind::kHorizon, false},
+      {'A', false, ViewKind::kJupiterMoons, true},
+      {'G', false, ViewKind::kJupiterMoons, false},
+      {'U', false, ViewKind::kJupiterMoons, false},
+      {'Z', false, ViewKind::kHeliocentric, false},
+      {'M', false, ViewKind::kEquatorial, false},
+      {platform::keys::kF7, true, ViewKind::kHorizon, false},
+      {'a', false, ViewKind::kEquatorial, false},  // letters arrive upper-cased from the view loop
   };
   for (const Case& c : cases)
     EXPECT_EQ(Key(c.code, c.extended, c.kind), c.handled)
-        << int(c.code) << (c.extended ? " ext" : "") << " in view " << c.kind;
+        << int(c.code) << (c.extended ? " ext" : "") << " in view " << static_cast<int>(c.kind);
 }
 
 TEST_F(TimeControlTest, PrecisionKeysSetAndClear) {
-  ASSERT_TRUE(Key('G', false, 1));
+  ASSERT_TRUE(Key('G', false, views::ViewKind::kHeliocentric));
   EXPECT_TRUE(Sky.HighPrecision);
-  ASSERT_TRUE(Key('U', false, 3));
+  ASSERT_TRUE(Key('U', false, views::ViewKind::kHorizon));
   EXPECT_FALSE(Sky.HighPrecision);
   EXPECT_EQ(updates, 2);
 }
@@ -371,7 +391,7 @@ TEST_F(TimeControlTest, ClockKeyReadsTheClockOnce) {
   platform::HeadlessOptions options;
   options.start = {2026, 12, 20, 21, 5, 9, 0, 0};
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
-  ASSERT_TRUE(Key('A', false, 4));
+  ASSERT_TRUE(Key('A', false, views::ViewKind::kJupiterMoons));
   EXPECT_EQ(Instant(), std::vector<int>({2026, 12, 20, 21, 5, 9}));
   EXPECT_EQ(updates, 1);
 }
@@ -421,7 +441,7 @@ void InstallScript(const std::string& script, const platform::DateTime& start) {
 
 TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
   InstallScript("<wait:1> x", {2000, 1, 1, 0, 0, 0, 0, 6});
-  ASSERT_TRUE(Key('F', false, 2));
+  ASSERT_TRUE(Key('F', false, views::ViewKind::kEquatorial));
   EXPECT_GT(updates, 20) << "about one step per frame for one second";
   EXPECT_LT(updates, 100);
   ASSERT_TRUE(platform::KeyWaiting());
@@ -437,7 +457,7 @@ TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
 
 TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {
   InstallScript("<wait:0.5> x", {2000, 1, 1, 0, 0, 0, 0, 6});
-  ASSERT_TRUE(Key('B', false, 1));
+  ASSERT_TRUE(Key('B', false, views::ViewKind::kHeliocentric));
   ASSERT_GT(updates, 1);
   const double jd0 = astro::CalendarToJulian(2000, 1, 1, 12, 0, 0);
   const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, 0, 0);
@@ -449,7 +469,7 @@ TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {
 TEST_F(TimeControlTest, AnimationStopsAtTheEndsOfTheYears) {
   InstallScript("<wait:100> x", {2000, 1, 1, 0, 0, 0, 0, 6});
   SetInstant(9998, 12, 25, 12, 0, 0);  // equatorial view: one day per step
-  ASSERT_TRUE(Key('F', false, 2));
+  ASSERT_TRUE(Key('F', false, views::ViewKind::kEquatorial));
   EXPECT_EQ(Instant(), std::vector<int>({9998, 12, 31, 12, 0, 0}));
   EXPECT_EQ(updates, 6);
   EXPECT_EQ(shell::Eph.LocalDate, "31. 12 9998");
@@ -457,7 +477,7 @@ TEST_F(TimeControlTest, AnimationStopsAtTheEndsOfTheYears) {
 
   updates = 0;
   SetInstant(1, 1, 20, 12, 0, 0);  // heliocentric view: five days per step
-  ASSERT_TRUE(Key('B', false, 1));
+  ASSERT_TRUE(Key('B', false, views::ViewKind::kHeliocentric));
   EXPECT_EQ(Instant(), std::vector<int>({1, 1, 5, 12, 0, 0}));
   EXPECT_EQ(updates, 3);
   EXPECT_EQ(shell::Eph.LocalTime, "12:00:00");

@@ -17,7 +17,7 @@ struct Counts {
   int builds = 0, updates = 0, letterA = 0, f7 = 0, m = 0;
 };
 
-views::ViewDefinition CountingView(Counts& c, int kind) {
+views::ViewDefinition CountingView(Counts& c, views::ViewKind kind) {
   views::ViewDefinition v;
   v.kind = kind;
   v.build = [&c] { ++c.builds; };
@@ -25,7 +25,7 @@ views::ViewDefinition CountingView(Counts& c, int kind) {
   v.keys = {{Letter('A'), [&c] { ++c.letterA; }},
             {Extended(platform::keys::kF7), [&c] { ++c.f7; }},
             {Letter('m'), [&c] { ++c.m; }}};
-  v.areaOnExit = 3;
+  v.areaOnExit = shell::ScreenArea::kSkyPicture;
   return v;
 }
 
@@ -43,22 +43,22 @@ TEST_F(ViewLoopTest, ReadsLettersInUpperCaseAndExtendedKeysApart) {
   platform::PushExtendedKey(platform::keys::kF9);  // not listed: nothing
   platform::PushKey(27);
   Counts c;
-  views::RunViewLoop(CountingView(c, 2));
+  views::RunViewLoop(CountingView(c, views::ViewKind::kEquatorial));
   EXPECT_EQ(c.builds, 1);
   EXPECT_EQ(c.m, 1) << "lower-case m works like M";
   EXPECT_EQ(c.letterA, 1);
   EXPECT_EQ(c.f7, 1);
   EXPECT_EQ(c.updates, 0);
-  EXPECT_EQ(shell::Areas.CurrentArea, 3) << "the exit area is selected";
+  EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture) << "the exit area is selected";
   EXPECT_FALSE(platform::QuitRequested()) << "the loop ended on its own Escape";
 }
 
 TEST_F(ViewLoopTest, TimeKeysComeAfterTheViewsTable) {
   // In a view without its own A, A is the clock key of the equatorial view.
   Counts c;
-  views::ViewDefinition v = CountingView(c, 2);
+  views::ViewDefinition v = CountingView(c, views::ViewKind::kEquatorial);
   v.keys.clear();
-  const views::TimeKeySettings t = views::TimeKeySettingsFor(2);
+  const views::TimeKeySettings t = views::TimeKeySettingsFor(views::ViewKind::kEquatorial);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Letter('A')));
   EXPECT_EQ(c.updates, 1);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Extended(platform::keys::kLeft)));
@@ -70,7 +70,7 @@ TEST_F(ViewLoopTest, TimeKeysComeAfterTheViewsTable) {
 TEST_F(ViewLoopTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
   viewtest::InstallScript("f <wait:0.5> <Esc>");
   Counts c;
-  views::RunViewLoop(CountingView(c, 1));
+  views::RunViewLoop(CountingView(c, views::ViewKind::kHeliocentric));
   EXPECT_GT(c.updates, 5) << "the animation ran until the key came";
   EXPECT_FALSE(platform::QuitRequested()) << "no second key was needed to leave";
   EXPECT_FALSE(platform::KeyWaiting() && platform::QueuedKeyCount() > 0);

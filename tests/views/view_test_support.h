@@ -30,7 +30,7 @@ inline void ResetForView() {
   shell::SetSkyDefaults();
   shell::SetStandardAreas();
   shell::ViewPalette();
-  shell::SelectArea(5);
+  shell::SelectArea(shell::ScreenArea::kMenu);
   platform::SetColor(15);
   shell::Sky.PlaceName = "Winterthur";
   shell::Sky.Longitude = -8.73;
@@ -107,9 +107,9 @@ class ViewTest : public ::testing::Test {
 
   // What the view needs before its definition is made (nothing by default).
   virtual void Prepare() {}
-  // The view's definition and its kind (1 heliocentric ... 4 Jupiter's moons).
+  // The view's definition and its kind.
   virtual views::ViewDefinition Definition() = 0;
-  virtual int Kind() const = 0;
+  virtual views::ViewKind Kind() const = 0;
 
   void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
   // Colour of chart pixel (x, y) of area 3 (which starts at (1, 1)).

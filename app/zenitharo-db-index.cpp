@@ -178,9 +178,9 @@ int RunIndex(const std::vector<std::string>& args) {
   return 0;
 }
 
-DbCommandEntry check_entry{
+DbCommandEntry CheckEntry{
     {"check", "check FILE.DBF [FILE.TBX...]", "checks the data file and its index files", RunCheck}};
-DbCommandEntry index_entry{
+DbCommandEntry IndexEntry{
     {"index", "index FILE.DBF FIELD FILE.TBX", "builds an index file over a field", RunIndex}};
 
 }  // namespace

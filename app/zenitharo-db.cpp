@@ -43,7 +43,7 @@ std::vector<DbCommand>& Commands() {
 }
 
 const char* Meaning(int code) {
-  static const std::map<int, const char*> meanings = {
+  static const std::map<int, const char*> kMeanings = {
       {2, "file not found"},
       {3, "path not found"},
       {4, "too many open files"},
@@ -66,8 +66,8 @@ const char* Meaning(int code) {
       {403, "operation needs an index"},
       {404, "index belongs to another data file"},
   };
-  auto it = meanings.find(code);
-  return it == meanings.end() ? "engine error" : it->second;
+  auto it = kMeanings.find(code);
+  return it == kMeanings.end() ? "engine error" : it->second;
 }
 
 // One CSV field: quoted when it holds a comma, a quote, CR or LF.
@@ -137,12 +137,12 @@ int RunDump(const std::vector<std::string>& args) {
     for (int n = 1; n <= fields; ++n) {
       const db::FieldDescriptor& f = descriptors[static_cast<std::size_t>(n - 1)];
       std::string text = data->GetField(n);
-      if (f.type == 'C') {
+      if (f.Type == 'C') {
         text = TrimRight(text);
       } else {
         text = Trim(text);
         bool number = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
-        if (f.type == 'M' && memo && number) {
+        if (f.Type == 'M' && memo && number) {
           std::string memo_text;
           bool cut = false;
           if (db::ReadMemoText(*memo, std::stoll(text), &memo_text, &cut)) text = memo_text;
@@ -164,7 +164,7 @@ int RunDump(const std::vector<std::string>& args) {
   return 0;
 }
 
-DbCommandEntry dump_entry{{"dump", "dump FILE.DBF", "prints the records as CSV", RunDump}};
+DbCommandEntry DumpEntry{{"dump", "dump FILE.DBF", "prints the records as CSV", RunDump}};
 
 // --help: on standard output, in the form that manual page generators read.
 int Help() {
@@ -174,9 +174,9 @@ int Help() {
       "\n"
       "Commands:\n";
   for (const auto& c : Commands()) {
-    std::string line = std::string("  ") + c.usage;
+    std::string line = std::string("  ") + c.Usage;
     line.resize(std::max<std::size_t>(line.size() + 2, 33), ' ');
-    text += line + c.summary + "\n";
+    text += line + c.Summary + "\n";
   }
   text +=
       "\n"
@@ -208,10 +208,10 @@ int RunCommand(int argc, char** argv) {
     return 0;
   }
   for (const auto& c : Commands()) {
-    if (name == c.name) {
-      int rc = c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (name == c.Name) {
+      int rc = c.Run(std::vector<std::string>(argv + 2, argv + argc));
       if (rc == kExitRefused) return 2;
-      return rc == 2 ? BadUsage(std::string("usage: zenitharo-db ") + c.usage) : rc;
+      return rc == 2 ? BadUsage(std::string("usage: zenitharo-db ") + c.Usage) : rc;
     }
   }
   if (name.rfind("-", 0) == 0) return BadUsage("unknown option " + name + " (try --help)");

@@ -3,7 +3,7 @@
 // joins the tool's table with a static DbCommandEntry:
 //
 //   static int RunIndex(const std::vector<std::string>& args) { ... }
-//   static zendb::DbCommandEntry index_entry{
+//   static zendb::DbCommandEntry IndexEntry{
 //       {"index", "index FILE.TBX", "builds the index file", RunIndex}};
 //
 // The arguments are those after the sub-command's name. The exit code is the
@@ -20,10 +20,10 @@
 namespace zendb {
 
 struct DbCommand {
-  const char* name;
-  const char* usage;    // shown in the tool's usage text, e.g. "dump FILE.DBF"
-  const char* summary;  // what it does, in a few words, for --help
-  int (*run)(const std::vector<std::string>& args);
+  const char* Name;
+  const char* Usage;    // shown in the tool's usage text, e.g. "dump FILE.DBF"
+  const char* Summary;  // what it does, in a few words, for --help
+  int (*Run)(const std::vector<std::string>& args);
 };
 
 // Adds a command to the tool's table when constructed (at program start).

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* kUsage =
     "Usage: zenitharo-ephem --date YYYY-MM-DD [options]\n"
     "Prints the apparent positions of the Sun, the Moon and Mercury ... Pluto.\n"
     "\n"
@@ -171,26 +171,26 @@ void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& 
   d.Second = static_cast<int16_t>(sec);
 }
 
-constexpr int MaxJobs = 256;
+constexpr int kMaxJobs = 256;
 
 Options ParseArguments(int argc, char** argv) {
   Options o;
   const unsigned processors = std::thread::hardware_concurrency();
-  o.Jobs = processors == 0 ? 1 : processors > MaxJobs ? MaxJobs : static_cast<int>(processors);
-  bool haveTime = false;
+  o.Jobs = processors == 0 ? 1 : processors > kMaxJobs ? kMaxJobs : static_cast<int>(processors);
+  bool have_time = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i], value;
-    bool inlineValue = false;
+    bool inline_value = false;
     if (name.rfind("--", 0) == 0) {
       const size_t eq = name.find('=');
       if (eq != std::string::npos) {
         value = name.substr(eq + 1);
         name = name.substr(0, eq);
-        inlineValue = true;
+        inline_value = true;
       }
     }
     if (name == "--help" || name == "-h") {
-      platform::WriteStdout(Usage);
+      platform::WriteStdout(kUsage);
       std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
     }
     if (name == "--version") {
@@ -198,20 +198,20 @@ Options ParseArguments(int argc, char** argv) {
       std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
     }
     if (name == "--low" || name == "--cp437") {
-      if (inlineValue) Fail(name, "takes no value");
+      if (inline_value) Fail(name, "takes no value");
       if (name == "--low")
         o.High = false;
       else
         o.Cp437 = true;
       continue;
     }
-    static const char* const valued[] = {"--date", "--time", "--zone", "--lon",
+    static const char* const kValued[] = {"--date", "--time", "--zone", "--lon",
                                          "--lat",  "--to",   "--step", "--format",
                                          "--jobs"};
     bool known = false;
-    for (const char* v : valued) known = known || name == v;
+    for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
-    if (!inlineValue) {
+    if (!inline_value) {
       if (i + 1 >= argc) Fail(name, "needs a value");
       value = argv[++i];
     }
@@ -221,7 +221,7 @@ Options ParseArguments(int argc, char** argv) {
       o.HaveDate = true;
     } else if (name == "--time") {
       ParseTime(name, value, o.Start);
-      haveTime = true;
+      have_time = true;
     } else if (name == "--zone") {
       // In whole minutes, as a zone offset is written.
       if (!ParseReal(value, -14, 14, o.Zone) ||
@@ -249,8 +249,8 @@ Options ParseArguments(int argc, char** argv) {
         Fail(name, "expected 1 to 32000 followed by s, m, h or d, got \"" + value + "\"");
       o.StepUnit = unit;
     } else if (name == "--jobs") {
-      if (!ParseInt(value, 1, MaxJobs, o.Jobs))
-        Fail(name, "expected a number of threads from 1 to " + std::to_string(MaxJobs) +
+      if (!ParseInt(value, 1, kMaxJobs, o.Jobs))
+        Fail(name, "expected a number of threads from 1 to " + std::to_string(kMaxJobs) +
                        ", got \"" + value + "\"");
     } else {  // --format
       if (value != "table" && value != "csv" && value != "json")
@@ -259,22 +259,22 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (!o.HaveDate) Fail("--date", "is required (see --help)");
-  if (o.DateNow && haveTime) Fail("--time", "cannot be given with --date now");
-  const int zoneMinutes = static_cast<int>(std::lround(o.Zone * 60));
+  if (o.DateNow && have_time) Fail("--time", "cannot be given with --date now");
+  const int zone_minutes = static_cast<int>(std::lround(o.Zone * 60));
   char offset[16];
-  std::snprintf(offset, sizeof offset, "%c%02d:%02d", zoneMinutes < 0 ? '-' : '+',
-                std::abs(zoneMinutes) / 60, std::abs(zoneMinutes) % 60);
+  std::snprintf(offset, sizeof offset, "%c%02d:%02d", zone_minutes < 0 ? '-' : '+',
+                std::abs(zone_minutes) / 60, std::abs(zone_minutes) % 60);
   o.ZoneOffset = offset;
   if (o.DateNow) {
     // The computer's UTC in the zone, as the program's clock reads it (to the second).
     const platform::DateTime now = platform::FromMilliseconds(
         platform::ToMilliseconds(platform::HostUtcNow()) + platform::ZoneMilliseconds(o.Zone));
-    o.Start = {static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
-               static_cast<int16_t>(now.day), static_cast<int16_t>(now.hour),
-               static_cast<int16_t>(now.minute), static_cast<int16_t>(now.second)};
-    haveTime = true;
+    o.Start = {static_cast<int16_t>(now.Year), static_cast<int16_t>(now.Month),
+               static_cast<int16_t>(now.Day), static_cast<int16_t>(now.Hour),
+               static_cast<int16_t>(now.Minute), static_cast<int16_t>(now.Second)};
+    have_time = true;
   }
-  if (!haveTime) o.Start.Hour = o.Start.Minute = o.Start.Second = 0;
+  if (!have_time) o.Start.Hour = o.Start.Minute = o.Start.Second = 0;
   if (o.HaveTo && !o.EndHasTime) {
     o.End.Hour = o.Start.Hour;
     o.End.Minute = o.Start.Minute;
@@ -285,7 +285,7 @@ Options ParseArguments(int argc, char** argv) {
   return o;
 }
 
-const char* const PlanetNames[astro::PlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
+const char* const kPlanetNames[astro::kPlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
                                                      "Saturn",  "Uranus", "Neptune", "Pluto"};
 
 // ---------------------------------------------------------------- numbers as text
@@ -330,11 +330,11 @@ void AppendIso(std::string& out, const astro::CalendarDate& d, std::string_view 
   const double midnight = astro::CalendarToJulian(d.Year, d.Month, d.Day, 0, 0, 0);
   const std::int64_t days = std::llround(midnight - 1721425.5);
   const platform::DateTime g = platform::FromMilliseconds(days * 86'400'000);
-  AppendDigits(out, g.year, 4);
+  AppendDigits(out, g.Year, 4);
   out += '-';
-  AppendDigits(out, g.month, 2);
+  AppendDigits(out, g.Month, 2);
   out += '-';
-  AppendDigits(out, g.day, 2);
+  AppendDigits(out, g.Day, 2);
   out += 'T';
   AppendDigits(out, d.Hour, 2);
   out += ':';
@@ -447,10 +447,10 @@ void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool f
             {"Moon", false, 0, 0, 0, m.Lambda, m.Beta, astro::AngleText::kRounded, m.Distance, m.RA,
              m.Dec, m.Azimuth, m.Altitude},
             cp437, scratch);
-  for (int p = 1; p <= astro::PlanetCount; ++p) {
+  for (int p = 1; p <= astro::kPlanetCount; ++p) {
     const astro::BodyPosition& b = e.Planet(p);
     AppendRow(out,
-              {PlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta,
+              {kPlanetNames[p - 1], true, b.L, b.B, b.R, b.Lambda, b.Beta,
                astro::AngleText::kDecimal, b.Delta, b.RA, b.Dec, b.Azimuth, b.Altitude},
               cp437, scratch);
   }
@@ -469,26 +469,26 @@ struct Member {
   double Group::*Value;
 };
 
-constexpr Member<astro::MoonGroup> MoonMembers[] = {
+constexpr Member<astro::MoonGroup> kMoonMembers[] = {
     {"Lambda", &astro::MoonGroup::Lambda},     {"Beta", &astro::MoonGroup::Beta},
     {"Distance", &astro::MoonGroup::Distance}, {"Parallax", &astro::MoonGroup::Parallax},
     {"RA", &astro::MoonGroup::RA},             {"Dec", &astro::MoonGroup::Dec},
     {"Azimuth", &astro::MoonGroup::Azimuth},   {"Altitude", &astro::MoonGroup::Altitude}};
-constexpr Member<astro::SunGroup> SunMembers[] = {
+constexpr Member<astro::SunGroup> kSunMembers[] = {
     {"EarthL", &astro::SunGroup::EarthL},   {"EarthB", &astro::SunGroup::EarthB},
     {"EarthR", &astro::SunGroup::EarthR},   {"Lambda", &astro::SunGroup::Lambda},
     {"Beta", &astro::SunGroup::Beta},       {"RA", &astro::SunGroup::RA},
     {"Dec", &astro::SunGroup::Dec},         {"Azimuth", &astro::SunGroup::Azimuth},
     {"Altitude", &astro::SunGroup::Altitude}};
-constexpr Member<astro::BodyPosition> PlanetMembers[] = {
+constexpr Member<astro::BodyPosition> kPlanetMembers[] = {
     {"L", &astro::BodyPosition::L},           {"B", &astro::BodyPosition::B},
     {"R", &astro::BodyPosition::R},           {"Lambda", &astro::BodyPosition::Lambda},
     {"Beta", &astro::BodyPosition::Beta},     {"Delta", &astro::BodyPosition::Delta},
     {"RA", &astro::BodyPosition::RA},         {"Dec", &astro::BodyPosition::Dec},
     {"Azimuth", &astro::BodyPosition::Azimuth}, {"Altitude", &astro::BodyPosition::Altitude}};
 
-constexpr int NumberCount = 2 + std::size(MoonMembers) + std::size(SunMembers) +
-                            astro::PlanetCount * std::size(PlanetMembers);
+constexpr int kNumberCount = 2 + std::size(kMoonMembers) + std::size(kSunMembers) +
+                            astro::kPlanetCount * std::size(kPlanetMembers);
 
 // The group ("" for the two instant numbers) and the key of each number, in record order.
 struct NumberName {
@@ -497,20 +497,20 @@ struct NumberName {
 
 std::vector<NumberName> NumberNames() {
   std::vector<NumberName> names = {{"", "Instant"}, {"", "SiderealHours"}};
-  for (const auto& m : MoonMembers) names.push_back({"Moon", m.Key});
-  for (const auto& m : SunMembers) names.push_back({"Sun", m.Key});
-  for (const char* planet : PlanetNames)
-    for (const auto& m : PlanetMembers) names.push_back({planet, m.Key});
+  for (const auto& m : kMoonMembers) names.push_back({"Moon", m.Key});
+  for (const auto& m : kSunMembers) names.push_back({"Sun", m.Key});
+  for (const char* planet : kPlanetNames)
+    for (const auto& m : kPlanetMembers) names.push_back({planet, m.Key});
   return names;
 }
 
 void NumberValues(const astro::Ephemeris& e, double* v) {
   *v++ = e.Instant;
   *v++ = e.SiderealHours;
-  for (const auto& m : MoonMembers) *v++ = e.Moon.*m.Value;
-  for (const auto& m : SunMembers) *v++ = e.Sun.*m.Value;
-  for (int p = 1; p <= astro::PlanetCount; ++p)
-    for (const auto& m : PlanetMembers) *v++ = e.Planet(p).*m.Value;
+  for (const auto& m : kMoonMembers) *v++ = e.Moon.*m.Value;
+  for (const auto& m : kSunMembers) *v++ = e.Sun.*m.Value;
+  for (int p = 1; p <= astro::kPlanetCount; ++p)
+    for (const auto& m : kPlanetMembers) *v++ = e.Planet(p).*m.Value;
 }
 
 // The fixed texts around the numbers of one CSV line or JSON object: Before[i] precedes
@@ -553,9 +553,9 @@ RecordLayout JsonLayout() {
 }
 
 void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeris& e) {
-  double v[NumberCount];
+  double v[kNumberCount];
   NumberValues(e, v);
-  for (int i = 0; i < NumberCount; ++i) {
+  for (int i = 0; i < kNumberCount; ++i) {
     out += l.Before[static_cast<size_t>(i)];
     AppendNumber(out, v[i]);
   }
@@ -587,53 +587,53 @@ void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris&
 class Instants {
  public:
   explicit Instants(const Options& o)
-      : O(o), Next(o.Start), EndJd(astro::CalendarToJulian(o.HaveTo ? o.End : o.Start)) {}
+      : o_(o), next_(o.Start), end_jd_(astro::CalendarToJulian(o.HaveTo ? o.End : o.Start)) {}
 
   // The next instant as the computation is handed it (it normalises the fields itself).
   bool Take(astro::CalendarDate& t) {
-    if (Done) return false;
-    t = Next;
-    if (!O.HaveTo) {
-      Done = true;
+    if (done_) return false;
+    t = next_;
+    if (!o_.HaveTo) {
+      done_ = true;
       return true;
     }
     // The fields as the computation writes them back, then the step.
-    astro::CalendarDate s = astro::JulianToCalendar(astro::CalendarToJulian(Next));
-    switch (O.StepUnit) {
+    astro::CalendarDate s = astro::JulianToCalendar(astro::CalendarToJulian(next_));
+    switch (o_.StepUnit) {
       case 's':
-        s.Second = static_cast<int16_t>(s.Second + O.StepCount);
+        s.Second = static_cast<int16_t>(s.Second + o_.StepCount);
         break;
       case 'm':
-        s.Minute = static_cast<int16_t>(s.Minute + O.StepCount);
+        s.Minute = static_cast<int16_t>(s.Minute + o_.StepCount);
         break;
       case 'h':
-        s.Hour = static_cast<int16_t>(s.Hour + O.StepCount);
+        s.Hour = static_cast<int16_t>(s.Hour + o_.StepCount);
         break;
       default:
-        s.Day = static_cast<int16_t>(s.Day + O.StepCount);
+        s.Day = static_cast<int16_t>(s.Day + o_.StepCount);
         break;
     }
     const astro::CalendarDate n = astro::JulianToCalendar(astro::CalendarToJulian(s));
-    if (astro::CalendarToJulian(n) > EndJd + 1e-9 || n.Year > 9998)
-      Done = true;
+    if (astro::CalendarToJulian(n) > end_jd_ + 1e-9 || n.Year > 9998)
+      done_ = true;
     else
-      Next = n;
+      next_ = n;
     return true;
   }
 
   // About how many instants the run has in all (for the number of workers).
   double Estimate() const {
-    if (!O.HaveTo) return 1;
-    const double unit = O.StepUnit == 's' ? 1.0 / 86400 : O.StepUnit == 'm' ? 1.0 / 1440
-                        : O.StepUnit == 'h' ? 1.0 / 24 : 1.0;
-    return (EndJd - astro::CalendarToJulian(O.Start)) / (unit * O.StepCount) + 1;
+    if (!o_.HaveTo) return 1;
+    const double unit = o_.StepUnit == 's' ? 1.0 / 86400 : o_.StepUnit == 'm' ? 1.0 / 1440
+                        : o_.StepUnit == 'h' ? 1.0 / 24 : 1.0;
+    return (end_jd_ - astro::CalendarToJulian(o_.Start)) / (unit * o_.StepCount) + 1;
   }
 
  private:
-  const Options& O;
-  astro::CalendarDate Next;
-  const double EndJd;
-  bool Done = false;
+  const Options& o_;
+  astro::CalendarDate next_;
+  const double end_jd_;
+  bool done_ = false;
 };
 
 // A run of consecutive instants and, once computed, their output text.
@@ -644,16 +644,16 @@ struct Chunk {
   bool Ready = false;
 };
 
-constexpr size_t ChunkInstants = 128;
+constexpr size_t kChunkInstants = 128;
 // A range of this many instants or more shows its progress.
-constexpr double ProgressInstants = 2000;
+constexpr double kProgressInstants = 2000;
 
 // Fills the chunk with the next instants; false when none were left.
 bool Fill(Instants& instants, Chunk& c, bool first) {
   c.At.clear();
   c.First = first;
   astro::CalendarDate t;
-  while (c.At.size() < ChunkInstants && instants.Take(t)) c.At.push_back(t);
+  while (c.At.size() < kChunkInstants && instants.Take(t)) c.At.push_back(t);
   return !c.At.empty();
 }
 
@@ -704,7 +704,7 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
   bool stop = false;
 
   std::vector<std::thread> workers;
-  auto workerLoop = [&] {
+  auto worker_loop = [&] {
     Renderer r{o, layout, {}, {}};
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
@@ -722,7 +722,7 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
   // As many workers as the system gives, down to none: then this thread computes alone.
   for (int i = 0; i < jobs; ++i) {
     try {
-      workers.emplace_back(workerLoop);
+      workers.emplace_back(worker_loop);
     } catch (const std::system_error&) {
       break;
     }
@@ -733,23 +733,23 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
     return;
   }
 
-  uint64_t handedOut = 0, written = 0;
-  int64_t instantsWritten = 0;
+  uint64_t handed_out = 0, written = 0;
+  int64_t instants_written = 0;
   bool more = true;
   for (;;) {
-    while (more && handedOut - written < ring.size()) {
-      Chunk& c = ring[handedOut % ring.size()];
+    while (more && handed_out - written < ring.size()) {
+      Chunk& c = ring[handed_out % ring.size()];
       c.Ready = false;  // no worker holds this chunk now
-      more = Fill(instants, c, handedOut == 0);
+      more = Fill(instants, c, handed_out == 0);
       if (!more) break;
       {
         const std::lock_guard<std::mutex> held(lock);
         queue.push_back(&c);
       }
       work.notify_one();
-      ++handedOut;
+      ++handed_out;
     }
-    if (written == handedOut) break;
+    if (written == handed_out) break;
     Chunk& c = ring[written % ring.size()];
     {
       std::unique_lock<std::mutex> held(lock);
@@ -762,7 +762,7 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
       queue.clear();
       break;
     }
-    progress.Update(instantsWritten += static_cast<int64_t>(c.At.size()));
+    progress.Update(instants_written += static_cast<int64_t>(c.At.size()));
   }
   {
     const std::lock_guard<std::mutex> held(lock);
@@ -780,14 +780,14 @@ int main(int argc, char** argv) {
   const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout();
   Instants instants(o);
   // No more workers than chunks.
-  const double chunks = std::ceil(instants.Estimate() / ChunkInstants);
+  const double chunks = std::ceil(instants.Estimate() / kChunkInstants);
   const int jobs = chunks < o.Jobs ? static_cast<int>(chunks) : o.Jobs;
   // A long range shows how far it got, where that is seen (see platform/progress.h).
   const double estimate = instants.Estimate();
   platform::ProgressLine progress("zenitharo-ephem", "instants",
-                                  estimate >= ProgressInstants ? static_cast<int64_t>(estimate) : 0,
+                                  estimate >= kProgressInstants ? static_cast<int64_t>(estimate) : 0,
                                   platform::ProgressLine::kNotOverTerminalOutput);
-  if (estimate < ProgressInstants) progress.Finish();
+  if (estimate < kProgressInstants) progress.Finish();
   if (jobs <= 1) {
     Renderer r{o, layout, {}, {}};
     RunSerial(instants, r, progress);

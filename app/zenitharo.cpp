@@ -56,11 +56,11 @@ void InstallScreens() {
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
   const platform::LaunchResult launch = platform::Launch(argc, argv, app::WindowHost());
-  if (launch.exit_now) return platform::CloseStandardOutput("zenitharo", launch.exit_code);
+  if (launch.ExitNow) return platform::CloseStandardOutput("zenitharo", launch.ExitCode);
   InstallScreens();
   int code = 0;
   try {
-    code = shell::StartUp(launch.parameters);
+    code = shell::StartUp(launch.Parameters);
   } catch (const platform::QuitNow&) {
     // A screen kept reading after quit was requested: close down from here.
     shell::ClosingSequence();

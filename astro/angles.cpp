@@ -17,8 +17,8 @@ double Int(double x) { return std::trunc(x); }
 double CosD(double deg) { return std::cos(deg / DegreesPerRadian); }
 
 // Limit value of the arc functions at |x| >= 1: a truncated decimal, not pi/2.
-constexpr double HalfPiLimit = 1.57079;
-constexpr double PiLimit = 3.141;
+constexpr double kHalfPiLimit = 1.57079;
+constexpr double kPiLimit = 3.141;
 
 // Right-aligns a decimal in `width` characters, blank-filled.
 std::string RightAligned(int v, int width) {
@@ -27,7 +27,7 @@ std::string RightAligned(int v, int width) {
   return buf;
 }
 
-constexpr char DegreeSign = static_cast<char>(248);  // code page 437
+constexpr char kDegreeSign = static_cast<char>(248);  // code page 437
 
 }  // namespace
 
@@ -44,13 +44,13 @@ double Tan(double x) { return std::sin(x) / std::cos(x); }
 // In: x. Out: arc sine in radians, +-1.57079 for |x| >= 1.
 double ArcSin(double x) {
   if (std::fabs(x) < 1.0) return std::atan(x / std::sqrt(1.0 - x * x));
-  return x >= 0 ? HalfPiLimit : -HalfPiLimit;
+  return x >= 0 ? kHalfPiLimit : -kHalfPiLimit;
 }
 
 // In: x. Out: arc cosine in radians, 0 or 3.141 for |x| >= 1.
 double ArcCos(double x) {
-  if (std::fabs(x) < 1.0) return HalfPiLimit - std::atan(x / std::sqrt(1.0 - x * x));
-  return x >= 0 ? 0.0 : PiLimit;
+  if (std::fabs(x) < 1.0) return kHalfPiLimit - std::atan(x / std::sqrt(1.0 - x * x));
+  return x >= 0 ? 0.0 : kPiLimit;
 }
 
 // In: degrees or hours. Out: whole degrees, minutes, seconds, hundredths, all >= 0, unrounded.
@@ -73,23 +73,23 @@ void FormatAngle(AngleText mode, double x, std::string& text) {
   if (mode == AngleText::kUnsignedDegrees || mode == AngleText::kDegrees ||
       mode == AngleText::kHours) {
     const Sexagesimal p = SplitSexagesimal(x);
-    const std::string sD = RightAligned(p.Deg, 3);
-    std::string sM = RightAligned(p.Min, 2);
-    std::string sS = RightAligned(p.Sec, 2);
-    const std::string sH =
+    const std::string s_d = RightAligned(p.Deg, 3);
+    std::string s_m = RightAligned(p.Min, 2);
+    std::string s_s = RightAligned(p.Sec, 2);
+    const std::string s_h =
         ((p.Hundredths < 10 ? "0" : "") + std::to_string(p.Hundredths)).substr(0, 2);
     const std::string sign = x < 0 ? "-" : " ";
     switch (mode) {
       case AngleText::kUnsignedDegrees:
-        if (sM[0] == ' ') sM[0] = '0';
-        if (sS[0] == ' ') sS[0] = '0';
-        text = sD + DegreeSign + " " + sM + "'" + " " + sS + "\"";
+        if (s_m[0] == ' ') s_m[0] = '0';
+        if (s_s[0] == ' ') s_s[0] = '0';
+        text = s_d + kDegreeSign + " " + s_m + "'" + " " + s_s + "\"";
         break;
       case AngleText::kDegrees:
-        text = sign + sD + DegreeSign + " " + sM + "'" + " " + sS + "." + sH + "\"";
+        text = sign + s_d + kDegreeSign + " " + s_m + "'" + " " + s_s + "." + s_h + "\"";
         break;
       default:
-        text = " " + sD + "h " + sM + "m " + sS + "." + sH + "s";
+        text = " " + s_d + "h " + s_m + "m " + s_s + "." + s_h + "s";
         break;
     }
   } else if (mode == AngleText::kDecimal) {
@@ -112,7 +112,7 @@ std::string FormatAngle(AngleText mode, double x) {
 // In: UTC Julian Day. Out: nutation in longitude (arcseconds) and true obliquity (degrees), from
 // the low-accuracy series with the angles unreduced.
 NutationObliquity NutationAndObliquity(JulianDate jd) {
-  const double t = (jd - J2000) / DaysPerJulianCentury;
+  const double t = (jd - kJ2000) / kDaysPerJulianCentury;
   const double omega = 125.04452 - 1934.136261 * t + 0.0020708 * t * t + t * t * t / 450000.0;
   const double l = 280.4665 + 36000.7698 * t;
   const double lm = 218.3165 + 481267.8813 * t;
@@ -138,11 +138,11 @@ NutationObliquity NutationAndObliquity(JulianDate jd) {
 
 // In: UTC Julian Day, true obliquity (degrees), nutation in longitude (arcseconds).
 // Out: apparent Greenwich sidereal time in hours, 0 <= theta < 24.
-double SiderealTime(JulianDate jd, double epsilon, double deltaPsi) {
-  const double t = (jd - J2000) / DaysPerJulianCentury;
+double SiderealTime(JulianDate jd, double epsilon, double delta_psi) {
+  const double t = (jd - kJ2000) / kDaysPerJulianCentury;
   const double theta0 =
-      280.46061837 + 360.98564736629 * (jd - J2000) + 0.000387933 * t * t - t * t * t / 38710000.0;
-  double theta = theta0 + (deltaPsi / 15.0) * CosD(epsilon) * 0.00416666667;
+      280.46061837 + 360.98564736629 * (jd - kJ2000) + 0.000387933 * t * t - t * t * t / 38710000.0;
+  double theta = theta0 + (delta_psi / 15.0) * CosD(epsilon) * 0.00416666667;
   NormalizeDegrees(theta);
   if (theta < 0) theta += 360.0;
   return theta / 15.0;
@@ -155,22 +155,22 @@ namespace {
 // ArcSin for n values at once: the arc tangents of all values inside (-1, 1) in one vector call,
 // the limit values elsewhere.
 void ArcSinMany(const double* x, int n, double* out) {
-  double q[MaxBatch], a[MaxBatch];
-  for (int i = 0; i < MaxBatch; ++i)
+  double q[kMaxBatch], a[kMaxBatch];
+  for (int i = 0; i < kMaxBatch; ++i)
     q[i] = (i < n && std::fabs(x[i]) < 1.0) ? x[i] / std::sqrt(1.0 - x[i] * x[i]) : 0;
   ArcTangents(q, Lanes(n), a);
   for (int i = 0; i < n; ++i)
-    out[i] = std::fabs(x[i]) < 1.0 ? a[i] : (x[i] >= 0 ? HalfPiLimit : -HalfPiLimit);
+    out[i] = std::fabs(x[i]) < 1.0 ? a[i] : (x[i] >= 0 ? kHalfPiLimit : -kHalfPiLimit);
 }
 
 // ArcCos for n values at once.
 void ArcCosMany(const double* x, int n, double* out) {
-  double q[MaxBatch], a[MaxBatch];
-  for (int i = 0; i < MaxBatch; ++i)
+  double q[kMaxBatch], a[kMaxBatch];
+  for (int i = 0; i < kMaxBatch; ++i)
     q[i] = (i < n && std::fabs(x[i]) < 1.0) ? x[i] / std::sqrt(1.0 - x[i] * x[i]) : 0;
   ArcTangents(q, Lanes(n), a);
   for (int i = 0; i < n; ++i)
-    out[i] = std::fabs(x[i]) < 1.0 ? HalfPiLimit - a[i] : (x[i] >= 0 ? 0.0 : PiLimit);
+    out[i] = std::fabs(x[i]) < 1.0 ? kHalfPiLimit - a[i] : (x[i] >= 0 ? 0.0 : kPiLimit);
 }
 
 }  // namespace
@@ -178,13 +178,13 @@ void ArcCosMany(const double* x, int n, double* out) {
 // In: n ecliptic positions and the obliquity in degrees. Out: RA in hours, Dec in degrees.
 void EclipticToEquatorialMany(const double* lambda, const double* beta, double epsilon, int n,
                               double* ra, double* dec) {
-  for (; n > MaxBatch;
-       n -= MaxBatch, lambda += MaxBatch, beta += MaxBatch, ra += MaxBatch, dec += MaxBatch)
-    EclipticToEquatorialMany(lambda, beta, epsilon, MaxBatch, ra, dec);
+  for (; n > kMaxBatch;
+       n -= kMaxBatch, lambda += kMaxBatch, beta += kMaxBatch, ra += kMaxBatch, dec += kMaxBatch)
+    EclipticToEquatorialMany(lambda, beta, epsilon, kMaxBatch, ra, dec);
   const double ee = epsilon / DegreesPerRadian;
   const double se = std::sin(ee), ce = std::cos(ee);
   // Longitudes and latitudes in radians side by side, their sines and cosines in one pass.
-  double x[2 * MaxBatch], sx[2 * MaxBatch], cx[2 * MaxBatch];
+  double x[2 * kMaxBatch], sx[2 * kMaxBatch], cx[2 * kMaxBatch];
   for (int i = 0; i < n; ++i) {
     x[i] = lambda[i] / DegreesPerRadian;
     x[n + i] = beta[i] / DegreesPerRadian;
@@ -193,7 +193,7 @@ void EclipticToEquatorialMany(const double* lambda, const double* beta, double e
   SinCos(x, Lanes(2 * n), sx, cx);
   const double *sl = sx, *cl = cx, *sb = sx + n, *cb = cx + n;
   // 1. alpha from the plain one-argument arc tangent.
-  double q[MaxBatch], alpha[MaxBatch], d[MaxBatch];
+  double q[kMaxBatch], alpha[kMaxBatch], d[kMaxBatch];
   for (int i = 0; i < n; ++i) q[i] = (sl[i] * ce - (sb[i] / cb[i]) * se) / cl[i];
   PadLanes(q, n);
   ArcTangents(q, Lanes(n), alpha);
@@ -215,19 +215,19 @@ void EclipticToEquatorialMany(const double* lambda, const double* beta, double e
 
 // In: observer (degrees, west positive), n equatorial positions, sidereal time (hours).
 // Out: azimuth from the south through the west, geometric altitude (degrees).
-void EquatorialToHorizontalMany(double Longitude, double Latitude, const double* ra,
+void EquatorialToHorizontalMany(double longitude, double latitude, const double* ra,
                                 const double* dec, double theta, int n, double* azimuth,
                                 double* altitude) {
-  for (; n > MaxBatch;
-       n -= MaxBatch, ra += MaxBatch, dec += MaxBatch, azimuth += MaxBatch, altitude += MaxBatch)
-    EquatorialToHorizontalMany(Longitude, Latitude, ra, dec, theta, MaxBatch, azimuth, altitude);
-  const double phi = Latitude / DegreesPerRadian;
+  for (; n > kMaxBatch;
+       n -= kMaxBatch, ra += kMaxBatch, dec += kMaxBatch, azimuth += kMaxBatch, altitude += kMaxBatch)
+    EquatorialToHorizontalMany(longitude, latitude, ra, dec, theta, kMaxBatch, azimuth, altitude);
+  const double phi = latitude / DegreesPerRadian;
   const double sphi = std::sin(phi), cphi = std::cos(phi);
   // Declinations and hour angles in radians side by side, their sines and cosines in one pass.
-  double x[2 * MaxBatch], sx[2 * MaxBatch], cx[2 * MaxBatch];
+  double x[2 * kMaxBatch], sx[2 * kMaxBatch], cx[2 * kMaxBatch];
   for (int i = 0; i < n; ++i) {
     // 1. Hour angle, folded once each way.
-    double h = (theta - ra[i]) * 15.0 - Longitude;
+    double h = (theta - ra[i]) * 15.0 - longitude;
     if (h > 360) h -= 360;
     if (h < 0) h += 360;
     x[i] = dec[i] / DegreesPerRadian;
@@ -237,13 +237,13 @@ void EquatorialToHorizontalMany(double Longitude, double Latitude, const double*
   SinCos(x, Lanes(2 * n), sx, cx);
   const double *sd = sx, *cd = cx, *sh = sx + n, *ch = cx + n;
   // 2. Altitude.
-  double q[MaxBatch], alt[MaxBatch], calt[MaxBatch];
-  for (int i = 0; i < MaxBatch; ++i) q[i] = i < n ? sphi * sd[i] + cphi * cd[i] * ch[i] : 0;
+  double q[kMaxBatch], alt[kMaxBatch], calt[kMaxBatch];
+  for (int i = 0; i < kMaxBatch; ++i) q[i] = i < n ? sphi * sd[i] + cphi * cd[i] * ch[i] : 0;
   ArcSinMany(q, n, alt);
   PadLanes(alt, n);
   Cosines(alt, Lanes(n), calt);
   // 3-4. Cosine and sine of the azimuth, their arcs.
-  double X[MaxBatch], Y[MaxBatch], a1[MaxBatch], a2[MaxBatch];
+  double X[kMaxBatch], Y[kMaxBatch], a1[kMaxBatch], a2[kMaxBatch];
   for (int i = 0; i < n; ++i) {
     altitude[i] = alt[i] * DegreesPerRadian;
     X[i] = (sphi * cd[i] * ch[i] - cphi * sd[i]) / calt[i];
@@ -282,10 +282,10 @@ EquatorialCoords EclipticToEquatorial(double lambda, double beta, double epsilon
 
 // In: observer longitude (west positive) and latitude in degrees, RA (hours), Dec (degrees),
 // sidereal time (hours). Out: azimuth from the south through the west and geometric altitude.
-HorizontalCoords EquatorialToHorizontal(double Longitude, double Latitude, double ra, double dec,
+HorizontalCoords EquatorialToHorizontal(double longitude, double latitude, double ra, double dec,
                                         double theta) {
   HorizontalCoords out;
-  detail::EquatorialToHorizontalMany(Longitude, Latitude, &ra, &dec, theta, 1, &out.Azimuth,
+  detail::EquatorialToHorizontalMany(longitude, latitude, &ra, &dec, theta, 1, &out.Azimuth,
                                      &out.Altitude);
   return out;
 }

@@ -59,9 +59,9 @@ struct NutationObliquity {
 };
 NutationObliquity NutationAndObliquity(JulianDate jd);
 
-// Apparent sidereal time at Greenwich in hours, 0 <= theta < 24. epsilon in degrees, deltaPsi in
+// Apparent sidereal time at Greenwich in hours, 0 <= theta < 24. epsilon in degrees, delta_psi in
 // arcseconds.
-double SiderealTime(JulianDate jd, double epsilon, double deltaPsi);
+double SiderealTime(JulianDate jd, double epsilon, double delta_psi);
 
 struct EquatorialCoords {
   double RA = 0;   // hours; may be slightly below 0 or at/above 24 for bodies far off the ecliptic
@@ -76,7 +76,7 @@ struct HorizontalCoords {
 };
 // Observer Longitude (degrees, west positive), Latitude (degrees), RA (hours), Dec (degrees) and
 // sidereal time theta (hours) -> azimuth and altitude.
-HorizontalCoords EquatorialToHorizontal(double Longitude, double Latitude, double ra, double dec,
+HorizontalCoords EquatorialToHorizontal(double longitude, double latitude, double ra, double dec,
                                         double theta);
 
 }  // namespace astro

@@ -64,16 +64,16 @@ struct Ephemeris {
   double SiderealHours = 0;  // apparent Greenwich sidereal time, 0 <= theta < 24
   MoonGroup Moon;
   SunGroup Sun;
-  std::array<BodyPosition, PlanetCount> Planets;  // index PlanetNumber - 1
+  std::array<BodyPosition, kPlanetCount> Planets;  // index PlanetNumber - 1
   std::string UtcDate;
   std::string UtcTime;
   std::string LocalDate;
   std::string LocalTime;
 
   // The group of PlanetNumber 1 (Mercury) ... 8 (Pluto).
-  BodyPosition& Planet(int planetNumber) { return Planets[static_cast<size_t>(planetNumber - 1)]; }
-  const BodyPosition& Planet(int planetNumber) const {
-    return Planets[static_cast<size_t>(planetNumber - 1)];
+  BodyPosition& Planet(int planet_number) { return Planets[static_cast<size_t>(planet_number - 1)]; }
+  const BodyPosition& Planet(int planet_number) const {
+    return Planets[static_cast<size_t>(planet_number - 1)];
   }
   BodyPosition& Planet(astro::Planet p) { return Planet(static_cast<int>(p)); }
   const BodyPosition& Planet(astro::Planet p) const { return Planet(static_cast<int>(p)); }
@@ -82,14 +82,14 @@ struct Ephemeris {
 // Normalises the local instant Year ... Second in place, and computes every body for it.
 // Longitude in degrees WEST positive, Latitude north positive, TimeZone in hours
 // (local = UTC + TimeZone). HighPrecision chooses the long series and the light-time pass.
-void ComputeEphemeris(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour, int16_t& Minute,
-                      int16_t& Second, double Longitude, double Latitude, double TimeZone,
-                      bool HighPrecision, Ephemeris& eph);
+void ComputeEphemeris(int16_t& year, int16_t& month, int16_t& day, int16_t& hour, int16_t& minute,
+                      int16_t& second, double longitude, double latitude, double time_zone,
+                      bool high_precision, Ephemeris& eph);
 
 // Same arguments; fills only Instant, SiderealHours, the Sun, Jupiter and the four texts. Every
 // other field keeps its previous value.
-void ComputeSunAndJupiter(int16_t& Year, int16_t& Month, int16_t& Day, int16_t& Hour,
-                          int16_t& Minute, int16_t& Second, double Longitude, double Latitude,
-                          double TimeZone, bool HighPrecision, Ephemeris& eph);
+void ComputeSunAndJupiter(int16_t& year, int16_t& month, int16_t& day, int16_t& hour,
+                          int16_t& minute, int16_t& second, double longitude, double latitude,
+                          double time_zone, bool high_precision, Ephemeris& eph);
 
 }  // namespace astro

@@ -13,8 +13,8 @@ struct MoonCoords {
   double Parallax = 0;  // equatorial horizontal parallax, degrees
 };
 
-// Moon at the UTC Julian Day jd with nutation in longitude deltaPsi (arcseconds). High
+// Moon at the UTC Julian Day jd with nutation in longitude delta_psi (arcseconds). High
 // precision: all 60 rows and the additive terms; low precision: the first 5 rows only.
-MoonCoords MoonPosition(JulianDate jd, double deltaPsi, bool highPrecision);
+MoonCoords MoonPosition(JulianDate jd, double delta_psi, bool high_precision);
 
 }  // namespace astro

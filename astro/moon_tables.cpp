@@ -5,7 +5,7 @@
 
 namespace astro::detail {
 
-const MoonTermLR MoonTableA[60] = {
+const MoonTermLR kMoonTableA[60] = {
     {0, 0, 1, 0, 6288774, -20905355},
     {2, 0, -1, 0, 1274027, -3699111},
     {2, 0, 0, 0, 658314, -2955968},
@@ -68,7 +68,7 @@ const MoonTermLR MoonTableA[60] = {
     {2, 0, -1, -2, 0, 8752},
 };
 
-const MoonTermB MoonTableB[60] = {
+const MoonTermB kMoonTableB[60] = {
     {0, 0, 0, 1, 5128122},
     {0, 0, 1, 1, 280602},
     {0, 0, 1, -1, 277693},

@@ -58,8 +58,8 @@ HelioCoords FromSums(const double sums[18], double tau) {
 
 // The low-precision Earth series have no latitude or radius terms: the Earth sits in the ecliptic
 // at exactly 1 AU.
-void FixLowPrecisionEarth(Planet body, bool highPrecision, HelioCoords& p) {
-  if (body == Planet::Earth && !highPrecision) {
+void FixLowPrecisionEarth(Planet body, bool high_precision, HelioCoords& p) {
+  if (body == Planet::kEarth && !high_precision) {
     p.B = 0;
     p.R = 1;
   }
@@ -75,13 +75,13 @@ HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
 }
 
 // In: n bodies with their instants, precision. Out: their heliocentric positions.
-void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool highPrecision,
+void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool high_precision,
                               HelioCoords* out) {
   int pending = -1;  // a series body waiting for a partner
-  double valuesA[536], valuesB[536];
+  double values_a[536], values_b[536];
   for (int i = 0; i < n; ++i) {
-    if (bodies[i] == Planet::Pluto) {
-      out[i] = PlutoPosition(jd[i], highPrecision);
+    if (bodies[i] == Planet::kPluto) {
+      out[i] = PlutoPosition(jd[i], high_precision);
       continue;
     }
     if (pending < 0) {
@@ -91,40 +91,40 @@ void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n,
     // Two series bodies: evaluate both, sum them side by side.
     const int a = pending, b = i;
     pending = -1;
-    const VsopSeriesSet& sa = (highPrecision ? VsopHigh : VsopLow)[static_cast<int>(bodies[a])];
-    const VsopSeriesSet& sb = (highPrecision ? VsopHigh : VsopLow)[static_cast<int>(bodies[b])];
-    const double ta = (jd[a] - J2000) / DaysPerJulianMillennium;
-    const double tb = (jd[b] - J2000) / DaysPerJulianMillennium;
-    EvaluateTerms(sa.A, sa.B, sa.C, sa.PaddedCount, ta, valuesA);
-    EvaluateTerms(sb.A, sb.B, sb.C, sb.PaddedCount, tb, valuesB);
-    double accA[24] = {}, accB[24] = {};
-    AccumulateRanksPair(valuesA, sa.Active, sa.RankCount, accA, valuesB, sb.Active, sb.RankCount,
-                        accB);
-    double sumsA[18], sumsB[18];
+    const VsopSeriesSet& sa = (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[a])];
+    const VsopSeriesSet& sb = (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[b])];
+    const double ta = (jd[a] - kJ2000) / kDaysPerJulianMillennium;
+    const double tb = (jd[b] - kJ2000) / kDaysPerJulianMillennium;
+    EvaluateTerms(sa.A, sa.B, sa.C, sa.PaddedCount, ta, values_a);
+    EvaluateTerms(sb.A, sb.B, sb.C, sb.PaddedCount, tb, values_b);
+    double acc_a[24] = {}, acc_b[24] = {};
+    AccumulateRanksPair(values_a, sa.Active, sa.RankCount, acc_a, values_b, sb.Active, sb.RankCount,
+                        acc_b);
+    double sums_a[18], sums_b[18];
     for (int j = 0; j < 18; ++j) {
-      sumsA[sa.Order[j]] = accA[j];
-      sumsB[sb.Order[j]] = accB[j];
+      sums_a[sa.Order[j]] = acc_a[j];
+      sums_b[sb.Order[j]] = acc_b[j];
     }
-    out[a] = FromSums(sumsA, ta);
-    out[b] = FromSums(sumsB, tb);
-    FixLowPrecisionEarth(bodies[a], highPrecision, out[a]);
-    FixLowPrecisionEarth(bodies[b], highPrecision, out[b]);
+    out[a] = FromSums(sums_a, ta);
+    out[b] = FromSums(sums_b, tb);
+    FixLowPrecisionEarth(bodies[a], high_precision, out[a]);
+    FixLowPrecisionEarth(bodies[b], high_precision, out[b]);
   }
   if (pending >= 0)
-    out[pending] = HeliocentricPosition(bodies[pending], jd[pending], highPrecision);
+    out[pending] = HeliocentricPosition(bodies[pending], jd[pending], high_precision);
 }
 
 }  // namespace detail
 
 // In: body, UTC Julian Day, precision. Out: heliocentric L, B (degrees), R (AU) of the date.
-HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool highPrecision) {
-  if (body == Planet::Pluto) return PlutoPosition(jd, highPrecision);
+HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool high_precision) {
+  if (body == Planet::kPluto) return PlutoPosition(jd, high_precision);
   const int index = static_cast<int>(body);
-  const double tau = (jd - J2000) / DaysPerJulianMillennium;
+  const double tau = (jd - kJ2000) / kDaysPerJulianMillennium;
   const detail::VsopSeriesSet& set =
-      highPrecision ? detail::VsopHigh[index] : detail::VsopLow[index];
+      high_precision ? detail::kVsopHigh[index] : detail::kVsopLow[index];
   HelioCoords out = detail::EvaluateVsop(set, tau, false);
-  detail::FixLowPrecisionEarth(body, highPrecision, out);
+  detail::FixLowPrecisionEarth(body, high_precision, out);
   return out;
 }
 
@@ -133,11 +133,11 @@ namespace {
 // One row of Pluto's periodic terms: multipliers of J, S, P and the sine and cosine coefficients
 // of longitude and latitude (1e-6 degree) and radius vector (1e-7 AU).
 struct PlutoTerm {
-  int8_t j, s, p;
-  double lSin, lCos, bSin, bCos, rSin, rCos;  // whole numbers, kept as reals for the sums
+  int8_t J, S, P;
+  double LSin, LCos, BSin, BCos, RSin, RCos;  // whole numbers, kept as reals for the sums
 };
 
-constexpr PlutoTerm PlutoTerms[43] = {
+constexpr PlutoTerm kPlutoTerms[43] = {
     {0, 0, 1, -19798886, 19848454, -5453098, -14974876, 66867334, 68955876},
     {0, 0, 2, 897499, -4955707, 3527363, 1672673, -11826086, -333765},
     {0, 0, 3, 610820, 1210521, -1050939, 327763, 1593657, -1439953},
@@ -206,13 +206,13 @@ void MultipleAngles(double sinx, double cosx, int kmax, double* s, double* c) {
 // In: UTC Julian Day (the precision flag is ignored). Out: heliocentric L (0 <= L < 360), B in
 // degrees and R in AU, J2000 ecliptic. Three sines and cosines; the rest by recurrence.
 HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
-  constexpr double RadiansPerDegree = 0.017453292519943295;
-  constexpr double TwoPi = 6.283185307179586;
+  constexpr double kRadiansPerDegree = 0.017453292519943295;
+  constexpr double kTwoPi = 6.283185307179586;
   // 1. Mean longitudes of Jupiter, Saturn and Pluto in radians.
-  const double t = (jd - J2000) / DaysPerJulianCentury;
-  double x[8] = {(34.35 + 3034.9057 * t) * RadiansPerDegree,
-                 (50.08 + 1222.1138 * t) * RadiansPerDegree,
-                 (238.96 + 144.96 * t) * RadiansPerDegree,
+  const double t = (jd - kJ2000) / kDaysPerJulianCentury;
+  double x[8] = {(34.35 + 3034.9057 * t) * kRadiansPerDegree,
+                 (50.08 + 1222.1138 * t) * kRadiansPerDegree,
+                 (238.96 + 144.96 * t) * kRadiansPerDegree,
                  0,
                  0,
                  0,
@@ -221,48 +221,48 @@ HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
   double sx[8], cx[8];
   detail::SinCos(x, 8, sx, cx);
   // 2. Multiple-angle tables.
-  double sJ[7], cJ[7], sS[5], cS[5], sP[13], cP[13];
-  MultipleAngles(sx[0], cx[0], 3, sJ, cJ);
-  MultipleAngles(sx[1], cx[1], 2, sS, cS);
-  MultipleAngles(sx[2], cx[2], 6, sP, cP);
+  double s_j[7], c_j[7], s_s[5], c_s[5], s_p[13], c_p[13];
+  MultipleAngles(sx[0], cx[0], 3, s_j, c_j);
+  MultipleAngles(sx[1], cx[1], 2, s_s, c_s);
+  MultipleAngles(sx[2], cx[2], 6, s_p, c_p);
 
   // 3-4. Each row's sine and cosine by angle addition over j, s, p, then the three sums. A zero
   // multiplier turns by (sin 0, cos 0) = (0, 1), which leaves the values exactly as they are, so
   // the first non-zero multiplier gives the start values as it should.
-  double sumL = 0, sumB = 0, sumR = 0;
-  for (const PlutoTerm& row : PlutoTerms) {
-    double sa = sJ[3 + row.j], ca = cJ[3 + row.j];
-    const double ss = sS[2 + row.s], cs = cS[2 + row.s];
+  double sum_l = 0, sum_b = 0, sum_r = 0;
+  for (const PlutoTerm& row : kPlutoTerms) {
+    double sa = s_j[3 + row.J], ca = c_j[3 + row.J];
+    const double ss = s_s[2 + row.S], cs = c_s[2 + row.S];
     double ns = sa * cs + ca * ss;
     double nc = ca * cs - sa * ss;
     sa = ns;
     ca = nc;
-    const double sp = sP[6 + row.p], cp = cP[6 + row.p];
+    const double sp = s_p[6 + row.P], cp = c_p[6 + row.P];
     ns = sa * cp + ca * sp;
     nc = ca * cp - sa * sp;
     sa = ns;
     ca = nc;
-    sumL = sumL + row.lSin * sa + row.lCos * ca;
-    sumB = sumB + row.bSin * sa + row.bCos * ca;
-    sumR = sumR + row.rSin * sa + row.rCos * ca;
+    sum_l = sum_l + row.LSin * sa + row.LCos * ca;
+    sum_b = sum_b + row.BSin * sa + row.BCos * ca;
+    sum_r = sum_r + row.RSin * sa + row.RCos * ca;
   }
 
   // 5-7. Longitude reduced in radians, latitude, radius vector.
   HelioCoords out;
-  double l = (238.956785 + 144.96 * t + sumL * 0.000001) / DegreesPerRadian;
-  l = l - TwoPi * std::trunc(l / TwoPi);
-  if (l < 0) l = l + TwoPi;
+  double l = (238.956785 + 144.96 * t + sum_l * 0.000001) / DegreesPerRadian;
+  l = l - kTwoPi * std::trunc(l / kTwoPi);
+  if (l < 0) l = l + kTwoPi;
   out.L = l * DegreesPerRadian;
-  out.B = -3.908202 + sumB * 0.000001;
-  out.R = 40.7247248 + sumR * 0.0000001;
+  out.B = -3.908202 + sum_b * 0.000001;
+  out.R = 40.7247248 + sum_r * 0.0000001;
   return out;
 }
 
 // In: the Earth's heliocentric L0, B0 (degrees), R0 (AU), nutation in longitude (arcseconds).
 // Out: the Sun's apparent longitude (0 <= lambda < 360) and latitude; Delta = R0.
-GeocentricCoords SunPosition(double L0, double B0, double R0, double deltaPsi) {
+GeocentricCoords SunPosition(double L0, double B0, double R0, double delta_psi) {
   GeocentricCoords out;
-  out.Lambda = L0 + 180 + deltaPsi / 3600 - 0.005705277777777778 * R0;
+  out.Lambda = L0 + 180 + delta_psi / 3600 - 0.005705277777777778 * R0;
   NormalizeDegrees(out.Lambda);
   out.Beta = -B0;
   out.Delta = R0;
@@ -273,15 +273,15 @@ namespace detail {
 
 namespace {
 
-constexpr double LightTimePerAU = 0.0057755183;  // days
-constexpr double Kappa = 20.49552;               // constant of aberration, arcseconds
+constexpr double kLightTimePerAu = 0.0057755183;  // days
+constexpr double kKappa = 20.49552;               // constant of aberration, arcseconds
 
 // Step 1 for n planets: geocentric rectangular ecliptic vectors and distances.
 void GeocentricVectors(const HelioCoords* p, const HelioCoords& earth, int n, double* x, double* y,
                        double* z, double* delta) {
   const double l0 = earth.L / DegreesPerRadian, b0 = earth.B / DegreesPerRadian;
   const double cb0 = std::cos(b0), sb0 = std::sin(b0), cl0 = std::cos(l0), sl0 = std::sin(l0);
-  double l[MaxBatch], b[MaxBatch], sl[MaxBatch], cl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  double l[kMaxBatch], b[kMaxBatch], sl[kMaxBatch], cl[kMaxBatch], sb[kMaxBatch], cb[kMaxBatch];
   for (int i = 0; i < n; ++i) {
     l[i] = p[i].L / DegreesPerRadian;
     b[i] = p[i].B / DegreesPerRadian;
@@ -303,29 +303,29 @@ void GeocentricVectors(const HelioCoords* p, const HelioCoords& earth, int n, do
 // In: n planets' heliocentric L, B, R at jd with their PlanetNumbers, the Earth's L0, B0, R0 at
 // jd, nutation in longitude (arcseconds), light-time switch. Out: apparent lambda, beta (degrees)
 // and Delta (AU) of each.
-void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNumbers, int n,
-                                const HelioCoords& earth, JulianDate jd, double deltaPsi,
-                                bool lightTime, GeocentricCoords* out) {
-  for (; n > MaxBatch;
-       n -= MaxBatch, planets += MaxBatch, planetNumbers += MaxBatch, out += MaxBatch)
-    ApparentPlanetPositionMany(planets, planetNumbers, MaxBatch, earth, jd, deltaPsi, lightTime,
+void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planet_numbers, int n,
+                                const HelioCoords& earth, JulianDate jd, double delta_psi,
+                                bool light_time, GeocentricCoords* out) {
+  for (; n > kMaxBatch;
+       n -= kMaxBatch, planets += kMaxBatch, planet_numbers += kMaxBatch, out += kMaxBatch)
+    ApparentPlanetPositionMany(planets, planet_numbers, kMaxBatch, earth, jd, delta_psi, light_time,
                                out);
   // 1. Geocentric vectors.
-  double x[MaxBatch], y[MaxBatch], z[MaxBatch], delta[MaxBatch], jdLight[MaxBatch];
+  double x[kMaxBatch], y[kMaxBatch], z[kMaxBatch], delta[kMaxBatch], jd_light[kMaxBatch];
   GeocentricVectors(planets, earth, n, x, y, z, delta);
-  for (int i = 0; i < n; ++i) jdLight[i] = jd;
+  for (int i = 0; i < n; ++i) jd_light[i] = jd;
   // 2. One light-time pass: each planet where it was when the light left it, always from the
   // long series; the Earth stays where it is.
-  if (lightTime) {
-    HelioCoords retarded[MaxBatch];
+  if (light_time) {
+    HelioCoords retarded[kMaxBatch];
     for (int i = 0; i < n; ++i) {
-      jdLight[i] = jd - LightTimePerAU * delta[i];
-      retarded[i] = HeliocentricPosition(static_cast<Planet>(planetNumbers[i]), jdLight[i], true);
+      jd_light[i] = jd - kLightTimePerAu * delta[i];
+      retarded[i] = HeliocentricPosition(static_cast<Planet>(planet_numbers[i]), jd_light[i], true);
     }
     GeocentricVectors(retarded, earth, n, x, y, z, delta);
   }
   // 3. Longitude and latitude from the vector.
-  double q1[MaxBatch], q2[MaxBatch], a1[MaxBatch], a2[MaxBatch];
+  double q1[kMaxBatch], q2[kMaxBatch], a1[kMaxBatch], a2[kMaxBatch];
   for (int i = 0; i < n; ++i) {
     q1[i] = y[i] / x[i];
     q2[i] = z[i] / std::sqrt(x[i] * x[i] + y[i] * y[i]);
@@ -334,7 +334,7 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
   ArcTangents(q1, Lanes(n), a1);
   PadLanes(q2, n);
   ArcTangents(q2, Lanes(n), a2);
-  double lambda[MaxBatch], beta[MaxBatch], tl[MaxBatch], pl[MaxBatch], b[MaxBatch], e[MaxBatch];
+  double lambda[kMaxBatch], beta[kMaxBatch], tl[kMaxBatch], pl[kMaxBatch], b[kMaxBatch], e[kMaxBatch];
   const double theta = NormalizedDegrees(earth.L + 180);  // geometric longitude of the Sun
   for (int i = 0; i < n; ++i) {
     lambda[i] = a1[i] * DegreesPerRadian;
@@ -342,14 +342,14 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
     NormalizeDegrees(lambda[i]);
     beta[i] = a2[i] * DegreesPerRadian;
     // 4. Annual aberration at the light-time instant.
-    const double t = (jdLight[i] - J2000) / DaysPerJulianCentury;
+    const double t = (jd_light[i] - kJ2000) / kDaysPerJulianCentury;
     e[i] = 0.016708617 - 0.000042037 * t - 0.0000001236 * t * t;
     const double pi = 102.93735 + 0.71953 * t + 0.00046 * t * t;
     tl[i] = (theta - lambda[i]) / DegreesPerRadian;
     pl[i] = (pi - lambda[i]) / DegreesPerRadian;
     b[i] = beta[i] / DegreesPerRadian;
   }
-  double stl[MaxBatch], ctl[MaxBatch], spl[MaxBatch], cpl[MaxBatch], sb[MaxBatch], cb[MaxBatch];
+  double stl[kMaxBatch], ctl[kMaxBatch], spl[kMaxBatch], cpl[kMaxBatch], sb[kMaxBatch], cb[kMaxBatch];
   PadLanes(tl, n);
   SinCos(tl, Lanes(n), stl, ctl);
   PadLanes(pl, n);
@@ -357,11 +357,11 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
   PadLanes(b, n);
   SinCos(b, Lanes(n), sb, cb);
   for (int i = 0; i < n; ++i) {
-    const double dLambda = (-Kappa * ctl[i] + e[i] * Kappa * cpl[i]) / cb[i];
-    const double dBeta = -Kappa * sb[i] * (stl[i] - e[i] * spl[i]);
+    const double d_lambda = (-kKappa * ctl[i] + e[i] * kKappa * cpl[i]) / cb[i];
+    const double d_beta = -kKappa * sb[i] * (stl[i] - e[i] * spl[i]);
     // 5. Nutation; lambda is not reduced again.
-    out[i].Lambda = lambda[i] + dLambda / 3600 + deltaPsi / 3600;
-    out[i].Beta = beta[i] + dBeta / 3600;
+    out[i].Lambda = lambda[i] + d_lambda / 3600 + delta_psi / 3600;
+    out[i].Beta = beta[i] + d_beta / 3600;
     out[i].Delta = delta[i];
   }
 }
@@ -372,12 +372,12 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planetNum
 // Julian Day, nutation in longitude (arcseconds), PlanetNumber 1 ... 8, light-time switch.
 // Out: apparent geocentric lambda, beta (degrees) and distance Delta (AU).
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double deltaPsi, int planetNumber,
-                                        bool lightTime) {
+                                        double R0, JulianDate jd, double delta_psi, int planet_number,
+                                        bool light_time) {
   const HelioCoords planet{L, B, R};
   const HelioCoords earth{L0, B0, R0};
   GeocentricCoords out;
-  detail::ApparentPlanetPositionMany(&planet, &planetNumber, 1, earth, jd, deltaPsi, lightTime,
+  detail::ApparentPlanetPositionMany(&planet, &planet_number, 1, earth, jd, delta_psi, light_time,
                                      &out);
   return out;
 }

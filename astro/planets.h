@@ -9,17 +9,17 @@ namespace astro {
 // Series sets of the engine. The planets carry their PlanetNumber 1 (Mercury) ... 8 (Pluto);
 // the Earth has no number of its own (0 here only to address its tables).
 enum class Planet : int {
-  Earth = 0,
-  Mercury = 1,
-  Venus = 2,
-  Mars = 3,
-  Jupiter = 4,
-  Saturn = 5,
-  Uranus = 6,
-  Neptune = 7,
-  Pluto = 8,
+  kEarth = 0,
+  kMercury = 1,
+  kVenus = 2,
+  kMars = 3,
+  kJupiter = 4,
+  kSaturn = 5,
+  kUranus = 6,
+  kNeptune = 7,
+  kPluto = 8,
 };
-inline constexpr int PlanetCount = 8;  // PlanetNumber runs 1 ... PlanetCount
+inline constexpr int kPlanetCount = 8;  // PlanetNumber runs 1 ... kPlanetCount
 
 // Heliocentric ecliptic spherical coordinates of the date.
 struct HelioCoords {
@@ -31,10 +31,10 @@ struct HelioCoords {
 // Geometric heliocentric position of a body at the UTC Julian Day jd (no light time, aberration,
 // nutation or frame correction). highPrecision chooses the long or the short series; Pluto
 // ignores it. The low-precision Earth has B = 0 and R = 1 exactly.
-HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool highPrecision);
+HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool high_precision);
 
 // Pluto from its 43-term series (J2000 ecliptic), the precision flag accepted and ignored.
-HelioCoords PlutoPosition(JulianDate jd, bool highPrecision = true);
+HelioCoords PlutoPosition(JulianDate jd, bool high_precision = true);
 
 // Apparent geocentric ecliptic place.
 struct GeocentricCoords {
@@ -44,14 +44,14 @@ struct GeocentricCoords {
 };
 
 // Apparent place of the Sun from the Earth's heliocentric L0, B0 (degrees), R0 (AU) and the
-// nutation in longitude deltaPsi (arcseconds). Delta is set to R0.
-GeocentricCoords SunPosition(double L0, double B0, double R0, double deltaPsi);
+// nutation in longitude delta_psi (arcseconds). Delta is set to R0.
+GeocentricCoords SunPosition(double L0, double B0, double R0, double delta_psi);
 
-// Apparent place of planet `planetNumber` (1 ... 8) from its heliocentric L, B, R and the Earth's
+// Apparent place of planet `planet_number` (1 ... 8) from its heliocentric L, B, R and the Earth's
 // L0, B0, R0 at jd (degrees, AU), with one light-time pass through the high-precision series
-// when lightTime is true, then annual aberration and nutation in longitude.
+// when light_time is true, then annual aberration and nutation in longitude.
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double deltaPsi, int planetNumber,
-                                        bool lightTime);
+                                        double R0, JulianDate jd, double delta_psi, int planet_number,
+                                        bool light_time);
 
 }  // namespace astro

@@ -63,32 +63,32 @@ __attribute__((target("avx512f"))) void AccumulateRanksAvx512(const double* valu
 // Two independent accumulations side by side, so that the chains of additions of one overlap
 // those of the other.
 __attribute__((target("avx512f"))) void AccumulateRanksPairAvx512(
-    const double* valuesA, const int16_t* activeA, int ranksA, double* accA, const double* valuesB,
-    const int16_t* activeB, int ranksB, double* accB) {
-  __m512d a0 = _mm512_loadu_pd(accA), a1 = _mm512_loadu_pd(accA + 8),
-          a2 = _mm512_loadu_pd(accA + 16);
-  __m512d b0 = _mm512_loadu_pd(accB), b1 = _mm512_loadu_pd(accB + 8),
-          b2 = _mm512_loadu_pd(accB + 16);
-  const double* va = valuesA;
-  const double* vb = valuesB;
-  const int common = ranksA < ranksB ? ranksA : ranksB;
+    const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a, const double* values_b,
+    const int16_t* active_b, int ranks_b, double* acc_b) {
+  __m512d a0 = _mm512_loadu_pd(acc_a), a1 = _mm512_loadu_pd(acc_a + 8),
+          a2 = _mm512_loadu_pd(acc_a + 16);
+  __m512d b0 = _mm512_loadu_pd(acc_b), b1 = _mm512_loadu_pd(acc_b + 8),
+          b2 = _mm512_loadu_pd(acc_b + 16);
+  const double* va = values_a;
+  const double* vb = values_b;
+  const int common = ranks_a < ranks_b ? ranks_a : ranks_b;
   int i = 0;
   for (; i < common; ++i) {
-    RankAvx512(a0, a1, a2, va, activeA[i]);
-    RankAvx512(b0, b1, b2, vb, activeB[i]);
+    RankAvx512(a0, a1, a2, va, active_a[i]);
+    RankAvx512(b0, b1, b2, vb, active_b[i]);
   }
-  for (int j = i; j < ranksA; ++j) RankAvx512(a0, a1, a2, va, activeA[j]);
-  for (int j = i; j < ranksB; ++j) RankAvx512(b0, b1, b2, vb, activeB[j]);
-  _mm512_storeu_pd(accA, a0);
-  _mm512_storeu_pd(accA + 8, a1);
-  _mm512_storeu_pd(accA + 16, a2);
-  _mm512_storeu_pd(accB, b0);
-  _mm512_storeu_pd(accB + 8, b1);
-  _mm512_storeu_pd(accB + 16, b2);
+  for (int j = i; j < ranks_a; ++j) RankAvx512(a0, a1, a2, va, active_a[j]);
+  for (int j = i; j < ranks_b; ++j) RankAvx512(b0, b1, b2, vb, active_b[j]);
+  _mm512_storeu_pd(acc_a, a0);
+  _mm512_storeu_pd(acc_a + 8, a1);
+  _mm512_storeu_pd(acc_a + 16, a2);
+  _mm512_storeu_pd(acc_b, b0);
+  _mm512_storeu_pd(acc_b + 8, b1);
+  _mm512_storeu_pd(acc_b + 16, b2);
 }
 
 // Lane masks for 0 ... 4 live lanes of a 4-lane block.
-alignas(32) constexpr int64_t LaneMasks[5][4] = {
+alignas(32) constexpr int64_t kLaneMasks[5][4] = {
     {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
 
 __attribute__((target("avx2"))) void AccumulateRanksAvx2(const double* values,
@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) void AccumulateRanksAvx2(const double* values,
     const int m = active[i];
     for (int b = 0; b < 6 && 4 * b < m; ++b) {
       const int live = m - 4 * b >= 4 ? 4 : m - 4 * b;
-      const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneMasks[live]));
+      const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks[live]));
       a[b] = _mm256_add_pd(a[b], _mm256_maskload_pd(v + 4 * b, mask));
     }
     v += m;
@@ -138,22 +138,22 @@ AccumulateFn ChooseAccumulate() {
 // In: term values rank by rank, the number of live series per rank (at most 24). Out: per-series
 // sums in acc[0 .. 23] (series order of the ranks), each series' terms added in table order.
 void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc) {
-  static const AccumulateFn fn = ChooseAccumulate();
-  fn(values, active, ranks, acc);
+  static const AccumulateFn kFn = ChooseAccumulate();
+  kFn(values, active, ranks, acc);
 }
 
 // In: two sets of rank-ordered values. Out: both sets of sums, exactly as two single calls give.
-void AccumulateRanksPair(const double* valuesA, const int16_t* activeA, int ranksA, double* accA,
-                         const double* valuesB, const int16_t* activeB, int ranksB, double* accB) {
+void AccumulateRanksPair(const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a,
+                         const double* values_b, const int16_t* active_b, int ranks_b, double* acc_b) {
 #if ZEN_SERIES_X86
-  static const bool avx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-  if (avx512) {
-    AccumulateRanksPairAvx512(valuesA, activeA, ranksA, accA, valuesB, activeB, ranksB, accB);
+  static const bool kAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+  if (kAvx512) {
+    AccumulateRanksPairAvx512(values_a, active_a, ranks_a, acc_a, values_b, active_b, ranks_b, acc_b);
     return;
   }
 #endif
-  AccumulateRanks(valuesA, activeA, ranksA, accA);
-  AccumulateRanks(valuesB, activeB, ranksB, accB);
+  AccumulateRanks(values_a, active_a, ranks_a, acc_a);
+  AccumulateRanks(values_b, active_b, ranks_b, acc_b);
 }
 
 bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,

@@ -15,22 +15,22 @@ double Int(double x) { return std::trunc(x); }
 
 // In: six 16-bit fields (any values; their amounts of time add). Out: Julian Day including the
 // fixed +0.000005 day bias.
-JulianDate CalendarToJulian(int16_t Year, int16_t Month, int16_t Day, int16_t Hour, int16_t Minute,
-                            int16_t Second) {
-  int y = Year;
-  int m = Month;
+JulianDate CalendarToJulian(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute,
+                            int16_t second) {
+  int y = year;
+  int m = month;
   if (m < 3) {
     y -= 1;
     m += 12;
   }
   double jd = (y < 0) ? Int(365.25 * y - 0.75) : Int(365.25 * y);
-  jd = jd + Int(30.6001 * (m + 1)) + Day + 1720994.5;
+  jd = jd + Int(30.6001 * (m + 1)) + day + 1720994.5;
   // Calendar switch: after 1582 October 10 the Gregorian correction applies.
-  if (365.25 * y + 30.0 * m + Day > 578135.5) {
+  if (365.25 * y + 30.0 * m + day > 578135.5) {
     const int a = y / 100;
     jd = jd + 2 - a + a / 4;
   }
-  return jd + Hour / 24.0 + Minute / 1440.0 + Second / 86400.0 + 0.000005;
+  return jd + hour / 24.0 + minute / 1440.0 + second / 86400.0 + 0.000005;
 }
 
 // In: Julian Day. Out: calendar date and time, all fields in range, whole seconds.

@@ -10,9 +10,9 @@ namespace astro {
 // A Julian Day: days since noon of -4712 January 1 (Julian calendar). Whole days begin at noon.
 using JulianDate = double;
 
-inline constexpr double J2000 = 2451545.0;  // JD of 2000 January 1, 12:00
-inline constexpr double DaysPerJulianCentury = 36525.0;
-inline constexpr double DaysPerJulianMillennium = 365250.0;
+inline constexpr double kJ2000 = 2451545.0;  // JD of 2000 January 1, 12:00
+inline constexpr double kDaysPerJulianCentury = 36525.0;
+inline constexpr double kDaysPerJulianMillennium = 365250.0;
 
 // Calendar date and time of day as six signed 16-bit fields. Years are astronomical (year 0
 // exists). On input the fields may lie outside their calendar ranges; on output they are in range.
@@ -35,8 +35,8 @@ struct DateTimeText {
 // Calendar date and time (fields may be out of range, their amounts simply add) -> Julian Day.
 // Dates up to 1582 October 10 are Julian-calendar dates, later ones Gregorian. The result
 // carries a fixed bias of +0.000005 day (0.432 s) so that the way back never loses a second.
-JulianDate CalendarToJulian(int16_t Year, int16_t Month, int16_t Day, int16_t Hour, int16_t Minute,
-                            int16_t Second);
+JulianDate CalendarToJulian(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute,
+                            int16_t second);
 inline JulianDate CalendarToJulian(const CalendarDate& d) {
   return CalendarToJulian(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second);
 }

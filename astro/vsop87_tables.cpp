@@ -8,7 +8,7 @@ namespace astro::detail {
 namespace {
 
 // EarthHigh: 193 terms in 64 ranks
-const double EarthHigh_A[200] = {
+const double kEarthHighA[200] = {
     175347045.673e-8,
     100013988.799e-8,
     628331966747.491e-8,
@@ -203,7 +203,7 @@ const double EarthHigh_A[200] = {
     30.047e-8,
     25.352e-8,
 };
-const double EarthHigh_B[200] = {
+const double kEarthHighB[200] = {
     0.0,
     0.0,
     0.0,
@@ -398,7 +398,7 @@ const double EarthHigh_B[200] = {
     2.73975123935,
     3.16470953405,
 };
-const double EarthHigh_C[200] = {
+const double kEarthHighC[200] = {
     0.0,
     0.0,
     0.0,
@@ -593,10 +593,10 @@ const double EarthHigh_C[200] = {
     1349.8674096588,
     4690.4798363586,
 };
-const int16_t EarthHigh_Active[] = {11, 10, 9, 9, 8, 7, 6, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kEarthHighActive[] = {11, 10, 9, 9, 8, 7, 6, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // EarthLow: 10 terms in 4 ranks
-const double EarthLow_A[16] = {
+const double kEarthLowA[16] = {
     175347045.673e-8,
     628331966747.491e-8,
     52918.87e-8,
@@ -608,7 +608,7 @@ const double EarthLow_A[16] = {
     34894.275e-8,
     3497.056e-8,
 };
-const double EarthLow_B[16] = {
+const double kEarthLowB[16] = {
     0.0,
     0.0,
     0.0,
@@ -620,7 +620,7 @@ const double EarthLow_B[16] = {
     4.62610241759,
     2.74411800971,
 };
-const double EarthLow_C[16] = {
+const double kEarthLowC[16] = {
     0.0,
     0.0,
     0.0,
@@ -632,10 +632,10 @@ const double EarthLow_C[16] = {
     12566.1516999828,
     5753.3848848968,
 };
-const int16_t EarthLow_Active[] = {6, 2, 1, 1};
+const int16_t kEarthLowActive[] = {6, 2, 1, 1};
 
 // MercuryHigh: 154 terms in 38 ranks
-const double MercuryHigh_A[160] = {
+const double kMercuryHighA[160] = {
     440250710.144e-8,
     2608814706222.746e-8,
     11737528.962e-8,
@@ -791,7 +791,7 @@ const double MercuryHigh_A[160] = {
     118.233e-8,
     106.422e-8,
 };
-const double MercuryHigh_B[160] = {
+const double kMercuryHighB[160] = {
     0.0,
     0.0,
     1.98357498767,
@@ -947,7 +947,7 @@ const double MercuryHigh_B[160] = {
     2.78149786369,
     4.20572116254,
 };
-const double MercuryHigh_C[160] = {
+const double kMercuryHighC[160] = {
     0.0,
     0.0,
     26087.9031415742,
@@ -1103,10 +1103,10 @@ const double MercuryHigh_C[160] = {
     77204.32749453338,
     19804.8272915828,
 };
-const int16_t MercuryHigh_Active[] = {14, 14, 13, 13, 13, 12, 11, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kMercuryHighActive[] = {14, 14, 13, 13, 13, 12, 11, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // MercuryLow: 27 terms in 6 ranks
-const double MercuryLow_A[32] = {
+const double kMercuryLowA[32] = {
     440250710.144e-8,
     2608814706222.746e-8,
     53049.845e-8,
@@ -1135,7 +1135,7 @@ const double MercuryLow_A[32] = {
     165590.362e-8,
     34561.897e-8,
 };
-const double MercuryLow_B[32] = {
+const double kMercuryLowB[32] = {
     0.0,
     0.0,
     0.0,
@@ -1164,7 +1164,7 @@ const double MercuryLow_B[32] = {
     4.11969163181,
     0.77930765817,
 };
-const double MercuryLow_C[32] = {
+const double kMercuryLowC[32] = {
     0.0,
     0.0,
     0.0,
@@ -1193,10 +1193,10 @@ const double MercuryLow_C[32] = {
     104351.61256629678,
     130439.51570787099,
 };
-const int16_t MercuryLow_Active[] = {14, 8, 2, 1, 1, 1};
+const int16_t kMercuryLowActive[] = {14, 8, 2, 1, 1, 1};
 
 // VenusHigh: 83 terms in 24 ranks
-const double VenusHigh_A[88] = {
+const double kVenusHighA[88] = {
     317614666.774e-8,
     1021352943052.898e-8,
     5923638.472e-8,
@@ -1281,7 +1281,7 @@ const double VenusHigh_A[88] = {
     127.907e-8,
     105.547e-8,
 };
-const double VenusHigh_B[88] = {
+const double kVenusHighB[88] = {
     0.0,
     0.0,
     0.26702775813,
@@ -1366,7 +1366,7 @@ const double VenusHigh_B[88] = {
     0.96209822685,
     1.53721191253,
 };
-const double VenusHigh_C[88] = {
+const double kVenusHighC[88] = {
     0.0,
     0.0,
     10213.285546211,
@@ -1451,10 +1451,10 @@ const double VenusHigh_C[88] = {
     5661.3320491522,
     801.8209311238,
 };
-const int16_t VenusHigh_Active[] = {13, 10, 10, 8, 5, 5, 5, 5, 4, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kVenusHighActive[] = {13, 10, 10, 8, 5, 5, 5, 5, 4, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // VenusLow: 18 terms in 5 ranks
-const double VenusLow_A[24] = {
+const double kVenusLowA[24] = {
     317614666.774e-8,
     1021352943052.898e-8,
     54127.076e-8,
@@ -1474,7 +1474,7 @@ const double VenusLow_A[24] = {
     5477.201e-8,
     3455.732e-8,
 };
-const double VenusLow_B[24] = {
+const double kVenusLowB[24] = {
     0.0,
     0.0,
     0.0,
@@ -1494,7 +1494,7 @@ const double VenusLow_B[24] = {
     4.41630652531,
     2.69964470778,
 };
-const double VenusLow_C[24] = {
+const double kVenusLowC[24] = {
     0.0,
     0.0,
     0.0,
@@ -1514,10 +1514,10 @@ const double VenusLow_C[24] = {
     7860.4193924392,
     11790.6290886588,
 };
-const int16_t VenusLow_Active[] = {13, 2, 1, 1, 1};
+const int16_t kVenusLowActive[] = {13, 2, 1, 1, 1};
 
 // MarsHigh: 253 terms in 69 ranks
-const double MarsHigh_A[256] = {
+const double kMarsHighA[256] = {
     620347711.583e-8,
     334085627474.342e-8,
     58015.791e-8,
@@ -1772,7 +1772,7 @@ const double MarsHigh_A[256] = {
     104.541e-8,
     100.09e-8,
 };
-const double MarsHigh_B[256] = {
+const double kMarsHighB[256] = {
     0.0,
     0.0,
     2.04979463279,
@@ -2027,7 +2027,7 @@ const double MarsHigh_B[256] = {
     0.78535382076,
     3.24343740861,
 };
-const double MarsHigh_C[256] = {
+const double kMarsHighC[256] = {
     0.0,
     0.0,
     3340.6124266998,
@@ -2282,10 +2282,10 @@ const double MarsHigh_C[256] = {
     8827.3902698748,
     11773.3768115154,
 };
-const int16_t MarsHigh_Active[] = {15, 15, 15, 14, 12, 12, 10, 9, 8, 7, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kMarsHighActive[] = {15, 15, 15, 14, 12, 12, 10, 9, 8, 7, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // MarsLow: 21 terms in 3 ranks
-const double MarsLow_A[24] = {
+const double kMarsLowA[24] = {
     620347711.583e-8,
     3197134.986e-8,
     153033488.276e-8,
@@ -2308,7 +2308,7 @@ const double MarsLow_A[24] = {
     289104.742e-8,
     660776.357e-8,
 };
-const double MarsLow_B[24] = {
+const double kMarsLowB[24] = {
     0.0,
     3.76832042432,
     0.0,
@@ -2331,7 +2331,7 @@ const double MarsLow_B[24] = {
     0.0,
     3.81783442097,
 };
-const double MarsLow_C[24] = {
+const double kMarsLowC[24] = {
     0.0,
     3340.6124266998,
     0.0,
@@ -2354,10 +2354,10 @@ const double MarsLow_C[24] = {
     0.0,
     6681.2248533996,
 };
-const int16_t MarsLow_Active[] = {15, 3, 3};
+const int16_t kMarsLowActive[] = {15, 3, 3};
 
 // JupiterHigh: 404 terms in 64 ranks
-const double JupiterHigh_A[408] = {
+const double kJupiterHighA[408] = {
     59954691.495e-8,
     52993480757.497e-8,
     47233.598e-8,
@@ -2763,7 +2763,7 @@ const double JupiterHigh_A[408] = {
     116.757e-8,
     105.895e-8,
 };
-const double JupiterHigh_B[408] = {
+const double kJupiterHighB[408] = {
     0.0,
     0.0,
     4.32148323554,
@@ -3169,7 +3169,7 @@ const double JupiterHigh_B[408] = {
     3.38920921041,
     4.55439798236,
 };
-const double JupiterHigh_C[408] = {
+const double kJupiterHighC[408] = {
     0.0,
     0.0,
     7.1135470008,
@@ -3575,10 +3575,10 @@ const double JupiterHigh_C[408] = {
     0.5212648618,
     526.5095713569,
 };
-const int16_t JupiterHigh_Active[] = {17, 17, 17, 17, 17, 16, 15, 14, 14, 13, 11, 11, 11, 11, 10, 9, 9, 9, 9, 8, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1};
+const int16_t kJupiterHighActive[] = {17, 17, 17, 17, 17, 16, 15, 14, 14, 13, 11, 11, 11, 11, 10, 9, 9, 9, 9, 8, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1};
 
 // JupiterLow: 24 terms in 3 ranks
-const double JupiterLow_A[24] = {
+const double kJupiterLowA[24] = {
     59954691.495e-8,
     2268615.703e-8,
     520887429.471e-8,
@@ -3604,7 +3604,7 @@ const double JupiterLow_A[24] = {
     109971.634e-8,
     610599.902e-8,
 };
-const double JupiterLow_B[24] = {
+const double kJupiterLowB[24] = {
     0.0,
     3.55852606718,
     0.0,
@@ -3630,7 +3630,7 @@ const double JupiterLow_B[24] = {
     3.90809347389,
     3.84115365602,
 };
-const double JupiterLow_C[24] = {
+const double kJupiterLowC[24] = {
     0.0,
     529.6909650946,
     0.0,
@@ -3656,10 +3656,10 @@ const double JupiterLow_C[24] = {
     1059.3819301892,
     1059.3819301892,
 };
-const int16_t JupiterLow_Active[] = {17, 4, 3};
+const int16_t kJupiterLowActive[] = {17, 4, 3};
 
 // SaturnHigh: 529 terms in 90 ranks
-const double SaturnHigh_A[536] = {
+const double kSaturnHighA[536] = {
     87401354.029e-8,
     21354295595.986e-8,
     116441.181e-8,
@@ -4190,7 +4190,7 @@ const double SaturnHigh_A[536] = {
     102.702e-8,
     100.631e-8,
 };
-const double SaturnHigh_B[536] = {
+const double kSaturnHighB[536] = {
     0.0,
     0.0,
     1.17987850633,
@@ -4721,7 +4721,7 @@ const double SaturnHigh_B[536] = {
     1.19748124058,
     4.96513666539,
 };
-const double SaturnHigh_C[536] = {
+const double kSaturnHighC[536] = {
     0.0,
     0.0,
     7.1135470008,
@@ -5252,10 +5252,10 @@ const double SaturnHigh_C[536] = {
     1685.0521225016,
     269.9214467406,
 };
-const int16_t SaturnHigh_Active[] = {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 13, 13, 11, 11, 11, 11, 11, 11, 11, 11, 10, 9, 8, 8, 8, 8, 8, 7, 7, 6, 6, 6, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kSaturnHighActive[] = {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 13, 13, 11, 11, 11, 11, 11, 11, 11, 11, 10, 9, 8, 8, 8, 8, 8, 7, 7, 6, 6, 6, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // SaturnLow: 28 terms in 4 ranks
-const double SaturnLow_A[32] = {
+const double kSaturnLowA[32] = {
     87401354.029e-8,
     4330678.04e-8,
     955758135.801e-8,
@@ -5285,7 +5285,7 @@ const double SaturnLow_A[32] = {
     398379.386e-8,
     34116.063e-8,
 };
-const double SaturnLow_B[32] = {
+const double kSaturnLowB[32] = {
     0.0,
     3.60284428399,
     0.0,
@@ -5315,7 +5315,7 @@ const double SaturnLow_B[32] = {
     0.52112025957,
     0.57297307844,
 };
-const double SaturnLow_C[32] = {
+const double kSaturnLowC[32] = {
     0.0,
     213.299095438,
     0.0,
@@ -5345,10 +5345,10 @@ const double SaturnLow_C[32] = {
     206.1855484372,
     206.1855484372,
 };
-const int16_t SaturnLow_Active[] = {17, 6, 3, 2};
+const int16_t kSaturnLowActive[] = {17, 6, 3, 2};
 
 // UranusHigh: 243 terms in 50 ranks
-const double UranusHigh_A[248] = {
+const double kUranusHighA[248] = {
     548129294.299e-8,
     7502543121.646e-8,
     1921264847.881e-8,
@@ -5593,7 +5593,7 @@ const double UranusHigh_A[248] = {
     483.219e-8,
     471.288e-8,
 };
-const double UranusHigh_B[248] = {
+const double kUranusHighB[248] = {
     0.0,
     0.0,
     0.0,
@@ -5838,7 +5838,7 @@ const double UranusHigh_B[248] = {
     2.10553990154,
     1.40664336447,
 };
-const double UranusHigh_C[248] = {
+const double kUranusHighC[248] = {
     0.0,
     0.0,
     0.0,
@@ -6083,10 +6083,10 @@ const double UranusHigh_C[248] = {
     0.9632078465,
     184.7272873558,
 };
-const int16_t UranusHigh_Active[] = {14, 14, 13, 13, 10, 10, 10, 10, 10, 10, 8, 7, 7, 7, 7, 7, 7, 7, 7, 7, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int16_t kUranusHighActive[] = {14, 14, 13, 13, 10, 10, 10, 10, 10, 10, 8, 7, 7, 7, 7, 7, 7, 7, 7, 7, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // UranusLow: 25 terms in 4 ranks
-const double UranusLow_A[32] = {
+const double kUranusLowA[32] = {
     548129294.299e-8,
     1346277.639e-8,
     1921264847.881e-8,
@@ -6113,7 +6113,7 @@ const double UranusLow_A[32] = {
     365981.718e-8,
     9963.744e-8,
 };
-const double UranusLow_B[32] = {
+const double kUranusLowB[32] = {
     0.0,
     2.61877810545,
     0.0,
@@ -6140,7 +6140,7 @@ const double UranusLow_B[32] = {
     1.89962189068,
     1.61603876357,
 };
-const double UranusLow_C[32] = {
+const double kUranusLowC[32] = {
     0.0,
     74.7815985673,
     0.0,
@@ -6167,10 +6167,10 @@ const double UranusLow_C[32] = {
     73.297125859,
     76.2660712756,
 };
-const int16_t UranusLow_Active[] = {14, 6, 3, 2};
+const int16_t kUranusLowActive[] = {14, 6, 3, 2};
 
 // NeptuneHigh: 159 terms in 38 ranks
-const double NeptuneHigh_A[160] = {
+const double kNeptuneHighA[160] = {
     531188633.047e-8,
     3007013206.102e-8,
     3837687716.731e-8,
@@ -6331,7 +6331,7 @@ const double NeptuneHigh_A[160] = {
     103.054e-8,
     101.821e-8,
 };
-const double NeptuneHigh_B[160] = {
+const double kNeptuneHighB[160] = {
     0.0,
     0.0,
     0.0,
@@ -6492,7 +6492,7 @@ const double NeptuneHigh_B[160] = {
     4.40441222,
     5.70539236951,
 };
-const double NeptuneHigh_C[160] = {
+const double kNeptuneHighC[160] = {
     0.0,
     0.0,
     0.0,
@@ -6653,10 +6653,10 @@ const double NeptuneHigh_C[160] = {
     70.3281804424,
     0.1118745846,
 };
-const int16_t NeptuneHigh_Active[] = {11, 11, 11, 11, 9, 8, 7, 6, 6, 6, 6, 6, 6, 5, 5, 4, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
+const int16_t kNeptuneHighActive[] = {11, 11, 11, 11, 9, 8, 7, 6, 6, 6, 6, 6, 6, 5, 5, 4, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
 
 // NeptuneLow: 22 terms in 4 ranks
-const double NeptuneLow_A[24] = {
+const double kNeptuneLowA[24] = {
     531188633.047e-8,
     3088622.933e-8,
     3007013206.102e-8,
@@ -6680,7 +6680,7 @@ const double NeptuneLow_A[24] = {
     124531.845e-8,
     15448.133e-8,
 };
-const double NeptuneLow_B[24] = {
+const double kNeptuneLowB[24] = {
     0.0,
     1.44104372626,
     0.0,
@@ -6704,7 +6704,7 @@ const double NeptuneLow_B[24] = {
     4.83008090682,
     3.50877080888,
 };
-const double NeptuneLow_C[24] = {
+const double kNeptuneLowC[24] = {
     0.0,
     38.1330356378,
     0.0,
@@ -6728,32 +6728,32 @@ const double NeptuneLow_C[24] = {
     36.6485629295,
     39.6175083461,
 };
-const int16_t NeptuneLow_Active[] = {11, 6, 3, 2};
+const int16_t kNeptuneLowActive[] = {11, 6, 3, 2};
 
 }  // namespace
 
 // Index 0 Earth, 1 Mercury ... 7 Neptune.
-const VsopSeriesSet VsopHigh[8] = {
-    {{64, 34, 20, 7, 4, 1, 5, 2, 0, 0, 0, 0, 40, 10, 6, 0, 0, 0}, {0, 12, 1, 2, 13, 3, 14, 6, 4, 7, 5, 8, 9, 10, 11, 15, 16, 17}, 193, 200, 64, EarthHigh_Active, EarthHigh_A, EarthHigh_B, EarthHigh_C},
-    {{38, 16, 10, 8, 6, 0, 14, 11, 9, 7, 2, 0, 13, 8, 7, 5, 0, 0}, {0, 1, 6, 12, 7, 2, 8, 3, 13, 9, 14, 4, 15, 10, 5, 11, 16, 17}, 154, 160, 38, MercuryHigh_Active, MercuryHigh_A, MercuryHigh_B, MercuryHigh_C},
-    {{24, 12, 8, 0, 0, 0, 9, 4, 4, 4, 1, 0, 9, 3, 3, 1, 1, 0}, {0, 1, 6, 12, 2, 7, 8, 9, 13, 14, 10, 15, 16, 3, 4, 5, 11, 17}, 83, 88, 24, VenusHigh_Active, VenusHigh_A, VenusHigh_B, VenusHigh_C},
-    {{69, 46, 33, 12, 8, 0, 16, 9, 7, 4, 3, 0, 20, 10, 6, 6, 4, 0}, {0, 1, 2, 12, 6, 3, 13, 7, 4, 8, 14, 15, 9, 16, 10, 5, 11, 17}, 253, 256, 69, MarsHigh_Active, MarsHigh_A, MarsHigh_B, MarsHigh_C},
-    {{64, 61, 57, 39, 19, 5, 26, 22, 14, 9, 6, 0, 20, 20, 15, 10, 10, 7}, {0, 1, 2, 3, 6, 7, 12, 13, 4, 14, 8, 15, 16, 9, 17, 10, 5, 11}, 404, 408, 64, JupiterHigh_Active, JupiterHigh_A, JupiterHigh_B, JupiterHigh_C},
-    {{90, 79, 63, 48, 27, 12, 34, 32, 29, 21, 12, 0, 22, 20, 10, 10, 10, 10}, {0, 1, 2, 3, 6, 7, 8, 4, 12, 9, 13, 5, 10, 14, 15, 16, 17, 11}, 529, 536, 90, SaturnHigh_Active, SaturnHigh_A, SaturnHigh_B, SaturnHigh_C},
-    {{50, 30, 20, 10, 4, 0, 28, 20, 11, 4, 0, 0, 30, 20, 10, 4, 2, 0}, {0, 1, 12, 6, 2, 7, 13, 8, 3, 14, 4, 9, 15, 16, 5, 10, 11, 17}, 243, 248, 50, UranusHigh_Active, UranusHigh_A, UranusHigh_B, UranusHigh_C},
-    {{38, 18, 7, 4, 0, 0, 17, 13, 6, 4, 0, 0, 32, 15, 5, 0, 0, 0}, {0, 12, 1, 6, 13, 7, 2, 8, 14, 3, 9, 4, 5, 10, 11, 15, 16, 17}, 159, 160, 38, NeptuneHigh_Active, NeptuneHigh_A, NeptuneHigh_B, NeptuneHigh_C},
+const VsopSeriesSet kVsopHigh[8] = {
+    {{64, 34, 20, 7, 4, 1, 5, 2, 0, 0, 0, 0, 40, 10, 6, 0, 0, 0}, {0, 12, 1, 2, 13, 3, 14, 6, 4, 7, 5, 8, 9, 10, 11, 15, 16, 17}, 193, 200, 64, kEarthHighActive, kEarthHighA, kEarthHighB, kEarthHighC},
+    {{38, 16, 10, 8, 6, 0, 14, 11, 9, 7, 2, 0, 13, 8, 7, 5, 0, 0}, {0, 1, 6, 12, 7, 2, 8, 3, 13, 9, 14, 4, 15, 10, 5, 11, 16, 17}, 154, 160, 38, kMercuryHighActive, kMercuryHighA, kMercuryHighB, kMercuryHighC},
+    {{24, 12, 8, 0, 0, 0, 9, 4, 4, 4, 1, 0, 9, 3, 3, 1, 1, 0}, {0, 1, 6, 12, 2, 7, 8, 9, 13, 14, 10, 15, 16, 3, 4, 5, 11, 17}, 83, 88, 24, kVenusHighActive, kVenusHighA, kVenusHighB, kVenusHighC},
+    {{69, 46, 33, 12, 8, 0, 16, 9, 7, 4, 3, 0, 20, 10, 6, 6, 4, 0}, {0, 1, 2, 12, 6, 3, 13, 7, 4, 8, 14, 15, 9, 16, 10, 5, 11, 17}, 253, 256, 69, kMarsHighActive, kMarsHighA, kMarsHighB, kMarsHighC},
+    {{64, 61, 57, 39, 19, 5, 26, 22, 14, 9, 6, 0, 20, 20, 15, 10, 10, 7}, {0, 1, 2, 3, 6, 7, 12, 13, 4, 14, 8, 15, 16, 9, 17, 10, 5, 11}, 404, 408, 64, kJupiterHighActive, kJupiterHighA, kJupiterHighB, kJupiterHighC},
+    {{90, 79, 63, 48, 27, 12, 34, 32, 29, 21, 12, 0, 22, 20, 10, 10, 10, 10}, {0, 1, 2, 3, 6, 7, 8, 4, 12, 9, 13, 5, 10, 14, 15, 16, 17, 11}, 529, 536, 90, kSaturnHighActive, kSaturnHighA, kSaturnHighB, kSaturnHighC},
+    {{50, 30, 20, 10, 4, 0, 28, 20, 11, 4, 0, 0, 30, 20, 10, 4, 2, 0}, {0, 1, 12, 6, 2, 7, 13, 8, 3, 14, 4, 9, 15, 16, 5, 10, 11, 17}, 243, 248, 50, kUranusHighActive, kUranusHighA, kUranusHighB, kUranusHighC},
+    {{38, 18, 7, 4, 0, 0, 17, 13, 6, 4, 0, 0, 32, 15, 5, 0, 0, 0}, {0, 12, 1, 6, 13, 7, 2, 8, 14, 3, 9, 4, 5, 10, 11, 15, 16, 17}, 159, 160, 38, kNeptuneHighActive, kNeptuneHighA, kNeptuneHighB, kNeptuneHighC},
 };
 
 // Index 0 Earth, 1 Mercury ... 7 Neptune.
-const VsopSeriesSet VsopLow[8] = {
-    {{4, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 10, 16, 4, EarthLow_Active, EarthLow_A, EarthLow_B, EarthLow_C},
-    {{6, 3, 2, 1, 1, 0, 2, 2, 2, 1, 1, 0, 2, 2, 1, 1, 0, 0}, {0, 1, 2, 6, 7, 8, 12, 13, 3, 4, 9, 10, 14, 15, 5, 11, 16, 17}, 27, 32, 6, MercuryLow_Active, MercuryLow_A, MercuryLow_B, MercuryLow_C},
-    {{5, 2, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0}, {0, 1, 2, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 3, 4, 5, 11, 17}, 18, 24, 5, VenusLow_Active, VenusLow_A, VenusLow_B, VenusLow_C},
-    {{3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 0}, {0, 6, 12, 1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16, 5, 11, 17}, 21, 24, 3, MarsLow_Active, MarsLow_A, MarsLow_B, MarsLow_C},
-    {{3, 2, 1, 1, 1, 1, 3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 1}, {0, 6, 12, 1, 2, 3, 4, 5, 7, 8, 9, 10, 13, 14, 15, 16, 17, 11}, 24, 24, 3, JupiterLow_Active, JupiterLow_A, JupiterLow_B, JupiterLow_C},
-    {{4, 2, 1, 1, 1, 1, 4, 2, 1, 1, 1, 0, 3, 2, 1, 1, 1, 1}, {0, 6, 12, 1, 7, 13, 2, 3, 4, 5, 8, 9, 10, 14, 15, 16, 17, 11}, 28, 32, 4, SaturnLow_Active, SaturnLow_A, SaturnLow_B, SaturnLow_C},
-    {{4, 2, 1, 1, 1, 0, 4, 2, 1, 1, 0, 0, 3, 2, 1, 1, 1, 0}, {0, 6, 12, 1, 7, 13, 2, 3, 4, 8, 9, 14, 15, 16, 5, 10, 11, 17}, 25, 32, 4, UranusLow_Active, UranusLow_A, UranusLow_B, UranusLow_C},
-    {{4, 2, 1, 1, 0, 0, 4, 2, 1, 1, 0, 0, 3, 2, 1, 0, 0, 0}, {0, 6, 12, 1, 7, 13, 2, 3, 8, 9, 14, 4, 5, 10, 11, 15, 16, 17}, 22, 24, 4, NeptuneLow_Active, NeptuneLow_A, NeptuneLow_B, NeptuneLow_C},
+const VsopSeriesSet kVsopLow[8] = {
+    {{4, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 10, 16, 4, kEarthLowActive, kEarthLowA, kEarthLowB, kEarthLowC},
+    {{6, 3, 2, 1, 1, 0, 2, 2, 2, 1, 1, 0, 2, 2, 1, 1, 0, 0}, {0, 1, 2, 6, 7, 8, 12, 13, 3, 4, 9, 10, 14, 15, 5, 11, 16, 17}, 27, 32, 6, kMercuryLowActive, kMercuryLowA, kMercuryLowB, kMercuryLowC},
+    {{5, 2, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0}, {0, 1, 2, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 3, 4, 5, 11, 17}, 18, 24, 5, kVenusLowActive, kVenusLowA, kVenusLowB, kVenusLowC},
+    {{3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 0}, {0, 6, 12, 1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16, 5, 11, 17}, 21, 24, 3, kMarsLowActive, kMarsLowA, kMarsLowB, kMarsLowC},
+    {{3, 2, 1, 1, 1, 1, 3, 1, 1, 1, 1, 0, 3, 1, 1, 1, 1, 1}, {0, 6, 12, 1, 2, 3, 4, 5, 7, 8, 9, 10, 13, 14, 15, 16, 17, 11}, 24, 24, 3, kJupiterLowActive, kJupiterLowA, kJupiterLowB, kJupiterLowC},
+    {{4, 2, 1, 1, 1, 1, 4, 2, 1, 1, 1, 0, 3, 2, 1, 1, 1, 1}, {0, 6, 12, 1, 7, 13, 2, 3, 4, 5, 8, 9, 10, 14, 15, 16, 17, 11}, 28, 32, 4, kSaturnLowActive, kSaturnLowA, kSaturnLowB, kSaturnLowC},
+    {{4, 2, 1, 1, 1, 0, 4, 2, 1, 1, 0, 0, 3, 2, 1, 1, 1, 0}, {0, 6, 12, 1, 7, 13, 2, 3, 4, 8, 9, 14, 15, 16, 5, 10, 11, 17}, 25, 32, 4, kUranusLowActive, kUranusLowA, kUranusLowB, kUranusLowC},
+    {{4, 2, 1, 1, 0, 0, 4, 2, 1, 1, 0, 0, 3, 2, 1, 0, 0, 0}, {0, 6, 12, 1, 7, 13, 2, 3, 8, 9, 14, 4, 5, 10, 11, 15, 16, 17}, 22, 24, 4, kNeptuneLowActive, kNeptuneLowA, kNeptuneLowB, kNeptuneLowC},
 };
 
 }  // namespace astro::detail

@@ -23,7 +23,7 @@ struct VsopSeriesSet {
 };
 
 // Index 0 Earth, 1 Mercury ... 7 Neptune.
-extern const VsopSeriesSet VsopHigh[8];
-extern const VsopSeriesSet VsopLow[8];
+extern const VsopSeriesSet kVsopHigh[8];
+extern const VsopSeriesSet kVsopLow[8];
 
 }  // namespace astro::detail

@@ -23,10 +23,10 @@ constexpr std::size_t kDescriptorSize = 32;
 // clock, the same clock the program itself reads.
 DbfDate MachineToday() {
   const platform::DateTime now = platform::PeekDateTime();
-  return DbfDate{now.year, now.month, now.day};
+  return DbfDate{now.Year, now.Month, now.Day};
 }
 
-DbTodayFunction g_today = nullptr;
+DbTodayFunction TodaySource = nullptr;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -35,33 +35,33 @@ bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 // The 32 header bytes of a header record.
 void EncodeHeader(const DbfHeader& h, std::uint8_t* out) {
   std::memset(out, 0, kHeaderSize);
-  out[0] = h.version;
-  PutLe32(out + 4, h.record_count);
-  PutLe16(out + 8, h.header_length);
-  PutLe16(out + 10, h.record_length);
-  std::memcpy(out + 12, h.reserved, sizeof h.reserved);
-  StampDbfHeader(out, h.date);
+  out[0] = h.Version;
+  PutLe32(out + 4, h.RecordCount);
+  PutLe16(out + 8, h.HeaderLength);
+  PutLe16(out + 10, h.RecordLength);
+  std::memcpy(out + 12, h.Reserved, sizeof h.Reserved);
+  StampDbfHeader(out, h.Date);
 }
 
 DbfHeader DecodeHeader(const std::uint8_t* in) {
   DbfHeader h;
-  h.version = in[0];
-  h.date = DecodeDbfDate(in + 1);
-  h.record_count = GetLe32(in + 4);
-  h.header_length = static_cast<std::uint16_t>(GetLe16(in + 8));
-  h.record_length = static_cast<std::uint16_t>(GetLe16(in + 10));
-  std::memcpy(h.reserved, in + 12, sizeof h.reserved);
+  h.Version = in[0];
+  h.Date = DecodeDbfDate(in + 1);
+  h.RecordCount = GetLe32(in + 4);
+  h.HeaderLength = static_cast<std::uint16_t>(GetLe16(in + 8));
+  h.RecordLength = static_cast<std::uint16_t>(GetLe16(in + 10));
+  std::memcpy(h.Reserved, in + 12, sizeof h.Reserved);
   return h;
 }
 
 // A descriptor's 32 disk bytes: the name zero-padded in 11 bytes.
 void EncodeDescriptor(const FieldDescriptor& f, std::uint8_t* out) {
   std::memset(out, 0, kDescriptorSize);
-  std::memcpy(out, f.name, f.name_length);
-  out[11] = static_cast<std::uint8_t>(f.type);
-  PutLe32(out + 12, f.offset);
-  out[16] = f.length;
-  out[17] = f.decimals;
+  std::memcpy(out, f.NameBytes, f.NameLength);
+  out[11] = static_cast<std::uint8_t>(f.Type);
+  PutLe32(out + 12, f.Offset);
+  out[16] = f.Length;
+  out[17] = f.Decimals;
 }
 
 // The in-memory form of 32 disk bytes: the name up to its first zero byte, cut to 10.
@@ -70,10 +70,10 @@ FieldDescriptor DecodeDescriptor(const std::uint8_t* in) {
   std::size_t n = 0;
   while (n < 11 && in[n] != 0) ++n;
   f.SetName(std::string(reinterpret_cast<const char*>(in), n));
-  f.type = static_cast<char>(in[11]);
-  f.offset = GetLe32(in + 12);
-  f.length = in[16];
-  f.decimals = in[17];
+  f.Type = static_cast<char>(in[11]);
+  f.Offset = GetLe32(in + 12);
+  f.Length = in[16];
+  f.Decimals = in[17];
   return f;
 }
 
@@ -179,9 +179,9 @@ std::string RightAlign(const std::string& text, std::size_t width) {
 // Checks and formats a field text by type. In: the text padded to the field's
 // length. Out: the text to store. False (315) when it does not fit the type.
 bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
-  switch (f.type) {
+  switch (f.Type) {
     case 'N':
-      return FormatNumber(*text, f.length, f.decimals, text);
+      return FormatNumber(*text, f.Length, f.Decimals, text);
     case 'L': {
       (*text)[0] = Upper((*text)[0]);
       return *text == "T" || *text == "F";
@@ -199,8 +199,8 @@ bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
       std::int64_t b = 0;
       if (!ParseWhole(*text, &b) || b < 1) return false;
       std::string digits = std::to_string(b);
-      if (digits.size() > f.length) return false;
-      *text = RightAlign(digits, f.length);
+      if (digits.size() > f.Length) return false;
+      *text = RightAlign(digits, f.Length);
       return true;
     }
     default:
@@ -213,25 +213,25 @@ bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
 // --- Small types -------------------------------------------------------------------
 
 void FieldDescriptor::SetName(const std::string& text) {
-  std::memset(name, 0, sizeof name);
-  name_length = static_cast<std::uint8_t>(text.size() > 10 ? 10 : text.size());
-  std::memcpy(name, text.data(), name_length);
+  std::memset(NameBytes, 0, sizeof NameBytes);
+  NameLength = static_cast<std::uint8_t>(text.size() > 10 ? 10 : text.size());
+  std::memcpy(NameBytes, text.data(), NameLength);
 }
 
 FieldDescriptor FieldDescriptor::Make(const std::string& name, char type, int length, int decimals) {
   FieldDescriptor f;
   f.SetName(name);
-  f.type = type;
-  f.length = static_cast<std::uint8_t>(length < 0 ? 0 : (length > 255 ? 255 : length));
-  f.decimals = static_cast<std::uint8_t>(decimals < 0 ? 0 : (decimals > 255 ? 255 : decimals));
+  f.Type = type;
+  f.Length = static_cast<std::uint8_t>(length < 0 ? 0 : (length > 255 ? 255 : length));
+  f.Decimals = static_cast<std::uint8_t>(decimals < 0 ? 0 : (decimals > 255 ? 255 : decimals));
   return f;
 }
 
 void StampDbfHeader(std::uint8_t* header, const DbfDate& date) {
-  const int since_1900 = date.year - 1900;
+  const int since_1900 = date.Year - 1900;
   header[1] = static_cast<std::uint8_t>(since_1900 < 0 ? 0 : (since_1900 > 255 ? 255 : since_1900));
-  header[2] = static_cast<std::uint8_t>(date.month);
-  header[3] = static_cast<std::uint8_t>(date.day);
+  header[2] = static_cast<std::uint8_t>(date.Month);
+  header[3] = static_cast<std::uint8_t>(date.Day);
   if (header[kCodePageByte] == 0) header[kCodePageByte] = kCodePage437;
 }
 
@@ -240,8 +240,8 @@ DbfDate DecodeDbfDate(const std::uint8_t* date_bytes) {
   return DbfDate{stored < 80 ? 2000 + stored : 1900 + stored, date_bytes[1], date_bytes[2]};
 }
 
-void SetDbToday(DbTodayFunction today) { g_today = today; }
-DbfDate DbToday() { return g_today ? g_today() : MachineToday(); }
+void SetDbToday(DbTodayFunction today) { TodaySource = today; }
+DbfDate DbToday() { return TodaySource ? TodaySource() : MachineToday(); }
 
 // --- Construction ----------------------------------------------------------------
 
@@ -286,12 +286,12 @@ bool DbfFile::ReadStructure() {
   f.ReadExact(raw, sizeof raw);
   if (!CheckIo()) return false;
   DbfHeader h = DecodeHeader(raw);
-  if ((h.version & 0x7F) != 3 || size < h.header_length || h.header_length < kHeaderSize ||
-      h.record_count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+  if ((h.Version & 0x7F) != 3 || size < h.HeaderLength || h.HeaderLength < kHeaderSize ||
+      h.RecordCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
     SetDbError(kDbNotDataFile);
     return false;
   }
-  std::size_t count = (h.header_length - kHeaderSize) / kDescriptorSize;
+  std::size_t count = (h.HeaderLength - kHeaderSize) / kDescriptorSize;
   std::vector<std::uint8_t> disk(count * kDescriptorSize);
   if (count > 0) f.ReadExact(disk.data(), disk.size());
   if (platform::TakeIoStatus() != 0) {
@@ -307,17 +307,17 @@ bool DbfFile::ReadStructure() {
       SetDbError(kDbNotDataFile);
       return false;
     }
-    d.offset = offset;
-    offset += d.length;
+    d.Offset = offset;
+    offset += d.Length;
     fields.push_back(d);
   }
-  if (offset > h.record_length) {  // a field would run past the record
+  if (offset > h.RecordLength) {  // a field would run past the record
     SetDbError(kDbNotDataFile);
     return false;
   }
   // The records the header counts must be in the file: a cut file would make
   // reads fail and an append leave a gap of garbage records.
-  if (h.header_length + std::uint64_t{h.record_count} * h.record_length > size) {
+  if (h.HeaderLength + std::uint64_t{h.RecordCount} * h.RecordLength > size) {
     SetDbError(kDbNotDataFile);
     return false;
   }
@@ -367,8 +367,8 @@ void DbfFile::Open() {
   DbFile::Open();
   if (!IsOpen()) return;
   try {
-    buffer_.assign(header_.record_length, ' ');
-    scratch_.assign(header_.record_length, ' ');
+    buffer_.assign(header_.RecordLength, ' ');
+    scratch_.assign(header_.RecordLength, ' ');
   } catch (const std::bad_alloc&) {
     buffer_.clear();
     scratch_.clear();
@@ -379,8 +379,8 @@ void DbfFile::Open() {
   }
   std::uint32_t offset = 1;
   for (auto& f : fields_) {
-    f.offset = offset;
-    offset += f.length;
+    f.Offset = offset;
+    offset += f.Length;
   }
   current_ = 0;
   modified_ = false;
@@ -410,19 +410,19 @@ void DbfFile::Done() {
 // --- Structure ------------------------------------------------------------------------
 
 std::uint16_t DbfFile::DescriptorError(const db::FieldDescriptor& f) {
-  int n = f.name_length;
-  bool name_ok = n >= 1 && n <= 10 && IsLetter(f.name[0]);
+  int n = f.NameLength;
+  bool name_ok = n >= 1 && n <= 10 && IsLetter(f.NameBytes[0]);
   for (int i = 1; name_ok && i < n; ++i) {
-    char c = f.name[i];
+    char c = f.NameBytes[i];
     name_ok = IsLetter(c) || IsDigit(c) || c == '_';
   }
   if (!name_ok) return kDbBadFieldName;
-  if (f.type != 'C' && f.type != 'D' && f.type != 'L' && f.type != 'M' && f.type != 'N') return kDbBadFieldType;
-  int len = f.length;
-  if (len == 0 || (f.type == 'C' && len >= 255) || (f.type == 'D' && len != 8) || (f.type == 'L' && len != 1) ||
-      (f.type == 'M' && len != 10) || (f.type == 'N' && len >= 20))
+  if (f.Type != 'C' && f.Type != 'D' && f.Type != 'L' && f.Type != 'M' && f.Type != 'N') return kDbBadFieldType;
+  int len = f.Length;
+  if (len == 0 || (f.Type == 'C' && len >= 255) || (f.Type == 'D' && len != 8) || (f.Type == 'L' && len != 1) ||
+      (f.Type == 'M' && len != 10) || (f.Type == 'N' && len >= 20))
     return kDbBadFieldLength;
-  if (f.type == 'N' && (f.decimals > 15 || (f.decimals > 0 && len < f.decimals + 2))) return kDbBadDecimals;
+  if (f.Type == 'N' && (f.Decimals > 15 || (f.Decimals > 0 && len < f.Decimals + 2))) return kDbBadDecimals;
   return kDbOk;
 }
 
@@ -442,18 +442,18 @@ void DbfFile::AddField(const db::FieldDescriptor& field) {
     return;
   }
   db::FieldDescriptor f = field;
-  for (int i = 0; i < f.name_length; ++i) f.name[i] = Upper(f.name[i]);
-  f.type = Upper(f.type);
-  switch (f.type) {
-    case 'C': f.decimals = 0; break;
-    case 'L': f.length = 1; f.decimals = 0; break;
-    case 'D': f.length = 8; f.decimals = 0; break;
-    case 'M': f.length = 10; f.decimals = 0; break;
+  for (int i = 0; i < f.NameLength; ++i) f.NameBytes[i] = Upper(f.NameBytes[i]);
+  f.Type = Upper(f.Type);
+  switch (f.Type) {
+    case 'C': f.Decimals = 0; break;
+    case 'L': f.Length = 1; f.Decimals = 0; break;
+    case 'D': f.Length = 8; f.Decimals = 0; break;
+    case 'M': f.Length = 10; f.Decimals = 0; break;
     default: break;
   }
-  std::memset(f.reserved, 0, sizeof f.reserved);
+  std::memset(f.Reserved, 0, sizeof f.Reserved);
   // The header length is a 16-bit word: at most 2046 fields.
-  if (header_.header_length + kDescriptorSize > 0xFFFF) {
+  if (header_.HeaderLength + kDescriptorSize > 0xFFFF) {
     SetDbError(kDbNoMemory);
     return;
   }
@@ -465,14 +465,14 @@ void DbfFile::AddField(const db::FieldDescriptor& field) {
   }
   if (!ValidateDescriptor(f)) return;
   // The record length is a 16-bit word too.
-  if (std::uint32_t{header_.record_length} + f.length > 0xFFFF) {
+  if (std::uint32_t{header_.RecordLength} + f.Length > 0xFFFF) {
     SetDbError(kDbBadFieldLength);
     return;
   }
-  if (f.type == 'M') header_.version = 0x83;
-  f.offset = header_.record_length;
-  header_.record_length = static_cast<std::uint16_t>(header_.record_length + f.length);
-  header_.header_length = static_cast<std::uint16_t>(header_.header_length + kDescriptorSize);
+  if (f.Type == 'M') header_.Version = 0x83;
+  f.Offset = header_.RecordLength;
+  header_.RecordLength = static_cast<std::uint16_t>(header_.RecordLength + f.Length);
+  header_.HeaderLength = static_cast<std::uint16_t>(header_.HeaderLength + kDescriptorSize);
   fields_.push_back(f);
 }
 
@@ -489,8 +489,8 @@ void DbfFile::CreateFile() {
     SetDbError(kDbStructureFixed);
     return;
   }
-  header_.date = DbToday();
-  header_.record_count = 0;
+  header_.Date = DbToday();
+  header_.RecordCount = 0;
   std::vector<std::uint8_t> bytes(kHeaderSize + fields_.size() * kDescriptorSize + 3);
   EncodeHeader(header_, bytes.data());
   for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -546,19 +546,19 @@ db::FieldDescriptor DbfFile::FieldDescriptor(int n) {
   return fields_[static_cast<std::size_t>(n - 1)];
 }
 
-bool DbfFile::HasMemo() const { return (header_.version & 0x80) != 0; }
-int DbfFile::RecordLength() const { return header_.record_length; }
+bool DbfFile::HasMemo() const { return (header_.Version & 0x80) != 0; }
+int DbfFile::RecordLength() const { return header_.RecordLength; }
 int DbfFile::FieldCount() const { return static_cast<int>(fields_.size()); }
-DbfDate DbfFile::FileDate() const { return header_.date; }
-int DbfFile::HeaderLength() const { return header_.header_length; }
-std::int32_t DbfFile::RecordCount() const { return static_cast<std::int32_t>(header_.record_count); }
+DbfDate DbfFile::FileDate() const { return header_.Date; }
+int DbfFile::HeaderLength() const { return header_.HeaderLength; }
+std::int32_t DbfFile::RecordCount() const { return static_cast<std::int32_t>(header_.RecordCount); }
 std::int32_t DbfFile::RecNo() const { return current_; }
 bool DbfFile::IsModified() const { return modified_; }
 
 // --- Records ----------------------------------------------------------------------------
 
 std::uint64_t DbfFile::RecordPosition(std::int32_t record) const {
-  return header_.header_length + static_cast<std::uint64_t>(record - 1) * header_.record_length;
+  return header_.HeaderLength + static_cast<std::uint64_t>(record - 1) * header_.RecordLength;
 }
 
 // Writes the 32-byte header at offset 0; true when it went well.
@@ -576,7 +576,7 @@ bool DbfFile::CheckRecordAccess() {
     SetDbIoError(kDbFileNotOpen, name_);
     return false;
   }
-  if (header_.record_count == 0 || current_ == 0) {
+  if (header_.RecordCount == 0 || current_ == 0) {
     SetDbError(kDbNoRecords);
     return false;
   }
@@ -600,19 +600,19 @@ void DbfFile::AppendBlank() {
     SetDbIoError(kDbFileNotOpen, name_);
     return;
   }
-  std::string record(header_.record_length, ' ');
+  std::string record(header_.RecordLength, ' ');
   record.push_back(kEndOfFile);
-  handle_->Seek(RecordPosition(static_cast<std::int32_t>(header_.record_count) + 1));
+  handle_->Seek(RecordPosition(static_cast<std::int32_t>(header_.RecordCount) + 1));
   handle_->Write(record.data(), record.size());
   if (!CheckIo()) return;
   DbfHeader old_header = header_;
   std::int32_t old_current = current_;
   bool old_modified = modified_;
   std::string old_buffer = buffer_;
-  buffer_.assign(header_.record_length, ' ');
-  header_.record_count += 1;
-  current_ = static_cast<std::int32_t>(header_.record_count);
-  header_.date = DbToday();
+  buffer_.assign(header_.RecordLength, ' ');
+  header_.RecordCount += 1;
+  current_ = static_cast<std::int32_t>(header_.RecordCount);
+  header_.Date = DbToday();
   if (!WriteHeader()) {
     header_ = old_header;
     current_ = old_current;
@@ -626,8 +626,8 @@ void DbfFile::AppendBlank() {
 // A blank buffer for a new record (current = count + 1); nothing is written.
 void DbfFile::BlankBuffer() {
   if (!IsOpen()) return;
-  buffer_.assign(header_.record_length, ' ');
-  current_ = static_cast<std::int32_t>(header_.record_count) + 1;
+  buffer_.assign(header_.RecordLength, ' ');
+  current_ = static_cast<std::int32_t>(header_.RecordCount) + 1;
   modified_ = false;
 }
 
@@ -640,7 +640,7 @@ void DbfFile::GoTo(std::int32_t record) {
     SetDbIoError(kDbFileNotOpen, name_);
     return;
   }
-  if (record < 1 || static_cast<std::uint32_t>(record) > header_.record_count) {
+  if (record < 1 || static_cast<std::uint32_t>(record) > header_.RecordCount) {
     SetDbError(kDbRecordOutOfRange);
     return;
   }
@@ -671,7 +671,7 @@ bool DbfFile::IsDeleted() const { return !buffer_.empty() && buffer_[0] == stati
 std::string DbfFile::GetField(int n) {
   if (!DbEntryCheck() || !CheckRecordAccess() || !CheckFieldNumber(n)) return "";
   const auto& f = fields_[static_cast<std::size_t>(n - 1)];
-  return buffer_.substr(f.offset, f.length);
+  return buffer_.substr(f.Offset, f.Length);
 }
 
 // Checks and formats the text for field n (see FormatFieldText) and stores it
@@ -679,16 +679,16 @@ std::string DbfFile::GetField(int n) {
 void DbfFile::PutField(int n, const std::string& text) {
   if (!DbEntryCheck() || !CheckRecordAccess() || !CheckFieldNumber(n)) return;
   const auto& f = fields_[static_cast<std::size_t>(n - 1)];
-  if (text.size() > f.length) {
+  if (text.size() > f.Length) {
     SetDbError(kDbFieldDoesNotFit);
     return;
   }
-  std::string padded = f.type == 'C' ? text + std::string(f.length - text.size(), ' ') : RightAlign(text, f.length);
+  std::string padded = f.Type == 'C' ? text + std::string(f.Length - text.size(), ' ') : RightAlign(text, f.Length);
   if (!AllSpaces(padded) && !FormatFieldText(f, &padded)) {
     SetDbError(kDbFieldDoesNotFit);
     return;
   }
-  buffer_.replace(f.offset, f.length, padded);
+  buffer_.replace(f.Offset, f.Length, padded);
   modified_ = true;
 }
 
@@ -696,7 +696,7 @@ void DbfFile::PutField(int n, const std::string& text) {
 // The pending new record (count + 1) is not a record of the file: 313.
 void DbfFile::WriteRecord() {
   if (!DbEntryCheck() || !CheckRecordAccess()) return;
-  if (static_cast<std::uint32_t>(current_) > header_.record_count) {
+  if (static_cast<std::uint32_t>(current_) > header_.RecordCount) {
     SetDbError(kDbRecordOutOfRange);
     return;
   }
@@ -704,7 +704,7 @@ void DbfFile::WriteRecord() {
   handle_->Seek(RecordPosition(current_));
   handle_->Write(buffer_.data(), buffer_.size());
   if (!CheckIo()) return;
-  header_.date = DbToday();
+  header_.Date = DbToday();
   if (!WriteHeader()) return;
   modified_ = false;
 }
@@ -717,16 +717,16 @@ void DbfFile::Zap() {
     SetDbIoError(kDbFileNotOpen, name_);
     return;
   }
-  handle_->Seek(header_.header_length);
+  handle_->Seek(header_.HeaderLength);
   handle_->Truncate();
   const char end = kEndOfFile;
   handle_->Write(&end, 1);
   if (!CheckIo()) return;
-  header_.record_count = 0;
-  header_.date = DbToday();
+  header_.RecordCount = 0;
+  header_.Date = DbToday();
   current_ = 0;
   modified_ = false;
-  buffer_.assign(header_.record_length, ' ');
+  buffer_.assign(header_.RecordLength, ' ');
   if (!WriteHeader()) return;
   Flush();
 }
@@ -744,7 +744,7 @@ std::string DbfFile::FieldOfRecord(std::int32_t record, int n) {
     SetDbError(kDbFieldOutOfRange);
     return "";
   }
-  std::uint32_t count = header_.record_count;
+  std::uint32_t count = header_.RecordCount;
   bool pending_new = static_cast<std::uint32_t>(record) == count + 1;
   if (record < 1 || static_cast<std::uint32_t>(record) > count + 1 || (pending_new && record != current_)) {
     SetDbError(kDbRecordOutOfRange);
@@ -752,8 +752,8 @@ std::string DbfFile::FieldOfRecord(std::int32_t record, int n) {
   }
   std::uint32_t offset = 0, length = 1;
   if (n > 0) {
-    offset = fields_[static_cast<std::size_t>(n - 1)].offset;
-    length = fields_[static_cast<std::size_t>(n - 1)].length;
+    offset = fields_[static_cast<std::size_t>(n - 1)].Offset;
+    length = fields_[static_cast<std::size_t>(n - 1)].Length;
   }
   if (record == current_ && (!modified_ || pending_new)) return buffer_.substr(offset, length);
   std::string text(length, ' ');
@@ -772,19 +772,19 @@ void DbfFile::PutFieldDirect(int n, const std::string& text) {
     return;
   }
   if (!CheckRecordAccess() || !CheckFieldNumber(n)) return;
-  if (static_cast<std::uint32_t>(current_) > header_.record_count) {
+  if (static_cast<std::uint32_t>(current_) > header_.RecordCount) {
     SetDbError(kDbRecordOutOfRange);
     return;
   }
   const auto& f = fields_[static_cast<std::size_t>(n - 1)];
-  if (text.size() != f.length) {
+  if (text.size() != f.Length) {
     SetDbError(kDbFieldDoesNotFit);
     return;
   }
-  handle_->Seek(RecordPosition(current_) + f.offset);
+  handle_->Seek(RecordPosition(current_) + f.Offset);
   handle_->Write(text.data(), text.size());
   if (!CheckIo()) return;
-  buffer_.replace(f.offset, f.length, text);
+  buffer_.replace(f.Offset, f.Length, text);
 }
 
 }  // namespace db

@@ -53,16 +53,16 @@ namespace db {
 // bytes 12..15 the field's current offset in the record. Index headers store
 // this form as it stands.
 struct FieldDescriptor {
-  std::uint8_t name_length = 0;  // 0..10
-  char name[10] = {};            // name_length characters, rest zero
-  char type = ' ';               // C, N, D, L or M
-  std::uint32_t offset = 0;      // in the record; the first field is at 1
-  std::uint8_t length = 0;
-  std::uint8_t decimals = 0;
-  std::uint8_t reserved[14] = {};
+  std::uint8_t NameLength = 0;  // 0..10
+  char NameBytes[10] = {};            // NameLength characters, rest zero
+  char Type = ' ';               // C, N, D, L or M
+  std::uint32_t Offset = 0;      // in the record; the first field is at 1
+  std::uint8_t Length = 0;
+  std::uint8_t Decimals = 0;
+  std::uint8_t Reserved[14] = {};
 
   // The name as a string.
-  std::string Name() const { return std::string(name, name_length); }
+  std::string Name() const { return std::string(NameBytes, NameLength); }
   // Sets the name, cut to 10 characters (no other change).
   void SetName(const std::string& text);
   // A descriptor for AddField.
@@ -76,23 +76,23 @@ static_assert(sizeof(FieldDescriptor) == 32, "FieldDescriptor must be 32 bytes")
 // well: a stored year below 80 counts from 2000 (26 -> 2026), 80 and above from
 // 1900 (95 -> 1995, 126 -> 2026).
 struct DbfDate {
-  int year = 0;  // full year, e.g. 2026 (0 in a file not yet written)
-  int month = 0;
-  int day = 0;
+  int Year = 0;  // full year, e.g. 2026 (0 in a file not yet written)
+  int Month = 0;
+  int Day = 0;
 };
 
 // The 32-byte data file header in memory.
 struct DbfHeader {
-  std::uint8_t version = 3;
-  DbfDate date;
-  std::uint32_t record_count = 0;
-  std::uint16_t header_length = 34;
-  std::uint16_t record_length = 1;
+  std::uint8_t Version = 3;
+  DbfDate Date;
+  std::uint32_t RecordCount = 0;
+  std::uint16_t HeaderLength = 34;
+  std::uint16_t RecordLength = 1;
   // Bytes 12..31: zero in a file this engine creates but for byte 29, the
   // language driver (code page). A file read from disk keeps its own, and every
   // header rewrite puts them back as read, except that a code page byte of 0
   // becomes kCodePage437: the program writes code page 437 text into the file.
-  std::uint8_t reserved[20] = {};
+  std::uint8_t Reserved[20] = {};
 };
 
 // The language driver byte (header byte 29) that declares code page 437.

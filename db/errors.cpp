@@ -6,27 +6,27 @@
 namespace db {
 
 namespace {
-std::uint16_t g_code = 0;
-std::string g_file;
+std::uint16_t PendingDbError = 0;
+std::string PendingDbErrorFile;
 
 // Names the program opens are at most 79 characters long.
 std::string CutName(const std::string& name) { return name.size() > 79 ? name.substr(0, 79) : name; }
 }  // namespace
 
 std::uint16_t TakeDbError() {
-  if (g_code == 0 && platform::IoStatus() != 0) g_code = kDbPendingIoStatus;
-  std::uint16_t code = g_code;
-  g_code = 0;
+  if (PendingDbError == 0 && platform::IoStatus() != 0) PendingDbError = kDbPendingIoStatus;
+  std::uint16_t code = PendingDbError;
+  PendingDbError = 0;
   return code;
 }
 
 std::string TakeDbErrorFile() {
-  std::string name = g_file;
-  g_file.clear();
+  std::string name = PendingDbErrorFile;
+  PendingDbErrorFile.clear();
   return name;
 }
 
-std::uint16_t PeekDbError() { return g_code; }
+std::uint16_t PeekDbError() { return PendingDbError; }
 
 int FileOpenStatus(const std::string& name) {
   int pending = platform::TakeIoStatus();
@@ -43,20 +43,20 @@ int FileOpenStatus(const std::string& name) {
 }
 
 bool DbEntryCheck() {
-  if (g_code == 0 && platform::IoStatus() != 0) g_code = kDbPendingIoStatus;
-  return g_code == 0;
+  if (PendingDbError == 0 && platform::IoStatus() != 0) PendingDbError = kDbPendingIoStatus;
+  return PendingDbError == 0;
 }
 
 void SetDbError(std::uint16_t code) {
-  if (g_code == 0) g_code = code;
+  if (PendingDbError == 0) PendingDbError = code;
 }
 
 void SetDbIoError(std::uint16_t code, const std::string& file_name) {
-  if (g_code != 0) return;
-  g_code = code;
+  if (PendingDbError != 0) return;
+  PendingDbError = code;
   // The full path is kept whole: a deep working folder makes it longer than
   // the names the program uses, and a report must name the file that failed.
-  g_file = platform::FullFileName(file_name);
+  PendingDbErrorFile = platform::FullFileName(file_name);
 }
 
 bool DbCheckIo(const std::string& file_name, bool record_name) {
@@ -69,13 +69,13 @@ bool DbCheckIo(const std::string& file_name, bool record_name) {
   return false;
 }
 
-DbErrorSetAside::DbErrorSetAside() : code_(g_code), file_(g_file) { g_code = 0; }
+DbErrorSetAside::DbErrorSetAside() : code_(PendingDbError), file_(PendingDbErrorFile) { PendingDbError = 0; }
 
 // With nothing set aside, an error of the clean-up is the first error and stays.
 DbErrorSetAside::~DbErrorSetAside() {
   if (code_ == 0) return;
-  g_code = code_;
-  g_file = file_;
+  PendingDbError = code_;
+  PendingDbErrorFile = file_;
 }
 
 }  // namespace db

@@ -16,9 +16,9 @@ const char kDefaultExchangeName[] = "MEMO.TMP";
 // The exchange file: its name and handle. One 512-byte transfer buffer serves
 // the copies in both directions.
 struct ExchangeFile {
-  std::string name = kDefaultExchangeName;
-  platform::File file;
-  char transfer[kMemoBlockSize];
+  std::string Name = kDefaultExchangeName;
+  platform::File File;
+  char Transfer[kMemoBlockSize];
 };
 
 ExchangeFile& Exchange() {
@@ -30,10 +30,10 @@ ExchangeFile& Exchange() {
 // code, 0 on success; the status word is left clear.
 int CreateExchange() {
   ExchangeFile& x = Exchange();
-  x.file.Close();
+  x.File.Close();
   platform::TakeIoStatus();
-  x.file.Assign(x.name);
-  x.file.Rewrite();
+  x.File.Assign(x.Name);
+  x.File.Rewrite();
   return platform::TakeIoStatus();
 }
 
@@ -108,27 +108,27 @@ void UseDefaultMemoExchangeFile() { SetMemoExchangeFile(""); }
 void SetMemoExchangeFile(const std::string& name) {
   if (!DbEntryCheck()) return;
   ExchangeFile& x = Exchange();
-  std::string previous = x.name;
-  x.name = name.empty() ? kDefaultExchangeName : name.substr(0, kDbMaxName);
+  std::string previous = x.Name;
+  x.Name = name.empty() ? kDefaultExchangeName : name.substr(0, kDbMaxName);
   int code = CreateExchange();
   if (code == 0) return;
-  std::string failed = x.name;
-  x.name = previous;
+  std::string failed = x.Name;
+  x.Name = previous;
   CreateExchange();
   SetDbIoError(static_cast<std::uint16_t>(code), failed);
 }
 
-const std::string& MemoExchangeFileName() { return Exchange().name; }
+const std::string& MemoExchangeFileName() { return Exchange().Name; }
 
 void EmptyMemoExchangeFile() {
   if (!DbEntryCheck()) return;
   int code = CreateExchange();
-  if (code != 0) SetDbIoError(static_cast<std::uint16_t>(code), Exchange().name);
+  if (code != 0) SetDbIoError(static_cast<std::uint16_t>(code), Exchange().Name);
 }
 
 void CloseMemoExchangeFile() {
   int pending = platform::TakeIoStatus();
-  Exchange().file.Close();
+  Exchange().File.Close();
   platform::TakeIoStatus();
   platform::SetIoStatus(pending);
 }
@@ -137,7 +137,7 @@ void CloseMemoExchangeFile() {
 void RemoveMemoExchangeFile() {
   CloseMemoExchangeFile();
   int pending = platform::TakeIoStatus();
-  const std::string& name = Exchange().name;
+  const std::string& name = Exchange().Name;
   if (platform::FileExists(name)) platform::DeleteFile(name);
   platform::TakeIoStatus();
   platform::SetIoStatus(pending);
@@ -154,7 +154,7 @@ std::string MemoFileNameFor(const std::string& data_file_name) {
 bool IsMemoField(DbfFile& data, int n) {
   if (!data.HasMemo() || n < 1 || n > data.FieldCount()) return false;
   if (PeekDbError() != 0) return false;
-  return data.FieldDescriptor(n).type == 'M';
+  return data.FieldDescriptor(n).Type == 'M';
 }
 
 std::uint32_t MemoBlockCount(std::uint64_t size) {
@@ -174,9 +174,9 @@ std::string GetMemoField(DbfFile& data, DbFile* memo, int n) {
   std::int64_t block = BlockOf(text);
   if (block < 1) return text;
   ExchangeFile& x = Exchange();
-  bool ok = StreamMemo(*memo, block, x.transfer, [&x](const char* bytes, std::size_t count, bool) {
-    x.file.Write(bytes, count);
-    return DbCheckIo(x.name);
+  bool ok = StreamMemo(*memo, block, x.Transfer, [&x](const char* bytes, std::size_t count, bool) {
+    x.File.Write(bytes, count);
+    return DbCheckIo(x.Name);
   });
   return ok ? text : "";
 }
@@ -195,12 +195,12 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   }
   if (!CheckFilesOpen(data, memo)) return;
   ExchangeFile& x = Exchange();
-  x.file.Close();
+  x.File.Close();
   platform::TakeIoStatus();
-  x.file.Assign(x.name);
-  x.file.ResetReadOnly();
-  std::uint64_t exchange_size = x.file.Size();
-  if (!DbCheckIo(x.name)) return;
+  x.File.Assign(x.Name);
+  x.File.ResetReadOnly();
+  std::uint64_t exchange_size = x.File.Size();
+  if (!DbCheckIo(x.Name)) return;
 
   std::string field = data.GetField(n);
   if (PeekDbError() != 0) return;
@@ -208,7 +208,7 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   std::int64_t old_block = field.size() >= 10 && field[9] != ' ' ? BlockOf(field) : 0;
   std::uint64_t old_blocks = 0;
   if (old_block >= 1) {
-    bool counted = StreamMemo(*memo, old_block, x.transfer, [&old_blocks](const char*, std::size_t, bool) {
+    bool counted = StreamMemo(*memo, old_block, x.Transfer, [&old_blocks](const char*, std::size_t, bool) {
       ++old_blocks;
       return true;
     });
@@ -222,9 +222,9 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
     if (!memo->CheckIo()) return;
     position = (size + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize;
     if (position > size) {
-      std::memset(x.transfer, 0, kMemoBlockSize);
+      std::memset(x.Transfer, 0, kMemoBlockSize);
       m.Seek(size);
-      m.Write(x.transfer, static_cast<std::size_t>(position - size));
+      m.Write(x.Transfer, static_cast<std::size_t>(position - size));
       if (!memo->CheckIo()) return;
     }
   } else {
@@ -232,14 +232,14 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   }
 
   m.Seek(position);
-  x.file.Seek(0);
+  x.File.Seek(0);
   for (;;) {
-    std::size_t got = x.file.Read(x.transfer, kMemoBlockSize);
-    if (!DbCheckIo(x.name)) return;
+    std::size_t got = x.File.Read(x.Transfer, kMemoBlockSize);
+    if (!DbCheckIo(x.Name)) return;
     if (got == 0) break;
-    m.Write(x.transfer, got);
+    m.Write(x.Transfer, got);
     if (!memo->CheckIo()) return;
-    if (x.transfer[0] == static_cast<char>(kMemoEnd)) break;
+    if (x.Transfer[0] == static_cast<char>(kMemoEnd)) break;
   }
   // The text ends with the pair of end marks dBASE III programs write; our own
   // reading stops at the first.
@@ -249,7 +249,7 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
 
   if (append) {
     std::string number = std::to_string(position / kMemoBlockSize);
-    std::size_t width = data.FieldDescriptor(n).length;
+    std::size_t width = data.FieldDescriptor(n).Length;
     data.PutFieldDirect(n, std::string(width > number.size() ? width - number.size() : 0, ' ') + number);
     memo->Flush();
   }

@@ -196,7 +196,7 @@ bool DbTable::PackMemo() {
   };
   for (std::int32_t r = 1; r <= data_->RecordCount() && PeekDbError() == 0; ++r) {
     for (int n = 1; n <= data_->FieldCount() && PeekDbError() == 0; ++n) {
-      if (data_->FieldDescriptor(n).type != 'M') continue;
+      if (data_->FieldDescriptor(n).Type != 'M') continue;
       std::string text = data_->FieldOfRecord(r, n);
       std::int64_t b = 0;
       if (PeekDbError() != 0 || !ParseBlock(text, &b)) continue;

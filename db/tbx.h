@@ -183,42 +183,42 @@ class TbxIndex : public DbFile, public RecordOrder {
 
   // The links of a cache entry in one chain of entries, most recent first.
   struct Links {
-    int newer = -1, older = -1;
+    int Newer = -1, Older = -1;
   };
   struct Chain {
-    int newest = -1, oldest = -1;
+    int Newest = -1, Oldest = -1;
   };
   // One page of the cache. Entries in use are linked in order of use; those of
   // them that may be reused (clean, unpinned) also in the reuse chain.
   // Its buffer lies in the page store at the entry's place (EntryBuffer).
   struct CacheEntry {
-    std::uint32_t page = 0;  // 0: holds no page
-    bool clean = true;
-    bool pinned = false;
-    bool reusable = false;  // in the reuse chain
-    Links use, reuse;
+    std::uint32_t Page = 0;  // 0: holds no page
+    bool Clean = true;
+    bool Pinned = false;
+    bool Reusable = false;  // in the reuse chain
+    Links Use, Reuse;
   };
   // Releases a block of page buffers: mapped memory or an array.
   struct BlockRelease {
-    std::size_t bytes = 0;
-    bool mapped = false;
+    std::size_t Bytes = 0;
+    bool Mapped = false;
     void operator()(std::uint8_t* block) const;
   };
   using PageBlock = std::unique_ptr<std::uint8_t[], BlockRelease>;
   // The pages from the root down to the leaf that an insert of one key will
   // pass, found ahead of it; good while the inner nodes are as they were then.
   struct Plan {
-    std::array<std::uint32_t, kTbxMaxDepth + 1> pages{};
-    int reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
-    int depth = 0;            // of the leaf once reached; 0: not yet
-    std::uint64_t shape = 0;  // shape_ when begun
+    std::array<std::uint32_t, kTbxMaxDepth + 1> Pages{};
+    int Reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
+    int Depth = 0;            // of the leaf once reached; 0: not yet
+    std::uint64_t Shape = 0;  // shape_ when begun
   };
   // What a failed seek or move puts back.
   struct SavedState {
-    std::uint8_t flags;
-    std::array<std::uint8_t, 64> header;
-    std::array<std::int32_t, kTbxMaxDepth + 1> path;
-    int depth;
+    std::uint8_t Flags;
+    std::array<std::uint8_t, 64> Header;
+    std::array<std::int32_t, kTbxMaxDepth + 1> Path;
+    int Depth;
   };
 
   TbxIndex(std::string expanded_name, DbfFile* data);

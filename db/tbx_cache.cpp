@@ -24,44 +24,44 @@ constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
 // How far the cache may grow during a rebuild: by default 64 MiB of pages,
 // which holds the whole tree of about 1,300,000 keys, so that a rebuild up to
 // that size writes every page once, in the final flush.
-std::size_t g_cache_growth_limit = kRebuildCachePagesDefault;
+std::size_t CacheGrowthLimit = kRebuildCachePagesDefault;
 // The most pages a file may have (4 GB); a header beyond it is damaged.
 constexpr std::uint32_t kMaxPages = 1u << 22;
 
 }  // namespace
 
-bool tbx::g_cache_may_grow = false;
+bool tbx::CacheMayGrow = false;
 
-void SetRebuildCachePages(std::uint32_t pages) { g_cache_growth_limit = pages; }
+void SetRebuildCachePages(std::uint32_t pages) { CacheGrowthLimit = pages; }
 
 // Takes cache entry e out of a chain (the use order or the reuse chain).
 void TbxIndex::Unlink(Chain& chain, Links CacheEntry::*links, int e) {
   Links& l = cache_[e].*links;
-  if (l.newer >= 0) (cache_[l.newer].*links).older = l.older; else if (chain.newest == e) chain.newest = l.older;
-  if (l.older >= 0) (cache_[l.older].*links).newer = l.newer; else if (chain.oldest == e) chain.oldest = l.newer;
-  l.newer = l.older = -1;
+  if (l.Newer >= 0) (cache_[l.Newer].*links).Older = l.Older; else if (chain.Newest == e) chain.Newest = l.Older;
+  if (l.Older >= 0) (cache_[l.Older].*links).Newer = l.Newer; else if (chain.Oldest == e) chain.Oldest = l.Newer;
+  l.Newer = l.Older = -1;
 }
 
 // Puts cache entry e at the front of a chain (the most recent).
 void TbxIndex::LinkFront(Chain& chain, Links CacheEntry::*links, int e) {
   Links& l = cache_[e].*links;
-  l.newer = -1;
-  l.older = chain.newest;
-  if (chain.newest >= 0) (cache_[chain.newest].*links).newer = e;
-  chain.newest = e;
-  if (chain.oldest < 0) chain.oldest = e;
+  l.Newer = -1;
+  l.Older = chain.Newest;
+  if (chain.Newest >= 0) (cache_[chain.Newest].*links).Newer = e;
+  chain.Newest = e;
+  if (chain.Oldest < 0) chain.Oldest = e;
 }
 
 // Entry e was just used: it goes to the front of the use order, and of the
 // reuse chain when it is in that.
 void TbxIndex::Touch(int e) {
-  if (used_.newest != e) {
-    Unlink(used_, &CacheEntry::use, e);
-    LinkFront(used_, &CacheEntry::use, e);
+  if (used_.Newest != e) {
+    Unlink(used_, &CacheEntry::Use, e);
+    LinkFront(used_, &CacheEntry::Use, e);
   }
-  if (cache_[e].reusable && reusable_.newest != e) {
-    Unlink(reusable_, &CacheEntry::reuse, e);
-    LinkFront(reusable_, &CacheEntry::reuse, e);
+  if (cache_[e].Reusable && reusable_.Newest != e) {
+    Unlink(reusable_, &CacheEntry::Reuse, e);
+    LinkFront(reusable_, &CacheEntry::Reuse, e);
   }
 }
 
@@ -71,24 +71,24 @@ void TbxIndex::Touch(int e) {
 // unpinned page that has gone longest without use or without being written.
 void TbxIndex::UpdateReuse(int e) {
   CacheEntry& c = cache_[e];
-  bool reusable = e < in_use_ && c.clean && !c.pinned;
-  if (reusable == c.reusable) return;
-  c.reusable = reusable;
-  if (reusable) LinkFront(reusable_, &CacheEntry::reuse, e);
-  else Unlink(reusable_, &CacheEntry::reuse, e);
+  bool reusable = e < in_use_ && c.Clean && !c.Pinned;
+  if (reusable == c.Reusable) return;
+  c.Reusable = reusable;
+  if (reusable) LinkFront(reusable_, &CacheEntry::Reuse, e);
+  else Unlink(reusable_, &CacheEntry::Reuse, e);
 }
 
-std::uint32_t TbxIndex::PageOfNewest() const { return used_.newest >= 0 ? cache_[used_.newest].page : 0; }
+std::uint32_t TbxIndex::PageOfNewest() const { return used_.Newest >= 0 ? cache_[used_.Newest].Page : 0; }
 
 // Writes a cache entry's page and marks it clean; last page follows a page
 // written just past it. False on an I/O failure (the code is then set).
 bool TbxIndex::WriteEntry(int e) {
   CacheEntry& c = cache_[e];
-  handle_->Seek(static_cast<std::uint64_t>(c.page) * kTbxPageSize);
+  handle_->Seek(static_cast<std::uint64_t>(c.Page) * kTbxPageSize);
   handle_->Write(EntryBuffer(e), kTbxPageSize);
   if (!CheckIo()) return false;
-  Mark(e, true, c.pinned);
-  if (c.page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.page);
+  Mark(e, true, c.Pinned);
+  if (c.Page == LastPage() + 1) SetHeaderWord32(kHdrLast, c.Page);
   return true;
 }
 
@@ -99,17 +99,17 @@ bool TbxIndex::WriteEntry(int e) {
 bool TbxIndex::MakeRoom(int* chosen) {
   for (;;) {
     int pick = -1;
-    for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
-      if (!cache_[x].pinned && cache_[x].page <= LastPage() + 1) { pick = x; break; }
+    for (int x = used_.Oldest; x >= 0; x = cache_[x].Use.Newer)
+      if (!cache_[x].Pinned && cache_[x].Page <= LastPage() + 1) { pick = x; break; }
     if (pick < 0)
-      for (int x = used_.oldest; x >= 0; x = cache_[x].use.newer)
-        if (!cache_[x].clean && cache_[x].page <= LastPage() + 1) { pick = x; break; }
+      for (int x = used_.Oldest; x >= 0; x = cache_[x].Use.Newer)
+        if (!cache_[x].Clean && cache_[x].Page <= LastPage() + 1) { pick = x; break; }
     if (pick < 0) {
       SetDbError(kDbNoMemory);
       return false;
     }
-    if (!cache_[pick].clean && !WriteEntry(pick)) return false;
-    if (!cache_[pick].pinned) {
+    if (!cache_[pick].Clean && !WriteEntry(pick)) return false;
+    if (!cache_[pick].Pinned) {
       *chosen = pick;
       return true;
     }
@@ -119,8 +119,8 @@ bool TbxIndex::MakeRoom(int* chosen) {
 // Sets an entry's flags, keeping the reuse chain in step.
 void TbxIndex::Mark(int e, bool clean, bool pinned) {
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
-  c.clean = clean;
-  c.pinned = pinned;
+  c.Clean = clean;
+  c.Pinned = pinned;
   UpdateReuse(e);
 }
 
@@ -163,19 +163,19 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   int e = -1;
   if (in_use_ < static_cast<int>(cache_.size())) {
     e = in_use_++;
-    Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
+    Mark(e, cache_[static_cast<std::size_t>(e)].Clean, false);
   } else {
-    e = reusable_.oldest;
-    if (e < 0 && g_cache_may_grow && cache_.size() < g_cache_growth_limit && AddEntry()) e = in_use_++;
+    e = reusable_.Oldest;
+    if (e < 0 && CacheMayGrow && cache_.size() < CacheGrowthLimit && AddEntry()) e = in_use_++;
     if (e < 0 && !MakeRoom(&e)) return nullptr;
-    std::uint32_t old = cache_[static_cast<std::size_t>(e)].page;
+    std::uint32_t old = cache_[static_cast<std::size_t>(e)].Page;
     if (EntryOf(old) == e) where_[old] = -1;
   }
   Touch(e);
   CacheEntry& c = cache_[static_cast<std::size_t>(e)];
   std::uint8_t* buffer = EntryBuffer(e);
-  c.page = 0;
-  Mark(e, true, c.pinned);
+  c.Page = 0;
+  Mark(e, true, c.Pinned);
   std::uint32_t number = page;
   if (page == kNewPageNumber) {
     std::uint32_t head = FreeListHead();
@@ -217,11 +217,11 @@ std::uint8_t* TbxIndex::GetPage(std::uint32_t page) {
   // stale entry; that one no longer holds the page.
   int dup = EntryOf(number);
   if (dup >= 0 && dup != e) {
-    cache_[static_cast<std::size_t>(dup)].page = 0;
+    cache_[static_cast<std::size_t>(dup)].Page = 0;
     Mark(dup, true, false);
   }
   MapPage(number, e);
-  c.page = number;
+  c.Page = number;
   return buffer;
 }
 
@@ -239,14 +239,14 @@ void TbxIndex::FreePage(std::uint32_t page) {
 // Marks a cached page clean (equal to the disk) or dirty; nothing for a page not cached.
 void TbxIndex::SetClean(std::uint32_t page, bool clean) {
   int e = EntryOf(page);
-  if (e >= 0) Mark(e, clean, cache_[static_cast<std::size_t>(e)].pinned);
+  if (e >= 0) Mark(e, clean, cache_[static_cast<std::size_t>(e)].Pinned);
 }
 
 // Pins or unpins a cached page; a pinned page is never chosen for reuse.
 void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
   int e = EntryOf(page);
   if (e < 0) return;
-  Mark(e, cache_[static_cast<std::size_t>(e)].clean, pinned);
+  Mark(e, cache_[static_cast<std::size_t>(e)].Clean, pinned);
   if (pinned && page != 1) pins_.push_back(page);
 }
 
@@ -255,7 +255,7 @@ void TbxIndex::SetPinned(std::uint32_t page, bool pinned) {
 void TbxIndex::ReleasePins() {
   for (std::uint32_t page : pins_) {
     int e = EntryOf(page);
-    if (e >= 0 && page != 1) Mark(e, cache_[static_cast<std::size_t>(e)].clean, false);
+    if (e >= 0 && page != 1) Mark(e, cache_[static_cast<std::size_t>(e)].Clean, false);
   }
   pins_.clear();
 }
@@ -272,8 +272,8 @@ void TbxIndex::SwapBuffers(std::uint32_t a, std::uint32_t b) {
 
 void TbxIndex::BlockRelease::operator()(std::uint8_t* block) const {
 #if defined(__linux__)
-  if (mapped) {
-    ::munmap(block, bytes);
+  if (Mapped) {
+    ::munmap(block, Bytes);
     return;
   }
 #endif
@@ -307,7 +307,7 @@ bool TbxIndex::AddEntry() {
     blocks_.push_back(std::move(block));
   }
   CacheEntry grown;
-  grown.clean = false;  // put in the reuse chain once marked
+  grown.Clean = false;  // put in the reuse chain once marked
   cache_.push_back(grown);
   return true;
 }
@@ -326,7 +326,7 @@ void TbxIndex::SetUpCache() {
     FreeCache();
     return;
   }
-  cache_[0].page = 1;
+  cache_[0].Page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
   if (Count(EntryBuffer(0)) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
@@ -353,16 +353,16 @@ void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
   where_.clear();
   pins_.clear();
   for (auto& c : cache_) {
-    c.page = 0;
-    c.clean = true;
-    c.pinned = false;
-    c.reusable = false;
-    c.use = c.reuse = Links();
+    c.Page = 0;
+    c.Clean = true;
+    c.Pinned = false;
+    c.Reusable = false;
+    c.Use = c.Reuse = Links();
   }
   used_ = reusable_ = Chain();
   in_use_ = 1;
   Touch(0);
-  cache_[0].page = 1;
+  cache_[0].Page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
 }
@@ -373,12 +373,12 @@ void TbxIndex::KeepOnlyRoot(std::uint8_t* root_contents) {
 bool TbxIndex::WriteBack() {
   std::vector<int> dirty;
   for (int e = 0; e < in_use_; ++e)
-    if (!cache_[e].clean && cache_[e].page != 0) dirty.push_back(e);
-  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return cache_[a].page < cache_[b].page; });
+    if (!cache_[e].Clean && cache_[e].Page != 0) dirty.push_back(e);
+  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return cache_[a].Page < cache_[b].Page; });
   std::vector<std::uint8_t> run;
   for (std::size_t k = 0; k < dirty.size();) {
     std::size_t end = k + 1;
-    while (end < dirty.size() && cache_[dirty[end]].page == cache_[dirty[end - 1]].page + 1) ++end;
+    while (end < dirty.size() && cache_[dirty[end]].Page == cache_[dirty[end - 1]].Page + 1) ++end;
     if (end - k == 1) {
       if (!WriteEntry(dirty[k])) return false;
       k = end;
@@ -387,13 +387,13 @@ bool TbxIndex::WriteBack() {
     run.resize((end - k) * kTbxPageSize);
     for (std::size_t m = k; m < end; ++m)
       std::memcpy(run.data() + (m - k) * kTbxPageSize, EntryBuffer(dirty[m]), kTbxPageSize);
-    handle_->Seek(static_cast<std::uint64_t>(cache_[dirty[k]].page) * kTbxPageSize);
+    handle_->Seek(static_cast<std::uint64_t>(cache_[dirty[k]].Page) * kTbxPageSize);
     handle_->Write(run.data(), run.size());
     if (!CheckIo()) return false;
     for (std::size_t m = k; m < end; ++m) {
       int e = dirty[m];
-      Mark(e, true, cache_[e].pinned);
-      if (cache_[e].page == LastPage() + 1) SetHeaderWord32(kHdrLast, cache_[e].page);
+      Mark(e, true, cache_[e].Pinned);
+      if (cache_[e].Page == LastPage() + 1) SetHeaderWord32(kHdrLast, cache_[e].Page);
     }
     k = end;
   }

@@ -22,7 +22,7 @@ namespace db::tbx {
 
 // Set while a rebuild runs: the cache may then grow up to the limit that
 // SetRebuildCachePages gave.
-extern bool g_cache_may_grow;
+extern bool CacheMayGrow;
 
 // Byte-wise comparison of unsigned bytes, a proper prefix first: <0, 0, >0.
 inline int CompareViews(std::string_view a, std::string_view b) {

@@ -16,24 +16,24 @@ using namespace tbx;
 
 namespace {
 
-std::vector<std::uint8_t> g_sort_buffer;
+std::vector<std::uint8_t> SortBuffer;
 
 }  // namespace
 
 // --- Sort buffer -------------------------------------------------------------------------
 
-void InitSortBuffer() { g_sort_buffer.assign(kSortBufferDefault, 0); }
+void InitSortBuffer() { SortBuffer.assign(kSortBufferDefault, 0); }
 
 // Size in bytes (at most 65535) in; the new buffer holds at least 16384 bytes.
 void SetSortBufferSize(std::uint32_t size) {
   std::uint32_t n = std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
-  g_sort_buffer.assign(n, 0);
+  SortBuffer.assign(n, 0);
 }
 
 // The sort buffer's size in bytes (allocating the default one when none exists).
 std::uint32_t SortBufferSize() {
-  if (g_sort_buffer.empty()) InitSortBuffer();
-  return static_cast<std::uint32_t>(g_sort_buffer.size());
+  if (SortBuffer.empty()) InitSortBuffer();
+  return static_cast<std::uint32_t>(SortBuffer.size());
 }
 
 // --- Rebuild and zap ------------------------------------------------------------------------
@@ -51,8 +51,8 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   // Stable: equal keys keep the order of their records, so they read back in
   // record order.
   struct Sorted {
-    std::uint64_t start;
-    std::pair<std::uint16_t, std::int32_t> entry;
+    std::uint64_t Start;
+    std::pair<std::uint16_t, std::int32_t> Entry;
   };
   std::vector<Sorted> sorted(batch.size());
   for (std::size_t m = 0; m < batch.size(); ++m) {
@@ -63,10 +63,10 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
     sorted[m] = Sorted{InByteOrder(start), batch[m]};
   }
   std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-    if (a.start != b.start) return a.start < b.start;
-    return CompareViews(key_at(a.entry.first), key_at(b.entry.first)) < 0;
+    if (a.Start != b.Start) return a.Start < b.Start;
+    return CompareViews(key_at(a.Entry.first), key_at(b.Entry.first)) < 0;
   });
-  for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].entry;
+  for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].Entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());
   // While a key goes in, the leaf of the next one is sought and fetched, and
   // the node above the leaf of the one after that.
@@ -97,8 +97,8 @@ TbxIndex::RecordKeyReader::RecordKeyReader(TbxIndex& index) : index_(index) {
   if (field_ > data.FieldCount()) return;  // KeyOf reports the bad field
   if (field_ > 0) {
     db::FieldDescriptor fd = data.FieldDescriptor(field_);
-    offset_ = fd.offset;
-    length_ = fd.length;
+    offset_ = fd.Offset;
+    length_ = fd.Length;
   }
   record_length_ = static_cast<std::uint32_t>(data.RecordLength());
   per_chunk_ = std::max<std::uint32_t>(1, 65536 / std::max<std::uint32_t>(record_length_, 1));
@@ -156,8 +156,8 @@ void TbxIndex::Rebuild() {
   flags_ = kEmpty;
   KeepOnlyRoot(root.data());
 
-  g_cache_may_grow = true;
-  std::vector<std::uint8_t>& buffer = g_sort_buffer;
+  CacheMayGrow = true;
+  std::vector<std::uint8_t>& buffer = SortBuffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
   std::vector<std::pair<std::uint16_t, std::int32_t>> batch;
@@ -183,7 +183,7 @@ void TbxIndex::Rebuild() {
     batch.emplace_back(static_cast<std::uint16_t>(offset), record);
   }
   if (PeekDbError() == 0 && !batch.empty()) FlushBatch(batch, buffer, ascending, &inserted);
-  g_cache_may_grow = false;
+  CacheMayGrow = false;
   if (PeekDbError() != 0) return;
   Close();
   Open();

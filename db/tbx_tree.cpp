@@ -153,10 +153,10 @@ TbxIndex::SavedState TbxIndex::Save() const { return SavedState{flags_, header_,
 
 // Puts back flags, header, path and depth as saved.
 void TbxIndex::Restore(const SavedState& s) {
-  flags_ = s.flags;
-  header_ = s.header;
-  path_ = s.path;
-  depth_ = s.depth;
+  flags_ = s.Flags;
+  header_ = s.Header;
+  path_ = s.Path;
+  depth_ = s.Depth;
 }
 
 // --- Seeks and moves ---------------------------------------------------------------------
@@ -409,22 +409,22 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) { InsertAt(re
 // when a page on the way is not cached or not what it should be, or when a
 // comparison would need a record's full key.
 void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
-  if (plan->reached < 0) return;
-  if (plan->reached == 0 || plan->shape != shape_) {
+  if (plan->Reached < 0) return;
+  if (plan->Reached == 0 || plan->Shape != shape_) {
     if (Empty() || cache_.empty() || leaf_depth_ < 2) {
-      plan->reached = -1;
+      plan->Reached = -1;
       return;
     }
-    plan->pages[1] = 1;
-    plan->reached = 1;
-    plan->depth = 0;
-    plan->shape = shape_;
+    plan->Pages[1] = 1;
+    plan->Reached = 1;
+    plan->Depth = 0;
+    plan->Shape = shape_;
   }
   depth = std::min(depth, leaf_depth_);
-  while (plan->reached < depth) {
-    int d = plan->reached;
-    plan->reached = -1;  // until this step succeeds
-    int e = EntryOf(plan->pages[static_cast<std::size_t>(d)]);
+  while (plan->Reached < depth) {
+    int d = plan->Reached;
+    plan->Reached = -1;  // until this step succeeds
+    int e = EntryOf(plan->Pages[static_cast<std::size_t>(d)]);
     if (e < 0) return;
     const std::uint8_t* node = EntryBuffer(e);
     int n = Count(node);
@@ -439,8 +439,8 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
     int lo = LastNotAbove(node, n, key, &c, &failed);
     std::uint32_t page = c <= 0 ? Child(node, lo) : Child(node, 0);
     if (page < 2 || page > LastPage()) return;
-    plan->pages[static_cast<std::size_t>(d + 1)] = page;
-    plan->reached = d + 1;
+    plan->Pages[static_cast<std::size_t>(d + 1)] = page;
+    plan->Reached = d + 1;
     int next = EntryOf(page);
     if (next >= 0) {
       __builtin_prefetch(&cache_[static_cast<std::size_t>(next)]);  // for the insert's look-up
@@ -448,7 +448,7 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
       for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
     }
   }
-  if (plan->reached == leaf_depth_) plan->depth = leaf_depth_;
+  if (plan->Reached == leaf_depth_) plan->Depth = leaf_depth_;
 }
 
 // Insert, with the pages of a plan (if any, and still good) taken for the
@@ -456,8 +456,8 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
 void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan* plan) {
   if (!ReadyToUse()) return;
   struct Unpin {
-    TbxIndex* index;
-    ~Unpin() { index->ReleasePins(); }
+    TbxIndex* Index;
+    ~Unpin() { Index->ReleasePins(); }
   } unpin{this};
   std::uint8_t* node = nullptr;
   int i = 1;
@@ -473,12 +473,12 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     // is where a seek of the last key <= key and, when that key lies in an
     // inner node, a step to the next key would put it.
     // An inner node unchanged since the plan was made leads where it did then.
-    bool planned = plan != nullptr && plan->depth > 1 && plan->shape == shape_;
+    bool planned = plan != nullptr && plan->Depth > 1 && plan->Shape == shape_;
     flags_ &= ~(kBof | kEof);
     SavedState saved = Save();
     depth_ = 1;
     for (;;) {
-      if (planned && depth_ < plan->depth) {
+      if (planned && depth_ < plan->Depth) {
         int n = 0;
         node = SearchNode(&n);
         if (node == nullptr) {
@@ -486,7 +486,7 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
           return;
         }
         if (!IsLeaf(node)) {
-          path_[depth_ + 1] = static_cast<std::int32_t>(plan->pages[static_cast<std::size_t>(depth_ + 1)]);
+          path_[depth_ + 1] = static_cast<std::int32_t>(plan->Pages[static_cast<std::size_t>(depth_ + 1)]);
           ++depth_;
           continue;
         }
@@ -594,8 +594,8 @@ void TbxIndex::DeleteCurrent() {
   }
   ++shape_;
   struct Unpin {
-    TbxIndex* index;
-    ~Unpin() { index->ReleasePins(); }
+    TbxIndex* Index;
+    ~Unpin() { Index->ReleasePins(); }
   } unpin{this};
   std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
   std::uint8_t* node = LoadNode(page, depth_);

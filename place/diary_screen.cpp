@@ -179,20 +179,20 @@ bool BookOpen() {
 platform::FormField Field(int id, int column, int row, const std::string& picture,
                           const std::string& value) {
   platform::FormField f;
-  f.id = id;
-  f.column = column;
-  f.row = row;
-  f.picture = picture;
-  f.width = static_cast<int>(picture.size());
-  f.value = value;
+  f.Id = id;
+  f.Column = column;
+  f.Row = row;
+  f.Picture = picture;
+  f.Width = static_cast<int>(picture.size());
+  f.Value = value;
   return f;
 }
 
 // A date field "mm/dd/yyyy" at column 46, row 5.
 platform::FormField DateField(int id, const std::string& value) {
   platform::FormField f = Field(id, 46, 5, "", value);
-  f.date = true;
-  f.width = 10;
+  f.Date = true;
+  f.Width = 10;
   return f;
 }
 
@@ -298,7 +298,7 @@ void EditEntry(bool new_entry) {
     if (code == 0 || Holds(record, typed)) break;
     ShowPages();
     ShowTrouble("  Entry not saved (error " + std::to_string(code) + ") !  ESC drops it  ");
-    if (RunEntryForm(typed, &typed) == platform::FormEnd::Escaped) {
+    if (RunEntryForm(typed, &typed) == platform::FormEnd::kEscaped) {
       if (Book && shown > 0 && shown <= Book.RecordCount()) Book.GoTo(shown);
       break;
     }

@@ -47,7 +47,7 @@ bool DirectoryWritable() {
 std::string DateStamp() {
   const platform::DateTime now = platform::ReadDateTime();
   char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", now.year, now.month, now.day);
+  std::snprintf(text, sizeof text, "%04d%02d%02d", now.Year, now.Month, now.Day);
   return text;
 }
 
@@ -55,7 +55,7 @@ std::string DateStamp() {
 std::string TimeStamp() {
   const platform::DateTime now = platform::ReadDateTime();
   char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
   return text;
 }
 

@@ -52,13 +52,13 @@ void DrawStatusLines() {
 void DrawLayout() {
   DrawFrame(3, 15);
   struct Label {
-    const char* text;
-    int row, box;
+    const char* Text;
+    int Row, Box;
   } labels[] = {{" City", 5, 31},     {" Country", 6, 31}, {" Longitude", 8, 16},
                 {" Latitude", 9, 16}, {" Zone", 11, 6},    {" Remarks", 13, 42}};
   for (const Label& l : labels) {
-    Put(5, l.row, l.text, kBlackOnGrey);
-    Blank(kValueColumn, l.row, l.box, kWhiteOnBlue);
+    Put(5, l.Row, l.Text, kBlackOnGrey);
+    Blank(kValueColumn, l.Row, l.Box, kWhiteOnBlue);
   }
   Put(31, 17, std::string(" ") + kSquare + "  Operations  " + kSquare + " ", kLightCyanOnBlue);
   Put(18, 2, std::string("  ") + kSquare + kSquare + "  SELECT NEW LOCATION  " + kSquare + kSquare +
@@ -149,8 +149,8 @@ void ClearHelpRows(std::uint8_t attribute) {
 void ShowFieldHelp(int id) {
   ClearHelpRows(kWhiteOnCyan);
   struct Help {
-    int column;
-    const char* lines[3];
+    int Column;
+    const char* Lines[3];
   };
   static const Help kHelp[] = {
       {30, {" Please enter city.", " Field is required!", nullptr}},
@@ -169,23 +169,23 @@ void ShowFieldHelp(int id) {
   };
   if (id < 1 || id > 6) return;
   const Help& help = kHelp[id - 1];
-  for (int i = 0; i < 3 && help.lines[i]; ++i) {
-    Put(help.column, 20 + i, help.lines[i], i == 0 ? kYellowOnCyan : kWhiteOnCyan);
+  for (int i = 0; i < 3 && help.Lines[i]; ++i) {
+    Put(help.Column, 20 + i, help.Lines[i], i == 0 ? kYellowOnCyan : kWhiteOnCyan);
   }
 }
 
 platform::FormField PromptedField(int id, const char* prompt, int row, const std::string& picture,
                                   int width, const std::string& value) {
   platform::FormField f;
-  f.id = id;
-  f.prompt = prompt;
-  f.prompt_column = 5;
-  f.prompt_row = row;
-  f.column = kValueColumn;
-  f.row = row;
-  f.picture = picture;
-  f.width = width;
-  f.value = value;
+  f.Id = id;
+  f.Prompt = prompt;
+  f.PromptColumn = 5;
+  f.PromptRow = row;
+  f.Column = kValueColumn;
+  f.Row = row;
+  f.Picture = picture;
+  f.Width = width;
+  f.Value = value;
   return f;
 }
 
@@ -210,7 +210,7 @@ void EditRecord(bool new_place) {
   form.DefinePictureChar('Z', " 0123456789.");
   platform::FormField city = PromptedField(1, " City", 5, kNamePicture, 32,
                                            new_place ? std::string(32, ' ') : City.Get("LOCATION"));
-  city.required = true;
+  city.Required = true;
   form.AddField(city);
   form.AddField(PromptedField(2, " Country", 6, kNamePicture, 32,
                               new_place ? std::string(32, ' ') : City.Get("COUNTRY")));
@@ -221,7 +221,7 @@ void EditRecord(bool new_place) {
   std::string zone = new_place ? "" : City.Get("ZONE");
   platform::FormField zone_field =
       PromptedField(5, " Zone", 11, kZonePicture, 6, StoredZoneText(StoredZoneHours(zone)));
-  zone_field.clear_on_type = true;
+  zone_field.ClearOnType = true;
   form.AddField(zone_field);
   form.AddField(PromptedField(6, " Remarks", 13, kRemarkPicture, 42,
                               new_place ? std::string(42, ' ') : City.Get("REMARK")));
@@ -338,7 +338,7 @@ void UseSelectedCity() {
 // F2: the 640x480 map with the current place; back to the text screen after a key.
 void ShowPlaceOnMap() {
   std::int32_t record = City ? City.RecNo() : 0;
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::DrawText(290, 15, "WORLD MAP");
   platform::DrawText(420, 450, "Press Enter to continue");
   double longitude = 0, latitude = 0;

@@ -24,11 +24,11 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
   db::DbfFile* data = &table_->DataFile();
   bool all_there = true;
   for (const IndexFile& index : indexes) {
-    if (db::FileOpenStatus(index.file + ".TBX") != 0) all_there = false;
+    if (db::FileOpenStatus(index.File + ".TBX") != 0) all_there = false;
   }
   if (all_there) {
     std::vector<std::unique_ptr<db::TbxIndex>> opened;
-    for (const IndexFile& index : indexes) opened.push_back(db::OpenTbx(index.file, data));
+    for (const IndexFile& index : indexes) opened.push_back(db::OpenTbx(index.File, data));
     if (IndexesSound(opened)) {
       for (auto& index : opened) table_->AddIndex(std::move(index));
       table_->Open();
@@ -40,12 +40,12 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
     db::TakeDbError();
     db::TakeDbErrorFile();
     for (const IndexFile& index : indexes) {
-      platform::DeleteFile(index.file + ".TBX");
+      platform::DeleteFile(index.File + ".TBX");
       platform::TakeIoStatus();
     }
   }
   table_->Open();
-  for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.file, index.key_field, data));
+  for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.File, index.KeyField, data));
 }
 
 // In: the index objects just opened over the table's data file, or none for a

@@ -16,8 +16,8 @@ namespace place {
 
 // One index of a screen's table: its file name without extension and its key field.
 struct IndexFile {
-  std::string file;
-  std::string key_field;
+  std::string File;
+  std::string KeyField;
 };
 
 // A screen's table object, or none. Purpose: one place for how the screens

@@ -13,24 +13,24 @@ MapTransform WorldMap;
 // Centre in pixels, span in pixels per 360 degrees, aspect > 0 -> transform.
 MapTransform MapTransformFor(int cx, int cy, double span, double aspect) {
   MapTransform map;
-  map.cx = cx;
-  map.cy = cy;
+  map.Cx = cx;
+  map.Cy = cy;
   double x = 640.0 / span * 64.0 / aspect;
   double y = 640.0 / span * 46.6676389;
-  map.xdiv = std::isfinite(x) && x >= 1.0 && x < 1e9 ? static_cast<int>(x) : 1;
-  map.ydiv = std::isfinite(y) && y >= 1.0 && y < 1e9 ? static_cast<int>(y) : 1;
+  map.Xdiv = std::isfinite(x) && x >= 1.0 && x < 1e9 ? static_cast<int>(x) : 1;
+  map.Ydiv = std::isfinite(y) && y >= 1.0 && y < 1e9 ? static_cast<int>(y) : 1;
   return map;
 }
 
 // Hundredths of a degree (latitude north, longitude east) -> pixel.
 MapPixel CoastPixel(const MapTransform& map, int latitude, int longitude) {
-  return {map.cx + longitude / map.xdiv, map.cy - latitude / map.ydiv};
+  return {map.Cx + longitude / map.Xdiv, map.Cy - latitude / map.Ydiv};
 }
 
 // Degrees (longitude west positive, latitude north positive) -> pixel.
 MapPixel PlacePixel(const MapTransform& map, double longitude, double latitude) {
-  return {map.cx + static_cast<int>(std::trunc(-100.0 * longitude / map.xdiv)),
-          map.cy - static_cast<int>(std::trunc(100.0 * latitude / map.ydiv))};
+  return {map.Cx + static_cast<int>(std::trunc(-100.0 * longitude / map.Xdiv)),
+          map.Cy - static_cast<int>(std::trunc(100.0 * latitude / map.Ydiv))};
 }
 
 // Draws every coastline polyline in table order in `colour`.
@@ -39,19 +39,19 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
   platform::SetColor(colour);
   MapPixel previous;
   for (const shell::CoastlinePoint& point : shell::Coastline()) {
-    MapPixel here = CoastPixel(WorldMap, point.latitude, point.longitude);
-    if (point.start == 0) platform::Line(previous.x, previous.y, here.x, here.y);
+    MapPixel here = CoastPixel(WorldMap, point.Latitude, point.Longitude);
+    if (point.Start == 0) platform::Line(previous.X, previous.Y, here.X, here.Y);
     previous = here;
   }
 }
 
 // Marks one place with the transform of the last DrawWorldMap.
-void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
-               int pixelColour) {
-  platform::SetColor(circleColour);
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circle_colour,
+               int pixel_colour) {
+  platform::SetColor(circle_colour);
   MapPixel at = PlacePixel(WorldMap, longitude, latitude);
-  if (mode == shell::PlaceMark::kCircledDot) platform::Circle(at.x, at.y, 3);
-  platform::PutPixel(at.x, at.y, pixelColour);
+  if (mode == shell::PlaceMark::kCircledDot) platform::Circle(at.X, at.Y, 3);
+  platform::PutPixel(at.X, at.Y, pixel_colour);
 }
 
 }  // namespace place

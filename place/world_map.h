@@ -15,17 +15,17 @@ namespace place {
 // The transform of the last DrawWorldMap. Purpose: PlotPlace draws in the same
 // scale as the map it marks.
 struct MapTransform {
-  int cx = 320;
-  int cy = 230;
-  int xdiv = 60;  // hundredths of a degree per pixel, horizontally
-  int ydiv = 43;  // and vertically
+  int Cx = 320;
+  int Cy = 230;
+  int Xdiv = 60;  // hundredths of a degree per pixel, horizontally
+  int Ydiv = 43;  // and vertically
 };
 extern MapTransform WorldMap;
 
 // A pixel position on the map.
 struct MapPixel {
-  int x = 0;
-  int y = 0;
+  int X = 0;
+  int Y = 0;
   friend bool operator==(const MapPixel&, const MapPixel&) = default;
 };
 
@@ -47,9 +47,9 @@ MapPixel PlacePixel(const MapTransform& map, double longitude, double latitude);
 void DrawWorldMap(int cx, int cy, double span, double aspect, int colour);
 
 // Marks a place (longitude degrees west positive, latitude degrees north
-// positive) with one pixel in pixelColour; kCircledDot first draws a circle of
-// radius 3 around it in circleColour. The drawing colour is circleColour after.
-void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
-               int pixelColour);
+// positive) with one pixel in pixel_colour; kCircledDot first draws a circle of
+// radius 3 around it in circle_colour. The drawing colour is circle_colour after.
+void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circle_colour,
+               int pixel_colour);
 
 }  // namespace place

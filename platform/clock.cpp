@@ -67,10 +67,10 @@ DateTime ToLocal(const DateTime& utc) {
 
 }  // namespace
 
-void SetClockZoneSource(ClockZoneSource source) { TheMachine().clock.zone = source; }
+void SetClockZoneSource(ClockZoneSource source) { TheMachine().Clock.Zone = source; }
 
 double ClockZoneHours() {
-  const ClockZoneSource source = TheMachine().clock.zone;
+  const ClockZoneSource source = TheMachine().Clock.Zone;
   const double zone = source ? source() : 0.0;
   return std::isfinite(zone) ? zone : 0.0;
 }
@@ -84,12 +84,12 @@ DateTime ReadDateTime() { return ToLocal(CurrentHost().Now()); }
 DateTime PeekDateTime() { return ToLocal(CurrentHost().PeekNow()); }
 
 DateTime HostUtcNow() {
-  const HostUtcSource source = TheMachine().clock.host_utc;
+  const HostUtcSource source = TheMachine().Clock.HostUtc;
   const std::int64_t unix_ms = source ? source() : SystemUnixMs();
   return FromMilliseconds(UnixEpochMs() + unix_ms);
 }
 
-void SetHostUtcSource(HostUtcSource source) { TheMachine().clock.host_utc = source; }
+void SetHostUtcSource(HostUtcSource source) { TheMachine().Clock.HostUtc = source; }
 
 void SleepMs(int milliseconds) { CurrentHost().Sleep(milliseconds); }
 
@@ -100,13 +100,13 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     return std::nullopt;
   }
   DateTime t;
-  if (!ParseField(text, 0, 4, t.year) || !ParseField(text, 5, 2, t.month) ||
-      !ParseField(text, 8, 2, t.day) || !ParseField(text, 11, 2, t.hour) ||
-      !ParseField(text, 14, 2, t.minute) || !ParseField(text, 17, 2, t.second)) {
+  if (!ParseField(text, 0, 4, t.Year) || !ParseField(text, 5, 2, t.Month) ||
+      !ParseField(text, 8, 2, t.Day) || !ParseField(text, 11, 2, t.Hour) ||
+      !ParseField(text, 14, 2, t.Minute) || !ParseField(text, 17, 2, t.Second)) {
     return std::nullopt;
   }
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > DaysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) {
+  if (t.Year < 1 || t.Month < 1 || t.Month > 12 || t.Day < 1 ||
+      t.Day > DaysInMonth(t.Year, t.Month) || t.Hour > 23 || t.Minute > 59 || t.Second > 59) {
     return std::nullopt;
   }
   return FromMilliseconds(ToMilliseconds(t));  // fills in the weekday
@@ -116,7 +116,7 @@ std::optional<ClockStart> ParseClockStart(std::string_view text) {
   ClockStart start;
   std::int64_t offset_ms = 0;
   if (text.size() == 20 && text[19] == 'Z') {
-    start.utc = true;
+    start.Utc = true;
   } else if (text.size() == 25 && (text[19] == '+' || text[19] == '-') && text[22] == ':') {
     int hours = 0, minutes = 0;
     if (!ParseField(text, 20, 2, hours) || !ParseField(text, 23, 2, minutes) || minutes > 59 ||
@@ -124,32 +124,32 @@ std::optional<ClockStart> ParseClockStart(std::string_view text) {
       return std::nullopt;
     }
     offset_ms = (hours * 60 + minutes) * 60'000LL * (text[19] == '-' ? -1 : 1);
-    start.utc = true;
+    start.Utc = true;
   } else if (text.size() != 19) {
     return std::nullopt;
   }
   const std::optional<DateTime> time = ParseDateTime(text.substr(0, 19));
   if (!time) return std::nullopt;
-  start.time = FromMilliseconds(ToMilliseconds(*time) - offset_ms);
+  start.Time = FromMilliseconds(ToMilliseconds(*time) - offset_ms);
   return start;
 }
 
 std::int64_t ToMilliseconds(const DateTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * kMsPerDay +
-         ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL + t.hundredths * 10LL;
+  return DaysFromCivil(t.Year, t.Month, t.Day) * kMsPerDay +
+         ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Hundredths * 10LL;
 }
 
 DateTime FromMilliseconds(std::int64_t ms) {
   std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
   std::int64_t rest = ms - days * kMsPerDay;
   DateTime t;
-  CivilFromDays(days, t.year, t.month, t.day);
-  t.hour = static_cast<int>(rest / 3'600'000);
-  t.minute = static_cast<int>(rest / 60'000 % 60);
-  t.second = static_cast<int>(rest / 1000 % 60);
-  t.hundredths = static_cast<int>(rest % 1000 / 10);
+  CivilFromDays(days, t.Year, t.Month, t.Day);
+  t.Hour = static_cast<int>(rest / 3'600'000);
+  t.Minute = static_cast<int>(rest / 60'000 % 60);
+  t.Second = static_cast<int>(rest / 1000 % 60);
+  t.Hundredths = static_cast<int>(rest % 1000 / 10);
   // 0001-01-01 was a Monday.
-  t.weekday = static_cast<int>(((days % 7) + 7 + 1) % 7);
+  t.Weekday = static_cast<int>(((days % 7) + 7 + 1) % 7);
   return t;
 }
 

@@ -19,14 +19,14 @@ namespace platform {
 
 // A civil date and time (UTC from a host, local civil time from ReadDateTime).
 struct DateTime {
-  int year = 2000;
-  int month = 1;       // 1..12
-  int day = 1;         // 1..31
-  int hour = 0;        // 0..23
-  int minute = 0;      // 0..59
-  int second = 0;      // 0..59
-  int hundredths = 0;  // 0..99
-  int weekday = 6;     // 0 = Sunday .. 6 = Saturday
+  int Year = 2000;
+  int Month = 1;       // 1..12
+  int Day = 1;         // 1..31
+  int Hour = 0;        // 0..23
+  int Minute = 0;      // 0..59
+  int Second = 0;      // 0..59
+  int Hundredths = 0;  // 0..99
+  int Weekday = 6;     // 0 = Sunday .. 6 = Saturday
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
@@ -62,8 +62,8 @@ std::optional<DateTime> ParseDateTime(std::string_view text);
 // Where the virtual clock starts: a local time of the program's zone, or an
 // instant (UTC).
 struct ClockStart {
-  DateTime time;
-  bool utc = false;  // true: `time` is UTC; false: local civil time of the zone
+  DateTime Time;
+  bool Utc = false;  // true: `time` is UTC; false: local civil time of the zone
   friend bool operator==(const ClockStart&, const ClockStart&) = default;
 };
 // Parses "YYYY-MM-DDTHH:MM:SS" (local time of the program's zone), the same

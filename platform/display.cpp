@@ -20,7 +20,7 @@ std::uint8_t SixBitTo8(int v) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
-DisplayDevice::DisplayDevice() { SetMode(DisplayMode::Text80x25); }
+DisplayDevice::DisplayDevice() { SetMode(DisplayMode::kText80x25); }
 
 // Mode set as a video BIOS does it: memory cleared, default palette, page 0.
 void DisplayDevice::SetMode(DisplayMode mode) {
@@ -42,7 +42,7 @@ void DisplayDevice::SetMode(DisplayMode mode) {
   MarkChanged();
 }
 
-int DisplayDevice::PageCount() const { return mode_ == DisplayMode::Ega640x350 ? 2 : 1; }
+int DisplayDevice::PageCount() const { return mode_ == DisplayMode::kEga640x350 ? 2 : 1; }
 
 void DisplayDevice::SetActivePage(int page) {
   if (page < 0 || page >= PageCount()) return;
@@ -121,9 +121,9 @@ int DisplayDevice::PaletteEntry(int entry) const {
 
 void DisplayDevice::SetColourRegister(int colour_register, Rgb6 rgb) {
   if (colour_register < 0 || colour_register >= kColourRegisters) return;
-  registers_[colour_register] = Rgb6{static_cast<std::uint8_t>(ClampComponent(rgb.r)),
-                                     static_cast<std::uint8_t>(ClampComponent(rgb.g)),
-                                     static_cast<std::uint8_t>(ClampComponent(rgb.b))};
+  registers_[colour_register] = Rgb6{static_cast<std::uint8_t>(ClampComponent(rgb.R)),
+                                     static_cast<std::uint8_t>(ClampComponent(rgb.G)),
+                                     static_cast<std::uint8_t>(ClampComponent(rgb.B))};
   MarkChanged();
 }
 
@@ -156,21 +156,21 @@ void DisplayDevice::LoadDefaultPalette() {
 // Native-size RGB picture of what the screen shows now, row by row.
 RgbImage DisplayDevice::Render(bool blink_on, bool show_cursor) const {
   RgbImage image;
-  image.width = Width();
-  image.height = Height();
-  image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0);
+  image.Width = Width();
+  image.Height = Height();
+  image.Rgb.assign(static_cast<std::size_t>(image.Width) * image.Height * 3, 0);
   std::uint8_t lut[16][3];
   for (int i = 0; i < 16; ++i) {
     Rgb6 c = EntryColour(i);
-    lut[i][0] = SixBitTo8(c.r);
-    lut[i][1] = SixBitTo8(c.g);
-    lut[i][2] = SixBitTo8(c.b);
+    lut[i][0] = SixBitTo8(c.R);
+    lut[i][1] = SixBitTo8(c.G);
+    lut[i][2] = SixBitTo8(c.B);
   }
-  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(image.width));
-  std::uint8_t* p = image.rgb.data();
-  for (int y = 0; y < image.height; ++y) {
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(image.Width));
+  std::uint8_t* p = image.Rgb.data();
+  for (int y = 0; y < image.Height; ++y) {
     const std::uint8_t* row = ShownRow(y, blink_on, show_cursor, scratch.data());
-    for (int x = 0; x < image.width; ++x, p += 3) {
+    for (int x = 0; x < image.Width; ++x, p += 3) {
       const std::uint8_t* c = lut[row[x] & 15];
       p[0] = c[0];
       p[1] = c[1];
@@ -190,10 +190,10 @@ const std::uint8_t* DisplayDevice::ShownRow(int y, bool blink_on, bool show_curs
   std::uint8_t* out = scratch;
   for (int column = 0; column < kTextColumns; ++column, out += 8) {
     TextCell cell = cells_[row * kTextColumns + column];
-    const std::uint8_t fg = cell.attr & 15;
-    const std::uint8_t bg = (cell.attr >> 4) & 7;
-    const bool hidden = (cell.attr & 0x80) != 0 && !blink_on;
-    const std::uint8_t bits = hidden ? 0 : kFont8x16[cell.ch][line];
+    const std::uint8_t fg = cell.Attr & 15;
+    const std::uint8_t bg = (cell.Attr >> 4) & 7;
+    const bool hidden = (cell.Attr & 0x80) != 0 && !blink_on;
+    const std::uint8_t bits = hidden ? 0 : kFont8x16[cell.Ch][line];
     for (int dot = 0; dot < 8; ++dot) out[dot] = (bits & (0x80 >> dot)) ? fg : bg;
   }
   if (show_cursor && blink_on && CursorVisible() && row == cursor_row_) {
@@ -206,13 +206,13 @@ const std::uint8_t* DisplayDevice::ShownRow(int y, bool blink_on, bool show_curs
     start = std::min(start, 15);
     end = std::min(end, 15);
     if (line >= start && line <= end) {
-      const std::uint8_t fg = CellAt(cursor_column_, cursor_row_).attr & 15;
+      const std::uint8_t fg = CellAt(cursor_column_, cursor_row_).Attr & 15;
       std::fill(scratch + cursor_column_ * 8, scratch + cursor_column_ * 8 + 8, fg);
     }
   }
   return scratch;
 }
 
-DisplayDevice& TheDisplay() { return TheMachine().display; }
+DisplayDevice& TheDisplay() { return TheMachine().Display; }
 
 }  // namespace platform

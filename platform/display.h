@@ -17,9 +17,9 @@ namespace platform {
 
 // The three modes the program uses.
 enum class DisplayMode : std::uint8_t {
-  Text80x25,    // 80x25 colour text, 8x16 character cells (640x400 when shown)
-  Ega640x350,   // 640x350 pixels, 16 colours, two pages (0 and 1)
-  Vga640x480,   // 640x480 pixels, 16 colours, one page
+  kText80x25,    // 80x25 colour text, 8x16 character cells (640x400 when shown)
+  kEga640x350,   // 640x350 pixels, 16 colours, two pages (0 and 1)
+  kVga640x480,   // 640x480 pixels, 16 colours, one page
 };
 
 inline constexpr int kTextColumns = 80;
@@ -29,23 +29,23 @@ inline constexpr int kColourRegisters = 256;
 
 // One colour register: red, green, blue, each 0..63.
 struct Rgb6 {
-  std::uint8_t r = 0, g = 0, b = 0;
+  std::uint8_t R = 0, G = 0, B = 0;
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
 // One text-mode character cell: a code page 437 character and its attribute
 // (bits 0-3 foreground colour, bits 4-6 background colour, bit 7 blink).
 struct TextCell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attr = 0x07;
+  std::uint8_t Ch = ' ';
+  std::uint8_t Attr = 0x07;
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
 // A picture in 8-bit RGB, row by row from the top, 3 bytes per pixel.
 struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Rgb;  // width * height * 3 bytes
 };
 
 // Converts a 6-bit colour value (0..63) to 8 bits: round(v * 255 / 63).
@@ -64,13 +64,13 @@ class DisplayDevice {
   // the default shape (lines 6 to 7).
   void SetMode(DisplayMode mode);
   DisplayMode Mode() const { return mode_; }
-  bool IsText() const { return mode_ == DisplayMode::Text80x25; }
+  bool IsText() const { return mode_ == DisplayMode::kText80x25; }
 
   // Pixel size of the current graphics mode (text mode: 640x400, its shown size).
   int Width() const { return 640; }
   int Height() const {
-    return mode_ == DisplayMode::Vga640x480   ? 480
-           : mode_ == DisplayMode::Ega640x350 ? 350
+    return mode_ == DisplayMode::kVga640x480   ? 480
+           : mode_ == DisplayMode::kEga640x350 ? 350
                                               : kTextRows * 16;
   }
   int PageCount() const;  // 2 in Ega640x350, otherwise 1
@@ -142,7 +142,7 @@ class DisplayDevice {
   void MarkChanged() { ++change_count_; }
 
  private:
-  DisplayMode mode_ = DisplayMode::Text80x25;
+  DisplayMode mode_ = DisplayMode::kText80x25;
   int active_page_ = 0;
   int visual_page_ = 0;
   std::array<std::vector<std::uint8_t>, 2> pages_;

@@ -24,7 +24,7 @@ namespace platform {
 namespace {
 // The host file system stays outside the machine (machine.h): it owns the
 // working folder's handle, which belongs to the process for the whole run.
-HostFileSystem g_host;
+HostFileSystem HostFileSystemOfProcess;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -32,25 +32,25 @@ std::string Upper(std::string s) {
 }
 }  // namespace
 
-int IoStatus() { return TheMachine().io_status; }
+int IoStatus() { return TheMachine().IoStatus; }
 
-int TakeIoStatus() { return std::exchange(TheMachine().io_status, 0); }
+int TakeIoStatus() { return std::exchange(TheMachine().IoStatus, 0); }
 
 void SetIoStatus(int code) {
-  int& status = TheMachine().io_status;
+  int& status = TheMachine().IoStatus;
   if (status == 0) status = code;
 }
 
 FileSystem& Files() {
-  FileSystem* installed = TheMachine().files;
-  return installed ? *installed : g_host;
+  FileSystem* installed = TheMachine().Files;
+  return installed ? *installed : HostFileSystemOfProcess;
 }
-void SetFileSystem(FileSystem* fs) { TheMachine().files = fs; }
+void SetFileSystem(FileSystem* fs) { TheMachine().Files = fs; }
 
-ScopedFileSystem::ScopedFileSystem(FileSystem* fs) : previous_(TheMachine().files) {
-  TheMachine().files = fs;
+ScopedFileSystem::ScopedFileSystem(FileSystem* fs) : previous_(TheMachine().Files) {
+  TheMachine().Files = fs;
 }
-ScopedFileSystem::~ScopedFileSystem() { TheMachine().files = previous_; }
+ScopedFileSystem::~ScopedFileSystem() { TheMachine().Files = previous_; }
 
 // --- Host file system -------------------------------------------------------------
 
@@ -311,10 +311,10 @@ std::string HostFileSystem::FullPath(const std::string& name) {
   return (std::filesystem::path(FolderPath()) / expanded).lexically_normal().string();
 }
 
-HostFileSystem& HostFiles() { return g_host; }
+HostFileSystem& HostFiles() { return HostFileSystemOfProcess; }
 
 bool SetWorkingFolder(const std::string& path, std::string* error) {
-  if (!g_host.UseFolder(path, error)) return false;
+  if (!HostFileSystemOfProcess.UseFolder(path, error)) return false;
   if (::chdir(path.c_str()) != 0) {
     if (error) *error = "cannot enter " + path + ": " + std::strerror(errno);
     return false;

@@ -79,8 +79,8 @@ bool FolderLock::Acquire(const std::string& folder) {
       at_ = at;
       name_ = name;
       HeldLocks().insert(this);  // the set is made before the handler is registered, so it outlives it
-      static const bool registered = std::atexit(ReleaseAtExit) == 0;
-      (void)registered;
+      static const bool kRegistered = std::atexit(ReleaseAtExit) == 0;
+      (void)kRegistered;
       return true;
     }
     ::close(fd);

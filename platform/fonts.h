@@ -17,20 +17,20 @@ extern const std::uint8_t kFont8x16[256][16];
 
 // Stroked font. Coordinates are font units, x to the right, y downwards, with
 // y = 0 on the top line of the capitals and kStrokedBaseline on the base line.
-// A glyph is a run of points in kStrokedPoints: a point with pen_up set starts a
+// A glyph is a run of points in kStrokedPoints: a point with PenUp set starts a
 // new stroke (moves without drawing), the others draw a line from the previous
 // point. left/right are the glyph's advance bounds: it is drawn shifted so that
 // `left` lands on the pen position, and the pen then advances by right - left.
 struct StrokedPoint {
-  std::int8_t x;
-  std::int8_t y;
-  bool pen_up;
+  std::int8_t X;
+  std::int8_t Y;
+  bool PenUp;
 };
 struct StrokedGlyph {
-  std::int8_t left;
-  std::int8_t right;
-  std::uint16_t first;  // index of the first point in kStrokedPoints
-  std::uint16_t count;  // number of points
+  std::int8_t Left;
+  std::int8_t Right;
+  std::uint16_t First;  // index of the first point in kStrokedPoints
+  std::uint16_t Count;  // number of points
 };
 inline constexpr int kStrokedFirstChar = 32;
 inline constexpr int kStrokedLastChar = 126;

@@ -59,10 +59,10 @@ void Form::DefinePictureChar(char picture_char, const std::string& allowed) {
 
 // The field's text starts as its value laid into the picture.
 int Form::AddField(FormField field) {
-  if (field.date) field.picture = kDatePicture;
-  field.width = std::max<int>(field.width, static_cast<int>(field.picture.size()));
+  if (field.Date) field.Picture = kDatePicture;
+  field.Width = std::max<int>(field.Width, static_cast<int>(field.Picture.size()));
   Entry entry{field, ""};
-  entry.text = LaidIn(entry, field.value);
+  entry.Text = LaidIn(entry, field.Value);
   fields_.push_back(std::move(entry));
   return static_cast<int>(fields_.size()) - 1;
 }
@@ -74,12 +74,12 @@ void Form::SetEnterCallback(std::function<void(int id)> callback) {
 
 void Form::SetMessageRow(int row) { message_row_ = std::clamp(row, 1, kTextRows); }
 
-const std::string& Form::Text(int index) const { return fields_.at(index).text; }
+const std::string& Form::Text(int index) const { return fields_.at(index).Text; }
 
 // The text of the first field with that id ("" when none).
 std::string Form::TextOfId(int id) const {
   for (const Entry& e : fields_) {
-    if (e.field.id == id) return e.text;
+    if (e.Field.Id == id) return e.Text;
   }
   return "";
 }
@@ -88,30 +88,30 @@ std::string Form::TextOfId(int id) const {
 
 // Place (0-based) -> whether the user may type there.
 bool Form::Editable(const Entry& e, int place) const {
-  if (place < 0 || place >= static_cast<int>(e.field.picture.size())) return false;
-  std::uint8_t p = static_cast<std::uint8_t>(e.field.picture[place]);
-  if (e.field.date) return p == 'm' || p == 'd' || p == 'y';
+  if (place < 0 || place >= static_cast<int>(e.Field.Picture.size())) return false;
+  std::uint8_t p = static_cast<std::uint8_t>(e.Field.Picture[place]);
+  if (e.Field.Date) return p == 'm' || p == 'd' || p == 'y';
   return picture_chars_.count(p) != 0;
 }
 
 // Whether the picture takes the character at the place.
 bool Form::Accepts(const Entry& e, int place, std::uint8_t ch) const {
   if (!Editable(e, place)) return false;
-  if (e.field.date) return IsDigit(ch);
-  const std::string& allowed = picture_chars_.at(static_cast<std::uint8_t>(e.field.picture[place]));
+  if (e.Field.Date) return IsDigit(ch);
+  const std::string& allowed = picture_chars_.at(static_cast<std::uint8_t>(e.Field.Picture[place]));
   return allowed.find(static_cast<char>(ch)) != std::string::npos;
 }
 
 // The first / last editable place of a field (0 when it has none).
 int Form::FirstPlace(const Entry& e) const {
-  for (int p = 0; p < e.field.width; ++p) {
+  for (int p = 0; p < e.Field.Width; ++p) {
     if (Editable(e, p)) return p;
   }
   return 0;
 }
 
 int Form::LastPlace(const Entry& e) const {
-  for (int p = e.field.width - 1; p >= 0; --p) {
+  for (int p = e.Field.Width - 1; p >= 0; --p) {
     if (Editable(e, p)) return p;
   }
   return 0;
@@ -119,7 +119,7 @@ int Form::LastPlace(const Entry& e) const {
 
 // The editable place after / before `place`, or -1.
 int Form::NextPlace(const Entry& e, int place) const {
-  for (int p = place + 1; p < e.field.width; ++p) {
+  for (int p = place + 1; p < e.Field.Width; ++p) {
     if (Editable(e, p)) return p;
   }
   return -1;
@@ -134,8 +134,8 @@ int Form::PrevPlace(const Entry& e, int place) const {
 
 // Value -> text of the field's width (see "Start values" in forms.h).
 std::string Form::LaidIn(const Entry& e, const std::string& value) const {
-  const std::string& picture = e.field.picture;
-  std::string text(static_cast<std::size_t>(e.field.width), ' ');
+  const std::string& picture = e.Field.Picture;
+  std::string text(static_cast<std::size_t>(e.Field.Width), ' ');
   for (std::size_t p = 0; p < picture.size(); ++p) {
     if (!Editable(e, static_cast<int>(p))) text[p] = picture[p];
   }
@@ -155,12 +155,12 @@ std::string Form::LaidIn(const Entry& e, const std::string& value) const {
 // "" when the field may be left, else the message that says why not.
 std::string Form::CheckField(const Entry& e) const {
   bool blank = true;
-  for (int p = 0; p < e.field.width; ++p) {
-    if (Editable(e, p) && e.text[p] != ' ') blank = false;
+  for (int p = 0; p < e.Field.Width; ++p) {
+    if (Editable(e, p) && e.Text[p] != ' ') blank = false;
   }
-  if (blank) return e.field.required ? " This field is required ! " : "";
-  if (e.field.date && !IsCalendarDate(e.text.substr(0, 10))) {
-    return " " + e.text.substr(0, 10) + " is no valid date ( mm/dd/yyyy ) ";
+  if (blank) return e.Field.Required ? " This field is required ! " : "";
+  if (e.Field.Date && !IsCalendarDate(e.Text.substr(0, 10))) {
+    return " " + e.Text.substr(0, 10) + " is no valid date ( mm/dd/yyyy ) ";
   }
   return "";
 }
@@ -170,14 +170,14 @@ std::string Form::CheckField(const Entry& e) const {
 // Writes a field's text in the field or the active attribute.
 void Form::Draw(int index, bool active) {
   const Entry& e = fields_[index];
-  WriteTextAt(e.field.column, e.field.row, e.text, active ? colours_.active : colours_.field);
+  WriteTextAt(e.Field.Column, e.Field.Row, e.Text, active ? colours_.Active : colours_.Field);
 }
 
 // Text cursor on the current place: underline, or a block when inserting.
 void Form::ShowCursor() {
   if (fields_.empty()) return;
   const Entry& e = fields_[current_];
-  GotoXY(e.field.column + place_, e.field.row);
+  GotoXY(e.Field.Column + place_, e.Field.Row);
   SetCursorShape(insert_ ? 0 : 6, 7);
 }
 
@@ -188,11 +188,11 @@ void Form::ShowMessage(const std::string& text) {
   saved_message_cells_.clear();
   for (int c = 1; c <= kTextColumns; ++c) {
     TextCell cell = ReadCell(c, message_row_);
-    saved_message_cells_.push_back(cell.ch);
-    saved_message_cells_.push_back(cell.attr);
+    saved_message_cells_.push_back(cell.Ch);
+    saved_message_cells_.push_back(cell.Attr);
   }
   int column = 1 + (kTextColumns - static_cast<int>(shown.size())) / 2;
-  WriteTextAt(column, message_row_, shown, colours_.message);
+  WriteTextAt(column, message_row_, shown, colours_.Message);
   message_ = text;
   ShowCursor();
 }
@@ -216,7 +216,7 @@ void Form::EnterField(int index) {
   place_ = FirstPlace(fields_[index]);
   fresh_ = true;
   Draw(index, true);
-  if (on_enter_) on_enter_(fields_[index].field.id);
+  if (on_enter_) on_enter_(fields_[index].Field.Id);
   ShowCursor();
 }
 
@@ -242,7 +242,7 @@ bool Form::LeaveTo(int index) {
 
 // Ends the form (see "Checks" in forms.h); false when it stays open.
 bool Form::EndForm(FormEnd how) {
-  if (how == FormEnd::Accepted) {
+  if (how == FormEnd::kAccepted) {
     std::string why = CheckField(fields_[current_]);
     if (why.empty()) {
       for (int i = 0; i < FieldCount(); ++i) {
@@ -262,7 +262,7 @@ bool Form::EndForm(FormEnd how) {
     for (int i = 0; i < FieldCount(); ++i) {
       Entry& e = fields_[i];
       if (!CheckField(e).empty()) {
-        e.text = LaidIn(e, e.field.value);
+        e.Text = LaidIn(e, e.Field.Value);
         Draw(i, i == current_);
       }
     }
@@ -281,30 +281,30 @@ void Form::DeleteAt(int place) {
   if (!Editable(e, place)) return;
   int p = place;
   for (int next = p + 1; Editable(e, next); p = next, ++next) {
-    std::uint8_t ch = static_cast<std::uint8_t>(e.text[next]);
-    e.text[p] = Accepts(e, p, ch) ? static_cast<char>(ch) : ' ';
+    std::uint8_t ch = static_cast<std::uint8_t>(e.Text[next]);
+    e.Text[p] = Accepts(e, p, ch) ? static_cast<char>(ch) : ' ';
   }
-  e.text[p] = ' ';
+  e.Text[p] = ' ';
 }
 
 // A typed character at the cursor, overwriting or inserting; cursor on.
 void Form::TypeChar(std::uint8_t ch) {
   Entry& e = fields_[current_];
   if (!Accepts(e, place_, ch)) return;
-  if (fresh_ && e.field.clear_on_type) {
-    for (int p = 0; p < static_cast<int>(e.text.size()); ++p) {
-      if (Editable(e, p)) e.text[p] = ' ';
+  if (fresh_ && e.Field.ClearOnType) {
+    for (int p = 0; p < static_cast<int>(e.Text.size()); ++p) {
+      if (Editable(e, p)) e.Text[p] = ' ';
     }
   }
   if (insert_) {
     int end = place_;
     while (Editable(e, end + 1)) ++end;
     for (int p = end; p > place_; --p) {
-      std::uint8_t moved = static_cast<std::uint8_t>(e.text[p - 1]);
-      e.text[p] = Accepts(e, p, moved) ? static_cast<char>(moved) : ' ';
+      std::uint8_t moved = static_cast<std::uint8_t>(e.Text[p - 1]);
+      e.Text[p] = Accepts(e, p, moved) ? static_cast<char>(moved) : ' ';
     }
   }
-  e.text[place_] = static_cast<char>(ch);
+  e.Text[place_] = static_cast<char>(ch);
   int next = NextPlace(e, place_);
   if (next >= 0) place_ = next;
 }
@@ -314,19 +314,19 @@ void Form::TypeChar(std::uint8_t ch) {
 // Draws prompts and fields and enters the first field.
 void Form::Start() {
   CursorShape shape = GetCursorShape();
-  saved_cursor_start_ = shape.start_line;
-  saved_cursor_end_ = shape.end_line;
+  saved_cursor_start_ = shape.StartLine;
+  saved_cursor_end_ = shape.EndLine;
   ended_ = false;
   insert_ = false;
   message_.clear();
   if (fields_.empty()) {
-    result_ = FormEnd::Accepted;
+    result_ = FormEnd::kAccepted;
     ended_ = true;
     return;
   }
   for (int i = 0; i < FieldCount(); ++i) {
-    const FormField& f = fields_[i].field;
-    if (!f.prompt.empty()) WriteTextAt(f.prompt_column, f.prompt_row, f.prompt, colours_.prompt);
+    const FormField& f = fields_[i].Field;
+    if (!f.Prompt.empty()) WriteTextAt(f.PromptColumn, f.PromptRow, f.Prompt, colours_.Prompt);
     Draw(i, false);
   }
   EnterField(0);
@@ -361,7 +361,7 @@ bool Form::Key(std::uint8_t code, bool extended) {
       case keys::kEnd: {
         int last = LastPlace(e);
         int p = last;
-        while (p >= 0 && (!Editable(e, p) || e.text[p] == ' ')) --p;
+        while (p >= 0 && (!Editable(e, p) || e.Text[p] == ' ')) --p;
         if (p < 0) {
           place_ = FirstPlace(e);
         } else {
@@ -379,13 +379,13 @@ bool Form::Key(std::uint8_t code, bool extended) {
       case keys::kTab: LeaveTo(next); break;
       case keys::kEnter:
         if (current_ == count - 1) {
-          EndForm(FormEnd::Accepted);
+          EndForm(FormEnd::kAccepted);
         } else {
           LeaveTo(next);
         }
         break;
-      case keys::kCtrlEnter: EndForm(FormEnd::Accepted); break;
-      case keys::kEscape: EndForm(FormEnd::Escaped); break;
+      case keys::kCtrlEnter: EndForm(FormEnd::kAccepted); break;
+      case keys::kEscape: EndForm(FormEnd::kEscaped); break;
       case keys::kBackspace: {
         int p = PrevPlace(e, place_);
         if (p >= 0) {
@@ -396,7 +396,7 @@ bool Form::Key(std::uint8_t code, bool extended) {
       }
       default:
         if (code >= 32 && code != keys::kDelete127) {
-          fresh_ = fresh;  // TypeChar blanks a fresh clear_on_type field first
+          fresh_ = fresh;  // TypeChar blanks a fresh ClearOnType field first
           TypeChar(code);
           fresh_ = false;
         }

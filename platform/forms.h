@@ -33,7 +33,7 @@
 //   Backspace              deletes the character before the cursor
 //   Delete                 deletes the character under the cursor
 //   Insert                 switches between overwriting and inserting
-// A field with clear_on_type starts a new entry when the first key after entering
+// A field with ClearOnType starts a new entry when the first key after entering
 // it is a character the picture takes: its editable places are blanked before the
 // character goes in, so a short entry leaves nothing of the old text behind. Any
 // other key first (a cursor key, Backspace, ...) edits the old text as usual.
@@ -69,33 +69,33 @@ namespace platform {
 
 // The four text attributes of a form.
 struct FormColours {
-  std::uint8_t prompt = 0x70;
-  std::uint8_t field = 0x1F;
-  std::uint8_t active = 0x5E;
-  std::uint8_t message = 0x74;
+  std::uint8_t Prompt = 0x70;
+  std::uint8_t Field = 0x1F;
+  std::uint8_t Active = 0x5E;
+  std::uint8_t Message = 0x74;
 };
 
 // One field of a form.
 struct FormField {
-  int id = 0;                  // the caller's number, passed to the callback
-  std::string prompt;          // empty: no prompt
-  int prompt_column = 0;       // 1-based screen position of the prompt
-  int prompt_row = 0;
-  int column = 1;              // 1-based screen position of the field
-  int row = 1;
-  std::string picture;         // picture characters (code page 437)
-  int width = 0;               // 0: the picture's length
-  bool required = false;
-  bool date = false;           // date field "mm/dd/yyyy" (picture set by AddField)
-  bool clear_on_type = false;  // the first character typed after entering the field
+  int Id = 0;                  // the caller's number, passed to the callback
+  std::string Prompt;          // empty: no prompt
+  int PromptColumn = 0;       // 1-based screen position of the prompt
+  int PromptRow = 0;
+  int Column = 1;              // 1-based screen position of the field
+  int Row = 1;
+  std::string Picture;         // picture characters (code page 437)
+  int Width = 0;               // 0: the picture's length
+  bool Required = false;
+  bool Date = false;           // date field "mm/dd/yyyy" (picture set by AddField)
+  bool ClearOnType = false;  // the first character typed after entering the field
                                // blanks its editable places first (a new entry)
-  std::string value;           // start value
+  std::string Value;           // start value
 };
 
 // How a form ended.
 enum class FormEnd : std::uint8_t {
-  Accepted,  // Ctrl+Enter, or Enter on the last field
-  Escaped,   // Escape
+  kAccepted,  // Ctrl+Enter, or Enter on the last field
+  kEscaped,   // Escape
 };
 
 // True when the text "mm/dd/yyyy" is a calendar date of the Gregorian calendar
@@ -143,8 +143,8 @@ class Form {
 
  private:
   struct Entry {
-    FormField field;
-    std::string text;  // width characters
+    FormField Field;
+    std::string Text;  // width characters
   };
   bool Editable(const Entry& e, int place) const;
   bool Accepts(const Entry& e, int place, std::uint8_t ch) const;
@@ -175,7 +175,7 @@ class Form {
   bool insert_ = false;
   bool fresh_ = false;  // no key yet since the current field was entered
   bool ended_ = false;
-  FormEnd result_ = FormEnd::Escaped;
+  FormEnd result_ = FormEnd::kEscaped;
   std::string message_;
   std::vector<std::uint8_t> saved_message_cells_;  // char, attr pairs of the message row
   int saved_cursor_start_ = 6, saved_cursor_end_ = 7;

@@ -18,20 +18,20 @@ namespace {
 // The machine, looked up once for the inner loops (the pointer starts as null
 // before any static initialiser runs, so this is safe at any time; a reset
 // assigns the machine in place, so the pointer stays good).
-Machine* g_machine = nullptr;
+Machine* CachedMachine = nullptr;
 
 inline Machine& Mach() {
-  if (g_machine == nullptr) [[unlikely]] g_machine = &TheMachine();
-  return *g_machine;
+  if (CachedMachine == nullptr) [[unlikely]] CachedMachine = &TheMachine();
+  return *CachedMachine;
 }
 
-inline DrawingState& State() { return Mach().drawing; }
-inline DisplayDevice& Dev() { return Mach().display; }
+inline DrawingState& State() { return Mach().Drawing; }
+inline DisplayDevice& Dev() { return Mach().Display; }
 
 // The clip rectangle in absolute coordinates: the viewport (clipping on) or
 // the screen, always within the screen.
 struct ClipBox {
-  int x1, y1, x2, y2;
+  int X1, Y1, X2, Y2;
 };
 
 // What one primitive draws on, looked up once: the active page's pixels
@@ -39,41 +39,41 @@ struct ClipBox {
 // the viewport's origin. Every plotting helper below takes viewport-relative
 // coordinates and clips against the box.
 struct Target {
-  std::uint8_t* page;
-  int width;
-  ClipBox clip;
-  int ox, oy;
+  std::uint8_t* Page;
+  int Width;
+  ClipBox Clip;
+  int Ox, Oy;
 
   bool Inside(int ax, int ay) const {
-    return ax >= clip.x1 && ax <= clip.x2 && ay >= clip.y1 && ay <= clip.y2;
+    return ax >= Clip.X1 && ax <= Clip.X2 && ay >= Clip.Y1 && ay <= Clip.Y2;
   }
   std::uint8_t* At(int ax, int ay) const {
-    return page + static_cast<std::size_t>(ay) * static_cast<std::size_t>(width) + ax;
+    return Page + static_cast<std::size_t>(ay) * static_cast<std::size_t>(Width) + ax;
   }
 };
 
 // In: the device. Out: the clip box of the current viewport and mode.
 inline ClipBox CurrentClip(const DisplayDevice& dev) {
-  const Viewport& v = State().viewport;
+  const Viewport& v = State().Viewport;
   int max_x = dev.Width() - 1;
   int max_y = dev.Height() - 1;
-  if (!v.clip) return ClipBox{0, 0, max_x, max_y};
-  return ClipBox{std::max(v.x1, 0), std::max(v.y1, 0), std::min(v.x2, max_x),
-                 std::min(v.y2, max_y)};
+  if (!v.Clip) return ClipBox{0, 0, max_x, max_y};
+  return ClipBox{std::max(v.X1, 0), std::max(v.Y1, 0), std::min(v.X2, max_x),
+                 std::min(v.Y2, max_y)};
 }
 
 // Out: the target of the next primitive (active page, clip box, viewport origin).
 inline Target CurrentTarget() {
   DisplayDevice& dev = Dev();
-  const Viewport& v = State().viewport;
-  return Target{dev.ActivePixels(), dev.Width(), CurrentClip(dev), v.x1, v.y1};
+  const Viewport& v = State().Viewport;
+  return Target{dev.ActivePixels(), dev.Width(), CurrentClip(dev), v.X1, v.Y1};
 }
 
 // Plots one viewport-relative pixel, clipped, without marking the display
 // changed (callers mark once per primitive). The target's page is not null.
 inline void PlotRaw(const Target& t, int x, int y, std::uint8_t colour) {
-  x += t.ox;
-  y += t.oy;
+  x += t.Ox;
+  y += t.Oy;
   if (!t.Inside(x, y)) return;
   *t.At(x, y) = colour;
 }
@@ -108,38 +108,38 @@ inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint8_t colour) {
 
 // Fills the viewport-relative run x1..x2 of row y, clipped.
 inline void FillRow(const Target& t, int x1, int x2, int y, std::uint8_t colour) {
-  int ay = y + t.oy;
-  if (ay < t.clip.y1 || ay > t.clip.y2) return;
+  int ay = y + t.Oy;
+  if (ay < t.Clip.Y1 || ay > t.Clip.Y2) return;
   if (x1 > x2) std::swap(x1, x2);
-  int ax1 = std::max(x1 + t.ox, t.clip.x1);
-  int ax2 = std::min(x2 + t.ox, t.clip.x2);
+  int ax1 = std::max(x1 + t.Ox, t.Clip.X1);
+  int ax2 = std::min(x2 + t.Ox, t.Clip.X2);
   if (ax1 > ax2) return;
   FillBytes(t.At(ax1, ay), static_cast<std::size_t>(ax2 - ax1 + 1), colour);
 }
 
 // Fills the viewport-relative run y1..y2 of column x, clipped.
 inline void FillColumn(const Target& t, int x, int y1, int y2, std::uint8_t colour) {
-  int ax = x + t.ox;
-  if (ax < t.clip.x1 || ax > t.clip.x2) return;
+  int ax = x + t.Ox;
+  if (ax < t.Clip.X1 || ax > t.Clip.X2) return;
   if (y1 > y2) std::swap(y1, y2);
-  int ay1 = std::max(y1 + t.oy, t.clip.y1);
-  int ay2 = std::min(y2 + t.oy, t.clip.y2);
+  int ay1 = std::max(y1 + t.Oy, t.Clip.Y1);
+  int ay2 = std::min(y2 + t.Oy, t.Clip.Y2);
   if (ay1 > ay2) return;
   std::uint8_t* p = t.At(ax, ay1);
-  for (int ay = ay1; ay <= ay2; ++ay, p += t.width) *p = colour;
+  for (int ay = ay1; ay <= ay2; ++ay, p += t.Width) *p = colour;
 }
 
-std::uint8_t DrawColour() { return static_cast<std::uint8_t>(State().colour & 15); }
+std::uint8_t DrawColour() { return static_cast<std::uint8_t>(State().Colour & 15); }
 
 std::uint8_t FillColour() {
-  const FillStyle& f = State().fill;
-  return f.pattern == FillPattern::Empty ? 0 : static_cast<std::uint8_t>(f.colour & 15);
+  const FillStyle& f = State().Fill;
+  return f.Pattern == FillPattern::kEmpty ? 0 : static_cast<std::uint8_t>(f.Colour & 15);
 }
 
 // In: viewport-relative end points, both drawn. Out: the line's pixels inside the
 // clip box set to colour (Bresenham's walk, the same pixels for every path below).
 void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  if (t.page == nullptr) return;
+  if (t.Page == nullptr) return;
   // Horizontal and vertical lines light every pixel between their ends (clipped).
   if (y1 == y2) {
     FillRow(t, x1, x2, y1, colour);
@@ -150,10 +150,10 @@ void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colou
     return;
   }
   // A line wholly outside the clip box draws nothing: skip the walk.
-  const int ox = t.ox;
-  const int oy = t.oy;
-  if (std::max(x1, x2) + ox < t.clip.x1 || std::min(x1, x2) + ox > t.clip.x2 ||
-      std::max(y1, y2) + oy < t.clip.y1 || std::min(y1, y2) + oy > t.clip.y2) {
+  const int ox = t.Ox;
+  const int oy = t.Oy;
+  if (std::max(x1, x2) + ox < t.Clip.X1 || std::min(x1, x2) + ox > t.Clip.X2 ||
+      std::max(y1, y2) + oy < t.Clip.Y1 || std::min(y1, y2) + oy > t.Clip.Y2) {
     return;
   }
   int dx = std::abs(x2 - x1);
@@ -168,7 +168,7 @@ void LineRaw(const Target& t, int x1, int y1, int x2, int y2, std::uint8_t colou
   y2 += oy;
   if (t.Inside(x1, y1) && t.Inside(x2, y2)) {
     const std::ptrdiff_t step_x = sx;
-    const std::ptrdiff_t step_y = sy * static_cast<std::ptrdiff_t>(t.width);
+    const std::ptrdiff_t step_y = sy * static_cast<std::ptrdiff_t>(t.Width);
     std::uint8_t* p = t.At(x1, y1);
     const std::uint8_t* const last = t.At(x2, y2);
     // The walk below steps along the longer axis at every pixel (the test e2 >= dy
@@ -262,7 +262,7 @@ void EllipseQuadrant(int rx, int ry, Plot plot) {
 }
 
 void EllipseOutline(const Target& t, int cx, int cy, int rx, int ry, std::uint8_t colour) {
-  if (t.page == nullptr) return;
+  if (t.Page == nullptr) return;
   EllipseQuadrant(rx, ry, [&](int dx, int dy) {
     PlotRaw(t, cx + dx, cy + dy, colour);
     PlotRaw(t, cx - dx, cy + dy, colour);
@@ -293,7 +293,7 @@ inline void GlyphUnclipped(const Target& t, int ax, int ay, const std::uint8_t* 
                            std::uint8_t colour) {
   std::uint8_t* line = t.At(ax, ay);
   const std::uint64_t ink = std::uint64_t{0x0101010101010101} * colour;
-  for (int row = 0; row < 8; ++row, line += t.width) {
+  for (int row = 0; row < 8; ++row, line += t.Width) {
     const std::uint64_t mask = kRowMasks[rows[row]];
     if (mask == 0) continue;
     std::uint64_t pixels;
@@ -305,16 +305,16 @@ inline void GlyphUnclipped(const Target& t, int ax, int ay, const std::uint8_t* 
 
 void DrawBitmapText(int x, int y, std::string_view text) {
   const Target t = CurrentTarget();
-  if (t.page == nullptr) return;
-  const int size = State().text.size;
+  if (t.Page == nullptr) return;
+  const int size = State().Text.Size;
   const std::uint8_t colour = DrawColour();
   for (unsigned char ch : text) {
     const std::uint8_t* rows = kFont8x8[ch];
-    const int ax = x + t.ox;
-    const int ay = y + t.oy;
+    const int ax = x + t.Ox;
+    const int ay = y + t.Oy;
     const int cell = 8 * size;
-    if (ax + cell - 1 < t.clip.x1 || ax > t.clip.x2 || ay + cell - 1 < t.clip.y1 ||
-        ay > t.clip.y2) {
+    if (ax + cell - 1 < t.Clip.X1 || ax > t.Clip.X2 || ay + cell - 1 < t.Clip.Y1 ||
+        ay > t.Clip.Y2) {
       // The whole cell is clipped away.
     } else if (size == 1 && t.Inside(ax, ay) && t.Inside(ax + 7, ay + 7)) {
       GlyphUnclipped(t, ax, ay, rows, colour);
@@ -372,24 +372,24 @@ const StrokedGlyph* GlyphOf(unsigned char ch) {
 int StrokedAdvance(unsigned char ch) {
   const StrokedGlyph* g = GlyphOf(ch);
   if (g == nullptr) g = GlyphOf(' ');
-  return g->right - g->left;
+  return g->Right - g->Left;
 }
 
 void DrawStrokedTextAt(int x, int y, std::string_view text) {
   const Target t = CurrentTarget();
-  if (t.page == nullptr) return;
+  if (t.Page == nullptr) return;
   const std::uint8_t colour = DrawColour();
-  const double scale = StrokedScale(State().text.size);
+  const double scale = StrokedScale(State().Text.Size);
   int pen = 0;  // font units from x
   for (unsigned char ch : text) {
     const StrokedGlyph* g = GlyphOf(ch);
     if (g != nullptr) {
       int px = 0, py = 0;
-      for (int i = 0; i < g->count; ++i) {
-        const StrokedPoint& p = kStrokedPoints[g->first + i];
-        int nx = x + static_cast<int>(std::lround((pen + p.x - g->left) * scale));
-        int ny = y + static_cast<int>(std::lround(p.y * scale));
-        if (!p.pen_up) LineRaw(t, px, py, nx, ny, colour);
+      for (int i = 0; i < g->Count; ++i) {
+        const StrokedPoint& p = kStrokedPoints[g->First + i];
+        int nx = x + static_cast<int>(std::lround((pen + p.X - g->Left) * scale));
+        int ny = y + static_cast<int>(std::lround(p.Y * scale));
+        if (!p.PenUp) LineRaw(t, px, py, nx, ny, colour);
         px = nx;
         py = ny;
       }
@@ -409,27 +409,27 @@ double StrokedScale(int size) {
 bool DetectVgaAdapter() { return true; }
 
 void SetGraphicsMode(GraphicsMode mode) {
-  Dev().SetMode(mode == GraphicsMode::Ega640x350TwoPages ? DisplayMode::Ega640x350
-                                                         : DisplayMode::Vga640x480);
+  Dev().SetMode(mode == GraphicsMode::kEga640x350TwoPages ? DisplayMode::kEga640x350
+                                                         : DisplayMode::kVga640x480);
   ResetDrawingState();
 }
 
 void ResetDrawingState() {
   DrawingState& s = State();
-  s.viewport = Viewport{0, 0, Dev().Width() - 1, Dev().Height() - 1, true};
-  s.colour = 15;
-  s.fill = FillStyle{FillPattern::Solid, 15};
-  s.text = TextStyle{};
+  s.Viewport = Viewport{0, 0, Dev().Width() - 1, Dev().Height() - 1, true};
+  s.Colour = 15;
+  s.Fill = FillStyle{FillPattern::kSolid, 15};
+  s.Text = TextStyle{};
 }
 
 int MaxX() { return Dev().Width() - 1; }
 int MaxY() { return Dev().Height() - 1; }
 
 void SetViewport(int x1, int y1, int x2, int y2, bool clip) {
-  State().viewport = Viewport{x1, y1, x2, y2, clip};
+  State().Viewport = Viewport{x1, y1, x2, y2, clip};
 }
 
-Viewport GetViewport() { return State().viewport; }
+Viewport GetViewport() { return State().Viewport; }
 
 void ClearDevice() {
   std::uint8_t* page = Dev().PageData(Dev().ActivePage());
@@ -438,13 +438,13 @@ void ClearDevice() {
   Dev().MarkChanged();
 }
 
-void SetColor(int colour) { State().colour = colour & 15; }
-int GetColor() { return State().colour; }
+void SetColor(int colour) { State().Colour = colour & 15; }
+int GetColor() { return State().Colour; }
 
 void SetFillStyle(FillPattern pattern, int colour) {
-  State().fill = FillStyle{pattern, colour & 15};
+  State().Fill = FillStyle{pattern, colour & 15};
 }
-FillStyle GetFillStyle() { return State().fill; }
+FillStyle GetFillStyle() { return State().Fill; }
 
 void SetPaletteRgb(int entry, int r, int g, int b) {
   if (entry < 0 || entry >= kPaletteEntries) return;
@@ -466,14 +466,14 @@ void SetVisualPage(int page) { Dev().SetVisualPage(page); }
 
 void Bar(int x1, int y1, int x2, int y2) {
   const Target t = CurrentTarget();
-  if (t.page != nullptr) {
+  if (t.Page != nullptr) {
     if (y1 > y2) std::swap(y1, y2);
     if (x1 > x2) std::swap(x1, x2);
     // Only the part inside the clip box, row by row.
-    const int ay1 = std::max(y1 + t.oy, t.clip.y1);
-    const int ay2 = std::min(y2 + t.oy, t.clip.y2);
-    const int ax1 = std::max(x1 + t.ox, t.clip.x1);
-    const int ax2 = std::min(x2 + t.ox, t.clip.x2);
+    const int ay1 = std::max(y1 + t.Oy, t.Clip.Y1);
+    const int ay2 = std::min(y2 + t.Oy, t.Clip.Y2);
+    const int ax1 = std::max(x1 + t.Ox, t.Clip.X1);
+    const int ax2 = std::min(x2 + t.Ox, t.Clip.X2);
     if (ax1 <= ax2) {
       const std::uint8_t colour = FillColour();
       const std::size_t n = static_cast<std::size_t>(ax2 - ax1 + 1);
@@ -495,7 +495,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 
 void Line(int x1, int y1, int x2, int y2) {
   const Target t = CurrentTarget();
-  if (y1 == y2 && t.page != nullptr) {
+  if (y1 == y2 && t.Page != nullptr) {
     FillRow(t, x1, x2, y1, DrawColour());  // the common horizontal run, without the walk
   } else {
     LineRaw(t, x1, y1, x2, y2, DrawColour());
@@ -505,10 +505,10 @@ void Line(int x1, int y1, int x2, int y2) {
 
 void DrawColouredRuns(const ColouredRun* runs, std::size_t count) {
   const Target t = CurrentTarget();
-  if (t.page != nullptr) {
+  if (t.Page != nullptr) {
     for (std::size_t i = 0; i < count; ++i) {
       const ColouredRun& r = runs[i];
-      FillRow(t, r.x1, r.x2, r.y, static_cast<std::uint8_t>(r.colour & 15));
+      FillRow(t, r.X1, r.X2, r.Y, static_cast<std::uint8_t>(r.Colour & 15));
     }
   }
   Dev().MarkChanged();
@@ -516,9 +516,9 @@ void DrawColouredRuns(const ColouredRun* runs, std::size_t count) {
 
 void DrawHorizontalRuns(const HorizontalRun* runs, std::size_t count) {
   const Target t = CurrentTarget();
-  if (t.page != nullptr) {
+  if (t.Page != nullptr) {
     const std::uint8_t colour = DrawColour();
-    for (std::size_t i = 0; i < count; ++i) FillRow(t, runs[i].x1, runs[i].x2, runs[i].y, colour);
+    for (std::size_t i = 0; i < count; ++i) FillRow(t, runs[i].X1, runs[i].X2, runs[i].Y, colour);
   }
   Dev().MarkChanged();
 }
@@ -537,11 +537,11 @@ void AppendLineRuns(int x1, int y1, int x2, int y2, std::vector<HorizontalRun>& 
   int err = dx + dy;
   HorizontalRun run{y1, x1, x1};
   for (;;) {
-    if (y1 != run.y) {
-      out.push_back(HorizontalRun{run.y, std::min(run.x1, run.x2), std::max(run.x1, run.x2)});
+    if (y1 != run.Y) {
+      out.push_back(HorizontalRun{run.Y, std::min(run.X1, run.X2), std::max(run.X1, run.X2)});
       run = HorizontalRun{y1, x1, x1};
     } else {
-      run.x2 = x1;
+      run.X2 = x1;
     }
     if (x1 == x2 && y1 == y2) break;
     const int e2 = 2 * err;
@@ -554,17 +554,17 @@ void AppendLineRuns(int x1, int y1, int x2, int y2, std::vector<HorizontalRun>& 
       y1 += sy;
     }
   }
-  out.push_back(HorizontalRun{run.y, std::min(run.x1, run.x2), std::max(run.x1, run.x2)});
+  out.push_back(HorizontalRun{run.Y, std::min(run.X1, run.X2), std::max(run.X1, run.X2)});
 }
 
 void PutPixel(int x, int y, int colour) {
   const Target t = CurrentTarget();
-  if (t.page != nullptr) PlotRaw(t, x, y, static_cast<std::uint8_t>(colour & 15));
+  if (t.Page != nullptr) PlotRaw(t, x, y, static_cast<std::uint8_t>(colour & 15));
   Dev().MarkChanged();
 }
 
 int GetPixel(int x, int y) {
-  return Dev().PixelAt(Dev().ActivePage(), x + State().viewport.x1, y + State().viewport.y1);
+  return Dev().PixelAt(Dev().ActivePage(), x + State().Viewport.X1, y + State().Viewport.Y1);
 }
 
 void Circle(int x, int y, int r) { Ellipse(x, y, r, r); }
@@ -578,7 +578,7 @@ void FillEllipse(int x, int y, int rx, int ry) {
   rx = std::max(rx, 0);
   ry = std::max(ry, 0);
   const Target t = CurrentTarget();
-  if (t.page != nullptr) {
+  if (t.Page != nullptr) {
     // Widest outline point of each row, then the rows filled inside the outline.
     std::vector<int> half(static_cast<std::size_t>(ry) + 1, -1);
     EllipseQuadrant(rx, ry, [&](int dx, int dy) { half[dy] = std::max(half[dy], dx); });
@@ -594,13 +594,13 @@ void FillEllipse(int x, int y, int rx, int ry) {
 }
 
 void SetTextStyle(TextFont font, int size) {
-  State().text = TextStyle{font, std::clamp(size, 1, 10)};
+  State().Text = TextStyle{font, std::clamp(size, 1, 10)};
 }
 
-TextStyle GetTextStyle() { return State().text; }
+TextStyle GetTextStyle() { return State().Text; }
 
 void DrawText(int x, int y, std::string_view text) {
-  if (State().text.font == TextFont::Bitmap8x8) {
+  if (State().Text.Font == TextFont::kBitmap8x8) {
     DrawBitmapText(x, y, text);
   } else {
     DrawStrokedTextAt(x, y, text);
@@ -609,17 +609,17 @@ void DrawText(int x, int y, std::string_view text) {
 }
 
 int TextWidth(std::string_view text) {
-  if (State().text.font == TextFont::Bitmap8x8) {
-    return static_cast<int>(text.size()) * 8 * State().text.size;
+  if (State().Text.Font == TextFont::kBitmap8x8) {
+    return static_cast<int>(text.size()) * 8 * State().Text.Size;
   }
   int units = 0;
   for (unsigned char ch : text) units += StrokedAdvance(ch);
-  return static_cast<int>(std::lround(units * StrokedScale(State().text.size)));
+  return static_cast<int>(std::lround(units * StrokedScale(State().Text.Size)));
 }
 
 int TextHeight() {
-  if (State().text.font == TextFont::Bitmap8x8) return 8 * State().text.size;
-  return static_cast<int>(std::lround(kStrokedCellHeight * StrokedScale(State().text.size)));
+  if (State().Text.Font == TextFont::kBitmap8x8) return 8 * State().Text.Size;
+  return static_cast<int>(std::lround(kStrokedCellHeight * StrokedScale(State().Text.Size)));
 }
 
 std::size_t ImageSize(int x1, int y1, int x2, int y2) {
@@ -637,49 +637,49 @@ PixelImage GetImage(int x1, int y1, int x2, int y2) {
 void GetImage(int x1, int y1, int x2, int y2, PixelImage& image) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  image.width = x2 - x1 + 1;
-  image.height = y2 - y1 + 1;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  image.Width = x2 - x1 + 1;
+  image.Height = y2 - y1 + 1;
+  image.Pixels.resize(static_cast<std::size_t>(image.Width) * image.Height);
   DisplayDevice& dev = Dev();
   const std::uint8_t* page = dev.ActivePixels();
   const int width = dev.Width();
   const int height = dev.Height();
-  const int ax1 = x1 + State().viewport.x1;
-  const int ay1 = y1 + State().viewport.y1;
+  const int ax1 = x1 + State().Viewport.X1;
+  const int ay1 = y1 + State().Viewport.Y1;
   // Columns and rows of the rectangle that lie on the screen.
   const int c1 = std::max(0, -ax1);
-  const int c2 = std::min(image.width - 1, width - 1 - ax1);
+  const int c2 = std::min(image.Width - 1, width - 1 - ax1);
   const int r1 = std::max(0, -ay1);
-  const int r2 = std::min(image.height - 1, height - 1 - ay1);
+  const int r2 = std::min(image.Height - 1, height - 1 - ay1);
   // The part outside the screen (all of it in text mode) reads as 0.
-  if (page == nullptr || c1 != 0 || c2 != image.width - 1 || r1 != 0 || r2 != image.height - 1)
-    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
+  if (page == nullptr || c1 != 0 || c2 != image.Width - 1 || r1 != 0 || r2 != image.Height - 1)
+    std::fill(image.Pixels.begin(), image.Pixels.end(), std::uint8_t{0});
   if (page == nullptr || c1 > c2) return;
   if (r1 > r2) return;
   const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
-  const std::size_t w = static_cast<std::size_t>(image.width);
-  std::uint8_t* dst = image.pixels.data() + static_cast<std::size_t>(r1) * w + c1;
+  const std::size_t w = static_cast<std::size_t>(image.Width);
+  std::uint8_t* dst = image.Pixels.data() + static_cast<std::size_t>(r1) * w + c1;
   const std::uint8_t* src = page + static_cast<std::size_t>(ay1 + r1) * width + (ax1 + c1);
   for (int row = r1; row <= r2; ++row, dst += w, src += width) CopyRow(dst, src, n, 0xFF);
 }
 
 void PutImage(int x, int y, const PixelImage& image) {
-  if (image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) return;
+  if (image.Pixels.size() < static_cast<std::size_t>(image.Width) * image.Height) return;
   const Target t = CurrentTarget();
-  if (t.page != nullptr && image.width > 0 && image.height > 0) {
-    const int ax = x + t.ox;
-    const int ay = y + t.oy;
+  if (t.Page != nullptr && image.Width > 0 && image.Height > 0) {
+    const int ax = x + t.Ox;
+    const int ay = y + t.Oy;
     // Columns and rows of the image inside the clip box.
-    const int c1 = std::max(0, t.clip.x1 - ax);
-    const int c2 = std::min(image.width - 1, t.clip.x2 - ax);
-    const int r1 = std::max(0, t.clip.y1 - ay);
-    const int r2 = std::min(image.height - 1, t.clip.y2 - ay);
+    const int c1 = std::max(0, t.Clip.X1 - ax);
+    const int c2 = std::min(image.Width - 1, t.Clip.X2 - ax);
+    const int r1 = std::max(0, t.Clip.Y1 - ay);
+    const int r2 = std::min(image.Height - 1, t.Clip.Y2 - ay);
     if (c1 <= c2 && r1 <= r2) {
       const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1);
-      const std::size_t w = static_cast<std::size_t>(image.width);
-      const std::uint8_t* src = image.pixels.data() + static_cast<std::size_t>(r1) * w + c1;
+      const std::size_t w = static_cast<std::size_t>(image.Width);
+      const std::uint8_t* src = image.Pixels.data() + static_cast<std::size_t>(r1) * w + c1;
       std::uint8_t* dst = t.At(ax + c1, ay + r1);
-      for (int row = r1; row <= r2; ++row, src += w, dst += t.width) CopyRow(dst, src, n, 0x0F);
+      for (int row = r1; row <= r2; ++row, src += w, dst += t.Width) CopyRow(dst, src, n, 0x0F);
     }
   }
   Dev().MarkChanged();
@@ -687,8 +687,8 @@ void PutImage(int x, int y, const PixelImage& image) {
 
 std::uint8_t* PixelsInsideClip(int x, int y, int w, int h) {
   const Target t = CurrentTarget();
-  if (t.page == nullptr || w < 1 || h < 1) return nullptr;
-  const int ax = x + t.ox, ay = y + t.oy;
+  if (t.Page == nullptr || w < 1 || h < 1) return nullptr;
+  const int ax = x + t.Ox, ay = y + t.Oy;
   if (!t.Inside(ax, ay) || !t.Inside(ax + w - 1, ay + h - 1)) return nullptr;
   return t.At(ax, ay);
 }

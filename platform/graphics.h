@@ -32,8 +32,8 @@ namespace platform {
 
 // The graphics modes (text mode: RestoreTextMode in textscreen.h).
 enum class GraphicsMode : std::uint8_t {
-  Ega640x350TwoPages,  // title screen: pages 0 and 1
-  Vga640x480,          // menu and views
+  kEga640x350TwoPages,  // title screen: pages 0 and 1
+  kVga640x480,          // menu and views
 };
 
 // Reports whether the display adapter is of EGA/VGA class (always true here).
@@ -50,8 +50,8 @@ int MaxY();
 
 // A viewport in absolute screen coordinates (inclusive corners).
 struct Viewport {
-  int x1 = 0, y1 = 0, x2 = 639, y2 = 479;
-  bool clip = true;
+  int X1 = 0, Y1 = 0, X2 = 639, Y2 = 479;
+  bool Clip = true;
 };
 
 // Makes (x1, y1)-(x2, y2), absolute screen coordinates, the viewport; all
@@ -67,12 +67,12 @@ void SetColor(int colour);
 int GetColor();
 
 enum class FillPattern : std::uint8_t {
-  Empty,  // fills with the background colour 0, whatever the fill colour
-  Solid,  // fills with the fill colour
+  kEmpty,  // fills with the background colour 0, whatever the fill colour
+  kSolid,  // fills with the fill colour
 };
 struct FillStyle {
-  FillPattern pattern = FillPattern::Solid;
-  int colour = 15;
+  FillPattern Pattern = FillPattern::kSolid;
+  int Colour = 15;
 };
 void SetFillStyle(FillPattern pattern, int colour);
 FillStyle GetFillStyle();
@@ -101,10 +101,10 @@ void Line(int x1, int y1, int x2, int y2);
 // A horizontal run of pixels, viewport-relative: x1 ... x2 of row y (either order,
 // both ends included), in its own colour (palette entry, low 4 bits used).
 struct ColouredRun {
-  int y = 0;
-  int x1 = 0;
-  int x2 = 0;
-  int colour = 0;
+  int Y = 0;
+  int X1 = 0;
+  int X2 = 0;
+  int Colour = 0;
 };
 // Draws the runs in their order, each exactly as SetColor(colour) and
 // Line(x1, y, x2, y) would draw it (clipped the same way); the drawing colour is
@@ -112,9 +112,9 @@ struct ColouredRun {
 void DrawColouredRuns(const ColouredRun* runs, std::size_t count);
 // A horizontal run in the drawing colour: x1 ... x2 of row y, viewport-relative.
 struct HorizontalRun {
-  int y = 0;
-  int x1 = 0;
-  int x2 = 0;
+  int Y = 0;
+  int X1 = 0;
+  int X2 = 0;
   friend bool operator==(const HorizontalRun&, const HorizontalRun&) = default;
 };
 // Draws each run in the drawing colour as Line(x1, y, x2, y) would (clipped).
@@ -137,12 +137,12 @@ void FillEllipse(int x, int y, int rx, int ry);
 // ---- Text --------------------------------------------------------------------
 
 enum class TextFont : std::uint8_t {
-  Bitmap8x8,  // the 8x8 code page 437 font; size n draws each dot as n x n pixels
-  Stroked,    // the stroked (triplex) font, sizes 1..10; the program uses 2, 4, 5
+  kBitmap8x8,  // the 8x8 code page 437 font; size n draws each dot as n x n pixels
+  kStroked,    // the stroked (triplex) font, sizes 1..10; the program uses 2, 4, 5
 };
 struct TextStyle {
-  TextFont font = TextFont::Bitmap8x8;
-  int size = 1;
+  TextFont Font = TextFont::kBitmap8x8;
+  int Size = 1;
 };
 // Selects the font and its size (horizontal text only). Sizes below 1 count as 1.
 void SetTextStyle(TextFont font, int size);
@@ -160,9 +160,9 @@ int TextHeight();
 
 // A saved rectangle of pixels (palette entries), row by row.
 struct PixelImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // width * height
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Pixels;  // width * height
 };
 
 // Bytes needed to save the rectangle (x1, y1)-(x2, y2): what a caller must be

@@ -19,7 +19,7 @@ namespace {
 
 // Named keys of the script: lower-case name without "-" and "+" -> codes.
 const std::unordered_map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
-  static const std::unordered_map<std::string, std::vector<std::uint8_t>> map = {
+  static const std::unordered_map<std::string, std::vector<std::uint8_t>> kMap = {
       {"esc", {keys::kEscape}},        {"escape", {keys::kEscape}},
       {"enter", {keys::kEnter}},       {"return", {keys::kEnter}},
       {"ctrlenter", {keys::kCtrlEnter}},
@@ -44,7 +44,7 @@ const std::unordered_map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
       {"ctrlleft", {0, keys::kCtrlLeft}}, {"ctrlright", {0, keys::kCtrlRight}},
       {"shifttab", {0, keys::kShiftTab}},
   };
-  return map;
+  return kMap;
 }
 
 // Length of the UTF-8 sequence starting with byte b (1 for a stray byte).
@@ -123,7 +123,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
         return false;
       }
       KeyScriptStep step;
-      step.codes = {*code};
+      step.Codes = {*code};
       steps.push_back(std::move(step));
       continue;
     }
@@ -145,11 +145,11 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
           error = "<snap:> needs a file name";
           return false;
         }
-        step.kind = KeyScriptStep::Kind::Snapshot;
-        step.file = std::string(arg);
+        step.Kind = KeyScriptStep::Kind::kSnapshot;
+        step.File = std::string(arg);
       } else if (head == "wait") {
-        step.kind = KeyScriptStep::Kind::Wait;
-        if (!ParseSeconds(arg, step.wait_ms)) {
+        step.Kind = KeyScriptStep::Kind::kWait;
+        if (!ParseSeconds(arg, step.WaitMs)) {
           error = "bad number of seconds in <" + std::string(item) + ">";
           return false;
         }
@@ -159,7 +159,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
           error = "bad code in <" + std::string(item) + "> (0 to 255)";
           return false;
         }
-        step.codes = {static_cast<std::uint8_t>(n)};
+        step.Codes = {static_cast<std::uint8_t>(n)};
       } else {
         error = "unknown item <" + std::string(item) + ">";
         return false;
@@ -178,7 +178,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
       return false;
     }
     KeyScriptStep step;
-    step.codes = it->second;
+    step.Codes = it->second;
     steps.push_back(std::move(step));
   }
   return true;
@@ -199,7 +199,7 @@ void HeadlessHost::Snapshot(const std::string& file) {
 }
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
-  start_ms_ = ToMilliseconds(options_.start);
+  start_ms_ = ToMilliseconds(options_.Start);
   now_ms_ = start_ms_;
   not_before_ms_ = start_ms_;
 }
@@ -208,25 +208,25 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
 // instant before which the next key is not given; allow_wait_jump moves the
 // clock there at once (the program is waiting anyway).
 bool HeadlessHost::FeedNextKey(bool allow_wait_jump) {
-  while (next_ < options_.script.size()) {
+  while (next_ < options_.Script.size()) {
     if (now_ms_ < not_before_ms_) {
       if (!allow_wait_jump) return false;
       now_ms_ = not_before_ms_;
     }
-    const KeyScriptStep& step = options_.script[next_];
-    switch (step.kind) {
-      case KeyScriptStep::Kind::Keys:
+    const KeyScriptStep& step = options_.Script[next_];
+    switch (step.Kind) {
+      case KeyScriptStep::Kind::kKeys:
         ++next_;
-        for (std::uint8_t code : step.codes) PushKey(code);
+        for (std::uint8_t code : step.Codes) PushKey(code);
         busy_polls_ = 0;
         return true;
-      case KeyScriptStep::Kind::Snapshot:
+      case KeyScriptStep::Kind::kSnapshot:
         ++next_;
-        Snapshot(step.file);
+        Snapshot(step.File);
         break;
-      case KeyScriptStep::Kind::Wait:
+      case KeyScriptStep::Kind::kWait:
         ++next_;
-        not_before_ms_ = now_ms_ + step.wait_ms;
+        not_before_ms_ = now_ms_ + step.WaitMs;
         break;
     }
   }
@@ -234,8 +234,8 @@ bool HeadlessHost::FeedNextKey(bool allow_wait_jump) {
 }
 
 void HeadlessHost::EndOfScript() {
-  if (options_.at_end) {
-    options_.at_end();
+  if (options_.AtEnd) {
+    options_.AtEnd();
     return;
   }
   Finish();
@@ -261,7 +261,7 @@ void HeadlessHost::WaitForInput() {
 void HeadlessHost::FixStart() {
   if (start_fixed_) return;
   start_fixed_ = true;
-  if (options_.start_is_utc) return;
+  if (options_.StartIsUtc) return;
   const std::int64_t zone = ZoneMilliseconds(ClockZoneHours());
   start_ms_ -= zone;
   now_ms_ -= zone;
@@ -287,16 +287,16 @@ void HeadlessHost::Sleep(int milliseconds) {
 void HeadlessHost::Finish() {
   if (final_taken_) return;
   final_taken_ = true;
-  if (!options_.final_snapshot.empty()) Snapshot(options_.final_snapshot);
+  if (!options_.FinalSnapshot.empty()) Snapshot(options_.FinalSnapshot);
 }
 
 HeadlessHost* InstallHeadlessHost(std::string_view script, std::string_view start,
                                   const std::string& final_snapshot) {
   HeadlessOptions options;
   std::string error;
-  if (!ParseKeyScript(script, options.script, error)) {
+  if (!ParseKeyScript(script, options.Script, error)) {
     std::fprintf(stderr, "zenitharo: bad key script: %s\n", error.c_str());
-    options.script.clear();
+    options.Script.clear();
   }
   auto instant = ParseClockStart(start);
   if (!instant) {
@@ -304,9 +304,9 @@ HeadlessHost* InstallHeadlessHost(std::string_view script, std::string_view star
                  start.data());
     instant = ParseClockStart("2000-01-01T12:00:00");
   }
-  options.start = instant->time;
-  options.start_is_utc = instant->utc;
-  options.final_snapshot = final_snapshot;
+  options.Start = instant->Time;
+  options.StartIsUtc = instant->Utc;
+  options.FinalSnapshot = final_snapshot;
   auto host = std::make_unique<HeadlessHost>(std::move(options));
   HeadlessHost* raw = host.get();
   InstallHost(std::move(host));

@@ -41,11 +41,11 @@ namespace platform {
 
 // One item of a key script.
 struct KeyScriptStep {
-  enum class Kind : std::uint8_t { Keys, Snapshot, Wait };
-  Kind kind = Kind::Keys;
-  std::vector<std::uint8_t> codes;  // Keys: the codes of one key (0, x for extended)
-  std::string file;                 // Snapshot: the file name
-  std::int64_t wait_ms = 0;         // Wait: virtual milliseconds
+  enum class Kind : std::uint8_t { kKeys, kSnapshot, kWait };
+  Kind Kind = Kind::kKeys;
+  std::vector<std::uint8_t> Codes;  // Keys: the codes of one key (0, x for extended)
+  std::string File;                 // Snapshot: the file name
+  std::int64_t WaitMs = 0;         // Wait: virtual milliseconds
   friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };
 
@@ -59,17 +59,17 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
 bool TakeSnapshot(const std::string& file, std::string& error);
 
 struct HeadlessOptions {
-  std::vector<KeyScriptStep> script;
-  // The virtual clock's first instant. As a local time (start_is_utc false) it
+  std::vector<KeyScriptStep> Script;
+  // The virtual clock's first instant. As a local time (StartIsUtc false) it
   // is local civil time of the program's zone: the first clock reading turns it
   // into UTC with the zone the program states then (clock.h), so the program
   // reads this time whatever its zone.
-  DateTime start;
-  bool start_is_utc = false;
-  std::string final_snapshot;    // empty: none
+  DateTime Start;
+  bool StartIsUtc = false;
+  std::string FinalSnapshot;    // empty: none
   // Called where the script is used up and the program waits, in place of the
   // final snapshot and the quit request (a host that goes on with live input).
-  std::function<void()> at_end;
+  std::function<void()> AtEnd;
 };
 
 // The headless host. Purpose: run the program without a window, driven by a key
@@ -90,7 +90,7 @@ class HeadlessHost : public Host {
 
   // Virtual milliseconds since the start instant.
   std::int64_t ElapsedMs() const { return now_ms_ - start_ms_; }
-  bool ScriptUsedUp() const { return next_ >= options_.script.size(); }
+  bool ScriptUsedUp() const { return next_ >= options_.Script.size(); }
   // Snapshots that could not be written so far (each also recorded as a failed
   // output of the run, std_streams.h).
   int FailedSnapshots() const { return failed_snapshots_; }

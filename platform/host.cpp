@@ -14,7 +14,7 @@ namespace {
 
 std::unique_ptr<Host> MakeDefaultHost() {
   HeadlessOptions options;
-  options.start = DateTime{2000, 1, 1, 0, 0, 0, 0, 6};
+  options.Start = DateTime{2000, 1, 1, 0, 0, 0, 0, 6};
   return std::make_unique<HeadlessHost>(std::move(options));
 }
 
@@ -35,16 +35,16 @@ void InstallToolHost() {
   SetClockZoneSource(MachineZoneHours);
 }
 
-void RequestQuit() { TheMachine().quit = true; }
-bool QuitRequested() { return TheMachine().quit; }
+void RequestQuit() { TheMachine().Quit = true; }
+bool QuitRequested() { return TheMachine().Quit; }
 
 Host& CurrentHost() {
-  std::unique_ptr<Host>& slot = TheMachine().host;
+  std::unique_ptr<Host>& slot = TheMachine().Host;
   if (!slot) slot = MakeDefaultHost();
   return *slot;
 }
 
-void InstallHost(std::unique_ptr<Host> host) { TheMachine().host = std::move(host); }
+void InstallHost(std::unique_ptr<Host> host) { TheMachine().Host = std::move(host); }
 
 void PresentNow() { CurrentHost().PresentNow(); }
 

@@ -11,10 +11,10 @@ namespace platform {
 
 namespace {
 
-KeyboardState& Kb() { return TheMachine().keys; }
+KeyboardState& Kb() { return TheMachine().Keys; }
 
 const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
-  static const std::unordered_map<char32_t, std::uint8_t> map = [] {
+  static const std::unordered_map<char32_t, std::uint8_t> kMap = [] {
     std::unordered_map<char32_t, std::uint8_t> m;
     for (int code = 255; code >= 1; --code) m[kCp437Unicode[code]] = static_cast<std::uint8_t>(code);
     // Characters that look the same as a CP437 glyph.
@@ -23,7 +23,7 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
     m[U'\u2126'] = 234;  // ohm sign, drawn like Omega
     return m;
   }();
-  return map;
+  return kMap;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -48,39 +48,39 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 bool KeyWaiting() {
   KeyboardState& kb = Kb();
-  if (!kb.queue.empty() || QuitRequested()) return true;
+  if (!kb.Queue.empty() || QuitRequested()) return true;
   // Idle: nothing drawn since the previous poll that found no key.
   const std::uint64_t change = TheDisplay().ChangeCount();
-  const bool idle = change == kb.change_at_last_miss;
+  const bool idle = change == kb.ChangeAtLastMiss;
   CurrentHost().PollInput(idle);
-  if (!kb.queue.empty() || QuitRequested()) return true;
-  kb.change_at_last_miss = TheDisplay().ChangeCount();
+  if (!kb.Queue.empty() || QuitRequested()) return true;
+  kb.ChangeAtLastMiss = TheDisplay().ChangeCount();
   return false;
 }
 
 std::uint8_t ReadKey() {
   KeyboardState& kb = Kb();
   for (;;) {
-    if (!kb.queue.empty()) {
-      std::uint8_t code = kb.queue.front();
-      kb.queue.pop_front();
+    if (!kb.Queue.empty()) {
+      std::uint8_t code = kb.Queue.front();
+      kb.Queue.pop_front();
       return code;
     }
     if (QuitRequested()) {
-      if (++kb.forced_escapes > kForcedEscapeLimit) throw QuitNow{};
+      if (++kb.ForcedEscapes > kForcedEscapeLimit) throw QuitNow{};
       return keys::kEscape;
     }
     CurrentHost().WaitForInput();
   }
 }
 
-void DiscardKeys() { Kb().queue.clear(); }
+void DiscardKeys() { Kb().Queue.clear(); }
 
-void PushKey(std::uint8_t code) { Kb().queue.push_back(code); }
+void PushKey(std::uint8_t code) { Kb().Queue.push_back(code); }
 
 void PushExtendedKey(std::uint8_t second_code) {
-  Kb().queue.push_back(0);
-  Kb().queue.push_back(second_code);
+  Kb().Queue.push_back(0);
+  Kb().Queue.push_back(second_code);
 }
 
 int PushTypedText(std::string_view utf8) {
@@ -97,7 +97,7 @@ int PushTypedText(std::string_view utf8) {
   return queued;
 }
 
-int QueuedKeyCount() { return static_cast<int>(Kb().queue.size()); }
+int QueuedKeyCount() { return static_cast<int>(Kb().Queue.size()); }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch < 32 || ch == 127) return static_cast<std::uint8_t>(ch);
@@ -175,6 +175,6 @@ void DecodeEditedLines(std::vector<std::string>& lines) {
 
 void ResetKeyboard() { Kb() = KeyboardState{}; }
 
-int ForcedEscapeCount() { return Kb().forced_escapes; }
+int ForcedEscapeCount() { return Kb().ForcedEscapes; }
 
 }  // namespace platform

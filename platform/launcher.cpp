@@ -86,7 +86,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      options.parameters.push_back(arg);
+      options.Parameters.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -105,37 +105,37 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
         error = "option " + name + " takes no value";
         return false;
       }
-      if (name == "--help") options.help = true;
-      if (name == "--version") options.version = true;
-      if (name == "--headless") options.headless = true;
+      if (name == "--help") options.Help = true;
+      if (name == "--version") options.Version = true;
+      if (name == "--headless") options.Headless = true;
     } else if (name == "--dir") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
       if (value.empty()) {
         error = "option --dir needs a directory";
         return false;
       }
-      options.dir = value;
+      options.Dir = value;
     } else if (name == "--keys") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
-      options.keys = value;
-      options.headless = true;
+      options.Keys = value;
+      options.Headless = true;
     } else if (name == "--clock") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
-      options.clock = ParseClockStart(value);
-      if (!options.clock) {
+      options.Clock = ParseClockStart(value);
+      if (!options.Clock) {
         error = "bad --clock \"" + value +
                 "\" (expected YYYY-MM-DDTHH:MM:SS, optionally with Z or +HH:MM)";
         return false;
       }
-      options.headless = true;
+      options.Headless = true;
     } else if (name == "--snap") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
       if (value.empty()) {
         error = "option --snap needs a file name";
         return false;
       }
-      options.snap = value;
-      options.headless = true;
+      options.Snap = value;
+      options.Headless = true;
     } else {
       error = "unknown option " + name;
       return false;
@@ -233,38 +233,38 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
   std::string error;
   auto fail = [&result](int code, const std::string& message) {
     std::fprintf(stderr, "zenitharo: %s\n", message.c_str());
-    result.exit_now = true;
-    result.exit_code = code;
+    result.ExitNow = true;
+    result.ExitCode = code;
     return result;
   };
   if (!ParseLaunchOptions(args, options, error)) {
     return fail(kExitUsage, error + " (try --help)");
   }
-  if (options.help) {
+  if (options.Help) {
     WriteStdout(kUsage);
-    result.exit_now = true;
+    result.ExitNow = true;
     return result;
   }
-  if (options.version) {
+  if (options.Version) {
     WriteStdout(VersionText("zenitharo"));
-    result.exit_now = true;
+    result.ExitNow = true;
     return result;
   }
 
   // The host. Snapshot names are fixed before the working directory changes.
   std::unique_ptr<Host> host;
-  if (options.headless) {
+  if (options.Headless) {
     HeadlessOptions headless;
-    if (options.keys && !ParseKeyScript(*options.keys, headless.script, error)) {
+    if (options.Keys && !ParseKeyScript(*options.Keys, headless.Script, error)) {
       return fail(kExitUsage, "bad key script: " + error);
     }
-    for (KeyScriptStep& step : headless.script) {
-      if (step.kind == KeyScriptStep::Kind::Snapshot) step.file = Absolute(step.file);
+    for (KeyScriptStep& step : headless.Script) {
+      if (step.Kind == KeyScriptStep::Kind::kSnapshot) step.File = Absolute(step.File);
     }
-    if (options.snap) headless.final_snapshot = Absolute(*options.snap);
-    const ClockStart start = options.clock.value_or(*ParseClockStart("2000-01-01T12:00:00"));
-    headless.start = start.time;
-    headless.start_is_utc = start.utc;
+    if (options.Snap) headless.FinalSnapshot = Absolute(*options.Snap);
+    const ClockStart start = options.Clock.value_or(*ParseClockStart("2000-01-01T12:00:00"));
+    headless.Start = start.Time;
+    headless.StartIsUtc = start.Utc;
     host = std::make_unique<HeadlessHost>(std::move(headless));
   } else {
     if (window_host == nullptr) {
@@ -278,20 +278,20 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
 
   // The working directory.
   std::error_code ec;
-  if (options.dir) {
+  if (options.Dir) {
     // A folder that is new or holds nothing at all is set up like the default
     // one; a folder with anything in it is the user's as it stands (a run may
     // be meant to work without some of the shipped files).
-    const bool fresh = !fs::exists(*options.dir, ec) || fs::is_empty(*options.dir, ec);
+    const bool fresh = !fs::exists(*options.Dir, ec) || fs::is_empty(*options.Dir, ec);
     if (fresh) {
-      if (!PrepareWorkDirectory(*options.dir, ShippedDataDirectory(), error)) {
+      if (!PrepareWorkDirectory(*options.Dir, ShippedDataDirectory(), error)) {
         return fail(kExitSetUp, error);
       }
     }
-    if (!fs::is_directory(*options.dir, ec)) {
-      return fail(kExitSetUp, "cannot create the directory " + *options.dir);
+    if (!fs::is_directory(*options.Dir, ec)) {
+      return fail(kExitSetUp, "cannot create the directory " + *options.Dir);
     }
-    if (!SetWorkingFolder(*options.dir, &error)) return fail(kExitSetUp, error);
+    if (!SetWorkingFolder(*options.Dir, &error)) return fail(kExitSetUp, error);
   } else if (auto dir = DefaultWorkDirectory()) {
     if (!PrepareWorkDirectory(*dir, ShippedDataDirectory(), error)) {
       return fail(kExitSetUp, error);
@@ -303,7 +303,7 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
   }
 
   InstallHost(std::move(host));
-  result.parameters = std::move(options.parameters);
+  result.Parameters = std::move(options.Parameters);
   return result;
 }
 
@@ -312,7 +312,7 @@ std::string TextScreenAsUtf8() {
   std::vector<std::string> rows;
   for (int row = 0; row < kTextRows; ++row) {
     std::string line;
-    for (int col = 0; col < kTextColumns; ++col) line += static_cast<char>(d.CellAt(col, row).ch);
+    for (int col = 0; col < kTextColumns; ++col) line += static_cast<char>(d.CellAt(col, row).Ch);
     std::size_t last = line.find_last_not_of(std::string(" \0\xFF", 3));
     line.erase(last == std::string::npos ? 0 : last + 1);
     rows.push_back(Cp437ToUtf8(line));

@@ -32,7 +32,7 @@
 //   int main(int argc, char** argv) {
 //     platform::LaunchResult launch =
 //         platform::Launch(argc, argv, platform::CreateSdlHost);  // or nullptr
-//     if (launch.exit_now) return launch.exit_code;
+//     if (launch.ExitNow) return launch.exit_code;
 //     int code = 0;
 //     try { code = RunTheProgram(launch.parameters); }
 //     catch (const platform::QuitNow&) { ...closing steps...; }
@@ -56,14 +56,14 @@ using WindowHostFactory = std::unique_ptr<Host> (*)(std::string& error);
 
 // The parsed options (no side effects).
 struct LaunchOptions {
-  bool help = false;
-  bool version = false;
-  bool headless = false;
-  std::optional<std::string> dir;
-  std::optional<std::string> keys;
-  std::optional<ClockStart> clock;
-  std::optional<std::string> snap;
-  std::vector<std::string> parameters;  // the program's own, in order
+  bool Help = false;
+  bool Version = false;
+  bool Headless = false;
+  std::optional<std::string> Dir;
+  std::optional<std::string> Keys;
+  std::optional<ClockStart> Clock;
+  std::optional<std::string> Snap;
+  std::vector<std::string> Parameters;  // the program's own, in order
 };
 
 // Parses argv[1..]. On a bad option returns false with a message in `error`.
@@ -91,9 +91,9 @@ bool PrepareWorkDirectory(const std::filesystem::path& dir,
                           std::string& error);
 
 struct LaunchResult {
-  bool exit_now = false;  // --help, --version or an error: end with exit_code
-  int exit_code = 0;      // 2 for a bad command line, 1 for a set-up failure
-  std::vector<std::string> parameters;
+  bool ExitNow = false;  // --help, --version or an error: end with exit_code
+  int ExitCode = 0;      // 2 for a bad command line, 1 for a set-up failure
+  std::vector<std::string> Parameters;
 };
 
 // Parses the options, prints help/version/errors, installs the chosen host

@@ -15,7 +15,7 @@ namespace {
 // Made while static objects are initialised, before main: handlers that the
 // program registers with std::atexit (removing a scratch file, say) then run
 // before the machine is destroyed and may still use its file system.
-[[maybe_unused]] Machine& g_made_before_main = TheMachine();
+[[maybe_unused]] Machine& MadeBeforeMain = TheMachine();
 
 }  // namespace
 

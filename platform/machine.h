@@ -36,37 +36,37 @@ class FileSystem;
 // The drawing library's state (graphics.h). The machine starts in text mode, so
 // the viewport is that mode's whole screen, as ResetDrawingState sets it there.
 struct DrawingState {
-  Viewport viewport{0, 0, 639, kTextRows * 16 - 1, true};
-  int colour = 15;
-  FillStyle fill;
-  TextStyle text;
+  platform::Viewport Viewport{0, 0, 639, kTextRows * 16 - 1, true};
+  int Colour = 15;
+  FillStyle Fill;
+  TextStyle Text;
 };
 
 // The keyboard (keyboard.h): the codes typed and not yet read, plus the counters
 // that let a polling loop sleep and a forced quit end.
 struct KeyboardState {
-  std::deque<std::uint8_t> queue;
-  std::uint64_t change_at_last_miss = ~0ULL;  // display change count at the last empty poll
-  int forced_escapes = 0;
+  std::deque<std::uint8_t> Queue;
+  std::uint64_t ChangeAtLastMiss = ~0ULL;  // display change count at the last empty poll
+  int ForcedEscapes = 0;
 };
 
 // The clock's sources (clock.h): the program's zone and the stand-in for the
 // system clock; nullptr for each is zone 0 and the system clock.
 struct ClockState {
-  ClockZoneSource zone = nullptr;
-  HostUtcSource host_utc = nullptr;
+  ClockZoneSource Zone = nullptr;
+  HostUtcSource HostUtc = nullptr;
 };
 
 struct Machine {
-  DisplayDevice display;
-  DrawingState drawing;
-  std::uint8_t text_attribute = 0x07;  // attribute of text written on the text screen
-  KeyboardState keys;
-  std::unique_ptr<Host> host;  // nullptr: the default headless host, made at first use
-  bool quit = false;           // quit requested (host.h)
-  int io_status = 0;           // the I/O status word (files.h)
-  FileSystem* files = nullptr;  // installed file system, not owned; nullptr: the host's
-  ClockState clock;
+  DisplayDevice Display;
+  DrawingState Drawing;
+  std::uint8_t TextAttribute = 0x07;  // attribute of text written on the text screen
+  KeyboardState Keys;
+  std::unique_ptr<platform::Host> Host;  // nullptr: the default headless host, made at first use
+  bool Quit = false;           // quit requested (host.h)
+  int IoStatus = 0;           // the I/O status word (files.h)
+  FileSystem* Files = nullptr;  // installed file system, not owned; nullptr: the host's
+  ClockState Clock;
 };
 
 // The process's one machine.

@@ -51,21 +51,21 @@ bool WriteBytes(const std::string& file, const std::string& shown, bool create,
 // else that is there already (a device, a pipe) is written directly and never
 // replaced or removed.
 bool WritePng(const std::string& file, const RgbImage& image, std::string& error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() < static_cast<std::size_t>(image.width) * image.height * 3) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Rgb.size() < static_cast<std::size_t>(image.Width) * image.Height * 3) {
     error = "empty picture";
     return false;
   }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
+  png.width = static_cast<png_uint_32>(image.Width);
+  png.height = static_cast<png_uint_32>(image.Height);
   png.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
   png_alloc_size_t size = bytes.size();
   const bool encoded =
-      png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) != 0;
+      png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Rgb.data(), 0, nullptr) != 0;
   if (!encoded) error = std::string("cannot write ") + file + ": " + png.message;
   png_image_free(&png);
   if (!encoded) return false;
@@ -100,10 +100,10 @@ bool ReadPng(const std::string& file, RgbImage& image, std::string& error) {
   }
   png.format = PNG_FORMAT_RGB;
   RgbImage result;
-  result.width = static_cast<int>(png.width);
-  result.height = static_cast<int>(png.height);
-  result.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, result.rgb.data(), 0, nullptr) == 0) {
+  result.Width = static_cast<int>(png.width);
+  result.Height = static_cast<int>(png.height);
+  result.Rgb.resize(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, result.Rgb.data(), 0, nullptr) == 0) {
     error = "cannot read " + file + ": " + png.message;
     png_image_free(&png);
     return false;

@@ -14,13 +14,13 @@ namespace platform {
 
 namespace {
 
-bool g_stdout_failed = false;
-int g_stdout_errno = 0;  // the reason of the first failed write to standard output
-bool g_other_failed = false;
+bool StdoutFailed = false;
+int StdoutErrno = 0;  // the reason of the first failed write to standard output
+bool OtherOutputFailed = false;
 
 void NoteStdoutFailure(int error) {
-  if (!g_stdout_failed) g_stdout_errno = error;
-  g_stdout_failed = true;
+  if (!StdoutFailed) StdoutErrno = error;
+  StdoutFailed = true;
 }
 
 }  // namespace
@@ -40,31 +40,31 @@ void OpenStandardDescriptors() {
 }
 
 bool WriteStdout(std::string_view text) {
-  if (g_stdout_failed) return false;
+  if (StdoutFailed) return false;
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) {
     NoteStdoutFailure(errno != 0 ? errno : EIO);
   }
-  return !g_stdout_failed;
+  return !StdoutFailed;
 }
 
 bool FlushStdout() {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteStdoutFailure(errno != 0 ? errno : EIO);
-  return !g_stdout_failed;
+  return !StdoutFailed;
 }
 
-void NoteFailedOutput() { g_other_failed = true; }
+void NoteFailedOutput() { OtherOutputFailed = true; }
 
-bool OutputFailed() { return g_stdout_failed || g_other_failed; }
+bool OutputFailed() { return StdoutFailed || OtherOutputFailed; }
 
 int CloseStandardOutput(const char* program, int exit_code) {
   FlushStdout();
   errno = 0;
-  if (std::fclose(stdout) != 0 && !g_stdout_failed) NoteStdoutFailure(errno != 0 ? errno : EIO);
-  if (g_stdout_failed) {
+  if (std::fclose(stdout) != 0 && !StdoutFailed) NoteStdoutFailure(errno != 0 ? errno : EIO);
+  if (StdoutFailed) {
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
-                 std::strerror(g_stdout_errno));
+                 std::strerror(StdoutErrno));
   }
   return exit_code == 0 && OutputFailed() ? 1 : exit_code;
 }

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-std::uint8_t& Attribute() { return TheMachine().text_attribute; }
+std::uint8_t& Attribute() { return TheMachine().TextAttribute; }
 
 DisplayDevice& Dev() { return TheDisplay(); }
 
@@ -29,7 +29,7 @@ void ScrollUp() {
 }  // namespace
 
 void RestoreTextMode() {
-  Dev().SetMode(DisplayMode::Text80x25);
+  Dev().SetMode(DisplayMode::kText80x25);
   Attribute() = 0x07;
   ResetDrawingState();
 }

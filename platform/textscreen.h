@@ -57,8 +57,8 @@ TextCell ReadCell(int column, int row);
 // the cursor off). GetCursorShape reads back what was last set (the video
 // BIOS read-cursor service).
 struct CursorShape {
-  int start_line = 6;
-  int end_line = 7;
+  int StartLine = 6;
+  int EndLine = 7;
 };
 void SetCursorShape(int start_line, int end_line);
 CursorShape GetCursorShape();

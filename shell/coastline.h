@@ -18,17 +18,17 @@ enum class PlaceMark : std::uint8_t { kDot = 1, kCircledDot = 2 };
 
 // One point of the coastline table.
 struct CoastlinePoint {
-  std::int16_t latitude;   // hundredths of a degree, north positive
-  std::int16_t longitude;  // hundredths of a degree, east positive
-  std::uint8_t start;      // non-zero: this point begins a new line
+  std::int16_t Latitude;   // hundredths of a degree, north positive
+  std::int16_t Longitude;  // hundredths of a degree, east positive
+  std::uint8_t Start;      // non-zero: this point begins a new line
 };
 
-extern const int CoastlinePointCount;
+extern const int kCoastlinePointCount;
 extern const CoastlinePoint CoastlineTable[];
 
-// The whole table as a span (CoastlinePointCount points).
+// The whole table as a span (kCoastlinePointCount points).
 inline std::span<const CoastlinePoint> Coastline() {
-  return {CoastlineTable, static_cast<std::size_t>(CoastlinePointCount)};
+  return {CoastlineTable, static_cast<std::size_t>(kCoastlinePointCount)};
 }
 
 }  // namespace shell

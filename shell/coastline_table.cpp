@@ -5,7 +5,7 @@
 
 namespace shell {
 
-const int CoastlinePointCount = 2128;
+const int kCoastlinePointCount = 2128;
 
 const CoastlinePoint CoastlineTable[2128] = {
     {1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0},

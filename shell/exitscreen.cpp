@@ -14,7 +14,7 @@ namespace {
 // characters below (converted to code page 437 when drawn).
 constexpr int kBannerRows = 9;
 struct BannerLetter {
-  const char* rows[kBannerRows];
+  const char* Rows[kBannerRows];
 };
 constexpr BannerLetter kZ = {{"──────┐", "     ┌┘", "    ┌┘ ", "   ┌┘  ", "  ┌┘   ", " ┌┘    ", "┌┘     ", "│      ", "└──────"}};
 constexpr BannerLetter kE = {{"┌──────", "│      ", "│      ", "│      ", "├───── ", "│      ", "│      ", "│      ", "└──────"}};
@@ -29,8 +29,8 @@ constexpr const BannerLetter* kBanner[] = {&kZ, &kE, &kN, &kI, &kT, &kH, &kA, &k
 
 // The box-drawing characters of the banner, UTF-8 and their code page 437 bytes.
 struct BoxChar {
-  std::string_view utf8;
-  uint8_t cp437;
+  std::string_view Utf8;
+  uint8_t Cp437;
 };
 constexpr BoxChar kBoxChars[] = {{"─", 196}, {"│", 179}, {"┌", 218}, {"┐", 191}, {"└", 192}, {"┘", 217},
                                  {"├", 195}, {"┤", 180}, {"┬", 194}, {"┴", 193}, {"┼", 197}};
@@ -41,9 +41,9 @@ std::string ToCp437(std::string_view row) {
   while (!row.empty()) {
     bool matched = false;
     for (const BoxChar& box : kBoxChars) {
-      if (row.substr(0, box.utf8.size()) == box.utf8) {
-        out.push_back(static_cast<char>(box.cp437));
-        row.remove_prefix(box.utf8.size());
+      if (row.substr(0, box.Utf8.size()) == box.Utf8) {
+        out.push_back(static_cast<char>(box.Cp437));
+        row.remove_prefix(box.Utf8.size());
         matched = true;
         break;
       }
@@ -66,7 +66,7 @@ void ExitScreen() {
     std::string line;
     for (const BannerLetter* letter : kBanner) {
       if (!line.empty()) line += ' ';
-      line += ToCp437(letter->rows[row]);
+      line += ToCp437(letter->Rows[row]);
     }
     platform::WriteTextAt(7, 4 + row, line, kLightGreen);
   }

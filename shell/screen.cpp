@@ -41,7 +41,7 @@ constexpr uint8_t kSymbols[10][8] = {
 };
 
 struct Rgb {
-  uint8_t r, g, b;
+  uint8_t R, G, B;
 };
 using Palette = std::array<Rgb, 16>;
 
@@ -62,7 +62,7 @@ constexpr Palette kJupiterPalette = {{{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {0, 0, 
 void LoadPalette(const Palette& palette) {
   for (int i = 0; i < 16; ++i) {
     const Rgb& c = palette[static_cast<std::size_t>(i)];
-    platform::SetPaletteRgb(i, c.r, c.g, c.b);
+    platform::SetPaletteRgb(i, c.R, c.G, c.B);
   }
 }
 
@@ -100,7 +100,7 @@ void SetStandardAreas() {
 void SelectArea(ScreenArea area) {
   if (!ValidArea(area)) return;
   const AreaRect& r = AreaAt(area);
-  platform::SetViewport(r.x1, r.y1, r.x2, r.y2, true);
+  platform::SetViewport(r.X1, r.Y1, r.X2, r.Y2, true);
   Areas.CurrentArea = static_cast<int16_t>(IndexOf(area));
   Areas.CurrentViewport = r;
 }
@@ -112,9 +112,9 @@ ScreenArea SelectedArea() { return static_cast<ScreenArea>(Areas.CurrentArea); }
 void ClearArea(ScreenArea area, int colour) {
   if (!ValidArea(area)) return;
   const AreaRect r = AreaAt(area);
-  platform::SetFillStyle(platform::FillPattern::Solid, colour);
+  platform::SetFillStyle(platform::FillPattern::kSolid, colour);
   platform::SetViewport(0, 0, platform::MaxX(), platform::MaxY(), false);
-  platform::Bar(r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1);
+  platform::Bar(r.X1 + 1, r.Y1 + 1, r.X2 - 1, r.Y2 - 1);
   SelectArea(area);
 }
 
@@ -126,7 +126,7 @@ void FrameArea(ScreenArea area, int colour) {
   const AreaRect r = AreaAt(area);
   platform::SetViewport(0, 0, platform::MaxX(), platform::MaxY(), false);
   platform::SetColor(colour);
-  platform::Rectangle(r.x1, r.y1, r.x2, r.y2);
+  platform::Rectangle(r.X1, r.Y1, r.X2, r.Y2);
   platform::SetColor(remembered_colour);
   SelectArea(remembered_area);
 }
@@ -145,9 +145,9 @@ void JupiterPalette() { LoadPalette(kJupiterPalette); }
 // In: position, colour, size, text. Out: the text drawn; the 8x8 font at size 1 selected.
 void DrawStrokedText(int x, int y, int colour, int size, const std::string& text) {
   platform::SetColor(colour);
-  platform::SetTextStyle(platform::TextFont::Stroked, size);
+  platform::SetTextStyle(platform::TextFont::kStroked, size);
   platform::DrawText(x, y, text);
-  platform::SetTextStyle(platform::TextFont::Bitmap8x8, 1);
+  platform::SetTextStyle(platform::TextFont::kBitmap8x8, 1);
 }
 
 // In: top-left of the first cell, number of cells. Out: the cells blanked.
@@ -230,7 +230,7 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     for (int r = 0; r < 8; ++r) {
       for (unsigned bits = rows[r]; bits != 0; bits &= bits - 1) {  // set bits, lowest first
         const int c = 7 - std::countr_zero(bits);                    // bit 7 is column 0
-        block.pixels[static_cast<std::size_t>(r * 8 + c)] = ink;
+        block.Pixels[static_cast<std::size_t>(r * 8 + c)] = ink;
       }
     }
     platform::PutImage(x - 3, y - 3, block);
@@ -250,9 +250,9 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
 // In: position, list kind (heliocentric or geocentric), striping. Out: the legend drawn.
 void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   struct Row {
-    const char* name;
-    int symbol;
-    int colour_entry;
+    const char* Name;
+    int Symbol;
+    int ColourEntry;
   };
   const bool helio = kind == LegendKind::kHeliocentric;
   const Row rows[10] = {
@@ -272,8 +272,8 @@ void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   for (int i = 0; i < count; ++i) {
     const int row_y = y + 10 * i;
     if (striped) platform::SetColor(i % 2 == 0 ? 15 : 14);
-    platform::DrawText(x + 10, row_y, rows[i].name);
-    DrawBodySymbol(false, x, row_y + 2, rows[i].symbol, BodyColourOf(rows[i].colour_entry));
+    platform::DrawText(x + 10, row_y, rows[i].Name);
+    DrawBodySymbol(false, x, row_y + 2, rows[i].Symbol, BodyColourOf(rows[i].ColourEntry));
   }
   if (striped) platform::SetColor(15);
 }
@@ -301,15 +301,15 @@ namespace {
 
 // Where a step label stands and what it says.
 struct StepLabelLayout {
-  std::string text;  // empty: the area has no step label
-  int x = 0;
+  std::string Text;  // empty: the area has no step label
+  int X = 0;
 };
 
 // In: the label's usual column x, the last column inside the area's frame, the
 // area and the step. Out: the label of the area's unit at x, or further left
 // when it would reach the frame; a label too wide for the area even at its left
 // edge loses the blank before the unit.
-StepLabelLayout StepLabelFor(int x, int innerRight, ScreenArea area, int value) {
+StepLabelLayout StepLabelFor(int x, int inner_right, ScreenArea area, int value) {
   const std::string number = std::to_string(value);
   std::string head, unit;
   if (area == ScreenArea::kSidePanel || area == ScreenArea::kOrbitPicture) {
@@ -321,13 +321,13 @@ StepLabelLayout StepLabelFor(int x, int innerRight, ScreenArea area, int value) 
   } else {
     return {"", x};
   }
-  // Column of the label's first cell when its last cell ends at innerRight.
-  auto flushRight = [innerRight](const std::string& text) {
-    return innerRight + 1 - 8 * static_cast<int>(text.size());
+  // Column of the label's first cell when its last cell ends at inner_right.
+  auto flush_right = [inner_right](const std::string& text) {
+    return inner_right + 1 - 8 * static_cast<int>(text.size());
   };
   std::string text = head + " " + unit;
-  if (flushRight(text) < 1) text = head + unit;
-  return {text, std::min(x, flushRight(text))};
+  if (flush_right(text) < 1) text = head + unit;
+  return {text, std::min(x, flush_right(text))};
 }
 
 }  // namespace
@@ -338,13 +338,13 @@ StepLabelLayout StepLabelFor(int x, int innerRight, ScreenArea area, int value) 
 void DrawStepLabel(int x, int y, ScreenArea area, int colour, int value) {
   platform::SetColor(colour);
   SelectArea(area);
-  const int innerRight = ValidArea(area) ? AreaAt(area).x2 - AreaAt(area).x1 - 1 : 0;
-  const StepLabelLayout label = StepLabelFor(x, innerRight, area, value);
-  const StepLabelLayout widest = StepLabelFor(x, innerRight, area, -32768);
-  const int left = std::min(x, widest.x);
-  const int right = std::max(x + 8 * 20, widest.x + 8 * static_cast<int>(widest.text.size()));
-  platform::Bar(left, y, ValidArea(area) ? std::min(right, innerRight) : right, y + 8);
-  if (!label.text.empty()) platform::DrawText(label.x, y, label.text);
+  const int inner_right = ValidArea(area) ? AreaAt(area).X2 - AreaAt(area).X1 - 1 : 0;
+  const StepLabelLayout label = StepLabelFor(x, inner_right, area, value);
+  const StepLabelLayout widest = StepLabelFor(x, inner_right, area, -32768);
+  const int left = std::min(x, widest.X);
+  const int right = std::max(x + 8 * 20, widest.X + 8 * static_cast<int>(widest.Text.size()));
+  platform::Bar(left, y, ValidArea(area) ? std::min(right, inner_right) : right, y + 8);
+  if (!label.Text.empty()) platform::DrawText(label.X, y, label.Text);
   platform::SetColor(15);
 }
 

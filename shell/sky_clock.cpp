@@ -9,12 +9,12 @@ namespace shell {
 
 // In: a clock reading. Out: Sky.Year ... Sky.Second (hundredths and weekday dropped).
 void StoreInstant(const platform::DateTime& now) {
-  Sky.Year = static_cast<int16_t>(now.year);
-  Sky.Month = static_cast<int16_t>(now.month);
-  Sky.Day = static_cast<int16_t>(now.day);
-  Sky.Hour = static_cast<int16_t>(now.hour);
-  Sky.Minute = static_cast<int16_t>(now.minute);
-  Sky.Second = static_cast<int16_t>(now.second);
+  Sky.Year = static_cast<int16_t>(now.Year);
+  Sky.Month = static_cast<int16_t>(now.Month);
+  Sky.Day = static_cast<int16_t>(now.Day);
+  Sky.Hour = static_cast<int16_t>(now.Hour);
+  Sky.Minute = static_cast<int16_t>(now.Minute);
+  Sky.Second = static_cast<int16_t>(now.Second);
 }
 
 namespace {

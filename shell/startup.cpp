@@ -30,8 +30,8 @@ constexpr char kEscape = 27;
 
 // One body of the menu: symbol position, symbol number and colour, name position and text.
 struct MenuBody {
-  int x, y, symbol, colour, name_x, name_y;
-  const char* name;
+  int X, Y, Symbol, Colour, NameX, NameY;
+  const char* Name;
 };
 constexpr MenuBody kMenuBodies[] = {
     {80, 110, 1, 1, 65, 132, "Mercury"},  {80, 175, 2, 2, 65, 195, "Venus"},
@@ -42,8 +42,8 @@ constexpr MenuBody kMenuBodies[] = {
 };
 
 struct MenuLine {
-  int x, y;
-  const char* text;
+  int X, Y;
+  const char* Text;
 };
 constexpr MenuLine kMenuLines[] = {
     {219, 160, " 1  Heliozentric  "}, {219, 190, " 2  Aequatoreal"}, {219, 220, " 3  Horizon"},
@@ -71,8 +71,8 @@ char ReadMenuChoice() {
 // the drawing state, so the empty fill in colour 0 of the start-up is set again
 // and bars keep clearing to black.
 void EnterMenuGraphics() {
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
 }
 
 }  // namespace
@@ -86,10 +86,10 @@ void DrawMainMenu() {
   DrawStrokedText(225, 95, 11, 4, "Mainmenu");
   platform::SetColor(15);
   for (const MenuBody& body : kMenuBodies) {
-    DrawBodySymbol(true, body.x, body.y, body.symbol, body.colour);
-    platform::DrawText(body.name_x, body.name_y, body.name);
+    DrawBodySymbol(true, body.X, body.Y, body.Symbol, body.Colour);
+    platform::DrawText(body.NameX, body.NameY, body.Name);
   }
-  for (const MenuLine& line : kMenuLines) DrawStrokedText(line.x, line.y, 14, 2, line.text);
+  for (const MenuLine& line : kMenuLines) DrawStrokedText(line.X, line.Y, 14, 2, line.Text);
   platform::SetColor(6);
   for (int i = 0; i < 3; ++i) platform::DrawText(20, 450 + 10 * i, kMenuCredits[i]);
 }
@@ -147,8 +147,8 @@ void ClosingSequence() {
 // In: Hooks. Out: the name of the first screen not wired, or nullptr.
 const char* MissingScreen() {
   const struct {
-    bool wired;
-    const char* name;
+    bool Wired;
+    const char* Name;
   } entries[] = {
       {Hooks.InitTableEngine != nullptr, "Hooks.InitTableEngine"},
       {Hooks.LoadHorizonProfile != nullptr, "Hooks.LoadHorizonProfile"},
@@ -161,7 +161,7 @@ const char* MissingScreen() {
       {Hooks.MissingViewScreen != nullptr, "Hooks.MissingViewScreen"},
   };
   for (const auto& entry : entries) {
-    if (!entry.wired) return entry.name;
+    if (!entry.Wired) return entry.Name;
   }
   return Hooks.MissingViewScreen();
 }
@@ -192,10 +192,10 @@ int StartUp(const std::vector<std::string>& parameters) {
   // 6, 7. Graphics in the 640x350 two-page mode when the adapter allows it.
   const bool graphics = platform::DetectVgaAdapter();
   if (graphics) {
-    platform::SetGraphicsMode(platform::GraphicsMode::Ega640x350TwoPages);
+    platform::SetGraphicsMode(platform::GraphicsMode::kEga640x350TwoPages);
     // 8. Palette, 9. bars clear to black, 10. the screen areas.
     ViewPalette();
-    platform::SetFillStyle(platform::FillPattern::Empty, 0);
+    platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
     SetStandardAreas();
     // 11. Command line and menu.
     const std::string first = parameters.empty() ? std::string() : parameters.front().substr(0, 255);

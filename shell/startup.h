@@ -19,9 +19,9 @@ struct ScreenHooks {
   void (*InitTableEngine)() = nullptr;
   // Start-up step 5: reads HORIZONT.DAT into the horizon profile.
   void (*LoadHorizonProfile)() = nullptr;
-  // The title screen in the 640x350 two-page mode; waitForUser false: ends by
+  // The title screen in the 640x350 two-page mode; wait_for_user false: ends by
   // itself after 16 frames. Returns the last key (ignored).
-  int (*TitleScreen)(bool waitForUser) = nullptr;
+  int (*TitleScreen)(bool wait_for_user) = nullptr;
   // Menu choices 1 to 5.
   void (*HeliocentricView)() = nullptr;
   void (*EquatorialView)() = nullptr;

@@ -49,7 +49,7 @@ struct SkyState {
 
 // One screen rectangle in pixels, inclusive corners.
 struct AreaRect {
-  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   friend bool operator==(const AreaRect&, const AreaRect&) = default;
 };
 

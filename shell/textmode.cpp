@@ -5,17 +5,17 @@
 namespace shell {
 
 namespace {
-platform::CursorShape saved_cursor;
+platform::CursorShape SavedCursor;
 }  // namespace
 
 // In: the text screen's cursor shape. Out: remembered.
-void SaveCursorShape() { saved_cursor = platform::GetCursorShape(); }
+void SaveCursorShape() { SavedCursor = platform::GetCursorShape(); }
 
 // Out: the cursor switched off (start and end line 32).
 void HideCursor() { platform::SetCursorShape(32, 32); }
 
 // Out: the remembered cursor shape in force again.
-void RestoreCursorShape() { platform::SetCursorShape(saved_cursor.start_line, saved_cursor.end_line); }
+void RestoreCursorShape() { platform::SetCursorShape(SavedCursor.StartLine, SavedCursor.EndLine); }
 
 // In: column 1..80, row 1..25, text. Out: up to 80 characters written there.
 void WriteAt(int column, int row, const std::string& text) {

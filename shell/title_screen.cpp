@@ -23,11 +23,11 @@ std::array<std::uint16_t, 181> BuildIntSinTable() {
 }
 
 constexpr int kFrameMilliseconds = 100;  // about ten frames a second in a window
-int g_frames_drawn = 0;
+int FramesDrawn = 0;
 
 }  // namespace
 
-const std::array<std::uint16_t, 181> IntSinTable = BuildIntSinTable();
+const std::array<std::uint16_t, 181> kIntSinTable = BuildIntSinTable();
 
 int IntSin(int a) {
   if (a > 720) a = a % 720;
@@ -38,20 +38,20 @@ int IntSin(int a) {
     a -= 360;
   }
   if (a > 180) a = 360 - a;
-  return sign * static_cast<int>(static_cast<unsigned>(IntSinTable[a]) / 385u);
+  return sign * static_cast<int>(static_cast<unsigned>(kIntSinTable[a]) / 385u);
 }
 
 int IntCos(int a) { return IntSin(a + 180); }
 
 void TitlePalette() {
   struct Entry {
-    int entry, r, g, b;
+    int Entry, R, G, B;
   };
   static constexpr Entry kEntries[] = {
       {1, 63, 10, 63}, {2, 63, 20, 63}, {3, 63, 35, 63},  {4, 63, 45, 63},  {5, 25, 15, 20}, {6, 63, 55, 63},
       {10, 63, 0, 63}, {11, 40, 63, 20}, {12, 30, 53, 63}, {13, 12, 7, 7}, {14, 63, 45, 0}, {15, 63, 63, 63},
   };
-  for (const Entry& e : kEntries) platform::SetPaletteRgb(e.entry, e.r, e.g, e.b);
+  for (const Entry& e : kEntries) platform::SetPaletteRgb(e.Entry, e.R, e.G, e.B);
 }
 
 void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, int cx, int cy) {
@@ -68,7 +68,7 @@ void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, in
   bool previous_hidden = false;
   int px = 0, py = 0;
   for (const CoastlinePoint& p : Coastline()) {
-    const std::int32_t turned = angle + p.longitude;
+    const std::int32_t turned = angle + p.Longitude;
     bool hidden = false;
     if (settings.HideFarSide) {
       const std::int32_t d = turned / 100;
@@ -78,21 +78,21 @@ void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, in
       previous_hidden = true;
       continue;
     }
-    const int x = cx + (IntCos(p.latitude / 50) * IntSin(turned / 50)) / m;
-    const int y = cy - (v * IntSin(p.latitude / 50)) / 170;
-    if (!p.start && !previous_hidden) platform::Line(px, py, x, y);
+    const int x = cx + (IntCos(p.Latitude / 50) * IntSin(turned / 50)) / m;
+    const int y = cy - (v * IntSin(p.Latitude / 50)) / 170;
+    if (!p.Start && !previous_hidden) platform::Line(px, py, x, y);
     px = x;
     py = y;
     previous_hidden = false;
   }
 }
 
-int TitleScreen(bool waitForUser) {
+int TitleScreen(bool wait_for_user) {
   GlobeSettings globe;
   TitlePalette();
   int page = 0;
   int last_key = 0;
-  g_frames_drawn = 0;
+  FramesDrawn = 0;
   for (int frame = 1;; ++frame) {
     // 1. Turn the globe; draw on the hidden page.
     globe.Angle += globe.Speed;
@@ -109,7 +109,7 @@ int TitleScreen(bool waitForUser) {
     // 4. The globe, then show the page.
     DrawGlobe(globe, globe.Angle, globe.Radius, globe.CentreX, globe.CentreY);
     platform::SetVisualPage(page);
-    g_frames_drawn = frame;
+    FramesDrawn = frame;
     // 5. Keys.
     bool done = false;
     if (platform::KeyWaiting()) {
@@ -135,12 +135,12 @@ int TitleScreen(bool waitForUser) {
       last_key = key;
     }
     // 6. The self-ending form stops after 16 frames.
-    if (done || (!waitForUser && frame > 15)) break;
+    if (done || (!wait_for_user && frame > 15)) break;
     platform::SleepMs(kFrameMilliseconds);
   }
   return last_key;
 }
 
-int TitleFramesDrawn() { return g_frames_drawn; }
+int TitleFramesDrawn() { return FramesDrawn; }
 
 }  // namespace shell

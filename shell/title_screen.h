@@ -9,7 +9,7 @@
 namespace shell {
 
 // T[i] = 65450 * sin(i * 0.5 degrees), rounded; only T[i] div 385 is used.
-extern const std::array<std::uint16_t, 181> IntSinTable;
+extern const std::array<std::uint16_t, 181> kIntSinTable;
 
 // Sine and cosine of a, in half-degrees (720 = full circle), scaled to -170..170.
 int IntSin(int a);
@@ -32,12 +32,12 @@ void TitlePalette();
 // and every coastline line, the far side left out when the settings say so.
 void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, int cx, int cy);
 
-// Runs the title until Enter, Escape or a digit 1 to 5; with waitForUser false it
+// Runs the title until Enter, Escape or a digit 1 to 5; with wait_for_user false it
 // also ends by itself after 16 frames. Keys: PgUp/PgDn radius +-15 (at most 190,
 // at least 50), "+"/"-" speed +-100 (at least 100), H far side, R outline.
 // In a window the frames come about ten a second. Returns the last key read (0
 // when none).
-int TitleScreen(bool waitForUser);
+int TitleScreen(bool wait_for_user);
 
 // Frames drawn by the last TitleScreen.
 int TitleFramesDrawn();

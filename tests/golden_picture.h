@@ -17,32 +17,32 @@
 namespace golden {
 
 // How two pictures differ: in size, or in `pixels` pixels of which the first
-// in reading order is at (first_x, first_y).
+// in reading order is at (FirstX, FirstY).
 struct Difference {
-  bool size_differs = false;
-  long pixels = 0;
-  int first_x = -1, first_y = -1;
+  bool SizeDiffers = false;
+  long Pixels = 0;
+  int FirstX = -1, FirstY = -1;
 
-  bool None() const { return !size_differs && pixels == 0; }
+  bool None() const { return !SizeDiffers && Pixels == 0; }
   std::string Describe() const {
-    if (size_differs) return "the sizes differ";
-    if (pixels == 0) return "the same";
-    return std::to_string(pixels) + " pixels differ, the first at x " + std::to_string(first_x) + ", y " +
-           std::to_string(first_y);
+    if (SizeDiffers) return "the sizes differ";
+    if (Pixels == 0) return "the same";
+    return std::to_string(Pixels) + " pixels differ, the first at x " + std::to_string(FirstX) + ", y " +
+           std::to_string(FirstY);
   }
 };
 
 inline Difference Compare(const platform::RgbImage& a, const platform::RgbImage& b) {
   Difference d;
-  if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) {
-    d.size_differs = true;
+  if (a.Width != b.Width || a.Height != b.Height || a.Rgb.size() != b.Rgb.size()) {
+    d.SizeDiffers = true;
     return d;
   }
-  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
-    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) {
-      if (d.pixels++ == 0) {
-        d.first_x = static_cast<int>(i / 3 % static_cast<std::size_t>(a.width));
-        d.first_y = static_cast<int>(i / 3 / static_cast<std::size_t>(a.width));
+  for (std::size_t i = 0; i + 2 < a.Rgb.size(); i += 3) {
+    if (a.Rgb[i] != b.Rgb[i] || a.Rgb[i + 1] != b.Rgb[i + 1] || a.Rgb[i + 2] != b.Rgb[i + 2]) {
+      if (d.Pixels++ == 0) {
+        d.FirstX = static_cast<int>(i / 3 % static_cast<std::size_t>(a.Width));
+        d.FirstY = static_cast<int>(i / 3 / static_cast<std::size_t>(a.Width));
       }
     }
   }
@@ -53,7 +53,7 @@ inline Difference Compare(const platform::RgbImage& a, const platform::RgbImage&
 // sizes differ, so that "differs by more than N" holds then too.
 inline long DifferingPixels(const platform::RgbImage& a, const platform::RgbImage& b) {
   const Difference d = Compare(a, b);
-  return d.size_differs ? 1L << 30 : d.pixels;
+  return d.SizeDiffers ? 1L << 30 : d.Pixels;
 }
 
 // Success when the pictures have the same size and pixels; else names the

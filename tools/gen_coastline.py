@@ -114,7 +114,7 @@ def write_cpp(path, table):
         out.write("// (north and east positive), start flag 1 where a line begins.\n")
         out.write('#include "shell/coastline.h"\n\n')
         out.write("namespace shell {\n\n")
-        out.write("const int CoastlinePointCount = %d;\n\n" % len(table))
+        out.write("const int kCoastlinePointCount = %d;\n\n" % len(table))
         out.write("const CoastlinePoint CoastlineTable[%d] = {\n" % len(table))
         for i in range(0, len(table), 4):
             chunk = table[i:i + 4]

@@ -25,14 +25,14 @@ def main():
         "",
         "namespace astro::detail {",
         "",
-        "const MoonTermLR MoonTableA[60] = {",
+        "const MoonTermLR kMoonTableA[60] = {",
     ]
     for row in lr:
         d, m, mp, f, sl, sr = row
         out.append("    {%d, %d, %d, %d, %d, %d}," % (d, m, mp, f, int(sl), int(sr)))
     out.append("};")
     out.append("")
-    out.append("const MoonTermB MoonTableB[60] = {")
+    out.append("const MoonTermB kMoonTableB[60] = {")
     for row in b:
         d, m, mp, f, sb = row
         out.append("    {%d, %d, %d, %d, %d}," % (d, m, mp, f, int(sb)))

@@ -92,14 +92,14 @@ def emit_set(out, ident, series):
     # on whole vectors; they are never summed.
     padded = (len(flat) + 7) // 8 * 8
     for field, idx, scale in (("A", 0, "e-8"), ("B", 1, ""), ("C", 2, "")):
-        out.append("const double %s_%s[%d] = {" % (ident, field, padded))
+        out.append("const double k%s%s[%d] = {" % (ident, field, padded))
         for t in flat:
             out.append("    %s%s," % (t[idx], scale))
         out.append("};")
-    out.append("const int16_t %s_Active[] = {%s};" % (ident, ", ".join(str(a) for a in active)))
+    out.append("const int16_t k%sActive[] = {%s};" % (ident, ", ".join(str(a) for a in active)))
     counts = ", ".join(str(len(x)) for x in series)
     perm = ", ".join(str(k) for k in order)
-    return "{{%s}, {%s}, %d, %d, %d, %s_Active, %s_A, %s_B, %s_C}" % (
+    return "{{%s}, {%s}, %d, %d, %d, k%sActive, k%sA, k%sB, k%sC}" % (
         counts, perm, len(flat), padded, ranks, ident, ident, ident, ident)
 
 
@@ -126,7 +126,7 @@ def main():
     out.append("")
     for prec in ("High", "Low"):
         out.append("// Index 0 Earth, 1 Mercury ... 7 Neptune.")
-        out.append("const VsopSeriesSet Vsop%s[8] = {" % prec)
+        out.append("const VsopSeriesSet kVsop%s[8] = {" % prec)
         for s in sets[prec]:
             out.append("    %s," % s)
         out.append("};")

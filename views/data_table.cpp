@@ -20,7 +20,7 @@ namespace {
 // Saturn is nearer than 10 AU to the Earth, so its decimal point keeps its column.
 std::string DistanceSeparator(ScreenBody body, const astro::Ephemeris& eph) {
   if (body != ScreenBody::kSaturn) return "   ";
-  return eph.Planet(astro::Planet::Saturn).Delta < 10 ? "   " : "  ";
+  return eph.Planet(astro::Planet::kSaturn).Delta < 10 ? "   " : "  ";
 }
 
 // The rectangle a table of `kind` covers at (x, y): right and bottom edge. The
@@ -114,10 +114,10 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
          DistanceSeparator(body, eph) + FormatAngle(distance_text, c.Distance);
 }
 
-// In: (x, y) relative to the selected area, a view kind, waitForKey. Out: the
+// In: (x, y) relative to the selected area, a view kind, wait_for_key. Out: the
 // table drawn (and, when waiting, taken away again after a key), Eph filled with
 // the precise series, Sky's instant normalised, no key left waiting.
-void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey) {
+void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
   if (DataTableRowCount(kind) == 0) return;
   const int right = TableRight(x, kind);
   const int bottom = TableBottom(y, kind);
@@ -159,7 +159,7 @@ void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey) {
   }
 
   // 4. Wait and put the pixels back; the saved image goes with this scope.
-  if (waitForKey) {
+  if (wait_for_key) {
     while (!platform::KeyWaiting()) {
     }
     platform::PutImage(x, y, saved);

@@ -18,11 +18,11 @@ namespace views {
 //   kHorizon: azimuth, altitude, distance, Sun and Moon too;
 //   kJupiterMoons: right ascension, declination, azimuth, altitude of Jupiter
 //          and the Sun (only those two are computed).
-// waitForKey true (a view's F10): the pixels under the table are saved first and
+// wait_for_key true (a view's F10): the pixels under the table are saved first and
 // put back after a key; false (help panel): the table stays. Either way every
 // waiting key is discarded at the end. The equatorial and horizon tables
 // redraw the view's legend at (205, 25) in its normal colours at the end.
-void ShowDataTable(int x, int y, ViewKind kind, bool waitForKey);
+void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key);
 
 // The texts of the table rows, without drawing (tests use them): row r (0 = the
 // top row) of `kind` for the record `eph`.

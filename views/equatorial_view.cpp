@@ -55,12 +55,12 @@ void ShowEquatorialHelp() {
 }  // namespace
 
 // In: RA hours, Dec degrees. Out: chart pixel.
-ChartPoint EquatorialPosition(double RA, double Dec) {
+ChartPoint EquatorialPosition(double RA, double dec) {
   double a = RA * 15.0 + 180.0;
   if (a > 360.0) a -= 360.0;
   ChartPoint p;
-  p.x = static_cast<int16_t>(RoundToPixel(a * kEquatorialPixelsPerDegreeRA));
-  p.y = static_cast<int16_t>(RoundToPixel(175.0 - Dec * kEquatorialPixelsPerDegreeDec));
+  p.X = static_cast<int16_t>(RoundToPixel(a * kEquatorialPixelsPerDegreeRA));
+  p.Y = static_cast<int16_t>(RoundToPixel(175.0 - dec * kEquatorialPixelsPerDegreeDec));
   return p;
 }
 
@@ -110,14 +110,14 @@ void UpdateEquatorialView() {
   for (int body = 1; body <= kSymbolBodies; ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const ChartPoint p = EquatorialPosition(c.RA, c.Dec);
-    BodyScreenX[body] = p.x;
-    BodyScreenY[body] = p.y;
+    BodyScreenX[body] = p.X;
+    BodyScreenY[body] = p.Y;
     if (BodyScreenX[body] > 640) BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
   }
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
   shell::SelectArea(ScreenArea::kSkyPicture);
-  MoveBodySymbols(kSymbolBodies, SymbolVisibility::Equatorial);
+  MoveBodySymbols(kSymbolBodies, SymbolVisibility::kEquatorial);
   shell::SelectArea(ScreenArea::kInfoBand);
   if (Sky.MoonShown) {
     DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
@@ -132,7 +132,7 @@ void UpdateEquatorialView() {
 void BuildEquatorialScreen() {
   shell::ResetChangedText();
   ClearSymbolsDrawn();
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   platform::ClearDevice();
   shell::ViewPalette();
   shell::SelectArea(ScreenArea::kSkyPicture);
@@ -154,10 +154,10 @@ ViewDefinition EquatorialViewDefinition() {
   using platform::keys::kF1;
   using platform::keys::kF10;
   ViewDefinition view;
-  view.kind = kKind;
-  view.build = BuildEquatorialScreen;
-  view.update = UpdateEquatorialView;
-  view.keys = {
+  view.Kind = kKind;
+  view.Build = BuildEquatorialScreen;
+  view.Update = UpdateEquatorialView;
+  view.Keys = {
       {Letter('M'), ToggleMoonPhase},
       {Extended(kF1), ShowEquatorialHelp},
       {Extended(kF10),
@@ -166,7 +166,7 @@ ViewDefinition EquatorialViewDefinition() {
          ShowDataTable(215, 10, kKind, true);
        }},
   };
-  view.afterStepDialog = [] {
+  view.AfterStepDialog = [] {
     shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
                          shell::Sky.EquatorialStepMinutes);
   };

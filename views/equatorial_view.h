@@ -14,7 +14,7 @@ namespace views {
 
 // A pixel position in the view's drawing area.
 struct ChartPoint {
-  int16_t x = 0, y = 0;
+  int16_t X = 0, Y = 0;
   friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
 };
 
@@ -44,7 +44,7 @@ void UpdateEquatorialView();
 // In: right ascension in hours, declination in degrees. Out: the pixel position; 0 h on
 // x = 320 growing to the right, the left and right edges 12 h; +45 degrees on y = 0, -45 on
 // y = 350. Rounded to the nearest pixel.
-ChartPoint EquatorialPosition(double RA, double Dec);
+ChartPoint EquatorialPosition(double RA, double dec);
 
 // The chart's declination lines every 5 degrees, hour lines with their labels, the equator,
 // the declination labels and the frame; area 3 selected.

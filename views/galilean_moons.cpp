@@ -40,17 +40,17 @@ GalileanMoons ComputeGalileanMoons(double JD) {
   const double K = J + A - B;
   const double R = 1.00014 - 0.01672 * CosD(M) - 0.00014 * CosD(2 * M);  // Earth, AU
   const double r = 5.20867 - 0.25192 * CosD(N) - 0.0061 * CosD(2 * N);    // Jupiter, AU
-  const double Delta = std::sqrt(R * R + r * r - 2 * R * r * CosD(K));    // Earth-Jupiter
-  double s = R / Delta * SinD(K);
+  const double delta = std::sqrt(R * R + r * r - 2 * R * r * CosD(K));    // Earth-Jupiter
+  double s = R / delta * SinD(K);
   if (s > 1) s = 1;
   if (s < -1) s = -1;
   const double psi = ArcSinDegrees(s);
   const double lambda = 238.05 + 0.083091 * d + 0.33 * SinD(V) + B;  // Jupiter heliocentric
   const double Ds = 3.07 * SinD(lambda + 44.5);
   const double De = Ds - 2.15 * SinD(psi) * CosD(lambda + 24) -
-                    1.31 * (r - Delta) / Delta * SinD(lambda - 99.4);
-  const double sinDe = SinD(De);
-  const double t = d - Delta / 173;  // light time, days
+                    1.31 * (r - delta) / delta * SinD(lambda - 99.4);
+  const double sin_de = SinD(De);
+  const double t = d - delta / 173;  // light time, days
 
   std::array<double, 4> u = {
       84.5506 + 203.405863 * t + psi - B,
@@ -75,15 +75,15 @@ GalileanMoons ComputeGalileanMoons(double JD) {
   };
 
   GalileanMoons moons;
-  for (int k = 0; k < GalileanMoonCount; ++k) {
+  for (int k = 0; k < kGalileanMoonCount; ++k) {
     const double uk = u[k] + correction[k];
     GalileanMoon& m = moons[k];
-    m.r = radius[k];
+    m.R = radius[k];
     m.X = radius[k] * SinD(uk);
-    m.Y = radius[k] * CosD(uk) * sinDe;
-    m.u = uk;
-    astro::NormalizeDegrees(m.u);
-    if (m.u >= 360.0) m.u -= 360.0;  // a tiny negative angle reduces to 360 in floating point
+    m.Y = radius[k] * CosD(uk) * sin_de;
+    m.U = uk;
+    astro::NormalizeDegrees(m.U);
+    if (m.U >= 360.0) m.U -= 360.0;  // a tiny negative angle reduces to 360 in floating point
   }
   return moons;
 }

@@ -8,21 +8,21 @@
 
 namespace views {
 
-inline constexpr int GalileanMoonCount = 4;  // 1 Io, 2 Europa, 3 Ganymede, 4 Callisto
+inline constexpr int kGalileanMoonCount = 4;  // 1 Io, 2 Europa, 3 Ganymede, 4 Callisto
 
 // One moon as seen from the Earth.
 struct GalileanMoon {
-  double u = 0;  // degrees, 0 <= u < 360, from inferior conjunction (0 in front, 180 behind)
-  double r = 0;  // Jupiter radii, distance from Jupiter's centre
+  double U = 0;  // degrees, 0 <= u < 360, from inferior conjunction (0 in front, 180 behind)
+  double R = 0;  // Jupiter radii, distance from Jupiter's centre
   double X = 0;  // Jupiter radii along Jupiter's equator, r sin u (positive: west of the centre)
   double Y = 0;  // Jupiter radii across it, r cos u sin De (positive: south of the equator line)
 };
 
 // The mean orbit radii in Jupiter radii, index k - 1 for moon k (also used for drawing).
-inline constexpr std::array<double, GalileanMoonCount> MoonOrbitRadius = {5.9061, 9.3972, 14.9894,
+inline constexpr std::array<double, kGalileanMoonCount> MoonOrbitRadius = {5.9061, 9.3972, 14.9894,
                                                                           26.3649};
 
-using GalileanMoons = std::array<GalileanMoon, GalileanMoonCount>;
+using GalileanMoons = std::array<GalileanMoon, kGalileanMoonCount>;
 
 // In: JD, the UTC-based Julian Day of the instant (no dynamical-time correction).
 // Out: the four moons, index k - 1 for moon k. Keeps no state; valid for any JD.

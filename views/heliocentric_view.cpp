@@ -31,11 +31,11 @@ constexpr int kStepLabelColour = 12;
 // The Sun: a filled disc of radius 4 in colour 14 at (240, 240) of the selected
 // area; afterwards drawing colour 15 and solid fill in colour 0.
 void DrawHelioSun() {
-  platform::SetFillStyle(platform::FillPattern::Solid, 14);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 14);
   platform::SetColor(14);
   platform::FillEllipse(kSunX, kSunY, 4, 4);
   platform::SetColor(15);
-  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 0);
 }
 
 // Out: the step label in area 1 and the frames of areas 1 and 2 (area 1 selected).
@@ -50,9 +50,9 @@ void DrawStepLabelAndFrames() {
 // cy + 1 .. cy + 8) set to colour 0; the fill style is left as it was.
 void WipeCell(int cx, int cy) {
   const platform::FillStyle fill = platform::GetFillStyle();
-  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 0);
   platform::Bar(cx, cy + 1, cx + 8, cy + 8);
-  platform::SetFillStyle(fill.pattern, fill.colour);
+  platform::SetFillStyle(fill.Pattern, fill.Colour);
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ void WipeCell(int cx, int cy) {
 HelioOffset HelioPosition(double L, double R) {
   const double a = (270.0 - L) / 57.2957795;
   HelioOffset o;
-  o.dx = static_cast<int16_t>(std::lround(std::cos(a) * R * 100.0 / HelioZoom));
-  o.dy = static_cast<int16_t>(std::lround(std::sin(a) * R * 100.0 / HelioZoom));
+  o.Dx = static_cast<int16_t>(std::lround(std::cos(a) * R * 100.0 / HelioZoom));
+  o.Dy = static_cast<int16_t>(std::lround(std::sin(a) * R * 100.0 / HelioZoom));
   return o;
 }
 
@@ -88,9 +88,9 @@ void DrawHelioPlanets(int count) {
     const int x = kSunX + BodyScreenX[i];
     const int y = kSunY + BodyScreenY[i];
     if (x > 10 && x < 470 && y > 10 && y < 470 && shown[i]) {
-      const int colourEntry = i == BodyNumber(ScreenBody::kEarth) ? kEarthColourEntry : i;
+      const int colour_entry = i == BodyNumber(ScreenBody::kEarth) ? kEarthColourEntry : i;
       shell::DrawBodySymbol(false, x, y, i,
-                            shell::Sky.BodyColour[static_cast<std::size_t>(colourEntry)]);
+                            shell::Sky.BodyColour[static_cast<std::size_t>(colour_entry)]);
       SymbolCellX[i] = static_cast<int16_t>(x - 4);
       SymbolCellY[i] = static_cast<int16_t>(y - 4);
       SymbolDrawn[i] = true;
@@ -112,8 +112,8 @@ void UpdateHelioView() {
   for (int body = 1; body <= BodyNumber(ScreenBody::kPluto); ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const HelioOffset o = HelioPosition(c.L, c.R);
-    BodyScreenX[body] = o.dx;
-    BodyScreenY[body] = o.dy;
+    BodyScreenX[body] = o.Dx;
+    BodyScreenY[body] = o.Dy;
   }
   shell::SelectArea(ScreenArea::kSidePanel);
   shell::DrawTimePanel(15, 220);
@@ -165,11 +165,11 @@ ViewDefinition HelioViewDefinition() {
   using platform::keys::kF10;
   using platform::keys::kUp;
   ViewDefinition view;
-  view.kind = kKind;
-  view.build = BuildHelioScreen;
-  view.update = UpdateHelioView;
-  view.areaOnExit = ScreenArea::kSkyPicture;
-  view.keys = {
+  view.Kind = kKind;
+  view.Build = BuildHelioScreen;
+  view.Update = UpdateHelioView;
+  view.AreaOnExit = ScreenArea::kSkyPicture;
+  view.Keys = {
       {Extended(kUp), [] { ZoomHelioIn(); UpdateHelioView(); }},
       {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
       {Extended(kF1),
@@ -182,7 +182,7 @@ ViewDefinition HelioViewDefinition() {
   };
   // The step label lives in area 1; area 2 is selected again afterwards, so
   // that a data table that follows lands in the drawing square.
-  view.afterStepDialog = [] {
+  view.AfterStepDialog = [] {
     DrawStepLabelAndFrames();
     shell::SelectArea(ScreenArea::kOrbitPicture);
   };

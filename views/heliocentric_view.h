@@ -20,7 +20,7 @@ inline constexpr double kHelioZoomHighest = 15;
 
 // Pixel offsets of a body from the Sun.
 struct HelioOffset {
-  int16_t dx = 0, dy = 0;
+  int16_t Dx = 0, Dy = 0;
   friend bool operator==(const HelioOffset&, const HelioOffset&) = default;
 };
 

@@ -16,14 +16,14 @@ namespace {
 
 // One line of 8x8 text at (x, y).
 struct HelpLine {
-  int x, y;
-  std::string_view text;
+  int X, Y;
+  std::string_view Text;
 };
 
 // In: a colour and lines of text. Out: the lines drawn in that colour (it stays set).
 void DrawLines(int colour, std::initializer_list<HelpLine> lines) {
   platform::SetColor(colour);
-  for (const HelpLine& l : lines) platform::DrawText(l.x, l.y, l.text);
+  for (const HelpLine& l : lines) platform::DrawText(l.X, l.Y, l.Text);
 }
 
 // A down-pointing arrow at x from y = top to y = 345, in the drawing colour.
@@ -42,15 +42,15 @@ constexpr HelpLine kDistanceLines[] = {{470, 280, "Distance from Earth"},
 // In: a colour. Out: the four distance lines drawn in it.
 void DrawDistanceLines(int colour) {
   platform::SetColor(colour);
-  for (const HelpLine& l : kDistanceLines) platform::DrawText(l.x, l.y, l.text);
+  for (const HelpLine& l : kDistanceLines) platform::DrawText(l.X, l.Y, l.Text);
 }
 
 // Heliocentric: a sample of the heliocentric drawing and the keys (kOrbitPicture).
 void DrawHeliocentricHelp() {
-  platform::SetFillStyle(platform::FillPattern::Solid, 14);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 14);
   platform::SetColor(14);
   platform::FillEllipse(240, 240, 4, 4);
-  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 0);
 
   platform::SetColor(11);
   for (int r : {30, 100, 150, 220}) platform::Circle(240, 240, r);

@@ -36,21 +36,21 @@ double HorizonNumber(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::size_t digitsStart = i;
+  const std::size_t digits_start = i;
   while (i < n && IsDigit(text[i])) ++i;
-  if (i == digitsStart) return 0;
+  if (i == digits_start) return 0;
   if (i < n && text[i] == '.') {
     ++i;
-    const std::size_t fractionStart = i;
+    const std::size_t fraction_start = i;
     while (i < n && IsDigit(text[i])) ++i;
-    if (i == fractionStart) return 0;
+    if (i == fraction_start) return 0;
   }
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t exponentStart = i;
+    const std::size_t exponent_start = i;
     while (i < n && IsDigit(text[i])) ++i;
-    if (i == exponentStart) return 0;
+    if (i == exponent_start) return 0;
   }
   if (i != n) return 0;
   const std::string copy(text);
@@ -63,19 +63,19 @@ bool ParseHorizonLine(std::string_view line, std::uint16_t& azimuth, std::uint16
   if (line.size() > kHorizonLineLength) line = line.substr(0, kHorizonLineLength);
   const std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos || blank == 0) return false;  // no blank / no azimuth
-  std::string_view azimuthText = line.substr(0, blank);
+  std::string_view azimuth_text = line.substr(0, blank);
   std::size_t start = blank;
   while (start < line.size() && line[start] == ' ') ++start;
   if (start == line.size()) return false;  // nothing after the blanks
   std::size_t end = line.find(' ', start);
   if (end == std::string_view::npos) end = line.size();
-  std::string_view altitudeText = line.substr(start, end - start);
-  if (azimuthText.size() > kAzimuthTextLength) azimuthText = azimuthText.substr(0, kAzimuthTextLength);
-  if (altitudeText.size() > kAltitudeTextLength) {
-    altitudeText = altitudeText.substr(0, kAltitudeTextLength);
+  std::string_view altitude_text = line.substr(start, end - start);
+  if (azimuth_text.size() > kAzimuthTextLength) azimuth_text = azimuth_text.substr(0, kAzimuthTextLength);
+  if (altitude_text.size() > kAltitudeTextLength) {
+    altitude_text = altitude_text.substr(0, kAltitudeTextLength);
   }
-  azimuth = ToHundredths(HorizonNumber(azimuthText), kHorizonAzimuthLimit);
-  altitude = ToHundredths(HorizonNumber(altitudeText), kHorizonAltitudeLimit);
+  azimuth = ToHundredths(HorizonNumber(azimuth_text), kHorizonAzimuthLimit);
+  altitude = ToHundredths(HorizonNumber(altitude_text), kHorizonAltitudeLimit);
   return true;
 }
 
@@ -89,11 +89,11 @@ HorizonProfile FlatHorizon() {
 
 // In: a file name. Out: the profile (flat when the file is missing, unreadable or holds no
 // point); true when the file was read. The I/O status is taken, so none is left pending.
-bool LoadHorizonProfileFrom(const std::string& fileName, HorizonProfile& profile) {
+bool LoadHorizonProfileFrom(const std::string& file_name, HorizonProfile& profile) {
   platform::TakeIoStatus();  // start clean: a pending status would stop every read
   HorizonProfile read;
   int points = 0;
-  platform::TextFile file(fileName);
+  platform::TextFile file(file_name);
   std::vector<std::string> lines;
   if (file.Reset()) {
     std::string line;

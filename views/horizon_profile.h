@@ -53,7 +53,7 @@ void LoadHorizonProfile();
 
 // Reads the named file into `profile` (same rules). Returns false when the file was missing
 // or unreadable and the flat horizon was used; leaves no I/O status pending.
-bool LoadHorizonProfileFrom(const std::string& fileName, HorizonProfile& profile);
+bool LoadHorizonProfileFrom(const std::string& file_name, HorizonProfile& profile);
 
 // One line of the file -> azimuth and altitude in hundredths of a degree, limited. Returns
 // false for a line that gives no point (empty, starting with a blank, or no altitude).

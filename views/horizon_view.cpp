@@ -75,7 +75,7 @@ void RunTextScreen(void (*screen)()) {
   platform::ClearDevice();
   platform::RestoreTextMode();
   screen();
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::ClearDevice();
   shell::ViewPalette();
   DrawHorizonScreen();
@@ -85,7 +85,7 @@ void RunTextScreen(void (*screen)()) {
 void EnterHorizonView() {
   shell::ResetChangedText();
   ClearSymbolsDrawn();
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   platform::ClearDevice();
   shell::ViewPalette();
   DrawHorizonScreen();
@@ -97,8 +97,8 @@ void EnterHorizonView() {
 ChartPoint HorizonPosition(double azimuth, double altitude, double offset, double factor) {
   if (azimuth + offset > 360.0) azimuth -= 360.0;
   ChartPoint p;
-  p.x = static_cast<int16_t>(RoundToPixel((azimuth + offset) * 1.7777777777 * factor));
-  p.y = static_cast<int16_t>(RoundToPixel(350.0 - altitude * kHorizonPixelsPerDegreeAlt));
+  p.X = static_cast<int16_t>(RoundToPixel((azimuth + offset) * 1.7777777777 * factor));
+  p.Y = static_cast<int16_t>(RoundToPixel(350.0 - altitude * kHorizonPixelsPerDegreeAlt));
   return p;
 }
 
@@ -119,16 +119,16 @@ void DrawHorizonGrid(HorizonChart mode) {
     platform::DrawText(2, RoundToPixel(353.0 - 10 * j * 3.888888888888), std::to_string(10 * j));
   }
   struct Label {
-    int x;
-    const char* text;
+    int X;
+    const char* Text;
   };
   static constexpr Label kWhole[] = {{1, "N"},   {73, "NE"},  {157, "E"}, {233, "SE"}, {317, "S"},
                                      {393, "SW"}, {477, "W"}, {553, "NW"}, {631, "N"}};
   static constexpr Label kSouth[] = {{2, "E"}, {153, "SE"}, {318, "S"}, {473, "SW"}, {630, "W"}};
   if (m == 1) {
-    for (const Label& l : kWhole) platform::DrawText(l.x, 340, l.text);
+    for (const Label& l : kWhole) platform::DrawText(l.X, 340, l.Text);
   } else {
-    for (const Label& l : kSouth) platform::DrawText(l.x, 340, l.text);
+    for (const Label& l : kSouth) platform::DrawText(l.X, 340, l.Text);
   }
   platform::SetColor(15);
 }
@@ -141,50 +141,50 @@ namespace {
 // matter. Made again only when the profile or the mode changes.
 const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode) {
   static bool made = false;
-  static bool madeSouth = false;
-  static HorizonProfile madeFrom;
+  static bool made_south = false;
+  static HorizonProfile made_from;
   static std::vector<platform::HorizontalRun> runs;
   const bool south = mode == HorizonChart::kSouthernHalf;
   const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
   const auto n = static_cast<std::ptrdiff_t>(count);
-  if (made && south == madeSouth && madeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
+  if (made && south == made_south && made_from.HorizonPointCount == Horizon.HorizonPointCount &&
       std::equal(Horizon.HorizonAzimuth.begin(), Horizon.HorizonAzimuth.begin() + n,
-                 madeFrom.HorizonAzimuth.begin()) &&
+                 made_from.HorizonAzimuth.begin()) &&
       std::equal(Horizon.HorizonAltitude.begin(), Horizon.HorizonAltitude.begin() + n,
-                 madeFrom.HorizonAltitude.begin())) {
+                 made_from.HorizonAltitude.begin())) {
     return runs;
   }
   const double scale = south ? 3.555555555 : 1.777777777;
   const double offset = south ? 90.0 : 0.0;
   std::vector<platform::HorizontalRun> pixels;
-  int previousX = 0, previousY = 0;
+  int previous_x = 0, previous_y = 0;
   for (int i = 0; i < count; ++i) {
     const double x = (Horizon.HorizonAzimuth[i] / 100.0 - offset) * scale;
     const double y = Horizon.HorizonAltitude[i] / 100.0 * 3.888888889;
     const int px = RoundToPixel(x);
     const int py = kHorizonLine - RoundToPixel(y);
     if (i == 0) {
-      previousX = px;
-      previousY = py;
+      previous_x = px;
+      previous_y = py;
     }
-    platform::AppendLineRuns(previousX, previousY, px, py, pixels);
-    previousX = px;
-    previousY = py;
+    platform::AppendLineRuns(previous_x, previous_y, px, py, pixels);
+    previous_x = px;
+    previous_y = py;
   }
   std::sort(pixels.begin(), pixels.end(), [](const auto& a, const auto& b) {
-    return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
+    return a.Y != b.Y ? a.Y < b.Y : a.X1 < b.X1;
   });
   runs.clear();
   for (const platform::HorizontalRun& p : pixels) {
-    if (!runs.empty() && runs.back().y == p.y && p.x1 <= runs.back().x2 + 1) {
-      runs.back().x2 = std::max(runs.back().x2, p.x2);
+    if (!runs.empty() && runs.back().Y == p.Y && p.X1 <= runs.back().X2 + 1) {
+      runs.back().X2 = std::max(runs.back().X2, p.X2);
     } else {
       runs.push_back(p);
     }
   }
   made = true;
-  madeSouth = south;
-  madeFrom = Horizon;
+  made_south = south;
+  made_from = Horizon;
   return runs;
 }
 
@@ -212,8 +212,8 @@ void UpdateHorizonView() {
   for (int body = 1; body <= kSymbolBodies; ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const ChartPoint p = HorizonPosition(c.Azimuth, c.Altitude, offset, factor);
-    BodyScreenX[body] = p.x;
-    BodyScreenY[body] = p.y;
+    BodyScreenX[body] = p.X;
+    BodyScreenY[body] = p.Y;
     if (whole && BodyScreenX[body] > 640) {
       BodyScreenX[body] = static_cast<int16_t>(BodyScreenX[body] - 640);
     }
@@ -221,7 +221,7 @@ void UpdateHorizonView() {
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawTimePanel(10, 10);
   shell::SelectArea(ScreenArea::kSkyPicture);
-  MoveBodySymbols(kSymbolBodies, SymbolVisibility::Horizon);
+  MoveBodySymbols(kSymbolBodies, SymbolVisibility::kHorizon);
   platform::SetColor(15);
   DrawHorizonProfile(Sky.HorizonMode);
   shell::SelectArea(ScreenArea::kInfoBand);
@@ -239,7 +239,7 @@ void DrawHorizonScreen() {
   shell::DrawBodyLegend(205, 25, shell::LegendKind::kHorizon, false);
   shell::SelectArea(ScreenArea::kSkyPicture);
   ClearSymbolsDrawn();
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::SelectArea(ScreenArea::kInfoBand);
   shell::DrawLocationPanel(10, 65);
   shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
@@ -255,7 +255,7 @@ void SwitchHorizonMode() {
                                ? HorizonChart::kSouthernHalf
                                : HorizonChart::kWholeHorizon;
   ClearSymbolsDrawn();
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::ClearArea(ScreenArea::kSkyPicture, 0);
   shell::SelectArea(ScreenArea::kSkyPicture);
   DrawHorizonChart();
@@ -268,11 +268,11 @@ ViewDefinition HorizonViewDefinition() {
   using platform::keys::kF2;
   using platform::keys::kF7;
   ViewDefinition view;
-  view.kind = kKind;
-  view.build = EnterHorizonView;
-  view.update = UpdateHorizonView;
-  view.areaOnExit = ScreenArea::kSkyPicture;
-  view.keys = {
+  view.Kind = kKind;
+  view.Build = EnterHorizonView;
+  view.Update = UpdateHorizonView;
+  view.AreaOnExit = ScreenArea::kSkyPicture;
+  view.Keys = {
       {Extended(kF7), SwitchHorizonMode},
       {Extended(kF2), ShowWorldMap},
       {Letter('C'), [] { RunTextScreen(HorizonHooks.LocationScreen); }},
@@ -288,7 +288,7 @@ ViewDefinition HorizonViewDefinition() {
          ShowDataTable(215, 10, kKind, true);
        }},
   };
-  view.afterStepDialog = [] {
+  view.AfterStepDialog = [] {
     shell::DrawStepLabel(20, 112, ScreenArea::kInfoBand, kStepLabelColour,
                          shell::Sky.HorizonStepMinutes);
   };

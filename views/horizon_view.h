@@ -26,8 +26,8 @@ struct HorizonScreenHooks {
   // F2: the world map around (cx, cy) spanning `span` pixels, `aspect` vertical stretch.
   void (*DrawWorldMap)(int cx, int cy, double span, double aspect, int colour) = nullptr;
   // F2: marks a place (longitude west positive, latitude) on the map just drawn.
-  void (*PlotPlace)(shell::PlaceMark mode, double longitude, double latitude, int circleColour,
-                    int pixelColour) = nullptr;
+  void (*PlotPlace)(shell::PlaceMark mode, double longitude, double latitude, int circle_colour,
+                    int pixel_colour) = nullptr;
 };
 extern HorizonScreenHooks HorizonHooks;
 

@@ -39,7 +39,7 @@ void DrawBlock(int x, int y, int colour) {
 
 // True when a saved cell holds any pixel that is not black (it lies over the disc).
 bool OverDisc(const platform::PixelImage& cell) {
-  for (std::uint8_t p : cell.pixels) {
+  for (std::uint8_t p : cell.Pixels) {
     if (p != 0) return true;
   }
   return false;
@@ -47,10 +47,10 @@ bool OverDisc(const platform::PixelImage& cell) {
 
 // Jupiter's disc at the scene's centre with the radius of shell::Sky; drawing colour 15.
 void DrawJupiterDisc() {
-  platform::SetFillStyle(platform::FillPattern::Solid, kJupiterDiscColour);
+  platform::SetFillStyle(platform::FillPattern::kSolid, kJupiterDiscColour);
   platform::SetColor(kJupiterDiscColour);
   const int R = shell::Sky.JupiterDiscRadius;
-  platform::FillEllipse(Jupiter.cx, Jupiter.cy, R, R);
+  platform::FillEllipse(Jupiter.Cx, Jupiter.Cy, R, R);
   platform::SetColor(15);
 }
 
@@ -80,10 +80,10 @@ void ShowJupiterHelp() {
 }  // namespace
 
 // In: longitudes in degrees. Out: the phase angle, (-340, 20].
-double JupiterPhaseAngle(double earthL, double jupiterL, double jupiterLambda) {
-  double s = earthL + 180.0;
+double JupiterPhaseAngle(double earth_l, double jupiter_l, double jupiter_lambda) {
+  double s = earth_l + 180.0;
   if (s >= 360.0) s -= 360.0;
-  double a = (180.0 - (jupiterL - s)) - (s - (jupiterLambda - 180.0)) + 720.0;
+  double a = (180.0 - (jupiter_l - s)) - (s - (jupiter_lambda - 180.0)) + 720.0;
   a -= 360.0 * std::trunc(a / 360.0);
   if (a > 20.0) a -= 360.0;
   return a;
@@ -94,28 +94,28 @@ MoonCellPlace MoonCellFor(const GalileanMoon& moon, int R, int cx, int cy) {
   int x = cx + RoundHalfEven(-moon.X * R - 0.5) - 2;
   const int y = cy + RoundHalfEven(-moon.Y * R / 1.3715 + 0.5) - 2;
   MoonCellPlace c;
-  c.visible = x >= 3 && x <= 630;
+  c.Visible = x >= 3 && x <= 630;
   if (x < 2) x = 2;
   if (x > 630) x = 630;
-  c.x = static_cast<int16_t>(x);
-  c.y = static_cast<int16_t>(y);
+  c.X = static_cast<int16_t>(x);
+  c.Y = static_cast<int16_t>(y);
   return c;
 }
 
-double MoonShadowOffset(double phaseAngle, int k) {
-  return std::sin(phaseAngle * kRadiansPerDegree) * MoonOrbitRadius[static_cast<std::size_t>(k - 1)];
+double MoonShadowOffset(double phase_angle, int k) {
+  return std::sin(phase_angle * kRadiansPerDegree) * MoonOrbitRadius[static_cast<std::size_t>(k - 1)];
 }
 
-bool MoonInJupiterShadow(const GalileanMoon& moon, double shadowOffset) {
+bool MoonInJupiterShadow(const GalileanMoon& moon, double shadow_offset) {
   double W = 0;
   if (std::fabs(moon.Y) < 1) W = std::sqrt(1 - moon.Y * moon.Y) / 2;
-  return shadowOffset - 0.5 - W < moon.X && moon.X < shadowOffset + 0.5 + W && moon.u > 150 &&
-         moon.u < 210;
+  return shadow_offset - 0.5 - W < moon.X && moon.X < shadow_offset + 0.5 + W && moon.U > 150 &&
+         moon.U < 210;
 }
 
-bool MoonShadowOnDisc(const GalileanMoon& moon, int cellX, double shadowOffset, int R, int cx) {
-  const double x = cellX - shadowOffset * R;
-  return (moon.u > 320 || moon.u < 40) && cx - 2 * R < x && x < cx + 2 * R;
+bool MoonShadowOnDisc(const GalileanMoon& moon, int cell_x, double shadow_offset, int R, int cx) {
+  const double x = cell_x - shadow_offset * R;
+  return (moon.U > 320 || moon.U < 40) && cx - 2 * R < x && x < cx + 2 * R;
 }
 
 bool MoonInFrontOfDisc(double u) { return u > 300 || u < 60; }
@@ -134,30 +134,30 @@ int SmallerJupiterDisc(int R) {
 ChartPoint OrbitPlanDash(double u, int k, int x0, int y0, double scale) {
   const double r = MoonOrbitRadius[static_cast<std::size_t>(k - 1)] * scale;
   ChartPoint p;
-  p.x = static_cast<int16_t>(std::lround(x0 - std::sin(u * kRadiansPerDegree) * r));
-  p.y = static_cast<int16_t>(std::lround(y0 + std::cos(u * kRadiansPerDegree) * r));
+  p.X = static_cast<int16_t>(std::lround(x0 - std::sin(u * kRadiansPerDegree) * r));
+  p.Y = static_cast<int16_t>(std::lround(y0 + std::cos(u * kRadiansPerDegree) * r));
   return p;
 }
 
 // Out: shadows and moon cells put back; no cell is remembered. Shadows go newest first: a
 // later shadow may have saved an earlier one's pixels.
 void RemoveJupiterMoons() {
-  for (int k = GalileanMoonCount - 1; k >= 0; --k) {
-    JupiterMoonState& m = Jupiter.moons[k];
-    if (m.shadowDrawn) platform::PutImage(m.shadowX, m.shadowY, m.shadowBackground);
-    m.shadowDrawn = false;
+  for (int k = kGalileanMoonCount - 1; k >= 0; --k) {
+    JupiterMoonState& m = Jupiter.Moons[k];
+    if (m.ShadowDrawn) platform::PutImage(m.ShadowX, m.ShadowY, m.ShadowBackground);
+    m.ShadowDrawn = false;
   }
-  for (JupiterMoonState& m : Jupiter.moons) {
-    if (m.backgroundSaved) platform::PutImage(m.cellX, m.cellY, m.background);
-    m.backgroundSaved = false;
+  for (JupiterMoonState& m : Jupiter.Moons) {
+    if (m.BackgroundSaved) platform::PutImage(m.CellX, m.CellY, m.Background);
+    m.BackgroundSaved = false;
   }
 }
 
 void ForgetJupiterCells() {
-  for (JupiterMoonState& m : Jupiter.moons) {
-    m.backgroundSaved = false;
-    m.shadowDrawn = false;
-    m.dashDrawn = false;
+  for (JupiterMoonState& m : Jupiter.Moons) {
+    m.BackgroundSaved = false;
+    m.ShadowDrawn = false;
+    m.DashDrawn = false;
   }
 }
 
@@ -166,56 +166,56 @@ void ForgetJupiterCells() {
 // moons drawn, each moon after its own shadow and after the moons and shadows before it.
 void DrawJupiterMoons(int cx, int cy) {
   const int R = shell::Sky.JupiterDiscRadius;
-  for (JupiterMoonState& m : Jupiter.moons) m.place = MoonCellFor(m.moon, R, cx, cy);
+  for (JupiterMoonState& m : Jupiter.Moons) m.Place = MoonCellFor(m.Moon, R, cx, cy);
   RemoveJupiterMoons();
-  for (JupiterMoonState& m : Jupiter.moons) {
-    m.cellX = m.place.x;
-    m.cellY = m.place.y;
-    m.background = platform::GetImage(m.cellX, m.cellY, m.cellX + kMoonCellSize - 1,
-                                      m.cellY + kMoonCellSize - 1);
-    m.backgroundSaved = true;
+  for (JupiterMoonState& m : Jupiter.Moons) {
+    m.CellX = m.Place.X;
+    m.CellY = m.Place.Y;
+    m.Background = platform::GetImage(m.CellX, m.CellY, m.CellX + kMoonCellSize - 1,
+                                      m.CellY + kMoonCellSize - 1);
+    m.BackgroundSaved = true;
   }
-  for (int k = 0; k < GalileanMoonCount; ++k) {
-    JupiterMoonState& m = Jupiter.moons[k];
+  for (int k = 0; k < kGalileanMoonCount; ++k) {
+    JupiterMoonState& m = Jupiter.Moons[k];
     const int dimming = m.MoonEclipsed ? 4 : 0;
     if (m.ShadowOnDisc) {
-      m.shadowX = static_cast<int16_t>(RoundHalfEven(m.cellX - m.ShadowOffset * R));
-      m.shadowY = m.cellY;
-      m.shadowBackground = platform::GetImage(m.shadowX, m.shadowY, m.shadowX + kMoonCellSize - 1,
-                                              m.shadowY + kMoonCellSize - 1);
-      DrawBlock(m.shadowX, m.shadowY, 0);
-      m.shadowDrawn = true;
+      m.ShadowX = static_cast<int16_t>(RoundHalfEven(m.CellX - m.ShadowOffset * R));
+      m.ShadowY = m.CellY;
+      m.ShadowBackground = platform::GetImage(m.ShadowX, m.ShadowY, m.ShadowX + kMoonCellSize - 1,
+                                              m.ShadowY + kMoonCellSize - 1);
+      DrawBlock(m.ShadowX, m.ShadowY, 0);
+      m.ShadowDrawn = true;
     }
-    const bool mayDraw = !OverDisc(m.background) || MoonInFrontOfDisc(m.moon.u);
-    if (mayDraw && m.place.visible) DrawBlock(m.cellX, m.cellY, MoonColour[k] - dimming);
+    const bool may_draw = !OverDisc(m.Background) || MoonInFrontOfDisc(m.Moon.U);
+    if (may_draw && m.Place.Visible) DrawBlock(m.CellX, m.CellY, MoonColour[k] - dimming);
   }
 }
 
 // In: plan centre and pixels per Jupiter radius, the moons of this update. Out: dashes moved.
 void DrawOrbitPlan(int x0, int y0, double scale) {
-  if (!Jupiter.moons[0].dashDrawn) {
-    platform::SetFillStyle(platform::FillPattern::Solid, kJupiterDiscColour);
+  if (!Jupiter.Moons[0].DashDrawn) {
+    platform::SetFillStyle(platform::FillPattern::kSolid, kJupiterDiscColour);
     platform::SetColor(kJupiterDiscColour);
     const int r = static_cast<int>(scale);
     platform::FillEllipse(x0, y0, r, r);
     platform::SetColor(15);
   }
-  for (int k = 0; k < GalileanMoonCount; ++k) {
-    JupiterMoonState& m = Jupiter.moons[k];
-    const ChartPoint p = OrbitPlanDash(m.moon.u, k + 1, x0, y0, scale);
-    if (m.dashDrawn) platform::PutImage(m.dashX, m.dashY, m.dashBackground);
-    m.dashBackground = platform::GetImage(p.x, p.y, p.x + 1, p.y);
-    platform::PutPixel(p.x, p.y, MoonColour[k]);
-    platform::PutPixel(p.x + 1, p.y, MoonColour[k]);
-    m.dashX = p.x;
-    m.dashY = p.y;
-    m.dashDrawn = true;
+  for (int k = 0; k < kGalileanMoonCount; ++k) {
+    JupiterMoonState& m = Jupiter.Moons[k];
+    const ChartPoint p = OrbitPlanDash(m.Moon.U, k + 1, x0, y0, scale);
+    if (m.DashDrawn) platform::PutImage(m.DashX, m.DashY, m.DashBackground);
+    m.DashBackground = platform::GetImage(p.X, p.Y, p.X + 1, p.Y);
+    platform::PutPixel(p.X, p.Y, MoonColour[k]);
+    platform::PutPixel(p.X + 1, p.Y, MoonColour[k]);
+    m.DashX = p.X;
+    m.DashY = p.Y;
+    m.DashDrawn = true;
   }
 }
 
 // In: legend position in area 4. Out: blocks, names and "F1 Help".
 void DrawMoonLegend(int x, int y) {
-  for (int k = 1; k <= GalileanMoonCount; ++k) {
+  for (int k = 1; k <= kGalileanMoonCount; ++k) {
     const int colour = MoonColour[static_cast<std::size_t>(k - 1)];
     for (int dy = 10 * k - 9; dy <= 10 * k - 7; ++dy) {
       for (int dx = 1; dx <= 3; ++dx) platform::PutPixel(x + dx, y + dy, colour);
@@ -233,22 +233,22 @@ void UpdateJupiterView() {
   astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                               Sky.Longitude, Sky.Latitude, Sky.TimeZone, false, shell::Eph);
   const GalileanMoons moons = ComputeGalileanMoons(shell::Eph.Instant);
-  const astro::BodyPosition& jupiter = shell::Eph.Planet(astro::Planet::Jupiter);
+  const astro::BodyPosition& jupiter = shell::Eph.Planet(astro::Planet::kJupiter);
   Jupiter.JupiterPhaseAngle = JupiterPhaseAngle(shell::Eph.Sun.EarthL, jupiter.L, jupiter.Lambda);
   const int R = Sky.JupiterDiscRadius;
-  for (int k = 0; k < GalileanMoonCount; ++k) {
-    JupiterMoonState& m = Jupiter.moons[k];
-    m.moon = moons[k];
-    m.place = MoonCellFor(m.moon, R, Jupiter.cx, Jupiter.cy);
+  for (int k = 0; k < kGalileanMoonCount; ++k) {
+    JupiterMoonState& m = Jupiter.Moons[k];
+    m.Moon = moons[k];
+    m.Place = MoonCellFor(m.Moon, R, Jupiter.Cx, Jupiter.Cy);
     m.ShadowOffset = MoonShadowOffset(Jupiter.JupiterPhaseAngle, k + 1);
-    m.MoonEclipsed = MoonInJupiterShadow(m.moon, m.ShadowOffset);
-    m.ShadowOnDisc = MoonShadowOnDisc(m.moon, m.place.x, m.ShadowOffset, R, Jupiter.cx);
+    m.MoonEclipsed = MoonInJupiterShadow(m.Moon, m.ShadowOffset);
+    m.ShadowOnDisc = MoonShadowOnDisc(m.Moon, m.Place.X, m.ShadowOffset, R, Jupiter.Cx);
   }
-  DrawJupiterMoons(Jupiter.cx, Jupiter.cy);
+  DrawJupiterMoons(Jupiter.Cx, Jupiter.Cy);
   DrawOrbitPlan(kPlanX, kPlanY, kPlanScale);
   shell::SelectArea(ScreenArea::kInfoBand);
   platform::SetColor(15);
-  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 0);
   shell::DrawTimePanel(10, 10);
   shell::SelectArea(ScreenArea::kSkyPicture);
 }
@@ -284,9 +284,9 @@ void ReduceJupiterDisc() {
   shell::Sky.JupiterDiscRadius = static_cast<int16_t>(SmallerJupiterDisc(shell::Sky.JupiterDiscRadius));
   shell::SelectArea(ScreenArea::kSkyPicture);
   RemoveJupiterMoons();
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   platform::SetColor(0);
-  platform::FillEllipse(Jupiter.cx, Jupiter.cy, kJupiterDiscLargest, kJupiterDiscLargest);
+  platform::FillEllipse(Jupiter.Cx, Jupiter.Cy, kJupiterDiscLargest, kJupiterDiscLargest);
   DrawJupiterDisc();
   UpdateJupiterView();
 }
@@ -297,13 +297,13 @@ ViewDefinition JupiterViewDefinition(int cx, int cy) {
   using platform::keys::kF1;
   using platform::keys::kF10;
   using platform::keys::kUp;
-  Jupiter.cx = cx;
-  Jupiter.cy = cy;
+  Jupiter.Cx = cx;
+  Jupiter.Cy = cy;
   ViewDefinition view;
-  view.kind = kKind;
-  view.build = BuildJupiterScreen;
-  view.update = UpdateJupiterView;
-  view.keys = {
+  view.Kind = kKind;
+  view.Build = BuildJupiterScreen;
+  view.Update = UpdateJupiterView;
+  view.Keys = {
       {Extended(kUp), EnlargeJupiterDisc},
       {Extended(kDown), ReduceJupiterDisc},
       {Extended(kF1), ShowJupiterHelp},
@@ -314,7 +314,7 @@ ViewDefinition JupiterViewDefinition(int cx, int cy) {
          shell::SelectArea(ScreenArea::kSkyPicture);
        }},
   };
-  view.afterStepDialog = DrawJupiterStepLabel;
+  view.AfterStepDialog = DrawJupiterStepLabel;
   return view;
 }
 

@@ -25,47 +25,47 @@ inline constexpr int kMoonCellSize = 4;
 
 // Names as the legend shows them (eight characters each) and colours (with JupiterPalette:
 // red, green, blue, cyan; the colour - 4 is the dark version of the same hue).
-inline constexpr std::array<const char*, GalileanMoonCount> MoonName = {"Io      ", "Europa  ",
+inline constexpr std::array<const char*, kGalileanMoonCount> MoonName = {"Io      ", "Europa  ",
                                                                         "Ganymed ", "Kallisto"};
-inline constexpr std::array<int, GalileanMoonCount> MoonColour = {5, 6, 7, 8};
+inline constexpr std::array<int, kGalileanMoonCount> MoonColour = {5, 6, 7, 8};
 
 // A moon's 4 x 4 cell for a disc of radius R pixels (pixels per Jupiter radius) centred on
 // (cx, cy): x = cx + round(-X R - 0.5) - 2, y = cy + round(-Y R / 1.3715 + 0.5) - 2, halves
 // rounded to even, so a moon at X = Y = 0 has its block centred on (cx, cy). Visible when
 // 3 <= x <= 630; x is then kept within 2 ... 630.
 struct MoonCellPlace {
-  int16_t x = 0, y = 0;
-  bool visible = false;
+  int16_t X = 0, Y = 0;
+  bool Visible = false;
 };
 // One moon's state in the view. Purpose: its position and tests of this update and the
 // cells (with the pixels saved under them) that the next update puts back.
 struct JupiterMoonState {
-  GalileanMoon moon;
+  GalileanMoon Moon;
   double ShadowOffset = 0;  // Jupiter radii
   bool MoonEclipsed = false;
   bool ShadowOnDisc = false;
   // The cell of this update (step 1 of DrawJupiterMoons, placed by the update).
-  MoonCellPlace place;
+  MoonCellPlace Place;
   // The 4 x 4 cell whose background is saved (the previous update's until it is put back).
-  int16_t cellX = 0, cellY = 0;
-  platform::PixelImage background;
-  bool backgroundSaved = false;
+  int16_t CellX = 0, CellY = 0;
+  platform::PixelImage Background;
+  bool BackgroundSaved = false;
   // The shadow's 4 x 4 cell.
-  int16_t shadowX = 0, shadowY = 0;
-  platform::PixelImage shadowBackground;
-  bool shadowDrawn = false;
+  int16_t ShadowX = 0, ShadowY = 0;
+  platform::PixelImage ShadowBackground;
+  bool ShadowDrawn = false;
   // The 2 x 1 dash of the orbit plan.
-  int16_t dashX = 0, dashY = 0;
-  platform::PixelImage dashBackground;
-  bool dashDrawn = false;
+  int16_t DashX = 0, DashY = 0;
+  platform::PixelImage DashBackground;
+  bool DashDrawn = false;
 };
 
 // The view's state while it runs. Purpose: what DrawJupiterMoons and DrawOrbitPlan remember
 // between updates.
 struct JupiterScene {
-  int cx = 320, cy = 70;          // Jupiter's centre in area 3
+  int Cx = 320, Cy = 70;          // Jupiter's centre in area 3
   double JupiterPhaseAngle = 0;   // degrees, signed angle Sun - Jupiter - Earth
-  std::array<JupiterMoonState, GalileanMoonCount> moons;
+  std::array<JupiterMoonState, kGalileanMoonCount> Moons;
 };
 extern JupiterScene Jupiter;
 
@@ -74,20 +74,20 @@ extern JupiterScene Jupiter;
 // In: the Earth's heliocentric longitude, Jupiter's heliocentric longitude and its apparent
 // geocentric longitude, degrees. Out: the phase angle in (-340, 20] degrees (in practice
 // within about 12 degrees of 0).
-double JupiterPhaseAngle(double earthL, double jupiterL, double jupiterLambda);
+double JupiterPhaseAngle(double earth_l, double jupiter_l, double jupiter_lambda);
 
 MoonCellPlace MoonCellFor(const GalileanMoon& moon, int R, int cx, int cy);
 
 // sin(phase angle) x the mean orbit radius of moon k (1 ... 4): how far the shadow falls
 // beside the moon, Jupiter radii.
-double MoonShadowOffset(double phaseAngle, int k);
+double MoonShadowOffset(double phase_angle, int k);
 
 // The moon is behind Jupiter (150 < u < 210) and within the shadow band, whose half-width is
 // 0.5 + sqrt(1 - Y^2) / 2 Jupiter radii around the shadow offset.
-bool MoonInJupiterShadow(const GalileanMoon& moon, double shadowOffset);
+bool MoonInJupiterShadow(const GalileanMoon& moon, double shadow_offset);
 
 // The moon is in front (u > 320 or u < 40) and its shadow's cell x lies within 2R of cx.
-bool MoonShadowOnDisc(const GalileanMoon& moon, int cellX, double shadowOffset, int R, int cx);
+bool MoonShadowOnDisc(const GalileanMoon& moon, int cell_x, double shadow_offset, int R, int cx);
 
 // The moon stands in front of the disc (u > 300 or u < 60) and is drawn over it.
 bool MoonInFrontOfDisc(double u);

@@ -35,23 +35,23 @@ int RoundToPixel(double v) {
 
 // The chord of row d (1 ... r) of a picture of radius r: its left end xl and its half width w.
 struct ChordRow {
-  int xl = 0;
-  double w = 0;
+  int Xl = 0;
+  double W = 0;
 };
 
 // In: radius r >= 1. Out: rows 0 ... r (row 0 unused); they depend on the radius only, so the
 // rows of the last radius are kept.
 const std::vector<ChordRow>& ChordRowsFor(int r) {
-  static int cachedRadius = 0;
+  static int cached_radius = 0;
   static std::vector<ChordRow> rows;
-  if (r != cachedRadius) {
+  if (r != cached_radius) {
     rows.assign(static_cast<std::size_t>(r) + 1, ChordRow{});
     for (int d = 1; d <= r; ++d) {
       const double t = 1.0 - static_cast<double>(d) / r;
       const double w = r * HalfChordTable[static_cast<std::size_t>(RoundToPixel(100.0 * t))];
       rows[static_cast<std::size_t>(d)] = ChordRow{RoundToPixel(r - w), w};
     }
-    cachedRadius = r;
+    cached_radius = r;
   }
   return rows;
 }
@@ -63,8 +63,8 @@ const std::vector<ChordRow>& ChordRowsFor(int r) {
 template <class Emit>
 int RowSegments(const std::vector<ChordRow>& chords, int r, int d, const MoonPhaseShape& shape,
                 Emit emit) {
-  const double w = chords[static_cast<std::size_t>(d)].w;
-  const int xl = chords[static_cast<std::size_t>(d)].xl;
+  const double w = chords[static_cast<std::size_t>(d)].W;
+  const int xl = chords[static_cast<std::size_t>(d)].Xl;
   const int xm1 = RoundToPixel(xl + shape.K * w);
   const int xm2 = RoundToPixel(2.0 * r - xl - shape.Left * w);
   int count = 0;
@@ -73,10 +73,10 @@ int RowSegments(const std::vector<ChordRow>& chords, int r, int d, const MoonPha
     emit(a, b, colour);
     ++count;
   };
-  add(xl, xm1, shape.firstColour);
-  add(r, xm2, shape.firstColour);
-  add(xm1, r, shape.secondColour);
-  add(xm2, 2 * r - xl, shape.secondColour);
+  add(xl, xm1, shape.FirstColour);
+  add(r, xm2, shape.FirstColour);
+  add(xm1, r, shape.SecondColour);
+  add(xm2, 2 * r - xl, shape.SecondColour);
   return count;
 }
 
@@ -94,9 +94,9 @@ int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
 const std::array<double, 101> HalfChordTable = MakeHalfChordTable();
 
 // In: longitudes in degrees. Out: E, K, Left and the colour order of the picture.
-MoonPhaseShape MoonPhaseFor(double earthLongitude, double moonLongitude) {
+MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude) {
   MoonPhaseShape s;
-  double E = earthLongitude - moonLongitude + 180.0 + 180.0;
+  double E = earth_longitude - moon_longitude + 180.0 + 180.0;
   if (E > 360.0) E -= 360.0;
   bool waning = false;
   double A = E;
@@ -113,17 +113,17 @@ MoonPhaseShape MoonPhaseFor(double earthLongitude, double moonLongitude) {
   if (E > 89.5 && E < 90.5) A = 89.0;
   double K = 1.0 - std::cos(A * kRadiansPerDegree);
   if (K > 1.0) K -= 1.0;
-  double Left = 1.0;  // also at exactly 90 degrees, where either fraction draws a fair quarter
+  double left = 1.0;  // also at exactly 90 degrees, where either fraction draws a fair quarter
   if (E > 90.0) {
-    Left = K;
+    left = K;
     K = 1.0;
   }
   s.E = E;
   s.K = K;
-  s.Left = Left;
-  s.waning = waning;
-  s.firstColour = waning ? kMoonLitColour : kMoonDarkColour;
-  s.secondColour = waning ? kMoonDarkColour : kMoonLitColour;
+  s.Left = left;
+  s.Waning = waning;
+  s.FirstColour = waning ? kMoonLitColour : kMoonDarkColour;
+  s.SecondColour = waning ? kMoonDarkColour : kMoonLitColour;
   return s;
 }
 
@@ -158,7 +158,7 @@ void DrawMoonPhase(int x0, int y0, int r) {
     // inside the viewport and the page is a copy of the upper row once that is drawn; any
     // other lower row is drawn from its runs.
     struct Mirror {
-      int d, lo, hi;
+      int D, Lo, Hi;
     };
     static std::vector<Mirror> mirrors;
     mirrors.clear();
@@ -167,36 +167,36 @@ void DrawMoonPhase(int x0, int y0, int r) {
     platform::DisplayDevice& display = platform::TheDisplay();
     const int width = display.Width(), height = display.Height();
     // Rows and columns (relative to the viewport) inside both the viewport and the page.
-    const int rowFirst = std::max(0, -vp.y1), rowLast = std::min(vp.y2, height - 1) - vp.y1;
-    const int colFirst = std::max(0, -vp.x1), colLast = std::min(vp.x2, width - 1) - vp.x1;
+    const int row_first = std::max(0, -vp.Y1), row_last = std::min(vp.Y2, height - 1) - vp.Y1;
+    const int col_first = std::max(0, -vp.X1), col_last = std::min(vp.X2, width - 1) - vp.X1;
     const bool graphics = !display.IsText();
     // A box wholly inside the viewport and the page needs no clipping: each row is filled
     // straight in the page, its whole span in the first colour and then the second colour's
     // segments (which the runs draw after the first colour's, so they cover them), and its
     // mirror row is a copy of it.
-    if (graphics && y0 + 1 >= rowFirst && y0 + 2 * r - 1 <= rowLast && x0 >= colFirst &&
-        x0 + 2 * r <= colLast) {
-      std::uint8_t* const left = display.ActivePixels() + vp.x1 + x0;
-      const auto first = static_cast<std::uint8_t>(shape.firstColour & 15);
-      const auto second = static_cast<std::uint8_t>(shape.secondColour & 15);
+    if (graphics && y0 + 1 >= row_first && y0 + 2 * r - 1 <= row_last && x0 >= col_first &&
+        x0 + 2 * r <= col_last) {
+      std::uint8_t* const left = display.ActivePixels() + vp.X1 + x0;
+      const auto first = static_cast<std::uint8_t>(shape.FirstColour & 15);
+      const auto second = static_cast<std::uint8_t>(shape.SecondColour & 15);
       for (int d = 1; d <= r; ++d) {
         int lo = 1 << 30, hi = -(1 << 30), late = 0;
-        int lateFrom[4], lateTo[4];
+        int late_from[4], late_to[4];
         RowSegments(chords, r, d, shape, [&](int a, int b, int colour) {
           lo = std::min(lo, std::min(a, b));
           hi = std::max(hi, std::max(a, b));
-          if (colour == shape.secondColour) {
-            lateFrom[late] = std::min(a, b);
-            lateTo[late++] = std::max(a, b);
+          if (colour == shape.SecondColour) {
+            late_from[late] = std::min(a, b);
+            late_to[late++] = std::max(a, b);
           }
         });
         if (lo > hi) continue;
-        std::uint8_t* up = left + static_cast<std::size_t>(vp.y1 + y0 + d) * width;
+        std::uint8_t* up = left + static_cast<std::size_t>(vp.Y1 + y0 + d) * width;
         std::memset(up + lo, first, static_cast<std::size_t>(hi - lo + 1));
         for (int k = 0; k < late; ++k)
-          std::memset(up + lateFrom[k], second, static_cast<std::size_t>(lateTo[k] - lateFrom[k] + 1));
+          std::memset(up + late_from[k], second, static_cast<std::size_t>(late_to[k] - late_from[k] + 1));
         if (d != r)  // the middle row once
-          std::memcpy(left + static_cast<std::size_t>(vp.y1 + y0 + 2 * r - d) * width + lo, up + lo,
+          std::memcpy(left + static_cast<std::size_t>(vp.Y1 + y0 + 2 * r - d) * width + lo, up + lo,
                       static_cast<std::size_t>(hi - lo + 1));
       }
       display.MarkChanged();  // once, as the runs would
@@ -205,25 +205,25 @@ void DrawMoonPhase(int x0, int y0, int r) {
     }
     platform::ColouredRun* out = runs.data();
     for (int d = 1; d <= r; ++d) {
-      const int yUp = y0 + d, yDown = y0 + 2 * r - d;
+      const int y_up = y0 + d, y_down = y0 + 2 * r - d;
       int lo = 1 << 30, hi = -(1 << 30);
       platform::ColouredRun* const first = out;
       const int n = RowSegments(chords, r, d, shape, [&](int a, int b, int colour) {
-        *out++ = platform::ColouredRun{yUp, x0 + a, x0 + b, colour};
+        *out++ = platform::ColouredRun{y_up, x0 + a, x0 + b, colour};
         lo = std::min(lo, std::min(a, b));
         hi = std::max(hi, std::max(a, b));
       });
       if (n == 0 || d == r) continue;  // the middle row once
       lo += x0;
       hi += x0;
-      const bool copy = graphics && yUp >= rowFirst && yUp <= rowLast && yDown >= rowFirst &&
-                        yDown <= rowLast && lo >= colFirst && hi <= colLast;
+      const bool copy = graphics && y_up >= row_first && y_up <= row_last && y_down >= row_first &&
+                        y_down <= row_last && lo >= col_first && hi <= col_last;
       if (copy) {
         mirrors.push_back(Mirror{d, lo, hi});
       } else {
         for (int k = 0; k < n; ++k) {
           *out = first[k];
-          out->y = yDown;
+          out->Y = y_down;
           ++out;
         }
       }
@@ -233,12 +233,12 @@ void DrawMoonPhase(int x0, int y0, int r) {
     if (!mirrors.empty()) {
       std::uint8_t* page = display.ActivePixels();
       const auto at = [&](int x, int y) {
-        return page + static_cast<std::size_t>(vp.y1 + y) * static_cast<std::size_t>(width) +
-               (vp.x1 + x);
+        return page + static_cast<std::size_t>(vp.Y1 + y) * static_cast<std::size_t>(width) +
+               (vp.X1 + x);
       };
       for (const Mirror& m : mirrors)
-        std::memcpy(at(m.lo, y0 + 2 * r - m.d), at(m.lo, y0 + m.d),
-                    static_cast<std::size_t>(m.hi - m.lo + 1));
+        std::memcpy(at(m.Lo, y0 + 2 * r - m.D), at(m.Lo, y0 + m.D),
+                    static_cast<std::size_t>(m.Hi - m.Lo + 1));
     }
   }
   platform::SetColor(15);

@@ -21,22 +21,22 @@ struct MoonPhaseShape {
   double E = 0;     // phase angle after the reduction steps, degrees
   double K = 0;     // outer fraction of the left half in the first colour
   double Left = 0;  // the right half is in the first colour for its inner fraction 1 - Left
-  bool waning = false;
-  int firstColour = kMoonDarkColour;
-  int secondColour = kMoonLitColour;
+  bool Waning = false;
+  int FirstColour = kMoonDarkColour;
+  int SecondColour = kMoonLitColour;
 };
 
 // In: the Earth's heliocentric longitude and the Moon's apparent geocentric longitude,
 // degrees (0 ... 360). Out: the shape. Equal longitudes give New Moon, 180 degrees apart
 // Full Moon.
-MoonPhaseShape MoonPhaseFor(double earthLongitude, double moonLongitude);
+MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude);
 
 // One horizontal line of the picture, absolute to the selected area: xa ... xb at y.
 struct MoonPhaseLine {
-  int y = 0;
-  int xa = 0;
-  int xb = 0;
-  int colour = 0;
+  int Y = 0;
+  int Xa = 0;
+  int Xb = 0;
+  int Colour = 0;
   friend bool operator==(const MoonPhaseLine&, const MoonPhaseLine&) = default;
 };
 

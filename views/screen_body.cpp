@@ -5,8 +5,8 @@ namespace views {
 // In: a screen body 1..10. Out: the group its coordinates are read from.
 EphemerisEntry EphemerisEntryOf(ScreenBody body) {
   switch (body) {
-    case ScreenBody::kSun: return {EphemerisGroup::kSun, astro::Planet::Earth};
-    case ScreenBody::kMoon: return {EphemerisGroup::kMoon, astro::Planet::Earth};
+    case ScreenBody::kSun: return {EphemerisGroup::kSun, astro::Planet::kEarth};
+    case ScreenBody::kMoon: return {EphemerisGroup::kMoon, astro::Planet::kEarth};
     default: break;
   }
   // The planets keep their order on screen, with the Sun's number 3 left out.
@@ -18,7 +18,7 @@ EphemerisEntry EphemerisEntryOf(ScreenBody body) {
 // In: the record and a screen body. Out: the body's coordinates from its group.
 ScreenBodyCoords CoordsOf(const astro::Ephemeris& eph, ScreenBody body) {
   const EphemerisEntry entry = EphemerisEntryOf(body);
-  switch (entry.group) {
+  switch (entry.Group) {
     case EphemerisGroup::kSun: {
       const astro::SunGroup& s = eph.Sun;
       return {s.EarthL, s.EarthB, s.EarthR, s.RA, s.Dec, s.Azimuth, s.Altitude, s.EarthR};
@@ -29,7 +29,7 @@ ScreenBodyCoords CoordsOf(const astro::Ephemeris& eph, ScreenBody body) {
     }
     case EphemerisGroup::kPlanet:
     default: {
-      const astro::BodyPosition& p = eph.Planet(entry.planet);
+      const astro::BodyPosition& p = eph.Planet(entry.Planet);
       return {p.L, p.B, p.R, p.RA, p.Dec, p.Azimuth, p.Altitude, p.Delta};
     }
   }

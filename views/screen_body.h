@@ -35,8 +35,8 @@ constexpr int BodyNumber(ScreenBody body) { return static_cast<int>(body); }
 // The group of astro::Ephemeris that holds a screen body's coordinates.
 enum class EphemerisGroup : std::uint8_t { kSun, kMoon, kPlanet };
 struct EphemerisEntry {
-  EphemerisGroup group = EphemerisGroup::kSun;
-  astro::Planet planet = astro::Planet::Earth;  // the planet's group (kPlanet only)
+  EphemerisGroup Group = EphemerisGroup::kSun;
+  astro::Planet Planet = astro::Planet::kEarth;  // the planet's group (kPlanet only)
   friend bool operator==(const EphemerisEntry&, const EphemerisEntry&) = default;
 };
 

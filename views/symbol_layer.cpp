@@ -27,8 +27,8 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
   if (count > kSymbolBodies) count = kSymbolBodies;
   // 1. Restore what lay under the symbols drawn last.
   for (int i = 1; i <= count; ++i) {
-    const unsigned cellX = AsUnsigned(SymbolCellX[i]);
-    if (SymbolDrawn[i] && cellX > 0 && cellX < 640)
+    const unsigned cell_x = AsUnsigned(SymbolCellX[i]);
+    if (SymbolDrawn[i] && cell_x > 0 && cell_x < 640)
       platform::PutImage(SymbolCellX[i], SymbolCellY[i], SymbolBackground[i]);
   }
   // 2. Save the pixels under every new position before anything is drawn.
@@ -45,7 +45,7 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
     const unsigned x = AsUnsigned(BodyScreenX[i]);
     const unsigned y = AsUnsigned(BodyScreenY[i]);
     const bool visible =
-        rule == SymbolVisibility::Equatorial ? y < 346 : y <= 350;
+        rule == SymbolVisibility::kEquatorial ? y < 346 : y <= 350;
     const bool drawn = x > 4 && x < 635 && visible;
     if (drawn)
       shell::DrawBodySymbol(false, BodyScreenX[i], BodyScreenY[i], i,
@@ -54,7 +54,7 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
     SymbolCellY[i] = static_cast<int16_t>(BodyScreenY[i] - 4);
     // A cell whose background was not saved now (x at 640 or beyond, or at 4 or
     // less) is not restored next time: the saved pixels belong to another place.
-    if (rule == SymbolVisibility::Equatorial)
+    if (rule == SymbolVisibility::kEquatorial)
       SymbolDrawn[i] = saved[i];
     else if (drawn)
       SymbolDrawn[i] = true;

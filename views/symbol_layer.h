@@ -39,10 +39,10 @@ void ClearSymbolsDrawn();
 enum class SymbolVisibility : std::uint8_t {
   // Equatorial chart: drawn when BodyScreenY < 346; SymbolDrawn true for every
   // body whose background was saved.
-  Equatorial,
+  kEquatorial,
   // Horizon: drawn when BodyScreenY <= 350 (not below the horizon line);
   // SymbolDrawn set true when drawn, otherwise left as it was.
-  Horizon,
+  kHorizon,
   // In both rules a body whose background could not be saved (x <= 4 or
   // x >= 640) gets SymbolDrawn false, so no stale pixels are put back there.
 };

@@ -40,7 +40,7 @@ void DrawCells(int x, int y, std::string_view text) { platform::DrawText(x, y, t
 // long entry never eats into the frame around them.
 int FieldRightEdge() {
   const platform::Viewport v = platform::GetViewport();
-  return v.x2 - v.x1 - 1;
+  return v.X2 - v.X1 - 1;
 }
 
 // True when the 8x8 cell at column x lies wholly left of the frame.
@@ -52,22 +52,22 @@ void BarInField(int x1, int y1, int x2, int y2) {
   if (x2 >= x1) platform::Bar(x1, y1, x2, y2);
 }
 
-// The right edge (exclusive) of what ReadLineAt left at fieldX for `text`.
-int TypedReach(int fieldX, const std::string& text) {
-  return fieldX + 8 * static_cast<int>(text.size()) + 8;
+// The right edge (exclusive) of what ReadLineAt left at field_x for `text`.
+int TypedReach(int field_x, const std::string& text) {
+  return field_x + 8 * static_cast<int>(text.size()) + 8;
 }
 
-// Reads one field of a dialog: clears the field box (fieldX, row) to
-// (boxRight, row + 8), widened to what the previous try left on the row, draws
-// the prompt at (x, row) and reads a number at (fieldX, row). `reach` grows to
+// Reads one field of a dialog: clears the field box (field_x, row) to
+// (box_right, row + 8), widened to what the previous try left on the row, draws
+// the prompt at (x, row) and reads a number at (field_x, row). `reach` grows to
 // the right edge of the typed text.
-double ReadDialogField(int x, int row, int fieldX, int boxRight, std::string_view prompt,
-                       int& rowReach, int& reach) {
-  BarInField(fieldX, row, std::max(boxRight, rowReach), row + 8);
+double ReadDialogField(int x, int row, int field_x, int box_right, std::string_view prompt,
+                       int& row_reach, int& reach) {
+  BarInField(field_x, row, std::max(box_right, row_reach), row + 8);
   DrawCells(x, row, prompt);
-  std::string text = ReadLineAt(fieldX, row);
-  rowReach = TypedReach(fieldX, text);
-  reach = std::max(reach, rowReach);
+  std::string text = ReadLineAt(field_x, row);
+  row_reach = TypedReach(field_x, text);
+  reach = std::max(reach, row_reach);
   return TextToNumber(text);
 }
 
@@ -98,11 +98,11 @@ std::string ReadLineAt(int x, int y) {
   std::string text;
   const int start = x;
   // Draws one cell's text at column cx when the cell fits in the field.
-  auto drawCell = [y](int cx, std::string_view cell) {
+  auto draw_cell = [y](int cx, std::string_view cell) {
     if (CellFits(cx)) DrawCells(cx, y, cell);
   };
   for (;;) {
-    drawCell(x, "_");
+    draw_cell(x, "_");
     std::uint8_t key = platform::ReadKey();
     if (key == 0) {
       platform::ReadKey();
@@ -110,24 +110,24 @@ std::string ReadLineAt(int x, int y) {
     }
     if (key >= 32 && key <= 125) {
       platform::SetColor(0);
-      drawCell(x, "_");
+      draw_cell(x, "_");
       platform::SetColor(kTypingColour);
       const char ch = static_cast<char>(key);
-      drawCell(x, std::string_view(&ch, 1));
+      draw_cell(x, std::string_view(&ch, 1));
       text.push_back(ch);
       x += 8;
     } else if ((key == platform::keys::kBackspace || key == platform::keys::kDelete127) &&
                x > start) {
       platform::SetColor(0);
-      drawCell(x, "_");
+      draw_cell(x, "_");
       x -= 8;
       const char block = static_cast<char>(kFullBlock);
-      drawCell(x, std::string_view(&block, 1));
+      draw_cell(x, std::string_view(&block, 1));
       platform::SetColor(kTypingColour);
       text.pop_back();
     } else if (key == platform::keys::kEnter) {
       platform::SetColor(0);
-      drawCell(x, "_");
+      draw_cell(x, "_");
       platform::SetColor(kTypingColour);
       return text;
     }
@@ -184,13 +184,13 @@ bool RoundTo16(double value, int16_t& rounded) {
 // ---- Dialogs -------------------------------------------------------------------------
 
 // In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
-void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year,
+void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& year,
                int16_t& month, int16_t& day) {
   shell::SelectArea(area);
   struct Field {
-    const char* prompt;
-    int lowest, highest;
-    int16_t* out;
+    const char* Prompt;
+    int Lowest, Highest;
+    int16_t* Out;
   };
   const Field fields[3] = {{"Year  :", 1, 9998, &year},
                            {"Month :", 1, 12, &month},
@@ -198,28 +198,28 @@ void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
   int reach = x + 100;
   for (int f = 0; f < 3; ++f) {
     const int row = y + 10 * f;
-    int rowReach = 0;
+    int row_reach = 0;
     for (;;) {
-      double v = ReadDialogField(x, row, x + 60, x + 110, fields[f].prompt, rowReach, reach);
+      double v = ReadDialogField(x, row, x + 60, x + 110, fields[f].Prompt, row_reach, reach);
       int16_t r = 0;
-      if (RoundTo16(v, r) && r >= fields[f].lowest && r <= fields[f].highest) {
-        *fields[f].out = r;
+      if (RoundTo16(v, r) && r >= fields[f].Lowest && r <= fields[f].Highest) {
+        *fields[f].Out = r;
         break;
       }
     }
   }
   BarInField(x, y, std::max(x + 100, reach), y + 27);
-  shell::SelectArea(returnArea);
+  shell::SelectArea(return_area);
 }
 
 // In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
-void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour,
+void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& hour,
                int16_t& minute, int16_t& second) {
   shell::SelectArea(area);
   struct Field {
-    const char* prompt;
-    int highest;
-    int16_t* out;
+    const char* Prompt;
+    int Highest;
+    int16_t* Out;
   };
   const Field fields[3] = {{"Hour    :", 23, &hour},
                            {"Minute  :", 59, &minute},
@@ -228,44 +228,44 @@ void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
   int reach = x + 130;
   for (int f = 0; f < 3; ++f) {
     const int row = y + 10 * f;
-    int rowReach = 0;
+    int row_reach = 0;
     for (;;) {
-      double v = ReadDialogField(x, row, x + 80, x + 130, fields[f].prompt, rowReach, reach);
+      double v = ReadDialogField(x, row, x + 80, x + 130, fields[f].Prompt, row_reach, reach);
       if (v < 0) v = 0;
       int16_t r = 0;
-      if (RoundTo16(v, r) && r <= fields[f].highest) {
-        *fields[f].out = r;
+      if (RoundTo16(v, r) && r <= fields[f].Highest) {
+        *fields[f].Out = r;
         break;
       }
     }
   }
   BarInField(x, y, reach, y + 27);
-  shell::SelectArea(returnArea);
+  shell::SelectArea(return_area);
 }
 
 // In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
-void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest,
+void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, double lowest,
                double highest, std::string_view prompt, double& value) {
   shell::SelectArea(area);
-  const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
+  const int field_x = x + 8 * static_cast<int>(prompt.size()) + 8;
   do {
     DrawCells(x, y, prompt);
-    std::string text = ReadLineAt(fieldX, y);
+    std::string text = ReadLineAt(field_x, y);
     value = TextToNumber(text);
-    BarInField(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+    BarInField(x, y, std::max(field_x + 48, TypedReach(field_x, text)), y + 8);
   } while (!(lowest <= value && value <= highest));
-  shell::SelectArea(returnArea);
+  shell::SelectArea(return_area);
 }
 
 // In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
-void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea,
+void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area,
                std::string_view prompt, int16_t& value) {
   shell::SelectArea(area);
-  const int fieldX = x + 8 * static_cast<int>(prompt.size()) + 8;
+  const int field_x = x + 8 * static_cast<int>(prompt.size()) + 8;
   DrawCells(x, y, prompt);
-  std::string text = ReadLineAt(fieldX, y);
+  std::string text = ReadLineAt(field_x, y);
   double v = TextToNumber(text);
-  BarInField(x, y, std::max(fieldX + 48, TypedReach(fieldX, text)), y + 8);
+  BarInField(x, y, std::max(field_x + 48, TypedReach(field_x, text)), y + 8);
   if (v > 9999) v = 60;
   // A negative value too large for 16 bits would wrap; it becomes -60, the
   // mirror of the rule above.
@@ -273,7 +273,7 @@ void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnAre
   int16_t r = 0;
   RoundTo16(v, r);
   value = r;
-  shell::SelectArea(returnArea);
+  shell::SelectArea(return_area);
 }
 
 // ---- 16-bit step arithmetic ----------------------------------------------------
@@ -297,41 +297,41 @@ TimeKeySettings TimeKeySettingsFor(ViewKind kind) {
   TimeKeySettings s;
   switch (kind) {
     case ViewKind::kHeliocentric:
-      s.field = SteppedField::Hour;
-      s.step = &shell::Sky.HelioStepHours;
-      s.dateTime = {25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
-      s.stepDialog = {15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
-      s.stepPrompt = "Interval h :";
-      s.precisionKeys = true;
+      s.Field = SteppedField::kHour;
+      s.Step = &shell::Sky.HelioStepHours;
+      s.DateTime = {25, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
+      s.StepDialog = {15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture};
+      s.StepPrompt = "Interval h :";
+      s.PrecisionKeys = true;
       break;
     case ViewKind::kHorizon:
-      s.step = &shell::Sky.HorizonStepMinutes;
-      s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepPrompt = "Interval in min. :";
-      s.zoneKey = true;
-      s.zoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.precisionKeys = true;
+      s.Step = &shell::Sky.HorizonStepMinutes;
+      s.DateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepPrompt = "Interval in min. :";
+      s.ZoneKey = true;
+      s.ZoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.PrecisionKeys = true;
       break;
     case ViewKind::kJupiterMoons:
-      s.step = &shell::Sky.JupiterStepMinutes;
-      s.dateTime = {320, 25, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepPrompt = "Interval in min. :";
-      s.zoneKey = true;
-      s.zoneDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.clockKey = true;
+      s.Step = &shell::Sky.JupiterStepMinutes;
+      s.DateTime = {320, 25, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepPrompt = "Interval in min. :";
+      s.ZoneKey = true;
+      s.ZoneDialog = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.ClockKey = true;
       break;
     case ViewKind::kEquatorial:
     default:
-      s.step = &shell::Sky.EquatorialStepMinutes;
-      s.dateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepDialog = {320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.stepPrompt = "Interval in min. :";
-      s.zoneKey = true;
-      s.zoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
-      s.clockKey = true;
-      s.precisionKeys = true;
+      s.Step = &shell::Sky.EquatorialStepMinutes;
+      s.DateTime = {320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepDialog = {320, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.StepPrompt = "Interval in min. :";
+      s.ZoneKey = true;
+      s.ZoneDialog = {300, 45, ScreenArea::kInfoBand, ScreenArea::kSkyPicture};
+      s.ClockKey = true;
+      s.PrecisionKeys = true;
       break;
   }
   return s;
@@ -345,11 +345,11 @@ namespace {
 // whole seconds, so half a second of margin makes the test exact.
 bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute,
                        int16_t second) {
-  static const double first = astro::CalendarToJulian(1, 1, 1, 0, 0, 0);
-  static const double last = astro::CalendarToJulian(9998, 12, 31, 23, 59, 59);
+  static const double kFirst = astro::CalendarToJulian(1, 1, 1, 0, 0, 0);
+  static const double kLast = astro::CalendarToJulian(9998, 12, 31, 23, 59, 59);
   constexpr double kHalfSecond = 0.5 / 86400.0;
   const double jd = astro::CalendarToJulian(year, month, day, hour, minute, second);
-  return jd > first - kHalfSecond && jd < last + kHalfSecond;
+  return jd > kFirst - kHalfSecond && jd < kLast + kHalfSecond;
 }
 
 }  // namespace
@@ -358,8 +358,8 @@ bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, i
 // of Sky changed by the step, 16-bit wrap-around, no carry; unchanged (false)
 // when the step would take the instant out of the years 1 to 9998.
 bool StepInstant(const TimeKeySettings& settings, int sign) {
-  int16_t step = settings.step ? *settings.step : 0;
-  const bool hours = settings.field == SteppedField::Hour;
+  int16_t step = settings.Step ? *settings.Step : 0;
+  const bool hours = settings.Field == SteppedField::kHour;
   int16_t& field = hours ? shell::Sky.Hour : shell::Sky.Minute;
   const int16_t moved = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
   if (!WithinEngineYears(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, hours ? moved : shell::Sky.Hour,
@@ -401,10 +401,10 @@ void FollowRealTime(const ViewProcedure& update) {
   do {
     const int remembered = shell::Sky.Second;
     platform::DateTime now = platform::ReadDateTime();
-    while (now.second == remembered) {
+    while (now.Second == remembered) {
       if (platform::KeyWaiting()) return;
-      const int toNextSecond = (100 - now.hundredths) * 10;
-      platform::SleepMs(std::clamp(toNextSecond, 1, kRealTimeNapMs));
+      const int to_next_second = (100 - now.Hundredths) * 10;
+      platform::SleepMs(std::clamp(to_next_second, 1, kRealTimeNapMs));
       now = platform::ReadDateTime();
     }
     shell::StoreInstant(now);
@@ -415,7 +415,7 @@ void FollowRealTime(const ViewProcedure& update) {
 // In: one key of a view (letters upper case). Out: true when it was a time key
 // of this view and has been handled.
 bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
-                   const ViewProcedure& update, const ViewProcedure& afterStepDialog) {
+                   const ViewProcedure& update, const ViewProcedure& after_step_dialog) {
   auto redraw = [&] {
     if (update) update();
   };
@@ -428,16 +428,16 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
         if (StepInstant(settings, -1)) redraw();
         return true;
       case platform::keys::kF4:
-        if (!settings.step) return false;
-        EnterStep(settings.stepDialog.x, settings.stepDialog.y, settings.stepDialog.area,
-                  settings.stepDialog.returnArea, settings.stepPrompt, *settings.step);
-        if (afterStepDialog) afterStepDialog();
+        if (!settings.Step) return false;
+        EnterStep(settings.StepDialog.X, settings.StepDialog.Y, settings.StepDialog.Area,
+                  settings.StepDialog.ReturnArea, settings.StepPrompt, *settings.Step);
+        if (after_step_dialog) after_step_dialog();
         return true;
       default:
         return false;
     }
   }
-  const DialogPlace& dt = settings.dateTime;
+  const DialogPlace& dt = settings.DateTime;
   switch (code) {
     case 'F':
       AnimateTime(settings, +1, update);
@@ -449,27 +449,27 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
       FollowRealTime(update);
       return true;
     case 'D':
-      EnterDate(dt.x, dt.y, dt.area, dt.returnArea, shell::Sky.Year, shell::Sky.Month, shell::Sky.Day);
+      EnterDate(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Year, shell::Sky.Month, shell::Sky.Day);
       redraw();
       return true;
     case 'T':
-      EnterTime(dt.x, dt.y, dt.area, dt.returnArea, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
+      EnterTime(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
       redraw();
       return true;
     case 'A':
-      if (!settings.clockKey) return false;
+      if (!settings.ClockKey) return false;
       shell::ReadSystemClock();
       redraw();
       return true;
     case 'Z':
-      if (!settings.zoneKey) return false;
-      EnterReal(settings.zoneDialog.x, settings.zoneDialog.y, settings.zoneDialog.area,
-                settings.zoneDialog.returnArea, shell::kZoneMin, shell::kZoneMax, "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
+      if (!settings.ZoneKey) return false;
+      EnterReal(settings.ZoneDialog.X, settings.ZoneDialog.Y, settings.ZoneDialog.Area,
+                settings.ZoneDialog.ReturnArea, shell::kZoneMin, shell::kZoneMax, "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
       redraw();
       return true;
     case 'G':
     case 'U':
-      if (!settings.precisionKeys) return false;
+      if (!settings.PrecisionKeys) return false;
       shell::Sky.HighPrecision = code == 'G';
       redraw();
       return true;

@@ -44,24 +44,24 @@ double ReadNumberAt(int x, int y);
 // Date dialog: prompts "Year  :", "Month :", "Day   :" at x on rows y, y + 10,
 // y + 20, fields at x + 60. Each field is asked again until its rounded value is
 // valid: year 1..9998, month 1..12, day 1..31 (whatever the month). Draws in
-// `area`, clears what it drew and selects `returnArea` at the end.
-void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& year,
+// `area`, clears what it drew and selects `ReturnArea` at the end.
+void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& year,
                int16_t& month, int16_t& day);
 
 // Time dialog: "Hour    :", "Minute  :", "Second  :" with fields at x + 80. Hour
 // 0..23, minute and second 0..59 after rounding; a negative entry counts as 0,
 // a text that is not a number gives 0; anything else is asked again.
-void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, int16_t& hour,
+void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& hour,
                int16_t& minute, int16_t& second);
 
 // One real value after `prompt`, asked again until lowest <= value <= highest.
-void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea, double lowest,
+void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, double lowest,
                double highest, std::string_view prompt, double& value);
 
 // One whole number after `prompt`, asked once: above 9999 it becomes 60 (and
 // below -32768, where it would not fit 16 bits, -60); stored rounded. Zero and
 // negative steps are accepted.
-void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea returnArea,
+void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area,
                std::string_view prompt, int16_t& value);
 
 // The value a dialog field keeps after rounding to the nearest whole number
@@ -78,26 +78,26 @@ int16_t SubtractWrapped16(int16_t field, int16_t step);
 
 // Where one dialog of a view stands: position in `area`, area selected after it.
 struct DialogPlace {
-  int x = 0, y = 0;
-  shell::ScreenArea area = shell::ScreenArea::kWholeScreen;
-  shell::ScreenArea returnArea = shell::ScreenArea::kWholeScreen;
+  int X = 0, Y = 0;
+  shell::ScreenArea Area = shell::ScreenArea::kWholeScreen;
+  shell::ScreenArea ReturnArea = shell::ScreenArea::kWholeScreen;
 };
 
 // The field a view steps.
-enum class SteppedField : std::uint8_t { Hour, Minute };
+enum class SteppedField : std::uint8_t { kHour, kMinute };
 
 // What the time keys do in one view. Purpose: the one row of the table of dialog
 // positions and time keys that belongs to a view (see TimeKeySettingsFor).
 struct TimeKeySettings {
-  SteppedField field = SteppedField::Minute;
-  int16_t* step = nullptr;          // the view's step field in Sky
-  DialogPlace dateTime;             // D and T
-  DialogPlace stepDialog;           // F4
-  std::string stepPrompt;           // "Interval h :" or "Interval in min. :"
-  bool zoneKey = false;             // Z: time-zone dialog at zoneDialog
-  DialogPlace zoneDialog;
-  bool clockKey = false;            // A: read the clock once
-  bool precisionKeys = false;       // G / U: set / clear HighPrecision
+  SteppedField Field = SteppedField::kMinute;
+  int16_t* Step = nullptr;          // the view's step field in Sky
+  DialogPlace DateTime;             // D and T
+  DialogPlace StepDialog;           // F4
+  std::string StepPrompt;           // "Interval h :" or "Interval in min. :"
+  bool ZoneKey = false;             // Z: time-zone dialog at ZoneDialog
+  DialogPlace ZoneDialog;
+  bool ClockKey = false;            // A: read the clock once
+  bool PrecisionKeys = false;       // G / U: set / clear HighPrecision
 };
 
 // The settings of a view kind; any other value gives the equatorial row.
@@ -123,10 +123,10 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
 void FollowRealTime(const ViewProcedure& update);
 
 // Handles one time key of a view: Left, Right (extended 75, 77), F, B, R, D, T,
-// F4 (extended 62, then afterStepDialog), and A, Z, G, U where the settings
+// F4 (extended 62, then after_step_dialog), and A, Z, G, U where the settings
 // allow them. `code` is the key code with letters already in upper case.
 // Returns false for any other key (nothing is done then).
 bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
-                   const ViewProcedure& update, const ViewProcedure& afterStepDialog);
+                   const ViewProcedure& update, const ViewProcedure& after_step_dialog);
 
 }  // namespace views

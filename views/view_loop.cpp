@@ -18,27 +18,27 @@ ViewKey ReadViewKey() {
 
 // In: the view, its time-key settings and one key. Out: false for Escape; every
 // other key is dispatched (the view's table first, then the time keys) or ignored.
-bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& timeKeys,
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys,
                      ViewKey key) {
   if (key == kEscapeKey) return false;
-  for (const ViewKeyBinding& binding : view.keys) {
-    if (binding.key == key) {
-      if (binding.action) binding.action();
+  for (const ViewKeyBinding& binding : view.Keys) {
+    if (binding.Key == key) {
+      if (binding.Action) binding.Action();
       return true;
     }
   }
-  HandleTimeKey(timeKeys, key.code, key.extended, view.update, view.afterStepDialog);
+  HandleTimeKey(time_keys, key.Code, key.Extended, view.Update, view.AfterStepDialog);
   return true;
 }
 
-// In: the view. Runs it until Escape, then selects areaOnExit (if any).
+// In: the view. Runs it until Escape, then selects AreaOnExit (if any).
 void RunViewLoop(const ViewDefinition& view) {
-  const TimeKeySettings timeKeys =
-      view.timeKeys.step ? view.timeKeys : TimeKeySettingsFor(view.kind);
-  if (view.build) view.build();
-  while (DispatchViewKey(view, timeKeys, ReadViewKey())) {
+  const TimeKeySettings time_keys =
+      view.TimeKeys.Step ? view.TimeKeys : TimeKeySettingsFor(view.Kind);
+  if (view.Build) view.Build();
+  while (DispatchViewKey(view, time_keys, ReadViewKey())) {
   }
-  if (view.areaOnExit) shell::SelectArea(*view.areaOnExit);
+  if (view.AreaOnExit) shell::SelectArea(*view.AreaOnExit);
 }
 
 }  // namespace views

@@ -20,7 +20,7 @@
 //     view.update = [] { UpdateEquatorialView(); };
 //     view.keys = {{views::Letter('M'), [] { ... }},
 //                  {views::Extended(platform::keys::kF10), [] { ... }}};
-//     view.afterStepDialog = [] { shell::DrawStepLabel(...); };
+//     view.after_step_dialog = [] { shell::DrawStepLabel(...); };
 //     views::RunViewLoop(view);
 //   }
 #pragma once
@@ -37,8 +37,8 @@ namespace views {
 // One key as the loop reads it: the code (letters in upper case) and whether it
 // was the second code of an extended key.
 struct ViewKey {
-  std::uint8_t code = 0;
-  bool extended = false;
+  std::uint8_t Code = 0;
+  bool Extended = false;
   friend bool operator==(const ViewKey&, const ViewKey&) = default;
 };
 
@@ -49,7 +49,7 @@ constexpr ViewKey Letter(char c) {
   if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 32);
   return ViewKey{code, false};
 }
-constexpr ViewKey Extended(std::uint8_t secondCode) { return ViewKey{secondCode, true}; }
+constexpr ViewKey Extended(std::uint8_t second_code) { return ViewKey{second_code, true}; }
 inline constexpr ViewKey kEscapeKey{27, false};
 
 // Waits until a key is available (polling), reads it, upper-cases a letter and
@@ -60,21 +60,21 @@ using ViewAction = std::function<void()>;
 
 // One entry of a view's key table.
 struct ViewKeyBinding {
-  ViewKey key;
-  ViewAction action;
+  ViewKey Key;
+  ViewAction Action;
 };
 
 // One sky view as the loop needs it. Purpose: the parts by which the four views
 // differ, so that one loop runs them all.
 struct ViewDefinition {
-  ViewKind kind = ViewKind::kEquatorial;  // which view (its time keys, table and help)
-  ViewAction build;                  // everything drawn on entry, including the first update
-  ViewAction update;                 // normalise, compute, draw the bodies and the time panel
-  std::vector<ViewKeyBinding> keys;  // the view's own keys; looked up before the time keys
-  ViewAction afterStepDialog;        // F4: what follows the step dialog (step label, ...)
-  std::optional<shell::ScreenArea> areaOnExit;  // area selected after Escape, if any
+  ViewKind Kind = ViewKind::kEquatorial;  // which view (its time keys, table and help)
+  ViewAction Build;                  // everything drawn on entry, including the first update
+  ViewAction Update;                 // normalise, compute, draw the bodies and the time panel
+  std::vector<ViewKeyBinding> Keys;  // the view's own keys; looked up before the time keys
+  ViewAction AfterStepDialog;        // F4: what follows the step dialog (step label, ...)
+  std::optional<shell::ScreenArea> AreaOnExit;  // area selected after Escape, if any
   // The time keys of the view; empty step pointer: views::TimeKeySettingsFor(kind).
-  TimeKeySettings timeKeys;
+  TimeKeySettings TimeKeys;
 };
 
 // Runs the view until Escape: build, then read and dispatch keys. An animation
@@ -84,7 +84,7 @@ void RunViewLoop(const ViewDefinition& view);
 
 // Dispatches one key as the loop does; returns false for Escape (the loop ends),
 // true otherwise. For tests and views that need the dispatch alone.
-bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& timeKeys,
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys,
                      ViewKey key);
 
 }  // namespace views

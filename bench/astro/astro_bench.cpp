@@ -58,7 +58,7 @@ struct Terms {
 Terms Collect(bool high) {
   Terms t;
   const astro::detail::VsopSeriesSet* sets =
-      high ? astro::detail::VsopHigh : astro::detail::VsopLow;
+      high ? astro::detail::kVsopHigh : astro::detail::kVsopLow;
   for (int body = 0; body < 8; ++body) {
     const int times = (high && body > 0) ? 2 : 1;
     for (int r = 0; r < times; ++r)

@@ -110,10 +110,10 @@ BENCHMARK(BM_SqliteAppendAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> Times;
 };
 
 }  // namespace
@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto a = reporter.times.find("BM_DbfAppendAndRead/iterations:3");
-  auto b = reporter.times.find("BM_SqliteAppendAndRead/iterations:3");
-  if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+  auto a = reporter.Times.find("BM_DbfAppendAndRead/iterations:3");
+  auto b = reporter.Times.find("BM_SqliteAppendAndRead/iterations:3");
+  if (a != reporter.Times.end() && b != reporter.Times.end() && b->second > 0)
     std::printf("ratio engine / SQLite (append %d records and read them back): %.2f\n", kRecords,
                 a->second / b->second);
   benchmark::Shutdown();

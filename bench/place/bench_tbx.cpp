@@ -41,37 +41,37 @@ constexpr int kReplaces = 10000;
 
 // City-like names: two syllable words and a number, many sharing a start.
 std::string MakeName(std::mt19937& rng) {
-  static const char* const parts[] = {"Bern", "Zu", "rich", "Gal", "len", "Ba", "sel", "Lau", "sanne", "Chur",
+  static const char* const kParts[] = {"Bern", "Zu", "rich", "Gal", "len", "Ba", "sel", "Lau", "sanne", "Chur",
                                       "Thun", "Biel", "Aar", "au", "Lu", "zern", "Sion", "Zug", "Olten", "Wil"};
-  std::string s = parts[rng() % 20];
-  s += parts[rng() % 20];
+  std::string s = kParts[rng() % 20];
+  s += kParts[rng() % 20];
   s += " ";
   s += std::to_string(rng() % 5000);
   return s;
 }
 
 // A temporary folder for the runs on disk, made on first use; main removes it.
-std::string g_disk_folder;
+std::string DiskFolderPath;
 const std::string& DiskFolder() {
-  if (g_disk_folder.empty()) {
+  if (DiskFolderPath.empty()) {
     std::string name = (std::filesystem::temp_directory_path() / "zen_bench_tbx_XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) std::abort();
-    g_disk_folder = name;
+    DiskFolderPath = name;
   }
-  return g_disk_folder;
+  return DiskFolderPath;
 }
 
 struct Ours {
-  platform::MemoryFileSystem memory;
-  platform::HostFileSystem host;
-  std::unique_ptr<db::DbTable> table;
-  std::vector<std::string> names;
-  bool on_disk;
+  platform::MemoryFileSystem Memory;
+  platform::HostFileSystem Host;
+  std::unique_ptr<db::DbTable> Table;
+  std::vector<std::string> Names;
+  bool OnDisk;
 
-  platform::FileSystem* Files() { return on_disk ? static_cast<platform::FileSystem*>(&host) : &memory; }
-  std::string Path(const std::string& name) const { return on_disk ? DiskFolder() + "/" + name : name; }
+  platform::FileSystem* Files() { return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory; }
+  std::string Path(const std::string& name) const { return OnDisk ? DiskFolder() + "/" + name : name; }
 
-  Ours(bool disk, int records) : on_disk(disk) {
+  Ours(bool disk, int records) : OnDisk(disk) {
     platform::ScopedFileSystem scoped(Files());
     db::InitSortBuffer();
     std::string tag = std::to_string(records);
@@ -81,29 +81,29 @@ struct Ours {
     dbf->Open();
     std::mt19937 rng(1);
     for (int i = 0; i < records; ++i) {
-      names.push_back(MakeName(rng));
+      Names.push_back(MakeName(rng));
       dbf->AppendBlank();
-      dbf->PutField(1, names.back());
+      dbf->PutField(1, Names.back());
       dbf->WriteRecord();
     }
     dbf->Close();
-    table = db::InitTable(std::move(dbf));
-    table->Open();
-    table->AddIndex(db::CreateTbx(Path("INDEX" + tag), "NAME", &table->DataFile()));
+    Table = db::InitTable(std::move(dbf));
+    Table->Open();
+    Table->AddIndex(db::CreateTbx(Path("INDEX" + tag), "NAME", &Table->DataFile()));
     if (db::TakeDbError() != 0) std::abort();
   }
 };
 
 struct Peer {
-  sqlite3* db = nullptr;
+  sqlite3* Db = nullptr;
   Peer(const std::vector<std::string>& names, bool on_disk) {
     std::string file = DiskFolder() + "/city" + std::to_string(names.size()) + ".sqlite";
-    sqlite3_open(on_disk ? file.c_str() : ":memory:", &db);
+    sqlite3_open(on_disk ? file.c_str() : ":memory:", &Db);
     if (on_disk) Exec("PRAGMA synchronous=OFF");
     Exec("CREATE TABLE city(id INTEGER PRIMARY KEY, name TEXT)");
     Exec("BEGIN");
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO city(id, name) VALUES(?1, ?2)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(Db, "INSERT INTO city(id, name) VALUES(?1, ?2)", -1, &ins, nullptr);
     for (std::size_t i = 0; i < names.size(); ++i) {
       sqlite3_bind_int(ins, 1, static_cast<int>(i + 1));
       sqlite3_bind_text(ins, 2, names[i].c_str(), -1, SQLITE_TRANSIENT);
@@ -114,23 +114,23 @@ struct Peer {
     Exec("COMMIT");
     Exec("CREATE INDEX city_name ON city(name)");
   }
-  ~Peer() { sqlite3_close(db); }
+  ~Peer() { sqlite3_close(Db); }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    if (sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
 };
 
 // The tables of one size, in memory or on disk, made on first use.
-std::map<std::pair<bool, int>, std::unique_ptr<Ours>> g_ours;
-std::map<std::pair<bool, int>, std::unique_ptr<Peer>> g_peers;
+std::map<std::pair<bool, int>, std::unique_ptr<Ours>> OurTables;
+std::map<std::pair<bool, int>, std::unique_ptr<Peer>> PeerTables;
 Ours& TheOurs(bool disk, int records = kRecords) {
-  auto& o = g_ours[{disk, records}];
+  auto& o = OurTables[{disk, records}];
   if (!o) o = std::make_unique<Ours>(disk, records);
   return *o;
 }
 Peer& ThePeer(bool disk, int records = kRecords) {
-  auto& p = g_peers[{disk, records}];
-  if (!p) p = std::make_unique<Peer>(TheOurs(disk, records).names, disk);
+  auto& p = PeerTables[{disk, records}];
+  if (!p) p = std::make_unique<Peer>(TheOurs(disk, records).Names, disk);
   return *p;
 }
 
@@ -140,7 +140,7 @@ void BM_Ours_Rebuild(benchmark::State& state) {
   Ours& o = TheOurs(state.range(0) != 0, records);
   platform::ScopedFileSystem scoped(o.Files());
   for (auto _ : state) {
-    o.table->Index(1)->Rebuild();
+    o.Table->Index(1)->Rebuild();
     if (db::PeekDbError() != 0) state.SkipWithError("engine error");
   }
   state.SetItemsProcessed(state.iterations() * records);
@@ -161,16 +161,16 @@ void BM_Sqlite_CreateIndex(benchmark::State& state) {
 // A diary of 20,000 entries as the diary screen opens it: key words and sort
 // dates at random, one text line each.
 struct Diary {
-  platform::MemoryFileSystem memory;
-  platform::HostFileSystem host;
-  bool on_disk;
-  platform::FileSystem* Files() { return on_disk ? static_cast<platform::FileSystem*>(&host) : &memory; }
-  std::string Path(const std::string& name) const { return on_disk ? DiskFolder() + "/" + name : name; }
+  platform::MemoryFileSystem Memory;
+  platform::HostFileSystem Host;
+  bool OnDisk;
+  platform::FileSystem* Files() { return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory; }
+  std::string Path(const std::string& name) const { return OnDisk ? DiskFolder() + "/" + name : name; }
   std::vector<place::IndexFile> Indexes() const {
     return {{Path("MYBKNDX1"), "KEYWORD"}, {Path("MYBKNDX2"), "SORTDATE"}};
   }
 
-  explicit Diary(bool disk) : on_disk(disk) {
+  explicit Diary(bool disk) : OnDisk(disk) {
     platform::ScopedFileSystem scoped(Files());
     db::InitSortBuffer();
     auto dbf = db::DbfFile::InitDbf(Path("MYBOOK"));
@@ -220,7 +220,7 @@ void BM_Ours_Reopen(benchmark::State& state) {
   for (auto _ : state) {
     if (rebuild) {
       state.PauseTiming();
-      for (const auto& index : d.Indexes()) platform::DeleteFile(index.file + ".TBX");
+      for (const auto& index : d.Indexes()) platform::DeleteFile(index.File + ".TBX");
       platform::TakeIoStatus();
       state.ResumeTiming();
     }
@@ -239,11 +239,11 @@ void BM_Ours_SeekBuffer(benchmark::State& state) {
   std::int64_t checksum = 0;
   for (auto _ : state) {
     for (int i = 0; i < kLookups; ++i) {
-      std::string value = o.names[rng() % o.names.size()].substr(0, 6);
-      o.table->BlankBuffer();
-      db::PutFieldByName(*o.table, "NAME", value);
-      o.table->SeekBuffer();
-      checksum += o.table->RecNo();
+      std::string value = o.Names[rng() % o.Names.size()].substr(0, 6);
+      o.Table->BlankBuffer();
+      db::PutFieldByName(*o.Table, "NAME", value);
+      o.Table->SeekBuffer();
+      checksum += o.Table->RecNo();
     }
     if (db::PeekDbError() != 0) state.SkipWithError("engine error");
   }
@@ -253,9 +253,9 @@ void BM_Ours_SeekBuffer(benchmark::State& state) {
 
 void BM_Sqlite_Select(benchmark::State& state) {
   Peer& p = ThePeer(state.range(0) != 0);
-  const auto& names = TheOurs(state.range(0) != 0).names;
+  const auto& names = TheOurs(state.range(0) != 0).Names;
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(p.db, "SELECT id FROM city WHERE name >= ?1 ORDER BY name LIMIT 1", -1, &q, nullptr);
+  sqlite3_prepare_v2(p.Db, "SELECT id FROM city WHERE name >= ?1 ORDER BY name LIMIT 1", -1, &q, nullptr);
   std::mt19937 rng(2);
   std::int64_t checksum = 0;
   for (auto _ : state) {
@@ -278,9 +278,9 @@ void BM_Ours_Replace(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kReplaces; ++i) {
       std::int32_t r = 1 + static_cast<std::int32_t>(rng() % kRecords);
-      o.table->GoTo(r);
-      db::PutFieldByName(*o.table, "NAME", MakeName(rng));
-      o.table->Replace();
+      o.Table->GoTo(r);
+      db::PutFieldByName(*o.Table, "NAME", MakeName(rng));
+      o.Table->Replace();
     }
     if (db::PeekDbError() != 0) state.SkipWithError("engine error");
   }
@@ -290,7 +290,7 @@ void BM_Ours_Replace(benchmark::State& state) {
 void BM_Sqlite_Update(benchmark::State& state) {
   Peer& p = ThePeer(state.range(0) != 0);
   sqlite3_stmt* u = nullptr;
-  sqlite3_prepare_v2(p.db, "UPDATE city SET name = ?1 WHERE id = ?2", -1, &u, nullptr);
+  sqlite3_prepare_v2(p.Db, "UPDATE city SET name = ?1 WHERE id = ?2", -1, &u, nullptr);
   std::mt19937 rng(3);
   for (auto _ : state) {
     for (int i = 0; i < kReplaces; ++i) {
@@ -332,8 +332,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // then the rest of the arguments), the job, and a factor on the ratio
     // (0.1 turns times per run of 10^6 and 10^5 keys into times per key).
     struct Pair {
-      const char *a, *a_rest, *b, *b_rest, *job;
-      double scale;
+      const char *A, *ARest, *B, *BRest, *Job;
+      double Scale;
     };
     const Pair pairs[] = {
         {"BM_Ours_Rebuild", "100000", "BM_Sqlite_CreateIndex", "100000", "build an index over 100,000 records", 1},
@@ -348,9 +348,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BM_Ours_Reopen", "0", "BM_Ours_Reopen", "1", "20,000-entry diary: reopen sound / rebuilding", 1},
     };
     std::printf("\nours / SQLite (time ratio, below 1 means faster):   in memory   on disk\n");
-    for (const auto& p : pairs) PrintRow(p.a, p.a_rest, p.b, p.b_rest, p.job, p.scale);
+    for (const auto& p : pairs) PrintRow(p.A, p.ARest, p.B, p.BRest, p.Job, p.Scale);
     std::printf("\nours and SQLite on their own (time ratio):           in memory   on disk\n");
-    for (const auto& p : own) PrintRow(p.a, p.a_rest, p.b, p.b_rest, p.job, p.scale);
+    for (const auto& p : own) PrintRow(p.A, p.ARest, p.B, p.BRest, p.Job, p.Scale);
   }
 
  private:
@@ -381,8 +381,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
-  g_ours.clear();
-  g_peers.clear();
-  if (!g_disk_folder.empty()) std::filesystem::remove_all(g_disk_folder);
+  OurTables.clear();
+  PeerTables.clear();
+  if (!DiskFolderPath.empty()) std::filesystem::remove_all(DiskFolderPath);
   return 0;
 }

@@ -28,14 +28,14 @@ void BM_CopyFrame(benchmark::State& state) {
 BENCHMARK(BM_CopyFrame);
 
 void BM_RenderGraphicsFrame(benchmark::State& state) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   for (int i = 0; i < 16; ++i) {
-    SetFillStyle(FillPattern::Solid, i);
+    SetFillStyle(FillPattern::kSolid, i);
     Bar(i * 40, 0, i * 40 + 39, 479);
   }
   for (auto _ : state) {
     RgbImage img = TheDisplay().Render();
-    benchmark::DoNotOptimize(img.rgb.data());
+    benchmark::DoNotOptimize(img.Rgb.data());
   }
 }
 BENCHMARK(BM_RenderGraphicsFrame);
@@ -47,14 +47,14 @@ void BM_RenderTextFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     RgbImage img = TheDisplay().Render();
-    benchmark::DoNotOptimize(img.rgb.data());
+    benchmark::DoNotOptimize(img.Rgb.data());
   }
 }
 BENCHMARK(BM_RenderTextFrame);
 
 void BM_StrokedMenuLine(benchmark::State& state) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
-  SetTextStyle(TextFont::Stroked, 2);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
+  SetTextStyle(TextFont::kStroked, 2);
   SetColor(14);
   for (auto _ : state) DrawText(219, 160, " 1  Heliozentric  ");
 }
@@ -64,7 +64,7 @@ BENCHMARK(BM_StrokedMenuLine);
 
 // The page in the 640x480 mode with the viewport of the views' chart area (1, 1) ... (639, 349).
 std::uint8_t* ChartPage() {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   SetViewport(1, 1, 639, 349, true);
   return TheDisplay().PageData(0);
 }

@@ -5,9 +5,9 @@
 //   ViewRealTime   the heliocentric view follows the clock (key R): one redraw a second
 //   ViewAnimating  the heliocentric view steps forward (key F), paced at 60 steps a second
 // Counters:
-//   program_cpu_percent  CPU time of zenitharo (all its threads), in % of one core
-//   xserver_cpu_percent  CPU time of the X server meanwhile (what presenting costs there)
-//   frames_per_second    frames the program presented; while animating, one per step
+//   ProgramCpuPercent  CPU time of zenitharo (all its threads), in % of one core
+//   XserverCpuPercent  CPU time of the X server meanwhile (what presenting costs there)
+//   FramesPerSecond    frames the program presented; while animating, one per step
 // CPU time is read from /proc/<pid>/task/*/schedstat (nanoseconds on a CPU); the
 // frames are counted by present_counter.so, preloaded into the program.
 #include <benchmark/benchmark.h>
@@ -100,9 +100,9 @@ std::string Output(std::vector<std::string> argv, const std::string& display) {
 
 // What one measured stretch gave.
 struct Measured {
-  double program_cpu_percent = 0;
-  double xserver_cpu_percent = 0;
-  double frames_per_second = 0;
+  double ProgramCpuPercent = 0;
+  double XserverCpuPercent = 0;
+  double FramesPerSecond = 0;
 };
 
 // One run of zenitharo in its window on a fresh virtual X server, in a scratch
@@ -183,9 +183,9 @@ class WindowSession {
     const std::uint64_t frames_end = Presents();
     const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     if (program_start < 0 || program_end < 0) return false;
-    out.program_cpu_percent = 100.0 * static_cast<double>(program_end - program_start) / wall_ns;
-    out.xserver_cpu_percent = 100.0 * static_cast<double>(xvfb_end - xvfb_start) / wall_ns;
-    out.frames_per_second = static_cast<double>(frames_end - frames_start) / (wall_ns / 1e9);
+    out.ProgramCpuPercent = 100.0 * static_cast<double>(program_end - program_start) / wall_ns;
+    out.XserverCpuPercent = 100.0 * static_cast<double>(xvfb_end - xvfb_start) / wall_ns;
+    out.FramesPerSecond = static_cast<double>(frames_end - frames_start) / (wall_ns / 1e9);
     return true;
   }
 
@@ -246,9 +246,9 @@ void RunInWindow(benchmark::State& state, const std::vector<std::string>& args,
       return;
     }
     state.SetIterationTime(5.0);
-    state.counters["program_cpu_percent"] = m.program_cpu_percent;
-    state.counters["xserver_cpu_percent"] = m.xserver_cpu_percent;
-    state.counters["frames_per_second"] = m.frames_per_second;
+    state.counters["program_cpu_percent"] = m.ProgramCpuPercent;
+    state.counters["xserver_cpu_percent"] = m.XserverCpuPercent;
+    state.counters["frames_per_second"] = m.FramesPerSecond;
   }
 }
 

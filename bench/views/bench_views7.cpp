@@ -30,8 +30,8 @@ using shell::Sky;
 enum View : int { kEquatorial = 2, kEquatorialNoMoon = 20, kHorizon1 = 3, kHorizon2 = 30, kJupiter = 4 };
 
 // The view entered at a fixed instant and place, the shipped horizon profile loaded.
-void EnterView(int which, bool highPrecision) {
-  viewbench::ResetForView(highPrecision);
+void EnterView(int which, bool high_precision) {
+  viewbench::ResetForView(high_precision);
   shell::ViewPalette();
   Sky.MoonShown = which != kEquatorialNoMoon;
   Sky.HorizonMode =
@@ -40,9 +40,9 @@ void EnterView(int which, bool highPrecision) {
     views::LoadHorizonProfileFrom((*shipped / "HORIZONT.DAT").string(), views::Horizon);
   switch (which) {
     case kEquatorial:
-    case kEquatorialNoMoon: views::EquatorialViewDefinition().build(); break;
-    case kJupiter: views::JupiterViewDefinition(320, 70).build(); break;
-    default: views::HorizonViewDefinition().build(); break;
+    case kEquatorialNoMoon: views::EquatorialViewDefinition().Build(); break;
+    case kJupiter: views::JupiterViewDefinition(320, 70).Build(); break;
+    default: views::HorizonViewDefinition().Build(); break;
   }
 }
 

@@ -17,8 +17,8 @@
 namespace {
 
 // The heliocentric view entered at a fixed instant and place.
-void EnterView(bool highPrecision) {
-  viewbench::ResetForView(highPrecision);
+void EnterView(bool high_precision) {
+  viewbench::ResetForView(high_precision);
   views::BuildHelioScreen();
 }
 

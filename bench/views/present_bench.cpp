@@ -26,10 +26,10 @@ void BM_PresentHelioStep(benchmark::State& state) {
   const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
   std::vector<std::uint32_t> window(640 * 480);
   platform::FrameTarget target;
-  target.pixels = window.data();
-  target.width = 640;
-  target.height = 480;
-  target.pitch = 640;
+  target.Pixels = window.data();
+  target.Width = 640;
+  target.Height = 480;
+  target.Pitch = 640;
   platform::WindowFrame frame;
   std::vector<platform::FrameRect> changed;
   frame.Update(platform::TheDisplay(), true, target, changed);
@@ -47,7 +47,7 @@ void BM_PresentHelioStep(benchmark::State& state) {
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     platform::RgbImage full = platform::TheDisplay().Render();
-    benchmark::DoNotOptimize(full.rgb.data());
+    benchmark::DoNotOptimize(full.Rgb.data());
     const auto t3 = Clock::now();
     presenting += t1 - t0;
     copying += t2 - t1;

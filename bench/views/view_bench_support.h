@@ -20,10 +20,10 @@ namespace viewbench {
 // The virtual PC reset as the menu leaves it for a view (without a palette),
 // Winterthur's neighbourhood (8.21 E, 47.42 N, zone 1) at 2000-01-01 13:00:00,
 // the short or the long series.
-inline void ResetForView(bool highPrecision) {
+inline void ResetForView(bool high_precision) {
   platform::ResetPlatform();
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::SetSkyDefaults();
   shell::SetStandardAreas();
   shell::Sky.Longitude = -8.21;
@@ -35,7 +35,7 @@ inline void ResetForView(bool highPrecision) {
   shell::Sky.Hour = 13;
   shell::Sky.Minute = 0;
   shell::Sky.Second = 0;
-  shell::Sky.HighPrecision = highPrecision;
+  shell::Sky.HighPrecision = high_precision;
 }
 
 // All bodies computed for the instant, place and series in shell::Sky, into shell::Eph.
@@ -74,8 +74,8 @@ void TimeComputeAndUpdate(benchmark::State& state, const views::TimeKeySettings&
 
 // The label of a share figure: the program starts with the short series, so its figure is
 // the one the program shows by default.
-inline const char* PrecisionLabel(bool highPrecision) {
-  return highPrecision ? "long series" : "default precision";
+inline const char* PrecisionLabel(bool high_precision) {
+  return high_precision ? "long series" : "default precision";
 }
 
 }  // namespace viewbench

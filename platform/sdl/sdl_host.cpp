@@ -142,18 +142,18 @@ void SdlHost::Present() {
     SDL_Surface* drawn = DrawingSurface(surface);
     if (drawn != nullptr && SDL_LockSurface(drawn) == 0) {
       FrameTarget target;
-      target.pixels = static_cast<std::uint32_t*>(drawn->pixels);
-      target.width = drawn->w;
-      target.height = drawn->h;
-      target.pitch = drawn->pitch / 4;
-      target.r_shift = drawn->format->Rshift;
-      target.g_shift = drawn->format->Gshift;
-      target.b_shift = drawn->format->Bshift;
-      target.opaque = drawn->format->Amask;
+      target.Pixels = static_cast<std::uint32_t*>(drawn->pixels);
+      target.Width = drawn->w;
+      target.Height = drawn->h;
+      target.Pitch = drawn->pitch / 4;
+      target.RShift = drawn->format->Rshift;
+      target.GShift = drawn->format->Gshift;
+      target.BShift = drawn->format->Bshift;
+      target.Opaque = drawn->format->Amask;
       frame_.Update(d, blink, target, changed_);
       SDL_UnlockSurface(drawn);
       rects_.clear();
-      for (const FrameRect& r : changed_) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+      for (const FrameRect& r : changed_) rects_.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
       if (drawn != surface) {
         for (const SDL_Rect& r : rects_) {
           SDL_Rect from = r, to = r;

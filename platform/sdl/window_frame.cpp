@@ -57,7 +57,7 @@ void ConvertSpan(const std::uint8_t* row, int first, int last, int scale, int ox
 FrameLayout FrameLayoutFor(int rows, int width, int height) {
   FrameLayout layout;
   const int scale = std::max(1, std::min(width / kFrameWidth, height / kFrameHeight));
-  layout.scale_x = scale;
+  layout.ScaleX = scale;
   // The two whole row heights around scale * 480 / rows; the higher one only
   // when it fits and its picture is nearer to 4:3 (compared as ratios:
   // hi / ideal < ideal / lo, with ideal = scale * 480 / rows).
@@ -65,32 +65,32 @@ FrameLayout FrameLayoutFor(int rows, int width, int height) {
   const int hi = lo + 1;
   const long long ideal_rows = static_cast<long long>(scale) * kFrameHeight;  // ideal * rows
   const bool hi_nearer = static_cast<long long>(hi) * lo * rows * rows < ideal_rows * ideal_rows;
-  layout.scale_y = hi * rows <= height && hi_nearer ? hi : lo;
-  layout.x = (width - kFrameWidth * scale) / 2;
-  layout.y = (height - rows * layout.scale_y) / 2;
+  layout.ScaleY = hi * rows <= height && hi_nearer ? hi : lo;
+  layout.X = (width - kFrameWidth * scale) / 2;
+  layout.Y = (height - rows * layout.ScaleY) / 2;
   return layout;
 }
 
 void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const FrameTarget& target,
                          std::vector<FrameRect>& changed) {
   changed.clear();
-  if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return;
+  if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0) return;
   const int width = device.Width();
   const int height = device.Height();
 
   Setting now;
-  now.mode = device.Mode();
-  now.visual_page = device.VisualPage();
+  now.Mode = device.Mode();
+  now.VisualPage = device.VisualPage();
   for (int i = 0; i < kPaletteEntries; ++i) {
     const Rgb6 c = device.EntryColour(i);
-    now.colours[i] = (std::uint32_t{SixBitTo8(c.r)} << target.r_shift) |
-                     (std::uint32_t{SixBitTo8(c.g)} << target.g_shift) |
-                     (std::uint32_t{SixBitTo8(c.b)} << target.b_shift) | target.opaque;
+    now.Colours[i] = (std::uint32_t{SixBitTo8(c.R)} << target.RShift) |
+                     (std::uint32_t{SixBitTo8(c.G)} << target.GShift) |
+                     (std::uint32_t{SixBitTo8(c.B)} << target.BShift) | target.Opaque;
   }
-  now.pixels = target.pixels;
-  now.width = target.width;
-  now.height = target.height;
-  now.pitch = target.pitch;
+  now.Pixels = target.Pixels;
+  now.Width = target.Width;
+  now.Height = target.Height;
+  now.Pitch = target.Pitch;
   const bool full = !valid_ || !(now == setting_);
   setting_ = now;
   valid_ = true;
@@ -114,56 +114,56 @@ void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const Frame
   }
   if (!any) return;
 
-  // 2. Their buffer rows: each screen row shows as scale_y buffer rows; a
+  // 2. Their buffer rows: each screen row shows as ScaleY buffer rows; a
   // buffer row that shows the same screen row as the one above it is a copy of it.
-  const FrameLayout layout = FrameLayoutFor(height, target.width, target.height);
-  const int scale = layout.scale_x;
-  const int ox = layout.x;
-  const int oy = layout.y;
+  const FrameLayout layout = FrameLayoutFor(height, target.Width, target.Height);
+  const int scale = layout.ScaleX;
+  const int ox = layout.X;
+  const int oy = layout.Y;
   if (full) {
-    for (int ty = 0; ty < target.height; ++ty) {
-      std::uint32_t* out = target.pixels + static_cast<std::size_t>(ty) * target.pitch;
-      std::fill(out, out + target.width, target.opaque);
+    for (int ty = 0; ty < target.Height; ++ty) {
+      std::uint32_t* out = target.Pixels + static_cast<std::size_t>(ty) * target.Pitch;
+      std::fill(out, out + target.Width, target.Opaque);
     }
   }
   FrameRect run;
   auto close_run = [&] {
-    if (run.h > 0 && !full) changed.push_back(run);
+    if (run.H > 0 && !full) changed.push_back(run);
     run = FrameRect{};
   };
   int previous_row = -1;
   const std::uint32_t* previous_out = nullptr;
-  for (int fy = 0; fy < height * layout.scale_y; ++fy) {
+  for (int fy = 0; fy < height * layout.ScaleY; ++fy) {
     const int ty = oy + fy;
-    if (ty < 0 || ty >= target.height) continue;
-    const int sy = fy / layout.scale_y;
+    if (ty < 0 || ty >= target.Height) continue;
+    const int sy = fy / layout.ScaleY;
     const int x_lo = std::max(ox + first_[sy] * scale, 0);
-    const int x_hi = std::min(ox + (last_[sy] + 1) * scale - 1, target.width - 1);
+    const int x_hi = std::min(ox + (last_[sy] + 1) * scale - 1, target.Width - 1);
     if (first_[sy] > last_[sy] || x_lo > x_hi) {
       close_run();
       previous_row = -1;
       continue;
     }
-    std::uint32_t* out = target.pixels + static_cast<std::size_t>(ty) * target.pitch;
+    std::uint32_t* out = target.Pixels + static_cast<std::size_t>(ty) * target.Pitch;
     if (sy == previous_row) {
       std::memcpy(out + x_lo, previous_out + x_lo, static_cast<std::size_t>(x_hi - x_lo + 1) * 4);
     } else {
       ConvertSpan(shown_.data() + static_cast<std::size_t>(sy) * width, first_[sy], last_[sy], scale,
-                  ox, now.colours, out, target.width);
+                  ox, now.Colours, out, target.Width);
     }
     previous_row = sy;
     previous_out = out;
-    if (run.h == 0) {
+    if (run.H == 0) {
       run = FrameRect{x_lo, ty, x_hi - x_lo + 1, 1};
     } else {
-      const int right = std::max(run.x + run.w - 1, x_hi);
-      run.x = std::min(run.x, x_lo);
-      run.w = right - run.x + 1;
-      ++run.h;
+      const int right = std::max(run.X + run.W - 1, x_hi);
+      run.X = std::min(run.X, x_lo);
+      run.W = right - run.X + 1;
+      ++run.H;
     }
   }
   close_run();
-  if (full) changed.push_back(FrameRect{0, 0, target.width, target.height});
+  if (full) changed.push_back(FrameRect{0, 0, target.Width, target.Height});
 }
 
 }  // namespace platform

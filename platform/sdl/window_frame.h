@@ -23,15 +23,15 @@ namespace platform {
 
 // A rectangle of the buffer, in its pixels.
 struct FrameRect {
-  int x = 0, y = 0, w = 0, h = 0;
+  int X = 0, Y = 0, W = 0, H = 0;
   friend bool operator==(const FrameRect&, const FrameRect&) = default;
 };
 
-// Where the screen's picture lies in a buffer: each screen pixel is scale_x
-// buffer pixels wide and scale_y high, the picture's top-left at (x, y).
+// Where the screen's picture lies in a buffer: each screen pixel is ScaleX
+// buffer pixels wide and ScaleY high, the picture's top-left at (x, y).
 struct FrameLayout {
-  int scale_x = 1, scale_y = 1;
-  int x = 0, y = 0;
+  int ScaleX = 1, ScaleY = 1;
+  int X = 0, Y = 0;
   friend bool operator==(const FrameLayout&, const FrameLayout&) = default;
 };
 
@@ -43,12 +43,12 @@ FrameLayout FrameLayoutFor(int rows, int width, int height);
 // stored as (r << r_shift) | (g << g_shift) | (b << b_shift) | opaque, each
 // component 0..255.
 struct FrameTarget {
-  std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;  // pixels from one row to the next
-  int r_shift = 16, g_shift = 8, b_shift = 0;
-  std::uint32_t opaque = 0;
+  std::uint32_t* Pixels = nullptr;
+  int Width = 0;
+  int Height = 0;
+  int Pitch = 0;  // pixels from one row to the next
+  int RShift = 16, GShift = 8, BShift = 0;
+  std::uint32_t Opaque = 0;
 };
 
 // Purpose: keep a window's buffer equal to what the display shows while
@@ -70,11 +70,11 @@ class WindowFrame {
  private:
   // What a complete redraw depends on besides the pixels.
   struct Setting {
-    DisplayMode mode = DisplayMode::Text80x25;
-    int visual_page = -1;
-    std::uint32_t colours[kPaletteEntries] = {};
-    std::uint32_t* pixels = nullptr;
-    int width = 0, height = 0, pitch = 0;
+    DisplayMode Mode = DisplayMode::kText80x25;
+    int VisualPage = -1;
+    std::uint32_t Colours[kPaletteEntries] = {};
+    std::uint32_t* Pixels = nullptr;
+    int Width = 0, Height = 0, Pitch = 0;
     friend bool operator==(const Setting&, const Setting&) = default;
   };
 

@@ -132,10 +132,10 @@ std::optional<std::string> PageOption(const char* name) {
 
 // True while the program runs; the exit handlers that run after the host is
 // gone (a temporary file removed) are not written through.
-bool g_host_alive = false;
+bool HostAlive = false;
 
 PersistingFileSystem& BrowserFiles() {
-  static PersistingFileSystem files(&HostFiles(), [] { return !g_host_alive || zen_web_persist() == 1; });
+  static PersistingFileSystem files(&HostFiles(), [] { return !HostAlive || zen_web_persist() == 1; });
   return files;
 }
 
@@ -146,13 +146,13 @@ class WebHost : public Host {
  public:
   explicit WebHost(std::optional<HeadlessOptions> script) {
     if (script) {
-      script->at_end = [this] { script_ended_ = true; };
+      script->AtEnd = [this] { script_ended_ = true; };
       script_ = std::make_unique<HeadlessHost>(std::move(*script));
     }
-    g_host_alive = true;
+    HostAlive = true;
   }
   ~WebHost() override {
-    g_host_alive = false;
+    HostAlive = false;
     zen_web_ended();
   }
 
@@ -204,10 +204,10 @@ void WebHost::TakeKeys() {
   while (const int mods = zen_web_next_key(key, sizeof key)) {
     if (Scripting()) continue;  // the script types while it lasts
     BrowserKey k;
-    k.key = key;
-    k.ctrl = (mods & 1) != 0;
-    k.shift = (mods & 2) != 0;
-    k.alt = (mods & 4) != 0;
+    k.Key = key;
+    k.Ctrl = (mods & 1) != 0;
+    k.Shift = (mods & 2) != 0;
+    k.Alt = (mods & 4) != 0;
     for (std::uint8_t code : BrowserKeyCodes(k)) PushKey(code);
   }
 }
@@ -216,15 +216,15 @@ void WebHost::Present() {
   const DisplayDevice& d = TheDisplay();
   const bool blink = BlinkPhase();
   const RgbImage image = d.Render(blink, true);
-  const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
+  const std::size_t n = static_cast<std::size_t>(image.Width) * image.Height;
   rgba_.resize(n * 4);
   for (std::size_t i = 0; i < n; ++i) {
-    rgba_[4 * i] = image.rgb[3 * i];
-    rgba_[4 * i + 1] = image.rgb[3 * i + 1];
-    rgba_[4 * i + 2] = image.rgb[3 * i + 2];
+    rgba_[4 * i] = image.Rgb[3 * i];
+    rgba_[4 * i + 1] = image.Rgb[3 * i + 1];
+    rgba_[4 * i + 2] = image.Rgb[3 * i + 2];
     rgba_[4 * i + 3] = 255;
   }
-  zen_web_present(rgba_.data(), image.width, image.height);
+  zen_web_present(rgba_.data(), image.Width, image.Height);
   last_present_ = NowMs();
   presented_change_ = d.ChangeCount();
   presented_blink_ = blink;
@@ -373,19 +373,19 @@ std::unique_ptr<Host> CreateWebHost(std::string& error) {
   std::optional<HeadlessOptions> script;
   if (keys || clock) {
     script.emplace();
-    if (keys && !ParseKeyScript(*keys, script->script, error)) {
+    if (keys && !ParseKeyScript(*keys, script->Script, error)) {
       error = "bad key script: " + error;
       return nullptr;
     }
     // Snapshots have nowhere to go in the page.
-    std::erase_if(script->script,
-                  [](const KeyScriptStep& s) { return s.kind == KeyScriptStep::Kind::Snapshot; });
+    std::erase_if(script->Script,
+                  [](const KeyScriptStep& s) { return s.Kind == KeyScriptStep::Kind::kSnapshot; });
     const std::optional<DateTime> start = ParseDateTime(clock.value_or("2000-01-01T12:00:00"));
     if (!start) {
       error = "bad clock \"" + *clock + "\" (expected YYYY-MM-DDTHH:MM:SS)";
       return nullptr;
     }
-    script->start = *start;
+    script->Start = *start;
   }
   SetFileSystem(&BrowserFiles());
   return std::make_unique<WebHost>(std::move(script));

@@ -12,10 +12,10 @@ namespace {
 // A named key with its Ctrl form (0: the same as without Ctrl); extended:
 // queued as 0, code.
 struct NamedKey {
-  std::string_view name;
-  std::uint8_t code;
-  std::uint8_t ctrl_code;
-  bool extended;
+  std::string_view Name;
+  std::uint8_t Code;
+  std::uint8_t CtrlCode;
+  bool Extended;
 };
 
 constexpr NamedKey kNamedKeys[] = {
@@ -50,41 +50,41 @@ bool SingleCharacter(std::string_view s, char32_t& out) {
 }  // namespace
 
 std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& key) {
-  const std::string_view k = key.key;
+  const std::string_view k = key.Key;
   // F1..F10: plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.
   if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F' && k[1] >= '1' && k[1] <= '9') {
     const int n = k.size() == 2 ? k[1] - '0' : (k[1] == '1' && k[2] == '0' ? 10 : 0);
     if (n == 0) return {};
     int code = 58 + n;
-    if (key.ctrl) {
+    if (key.Ctrl) {
       code = 93 + n;
-    } else if (key.alt) {
+    } else if (key.Alt) {
       code = 103 + n;
-    } else if (key.shift) {
+    } else if (key.Shift) {
       code = 83 + n;
     }
     return {0, static_cast<std::uint8_t>(code)};
   }
   if (k == "Tab") {
-    if (key.shift) return {0, keys::kShiftTab};
+    if (key.Shift) return {0, keys::kShiftTab};
     return {keys::kTab};
   }
   for (const NamedKey& named : kNamedKeys) {
-    if (k != named.name) continue;
-    const std::uint8_t code = key.ctrl && named.ctrl_code != 0 ? named.ctrl_code : named.code;
-    if (named.extended) return {0, code};
+    if (k != named.Name) continue;
+    const std::uint8_t code = key.Ctrl && named.CtrlCode != 0 ? named.CtrlCode : named.Code;
+    if (named.Extended) return {0, code};
     return {code};
   }
   char32_t cp = 0;
   if (!SingleCharacter(k, cp)) return {};
   // Ctrl + letter gives the control code 1..26, as on the PC.
-  if (key.ctrl && !key.alt) {
+  if (key.Ctrl && !key.Alt) {
     if (cp >= 'a' && cp <= 'z') return {static_cast<std::uint8_t>(cp - 'a' + 1)};
     if (cp >= 'A' && cp <= 'Z') return {static_cast<std::uint8_t>(cp - 'A' + 1)};
     return {};
   }
   // A character typed with Ctrl and Alt together is AltGr on many layouts.
-  if (key.alt && !key.ctrl) return {};
+  if (key.Alt && !key.Ctrl) return {};
   if (cp < 32 || cp == 127) return {};
   const auto code = UnicodeToCp437(cp);
   if (!code) return {};

@@ -13,10 +13,10 @@
 namespace platform {
 
 struct BrowserKey {
-  std::string_view key;  // KeyboardEvent.key, UTF-8
-  bool ctrl = false;
-  bool shift = false;
-  bool alt = false;
+  std::string_view Key;  // KeyboardEvent.key, UTF-8
+  bool Ctrl = false;
+  bool Shift = false;
+  bool Alt = false;
 };
 
 // The codes the window host gives for the same key: named keys and their Ctrl,

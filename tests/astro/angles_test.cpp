@@ -46,9 +46,9 @@ TEST(SplitSexagesimal, DropsTheSignAndRoundsNothing) {
 TEST(FormatAngle, WritesTheFiveModes) {
   const std::string deg(1, static_cast<char>(248));
   struct Case {
-    AngleText mode;
-    double x;
-    std::string text;
+    AngleText Mode;
+    double X;
+    std::string Text;
   };
   const Case cases[] = {
       {AngleText::kUnsignedDegrees, 5.0, "  5" + deg + " 00' 00\""},
@@ -66,7 +66,7 @@ TEST(FormatAngle, WritesTheFiveModes) {
       {AngleText::kRounded, 2.5, "      3"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FormatAngle(c.mode, c.x), c.text) << static_cast<int>(c.mode) << " " << c.x;
+    EXPECT_EQ(FormatAngle(c.Mode, c.X), c.Text) << static_cast<int>(c.Mode) << " " << c.X;
   EXPECT_EQ(FormatAngle(AngleText::kUnsignedDegrees, 5.0).size(), 12u);
 }
 
@@ -105,7 +105,7 @@ TEST(SiderealTime, MeanAndApparent) {
 
 TEST(EclipticToEquatorial, QuadrantRulesFollowTheLongitude) {
   struct Case {
-    double lambda, beta, ra, dec;
+    double Lambda, Beta, Ra, Dec;
   };
   const Case cases[] = {
       {10, 5, 0.48041, 8.55599},     {200, 3, 13.30679, -5.03983},
@@ -115,15 +115,15 @@ TEST(EclipticToEquatorial, QuadrantRulesFollowTheLongitude) {
       {180, 0, 12.0, 0.0},
   };
   for (const Case& c : cases) {
-    const EquatorialCoords e = EclipticToEquatorial(c.lambda, c.beta, 23.44);
-    EXPECT_NEAR(e.RA, c.ra, 5e-6) << c.lambda;
-    EXPECT_NEAR(e.Dec, c.dec, 5e-6) << c.lambda;
+    const EquatorialCoords e = EclipticToEquatorial(c.Lambda, c.Beta, 23.44);
+    EXPECT_NEAR(e.RA, c.Ra, 5e-6) << c.Lambda;
+    EXPECT_NEAR(e.Dec, c.Dec, 5e-6) << c.Lambda;
   }
 }
 
 TEST(EquatorialToHorizontal, AzimuthFromTheSouthThroughTheWest) {
   struct Case {
-    double lat, ra, dec, theta, az, alt;
+    double Lat, Ra, Dec, Theta, Az, Alt;
   };
   const Case cases[] = {
       {45, 0, 20, 4, 83.66226, 35.03497},   // hour angle 60
@@ -133,9 +133,9 @@ TEST(EquatorialToHorizontal, AzimuthFromTheSouthThroughTheWest) {
       {45, 0, 70, 0, 180.00036, 65},        // meridian, north of the zenith
   };
   for (const Case& c : cases) {
-    const HorizontalCoords h = EquatorialToHorizontal(0, c.lat, c.ra, c.dec, c.theta);
-    EXPECT_NEAR(h.Azimuth, c.az, 5e-6) << c.dec << " " << c.theta;
-    EXPECT_NEAR(h.Altitude, c.alt, 5e-6) << c.dec << " " << c.theta;
+    const HorizontalCoords h = EquatorialToHorizontal(0, c.Lat, c.Ra, c.Dec, c.Theta);
+    EXPECT_NEAR(h.Azimuth, c.Az, 5e-6) << c.Dec << " " << c.Theta;
+    EXPECT_NEAR(h.Altitude, c.Alt, 5e-6) << c.Dec << " " << c.Theta;
   }
 }
 

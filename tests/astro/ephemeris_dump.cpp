@@ -49,7 +49,7 @@ int main() {
     Put(line, "Sun.EarthL", e.Sun.EarthL);
     Put(line, "Sun.EarthB", e.Sun.EarthB);
     Put(line, "Sun.EarthR", e.Sun.EarthR);
-    for (int p = 1; p <= astro::PlanetCount; ++p) {
+    for (int p = 1; p <= astro::kPlanetCount; ++p) {
       const astro::BodyPosition& b = e.Planet(p);
       const std::string name = "P" + std::to_string(p);
       PutSky(line, name, b);

@@ -40,7 +40,7 @@ TEST(ComputeEphemeris, ReferenceInstantInHighPrecision) {
   EXPECT_NEAR(e.Moon.Dec, -10.8975307, 5e-7);
   EXPECT_NEAR(e.Moon.Azimuth, 64.9804913, 5e-7);
   EXPECT_NEAR(e.Moon.Altitude, 7.3915836, 5e-7);
-  const BodyPosition& j = e.Planet(Planet::Jupiter);
+  const BodyPosition& j = e.Planet(Planet::kJupiter);
   EXPECT_NEAR(j.Lambda, 25.25319, 5e-6);
   EXPECT_NEAR(j.Beta, -1.26219, 5e-6);
   EXPECT_NEAR(j.Delta, 4.621191, 5e-7);
@@ -52,7 +52,7 @@ TEST(ComputeEphemeris, ReferenceInstantInHighPrecision) {
   EXPECT_EQ(e.LocalTime, "13:00:00");
   EXPECT_EQ(e.UtcDate, " 1.  1 2000");
   EXPECT_EQ(e.UtcTime, "12:00:00");
-  for (int p = 1; p <= PlanetCount; ++p) {
+  for (int p = 1; p <= kPlanetCount; ++p) {
     EXPECT_GE(e.Planet(p).L, 0);
     EXPECT_LT(e.Planet(p).L, 360);
     EXPECT_GT(e.Planet(p).Delta, 0.2);
@@ -88,23 +88,23 @@ TEST(ComputeEphemeris, LowPrecisionPutsTheEarthAtOneAU) {
   EXPECT_EQ(e.Sun.EarthB, 0);
   EXPECT_EQ(e.Sun.EarthR, 1);
   // Venus' distance is then measured from an Earth at 1 AU, without light time.
-  const BodyPosition& v = e.Planet(Planet::Venus);
+  const BodyPosition& v = e.Planet(Planet::kVenus);
   const GeocentricCoords g =
       ApparentPlanetPosition(v.L, v.B, v.R, e.Sun.EarthL, 0, 1, e.Instant,
                              NutationAndObliquity(e.Instant).DeltaPsi, 2, false);
   EXPECT_NEAR(v.Delta, g.Delta, 1e-14);
   EXPECT_NEAR(v.Lambda, g.Lambda, 1e-12);
   // The heliocentric values in the record are those of the instant itself.
-  const HelioCoords h = HeliocentricPosition(Planet::Venus, e.Instant, false);
+  const HelioCoords h = HeliocentricPosition(Planet::kVenus, e.Instant, false);
   EXPECT_EQ(v.L, h.L);
 }
 
 TEST(ComputeEphemeris, HighPrecisionReportsTheHeliocentricPlaceWithoutLightTime) {
   Instant i{1992, 12, 20, 0, 0, 0};
   const Ephemeris e = Compute(i, 0, 0, 0, true);
-  const HelioCoords h = HeliocentricPosition(Planet::Saturn, e.Instant, true);
-  EXPECT_EQ(e.Planet(Planet::Saturn).L, h.L);
-  EXPECT_NEAR(e.Planet(Planet::Saturn).L, 319.31826, 5e-6);
+  const HelioCoords h = HeliocentricPosition(Planet::kSaturn, e.Instant, true);
+  EXPECT_EQ(e.Planet(Planet::kSaturn).L, h.L);
+  EXPECT_NEAR(e.Planet(Planet::kSaturn).L, 319.31826, 5e-6);
 }
 
 TEST(ComputeSunAndJupiter, LeavesTheOtherBodiesAlone) {
@@ -124,11 +124,11 @@ TEST(ComputeSunAndJupiter, LeavesTheOtherBodiesAlone) {
   EXPECT_NE(e.SiderealHours, before.SiderealHours);
   EXPECT_NE(e.Sun.Azimuth, before.Sun.Azimuth);
   EXPECT_EQ(e.Sun.EarthR, 1);  // low precision
-  EXPECT_NE(e.Planet(Planet::Jupiter).Azimuth, before.Planet(Planet::Jupiter).Azimuth);
+  EXPECT_NE(e.Planet(Planet::kJupiter).Azimuth, before.Planet(Planet::kJupiter).Azimuth);
   EXPECT_EQ(e.Moon.Lambda, before.Moon.Lambda);
   EXPECT_EQ(e.Moon.Azimuth, before.Moon.Azimuth);
-  for (int p = 1; p <= PlanetCount; ++p) {
-    if (p == static_cast<int>(Planet::Jupiter)) continue;
+  for (int p = 1; p <= kPlanetCount; ++p) {
+    if (p == static_cast<int>(Planet::kJupiter)) continue;
     EXPECT_EQ(e.Planet(p).L, before.Planet(p).L) << p;
     EXPECT_EQ(e.Planet(p).Azimuth, before.Planet(p).Azimuth) << p;
   }
@@ -139,7 +139,7 @@ TEST(ComputeSunAndJupiter, LeavesTheOtherBodiesAlone) {
                    full);
   // (Two bodies or ten at a time may take their sines from different vector widths: an ulp.)
   EXPECT_NEAR(e.Sun.Altitude, full.Sun.Altitude, 1e-12);
-  EXPECT_NEAR(e.Planet(Planet::Jupiter).Altitude, full.Planet(Planet::Jupiter).Altitude, 1e-12);
+  EXPECT_NEAR(e.Planet(Planet::kJupiter).Altitude, full.Planet(Planet::kJupiter).Altitude, 1e-12);
 }
 
 }  // namespace

@@ -13,30 +13,30 @@ namespace {
 using namespace astro;
 
 TEST(MoonTables, RowsInThePublishedOrder) {
-  const detail::MoonTermLR& a0 = detail::MoonTableA[0];
-  EXPECT_EQ(a0.d * 1000 + a0.m * 100 + a0.mp * 10 + a0.f, 10);
-  EXPECT_EQ(a0.l, 6288774);
-  EXPECT_EQ(a0.r, -20905355);
-  EXPECT_EQ(detail::MoonTableA[1].l, 1274027);
-  EXPECT_EQ(detail::MoonTableA[1].r, -3699111);
-  EXPECT_EQ(detail::MoonTableA[2].l, 658314);
-  EXPECT_EQ(detail::MoonTableA[2].r, -2955968);
-  const detail::MoonTermLR& a59 = detail::MoonTableA[59];
-  EXPECT_EQ(a59.d, 2);
-  EXPECT_EQ(a59.m, 0);
-  EXPECT_EQ(a59.mp, -1);
-  EXPECT_EQ(a59.f, -2);
-  EXPECT_EQ(a59.l, 0);
-  EXPECT_EQ(a59.r, 8752);
-  EXPECT_EQ(detail::MoonTableB[0].f, 1);
-  EXPECT_EQ(detail::MoonTableB[0].b, 5128122);
-  EXPECT_EQ(detail::MoonTableB[1].b, 280602);
-  const detail::MoonTermB& b59 = detail::MoonTableB[59];
-  EXPECT_EQ(b59.d, 2);
-  EXPECT_EQ(b59.m, -2);
-  EXPECT_EQ(b59.mp, 0);
-  EXPECT_EQ(b59.f, 1);
-  EXPECT_EQ(b59.b, 107);
+  const detail::MoonTermLR& a0 = detail::kMoonTableA[0];
+  EXPECT_EQ(a0.D * 1000 + a0.M * 100 + a0.Mp * 10 + a0.F, 10);
+  EXPECT_EQ(a0.L, 6288774);
+  EXPECT_EQ(a0.R, -20905355);
+  EXPECT_EQ(detail::kMoonTableA[1].L, 1274027);
+  EXPECT_EQ(detail::kMoonTableA[1].R, -3699111);
+  EXPECT_EQ(detail::kMoonTableA[2].L, 658314);
+  EXPECT_EQ(detail::kMoonTableA[2].R, -2955968);
+  const detail::MoonTermLR& a59 = detail::kMoonTableA[59];
+  EXPECT_EQ(a59.D, 2);
+  EXPECT_EQ(a59.M, 0);
+  EXPECT_EQ(a59.Mp, -1);
+  EXPECT_EQ(a59.F, -2);
+  EXPECT_EQ(a59.L, 0);
+  EXPECT_EQ(a59.R, 8752);
+  EXPECT_EQ(detail::kMoonTableB[0].F, 1);
+  EXPECT_EQ(detail::kMoonTableB[0].B, 5128122);
+  EXPECT_EQ(detail::kMoonTableB[1].B, 280602);
+  const detail::MoonTermB& b59 = detail::kMoonTableB[59];
+  EXPECT_EQ(b59.D, 2);
+  EXPECT_EQ(b59.M, -2);
+  EXPECT_EQ(b59.Mp, 0);
+  EXPECT_EQ(b59.F, 1);
+  EXPECT_EQ(b59.B, 107);
 }
 
 // The book's worked example for 1992 April 12, 0h, with its rounded arguments and with the
@@ -47,14 +47,14 @@ TEST(MoonTables, ReproduceTheWorkedExampleSums) {
   const double A1 = 109.57, A2 = 123.78, A3 = 229.53, E = 1.000194;
   auto s = [](double deg) { return std::sin(deg / DegreesPerRadian); };
   double sl = 0, sr = 0, sb = 0;
-  for (const detail::MoonTermLR& row : detail::MoonTableA) {
-    const double a = row.d * D + row.m * M + row.mp * Mp + row.f * F;
-    const double e = std::pow(E, std::abs(row.m));
-    sl += row.l * e * s(a);
-    sr += row.r * e * std::cos(a / DegreesPerRadian);
+  for (const detail::MoonTermLR& row : detail::kMoonTableA) {
+    const double a = row.D * D + row.M * M + row.Mp * Mp + row.F * F;
+    const double e = std::pow(E, std::abs(row.M));
+    sl += row.L * e * s(a);
+    sr += row.R * e * std::cos(a / DegreesPerRadian);
   }
-  for (const detail::MoonTermB& row : detail::MoonTableB)
-    sb += row.b * std::pow(E, std::abs(row.m)) * s(row.d * D + row.m * M + row.mp * Mp + row.f * F);
+  for (const detail::MoonTermB& row : detail::kMoonTableB)
+    sb += row.B * std::pow(E, std::abs(row.M)) * s(row.D * D + row.M * M + row.Mp * Mp + row.F * F);
   sl += 3958 * s(A1) + 1962 * s(Lp - F) + 318 * s(A2);
   sb += -2235 * s(Lp) + 382 * s(A3) + 175 * s(A1 - F) + 175 * s(A1 + F) + 127 * s(Lp - Mp) -
         115 * s(Lp + Mp);
@@ -64,9 +64,9 @@ TEST(MoonTables, ReproduceTheWorkedExampleSums) {
 }
 
 struct MoonCase {
-  double jd, dpsi;
-  bool high;
-  double lambda, beta, distance, parallax;
+  double Jd, Dpsi;
+  bool High;
+  double Lambda, Beta, Distance, Parallax;
 };
 
 TEST(MoonPosition, ReferenceValues) {
@@ -79,15 +79,15 @@ TEST(MoonPosition, ReferenceValues) {
       {2451545.0, -14.031, true, 223.3148235, 5.1712800, 402444.8, 0.908089},
   };
   for (const MoonCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.jd << " " << c.high);
-    const double dpsi = NutationAndObliquity(c.jd).DeltaPsi;
-    EXPECT_NEAR(dpsi, c.dpsi, 5e-4);
-    const MoonCoords m = MoonPosition(c.jd, dpsi, c.high);
-    EXPECT_NEAR(m.Lambda, c.lambda, c.high ? 5e-7 : 5e-6);
-    EXPECT_NEAR(m.Beta, c.beta, c.high ? 5e-7 : 5e-6);
-    EXPECT_NEAR(m.Distance, c.distance, 0.05);
-    if (!std::isnan(c.parallax)) {
-      EXPECT_NEAR(m.Parallax, c.parallax, 5e-7);
+    SCOPED_TRACE(testing::Message() << c.Jd << " " << c.High);
+    const double dpsi = NutationAndObliquity(c.Jd).DeltaPsi;
+    EXPECT_NEAR(dpsi, c.Dpsi, 5e-4);
+    const MoonCoords m = MoonPosition(c.Jd, dpsi, c.High);
+    EXPECT_NEAR(m.Lambda, c.Lambda, c.High ? 5e-7 : 5e-6);
+    EXPECT_NEAR(m.Beta, c.Beta, c.High ? 5e-7 : 5e-6);
+    EXPECT_NEAR(m.Distance, c.Distance, 0.05);
+    if (!std::isnan(c.Parallax)) {
+      EXPECT_NEAR(m.Parallax, c.Parallax, 5e-7);
     }
   }
 }
@@ -95,7 +95,7 @@ TEST(MoonPosition, ReferenceValues) {
 TEST(MoonPosition, LowPrecisionIgnoresTheAdditiveTerms) {
   // The low-precision latitude is the sum of the first five rows of the latitude table alone.
   const double jd = 2460000.5;
-  const double t = (jd - J2000) / 36525;
+  const double t = (jd - kJ2000) / 36525;
   const double d = 297.8502042 + 445267.1115168 * t - 0.00163 * t * t + t * t * t / 545868 -
                    t * t * t * t / 113065000;
   const double m = 357.5291092 + 35999.0502909 * t - 0.0001536 * t * t + t * t * t / 24490000;
@@ -105,8 +105,8 @@ TEST(MoonPosition, LowPrecisionIgnoresTheAdditiveTerms) {
                    t * t * t * t / 863310000;
   double sb = 0;
   for (int i = 0; i < 5; ++i) {
-    const detail::MoonTermB& r = detail::MoonTableB[i];
-    sb += r.b * std::sin((r.d * d + r.m * m + r.mp * mp + r.f * f) / DegreesPerRadian);
+    const detail::MoonTermB& r = detail::kMoonTableB[i];
+    sb += r.B * std::sin((r.D * d + r.M * m + r.Mp * mp + r.F * f) / DegreesPerRadian);
   }
   EXPECT_NEAR(MoonPosition(jd, 0, false).Beta, sb / 1e6, 1e-9);
   EXPECT_GT(std::fabs(MoonPosition(jd, 0, true).Beta - sb / 1e6), 1e-4);

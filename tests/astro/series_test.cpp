@@ -14,26 +14,26 @@ namespace {
 using namespace astro;
 
 struct HelioCase {
-  Planet body;
-  double jd;
-  bool high;
+  Planet Body;
+  double Jd;
+  bool High;
   double L, B, R;
 };
 
 TEST(HeliocentricPosition, ReferenceValues) {
   const HelioCase cases[] = {
-      {Planet::Earth, 2451545.0, true, 100.37778, -0.00019, 0.983328},
-      {Planet::Earth, 2451545.0, false, 100.38033, 0, 1},
-      {Planet::Venus, 2448976.5, true, 26.11428, -2.62070, 0.724604},
-      {Planet::Venus, 2448976.5, false, 26.11236, -2.59255, 0.723349},
-      {Planet::Saturn, 2448976.5, true, 319.31826, -1.08016, 9.866974},
-      {Planet::Pluto, 2448908.5, true, 232.74009, 14.58769, 29.711383},
-      {Planet::Pluto, 2451545.0, true, 250.54546, 11.16139, 30.223583},
-      {Planet::Pluto, 2451545.0, false, 250.54546, 11.16139, 30.223583},
+      {Planet::kEarth, 2451545.0, true, 100.37778, -0.00019, 0.983328},
+      {Planet::kEarth, 2451545.0, false, 100.38033, 0, 1},
+      {Planet::kVenus, 2448976.5, true, 26.11428, -2.62070, 0.724604},
+      {Planet::kVenus, 2448976.5, false, 26.11236, -2.59255, 0.723349},
+      {Planet::kSaturn, 2448976.5, true, 319.31826, -1.08016, 9.866974},
+      {Planet::kPluto, 2448908.5, true, 232.74009, 14.58769, 29.711383},
+      {Planet::kPluto, 2451545.0, true, 250.54546, 11.16139, 30.223583},
+      {Planet::kPluto, 2451545.0, false, 250.54546, 11.16139, 30.223583},
   };
   for (const HelioCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.body) << " " << c.jd << " " << c.high);
-    const HelioCoords p = HeliocentricPosition(c.body, c.jd, c.high);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Body) << " " << c.Jd << " " << c.High);
+    const HelioCoords p = HeliocentricPosition(c.Body, c.Jd, c.High);
     EXPECT_NEAR(p.L, c.L, 5e-6);
     EXPECT_NEAR(p.B, c.B, 5e-6);
     EXPECT_NEAR(p.R, c.R, 5e-7);
@@ -42,17 +42,17 @@ TEST(HeliocentricPosition, ReferenceValues) {
 
 TEST(HeliocentricPosition, TablesStartWithTheLargestTerms) {
   using detail::SeriesTerm;
-  const detail::VsopSeriesSet& earth = detail::VsopHigh[0];
+  const detail::VsopSeriesSet& earth = detail::kVsopHigh[0];
   EXPECT_EQ(SeriesTerm(earth, 0, 0).A, 1.75347045673);
   EXPECT_EQ(SeriesTerm(earth, 0, 1).A, 0.03341656456);
   EXPECT_EQ(SeriesTerm(earth, 0, 1).B, 4.66925680417);
   EXPECT_NEAR(SeriesTerm(earth, 0, 1).C, 6283.07585, 1e-5);
   EXPECT_NEAR(SeriesTerm(earth, 1, 0).A, 6283.31966747, 1e-8);  // L1
   EXPECT_EQ(SeriesTerm(earth, 1, 0).B, 0);
-  EXPECT_NEAR(SeriesTerm(detail::VsopHigh[3], 0, 0).A, 6.2034771158, 1e-10);  // Mars L0
-  EXPECT_NEAR(SeriesTerm(detail::VsopHigh[4], 0, 0).A, 0.5995469149, 1e-10);  // Jupiter L0
+  EXPECT_NEAR(SeriesTerm(detail::kVsopHigh[3], 0, 0).A, 6.2034771158, 1e-10);  // Mars L0
+  EXPECT_NEAR(SeriesTerm(detail::kVsopHigh[4], 0, 0).A, 0.5995469149, 1e-10);  // Jupiter L0
   // Within every series the amplitudes decrease.
-  for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+  for (const detail::VsopSeriesSet* sets : {detail::kVsopHigh, detail::kVsopLow})
     for (int body = 0; body < 8; ++body)
       for (int s = 0; s < 18; ++s)
         for (int i = 1; i < sets[body].Counts[s]; ++i) {
@@ -72,24 +72,24 @@ TEST(HeliocentricPosition, TablesStartWithTheLargestTerms) {
   EXPECT_EQ(earth.Counts[5], 1);
   EXPECT_EQ(SeriesTerm(earth, 5, 0).A, 1e-8);
   EXPECT_EQ(SeriesTerm(earth, 5, 0).B, 3.14);
-  EXPECT_EQ(detail::VsopLow[0].Counts[5], 1);
-  EXPECT_EQ(detail::VsopLow[0].Counts[4], 1);
-  EXPECT_EQ(detail::VsopHigh[5].TermCount, 529);
-  EXPECT_EQ(detail::VsopLow[5].TermCount, 28);
+  EXPECT_EQ(detail::kVsopLow[0].Counts[5], 1);
+  EXPECT_EQ(detail::kVsopLow[0].Counts[4], 1);
+  EXPECT_EQ(detail::kVsopHigh[5].TermCount, 529);
+  EXPECT_EQ(detail::kVsopLow[5].TermCount, 28);
 }
 
 TEST(HeliocentricPosition, AtJ2000OnlyTheConstantSeriesCount) {
   // At tau = 0 each series is the sum of A cos B; the longitude, latitude and radius come from
   // L0, B0, R0 alone.
   for (int body = 0; body < 8; ++body) {
-    const detail::VsopSeriesSet& set = detail::VsopHigh[body];
+    const detail::VsopSeriesSet& set = detail::kVsopHigh[body];
     double sum[3] = {0, 0, 0};
     for (int c = 0; c < 3; ++c)
       for (int i = 0; i < set.Counts[6 * c]; ++i) {
         const detail::VsopTerm t = detail::SeriesTerm(set, 6 * c, i);
         sum[c] += t.A * std::cos(t.B);
       }
-    const HelioCoords p = HeliocentricPosition(static_cast<Planet>(body), J2000, true);
+    const HelioCoords p = HeliocentricPosition(static_cast<Planet>(body), kJ2000, true);
     EXPECT_NEAR(p.L, NormalizedDegrees(sum[0] * DegreesPerRadian), 1e-10) << body;
     EXPECT_NEAR(p.B, sum[1] * DegreesPerRadian, 1e-10) << body;
     EXPECT_NEAR(p.R, sum[2], 1e-12) << body;
@@ -98,7 +98,7 @@ TEST(HeliocentricPosition, AtJ2000OnlyTheConstantSeriesCount) {
 
 TEST(HeliocentricPosition, LowPrecisionEarthSitsInTheEclipticAtOneAU) {
   for (double jd : {1721423.5, 2299160.5, 2451545.0, 2460000.25, 5373484.5}) {
-    const HelioCoords e = HeliocentricPosition(Planet::Earth, jd, false);
+    const HelioCoords e = HeliocentricPosition(Planet::kEarth, jd, false);
     EXPECT_EQ(e.B, 0);
     EXPECT_EQ(e.R, 1);
   }
@@ -123,7 +123,7 @@ TEST(TermEvaluator, VectorSumsAgreeWithScalarSums) {
   std::uniform_real_distribution<double> tau(-7.3, 8.0);
   for (int i = 0; i < 200; ++i) {
     const double t = tau(rng);
-    for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+    for (const detail::VsopSeriesSet* sets : {detail::kVsopHigh, detail::kVsopLow})
       for (int body = 0; body < 8; ++body) {
         double vec[18], sca[18];
         detail::SumVsopSeries(sets[body], t, false, vec);
@@ -147,7 +147,7 @@ TEST(TermEvaluator, VectorSumsAgreeWithScalarSums) {
 TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
   // The rank-by-rank sums add each series' terms in table order whatever the vector width, so
   // every form gives the same bits as the one-by-one sums.
-  for (const detail::VsopSeriesSet* sets : {detail::VsopHigh, detail::VsopLow})
+  for (const detail::VsopSeriesSet* sets : {detail::kVsopHigh, detail::kVsopLow})
     for (int body = 0; body < 8; ++body) {
       const detail::VsopSeriesSet& set = sets[body];
       double values[536];
@@ -175,19 +175,19 @@ TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
 
 TEST(HeliocentricPosition, ManyBodiesAtOnceGiveEachBodysOwnResult) {
   // Mixed bodies and instants, Pluto among them, an odd number of series bodies.
-  const Planet bodies[] = {Planet::Earth,   Planet::Saturn, Planet::Pluto,
-                           Planet::Mercury, Planet::Venus,  Planet::Mars,
-                           Planet::Jupiter, Planet::Uranus, Planet::Neptune};
-  constexpr int n = sizeof bodies / sizeof bodies[0];
+  const Planet bodies[] = {Planet::kEarth,   Planet::kSaturn, Planet::kPluto,
+                           Planet::kMercury, Planet::kVenus,  Planet::kMars,
+                           Planet::kJupiter, Planet::kUranus, Planet::kNeptune};
+  constexpr int kN = sizeof bodies / sizeof bodies[0];
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> jd(1721423.5, 5373484.5);
   for (int round = 0; round < 50; ++round) {
-    double when[n];
+    double when[kN];
     for (double& w : when) w = jd(rng);
     for (bool high : {false, true}) {
-      HelioCoords many[n];
-      detail::HeliocentricPositionMany(bodies, when, n, high, many);
-      for (int i = 0; i < n; ++i) {
+      HelioCoords many[kN];
+      detail::HeliocentricPositionMany(bodies, when, kN, high, many);
+      for (int i = 0; i < kN; ++i) {
         const HelioCoords one = HeliocentricPosition(bodies[i], when[i], high);
         ASSERT_EQ(many[i].L, one.L) << i;
         ASSERT_EQ(many[i].B, one.B) << i;
@@ -198,8 +198,8 @@ TEST(HeliocentricPosition, ManyBodiesAtOnceGiveEachBodysOwnResult) {
 }
 
 TEST(SunPosition, ApparentSunAtJ2000) {
-  const HelioCoords e = HeliocentricPosition(Planet::Earth, J2000, true);
-  const GeocentricCoords s = SunPosition(e.L, e.B, e.R, NutationAndObliquity(J2000).DeltaPsi);
+  const HelioCoords e = HeliocentricPosition(Planet::kEarth, kJ2000, true);
+  const GeocentricCoords s = SunPosition(e.L, e.B, e.R, NutationAndObliquity(kJ2000).DeltaPsi);
   EXPECT_NEAR(s.Lambda, 280.36827, 5e-6);
   EXPECT_NEAR(s.Beta, 0.00019, 5e-6);
   EXPECT_NEAR(s.Delta, 0.983328, 5e-7);
@@ -209,8 +209,8 @@ TEST(ApparentPlanetPosition, VenusWithLightTime) {
   const double jd = 2448976.5;
   const double dpsi = NutationAndObliquity(jd).DeltaPsi;
   EXPECT_NEAR(dpsi, 16.786, 5e-4);
-  const HelioCoords e = HeliocentricPosition(Planet::Earth, jd, true);
-  const HelioCoords v = HeliocentricPosition(Planet::Venus, jd, true);
+  const HelioCoords e = HeliocentricPosition(Planet::kEarth, jd, true);
+  const HelioCoords v = HeliocentricPosition(Planet::kVenus, jd, true);
   const GeocentricCoords g =
       ApparentPlanetPosition(v.L, v.B, v.R, e.L, e.B, e.R, jd, dpsi, 2, true);
   EXPECT_NEAR(g.Lambda, 313.08159, 5e-6);
@@ -218,7 +218,7 @@ TEST(ApparentPlanetPosition, VenusWithLightTime) {
   EXPECT_NEAR(g.Delta, 0.910947, 5e-7);
   // The light-time pass always uses the long series: starting from the short-series Venus it
   // ends at the same light-time position, only the first distance (and so JD') differs a little.
-  const HelioCoords vl = HeliocentricPosition(Planet::Venus, jd, false);
+  const HelioCoords vl = HeliocentricPosition(Planet::kVenus, jd, false);
   const GeocentricCoords gl =
       ApparentPlanetPosition(vl.L, vl.B, vl.R, e.L, e.B, e.R, jd, dpsi, 2, true);
   EXPECT_NEAR(gl.Lambda, g.Lambda, 2e-5);
@@ -233,7 +233,7 @@ TEST(ApparentPlanetPosition, GeocentricLongitudeInTheRightHalfCircle) {
   // Earth at L0 = 0 (x = 1 AU); a planet at 5 AU towards 120, 180 and 240 degrees lies in the
   // half circle with x < 0 seen from the Earth.
   for (double L : {120.0, 180.0, 240.0, 60.0, 300.0}) {
-    const GeocentricCoords g = ApparentPlanetPosition(L, 0, 5, 0, 0, 1, J2000, 0, 4, false);
+    const GeocentricCoords g = ApparentPlanetPosition(L, 0, 5, 0, 0, 1, kJ2000, 0, 4, false);
     const double x = 5 * std::cos(L / DegreesPerRadian) - 1;
     const double y = 5 * std::sin(L / DegreesPerRadian);
     const double want = NormalizedDegrees(std::atan2(y, x) * DegreesPerRadian);

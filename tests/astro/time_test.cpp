@@ -25,8 +25,8 @@ void ExpectDate(const CalendarDate& got, const CalendarDate& want) {
 }
 
 struct JdCase {
-  CalendarDate in;
-  double jd;
+  CalendarDate In;
+  double Jd;
 };
 
 TEST(CalendarToJulian, KnownDaysIncludingTheCalendarSwitch) {
@@ -43,14 +43,14 @@ TEST(CalendarToJulian, KnownDaysIncludingTheCalendarSwitch) {
       {Date(1996, 3, 5, 9, 5, 7), 2450147.5 + (9 * 3600 + 5 * 60 + 7) / 86400.0 + 0.000005},
   };
   for (const JdCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.in.Year << "-" << c.in.Month << "-" << c.in.Day);
-    EXPECT_NEAR(CalendarToJulian(c.in), c.jd, 1e-9);
+    SCOPED_TRACE(testing::Message() << c.In.Year << "-" << c.In.Month << "-" << c.In.Day);
+    EXPECT_NEAR(CalendarToJulian(c.In), c.Jd, 1e-9);
   }
 }
 
 struct NormCase {
-  CalendarDate in;
-  CalendarDate out;
+  CalendarDate In;
+  CalendarDate Out;
 };
 
 TEST(JulianToCalendar, RoundTripNormalisesTheFields) {
@@ -72,9 +72,9 @@ TEST(JulianToCalendar, RoundTripNormalisesTheFields) {
       {Date(2024, 6, 30, 11, 59, 59), Date(2024, 6, 30, 11, 59, 59)},
   };
   for (const NormCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.in.Year << "-" << c.in.Month << "-" << c.in.Day << " "
-                                    << c.in.Hour << ":" << c.in.Minute << ":" << c.in.Second);
-    ExpectDate(JulianToCalendar(CalendarToJulian(c.in)), c.out);
+    SCOPED_TRACE(testing::Message() << c.In.Year << "-" << c.In.Month << "-" << c.In.Day << " "
+                                    << c.In.Hour << ":" << c.In.Minute << ":" << c.In.Second);
+    ExpectDate(JulianToCalendar(CalendarToJulian(c.In)), c.Out);
   }
 }
 

@@ -79,8 +79,8 @@ class DbfTest : public ::testing::Test {
     d[17] = static_cast<std::uint8_t>(decimals);
     return d;
   }
-  platform::MemoryFileSystem mem;
-  platform::ScopedFileSystem use{&mem};
+  platform::MemoryFileSystem mem_;
+  platform::ScopedFileSystem use_{&mem_};
 };
 
 TEST_F(DbfTest, CreateFileWritesHeaderDescriptorsTerminatorAndEndMark) {
@@ -92,7 +92,7 @@ TEST_F(DbfTest, CreateFileWritesHeaderDescriptorsTerminatorAndEndMark) {
   dbf->AddField(FieldDescriptor::Make("AGE", 'N', 6, 2));
   dbf->CreateFile();
   ASSERT_EQ(TakeDbError(), 0);
-  const Bytes& b = mem.Contents("PEOPLE.DBF");
+  const Bytes& b = mem_.Contents("PEOPLE.DBF");
   ASSERT_EQ(b.size(), 32u + 64u + 3u);
   EXPECT_EQ(b[0], 0x03);
   EXPECT_EQ((Bytes{b[1], b[2], b[3]}), (Bytes{126, 12, 20})) << "years since 1900";
@@ -109,7 +109,7 @@ TEST_F(DbfTest, CreateFileWritesHeaderDescriptorsTerminatorAndEndMark) {
   EXPECT_EQ(b[64 + 12], 11);
   EXPECT_EQ(b[64 + 17], 2);
   EXPECT_EQ((Bytes{b[96], b[97], b[98]}), (Bytes{0x0D, 0x00, 0x1A}));
-  EXPECT_FALSE(mem.Exists("PEOPLE.DBT"));
+  EXPECT_FALSE(mem_.Exists("PEOPLE.DBT"));
 }
 
 TEST_F(DbfTest, MemoFieldSetsVersion83AndCreatesTheMemoFile) {
@@ -118,9 +118,9 @@ TEST_F(DbfTest, MemoFieldSetsVersion83AndCreatesTheMemoFile) {
   dbf->CreateFile();
   ASSERT_EQ(TakeDbError(), 0);
   EXPECT_TRUE(dbf->HasMemo());
-  EXPECT_EQ(dbf->FieldDescriptor(1).length, 10);
-  EXPECT_EQ(mem.Contents("DIARY.DBF")[0], 0x83);
-  const Bytes& memo = mem.Contents("DIARY.DBT");
+  EXPECT_EQ(dbf->FieldDescriptor(1).Length, 10);
+  EXPECT_EQ(mem_.Contents("DIARY.DBF")[0], 0x83);
+  const Bytes& memo = mem_.Contents("DIARY.DBT");
   ASSERT_EQ(memo.size(), 512u);
   EXPECT_EQ(memo[0], 1);
   for (std::size_t i = 1; i < 512; ++i) ASSERT_EQ(memo[i], 0) << "byte " << i;
@@ -128,10 +128,10 @@ TEST_F(DbfTest, MemoFieldSetsVersion83AndCreatesTheMemoFile) {
 
 TEST_F(DbfTest, AddFieldChecks) {
   struct Case {
-    const char* name;
-    char type;
-    int length, decimals;
-    std::uint16_t code;
+    const char* Name;
+    char Type;
+    int Length, Decimals;
+    std::uint16_t Code;
   } cases[] = {
       {"1ST", 'C', 5, 0, kDbBadFieldName},    {"", 'C', 5, 0, kDbBadFieldName},
       {"A-B", 'C', 5, 0, kDbBadFieldName},    {"A_1", 'C', 5, 0, 0},
@@ -144,9 +144,9 @@ TEST_F(DbfTest, AddFieldChecks) {
   };
   for (const auto& c : cases) {
     auto dbf = DbfFile::InitDbf("T");
-    dbf->AddField(FieldDescriptor::Make(c.name, c.type, c.length, c.decimals));
-    EXPECT_EQ(TakeDbError(), c.code) << c.name << " " << c.type << c.length << "," << c.decimals;
-    EXPECT_EQ(dbf->FieldCount(), c.code == 0 ? 1 : 0);
+    dbf->AddField(FieldDescriptor::Make(c.Name, c.Type, c.Length, c.Decimals));
+    EXPECT_EQ(TakeDbError(), c.Code) << c.Name << " " << c.Type << c.Length << "," << c.Decimals;
+    EXPECT_EQ(dbf->FieldCount(), c.Code == 0 ? 1 : 0);
   }
   // A name longer than 10 characters is cut to 10.
   auto dbf = DbfFile::InitDbf("T");
@@ -170,7 +170,7 @@ TEST_F(DbfTest, StructureErrors) {
   EXPECT_EQ(TakeDbError(), kDbStructureFixed);
   EXPECT_EQ(dbf->FieldDescriptor(0).Name(), "");
   EXPECT_EQ(TakeDbError(), kDbFieldOutOfRange);
-  EXPECT_EQ(dbf->FieldDescriptor(2).type, ' ');
+  EXPECT_EQ(dbf->FieldDescriptor(2).Type, ' ');
   EXPECT_EQ(TakeDbError(), kDbFieldOutOfRange);
 }
 
@@ -195,10 +195,10 @@ TEST_F(DbfTest, OpenDbfAcceptsOnlySoundFiles) {
   Bytes huge_count = Image(0x03, {Descriptor("NAME", 'C', 10)}, 2, -1, 0x80000000u);
   Bytes long_record = Image(0x03, {Descriptor("NAME", 'C', 10)}, 2, 40);  // extra bytes are fine
   struct Case {
-    const char* what;
-    Bytes bytes;
-    std::uint16_t code;
-    int fields;
+    const char* What;
+    Bytes Image;
+    std::uint16_t Code;
+    int Fields;
   } cases[] = {
       {"version 3", good, 0, 2},
       {"version 0x83", Image(0x83, {Descriptor("NAME", 'C', 10)}), 0, 1},
@@ -218,29 +218,29 @@ TEST_F(DbfTest, OpenDbfAcceptsOnlySoundFiles) {
       {"record count beyond a longint", huge_count, kDbNotDataFile, 0},
   };
   for (const auto& c : cases) {
-    mem.Contents("T.DBF") = c.bytes;
+    mem_.Contents("T.DBF") = c.Image;
     auto dbf = DbfFile::OpenDbf("T");
-    EXPECT_EQ(TakeDbError(), c.code) << c.what;
-    EXPECT_EQ(TakeDbErrorFile(), "") << c.what;  // 303 records no name
-    EXPECT_EQ(dbf != nullptr, c.code == 0) << c.what;
+    EXPECT_EQ(TakeDbError(), c.Code) << c.What;
+    EXPECT_EQ(TakeDbErrorFile(), "") << c.What;  // 303 records no name
+    EXPECT_EQ(dbf != nullptr, c.Code == 0) << c.What;
     if (dbf) {
-      EXPECT_EQ(dbf->FieldCount(), c.fields) << c.what;
+      EXPECT_EQ(dbf->FieldCount(), c.Fields) << c.What;
       EXPECT_FALSE(dbf->IsOpen());
     }
-    EXPECT_EQ(mem.OpenCount(), 0) << c.what;
+    EXPECT_EQ(mem_.OpenCount(), 0) << c.What;
   }
 }
 
 TEST_F(DbfTest, OpenDbfRecomputesOffsetsAndKeepsTheHeader) {
-  mem.Contents("T.DBF") = Image(0x83, {Descriptor("A", 'C', 3), Descriptor("B", 'N', 4, 1)}, 1, -1, 0);
+  mem_.Contents("T.DBF") = Image(0x83, {Descriptor("A", 'C', 3), Descriptor("B", 'N', 4, 1)}, 1, -1, 0);
   auto dbf = DbfFile::OpenDbf("T");
   ASSERT_NE(dbf, nullptr);
   EXPECT_TRUE(dbf->HasMemo());
   EXPECT_EQ(dbf->HeaderLength(), 32 + 64 + 1);
-  EXPECT_EQ(dbf->FieldDescriptor(1).offset, 1u);
-  EXPECT_EQ(dbf->FieldDescriptor(2).offset, 4u);
+  EXPECT_EQ(dbf->FieldDescriptor(1).Offset, 1u);
+  EXPECT_EQ(dbf->FieldDescriptor(2).Offset, 4u);
   EXPECT_EQ(dbf->FieldDescriptor(2).Name(), "B");
-  EXPECT_EQ(dbf->FieldDescriptor(2).decimals, 1);
+  EXPECT_EQ(dbf->FieldDescriptor(2).Decimals, 1);
 }
 
 // The 32-byte header is held as read: bytes 12..31 of a file made elsewhere
@@ -248,7 +248,7 @@ TEST_F(DbfTest, OpenDbfRecomputesOffsetsAndKeepsTheHeader) {
 TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
   Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
   for (int k = 12; k < 32; ++k) image[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
-  mem.Contents("T.DBF") = image;
+  mem_.Contents("T.DBF") = image;
   auto dbf = DbfFile::OpenDbf("T");
   ASSERT_NE(dbf, nullptr);
   dbf->Open();
@@ -256,13 +256,13 @@ TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
   dbf->PutField(1, "X");
   dbf->WriteRecord();
   ASSERT_EQ(TakeDbError(), 0);
-  const Bytes& b = mem.Contents("T.DBF");
+  const Bytes& b = mem_.Contents("T.DBF");
   EXPECT_EQ(b[4], 1);
   EXPECT_EQ(b[1], 126);
   for (int k = 12; k < 32; ++k) EXPECT_EQ(b[static_cast<std::size_t>(k)], k) << "byte " << k;
   dbf->Zap();
   ASSERT_EQ(TakeDbError(), 0);
-  for (int k = 12; k < 32; ++k) EXPECT_EQ(mem.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
+  for (int k = 12; k < 32; ++k) EXPECT_EQ(mem_.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
 }
 
 // A file that declares no code page (byte 29 zero, as files of older releases)
@@ -271,14 +271,14 @@ TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
 TEST_F(DbfTest, HeaderRewriteDeclaresCodePage437WhenTheFileDeclaresNone) {
   Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
   image[12] = 0x55;
-  mem.Contents("T.DBF") = image;
+  mem_.Contents("T.DBF") = image;
   auto dbf = DbfFile::OpenDbf("T");
   ASSERT_NE(dbf, nullptr);
   dbf->Open();
-  EXPECT_EQ(mem.Contents("T.DBF")[29], 0) << "reading alone changes nothing";
+  EXPECT_EQ(mem_.Contents("T.DBF")[29], 0) << "reading alone changes nothing";
   dbf->AppendBlank();
   ASSERT_EQ(TakeDbError(), 0);
-  const Bytes& b = mem.Contents("T.DBF");
+  const Bytes& b = mem_.Contents("T.DBF");
   EXPECT_EQ(b[29], 0x01);
   EXPECT_EQ(b[12], 0x55);
 }
@@ -287,21 +287,21 @@ TEST_F(DbfTest, HeaderRewriteDeclaresCodePage437WhenTheFileDeclaresNone) {
 // releases (year mod 100) keep their dates.
 TEST_F(DbfTest, HeaderYearIsReadAsYearsSince1900OrAsYearModHundred) {
   struct Case {
-    std::uint8_t stored;
-    int year;
+    std::uint8_t Stored;
+    int Year;
   } cases[] = {{126, 2026}, {26, 2026}, {0, 2000}, {79, 2079}, {80, 1980}, {95, 1995},
                {100, 2000}, {255, 2155}};
   for (const Case& c : cases) {
     Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
-    image[1] = c.stored;
+    image[1] = c.Stored;
     image[2] = 7;
     image[3] = 4;
-    mem.Contents("T.DBF") = image;
+    mem_.Contents("T.DBF") = image;
     auto dbf = DbfFile::OpenDbf("T");
     ASSERT_NE(dbf, nullptr);
-    EXPECT_EQ(dbf->FileDate().year, c.year) << int{c.stored};
-    EXPECT_EQ(dbf->FileDate().month, 7);
-    EXPECT_EQ(dbf->FileDate().day, 4);
+    EXPECT_EQ(dbf->FileDate().Year, c.Year) << int{c.Stored};
+    EXPECT_EQ(dbf->FileDate().Month, 7);
+    EXPECT_EQ(dbf->FileDate().Day, 4);
   }
 }
 
@@ -312,7 +312,7 @@ TEST_F(DbfTest, FailedOpenRecordsTheExpandedName) {
   // A 303 leaves an earlier name as it was.
   SetDbIoError(platform::kIoReadError, "EARLIER.DBF");
   TakeDbError();
-  mem.Contents("BAD.DBF") = Bytes(10, 3);
+  mem_.Contents("BAD.DBF") = Bytes(10, 3);
   EXPECT_EQ(DbfFile::OpenDbf("BAD"), nullptr);
   EXPECT_EQ(TakeDbError(), kDbNotDataFile);
   EXPECT_EQ(TakeDbErrorFile(), "/mem/EARLIER.DBF");
@@ -322,9 +322,9 @@ TEST_F(DbfTest, PutFieldChecksPerType) {
   auto dbf = MakePeople();
   dbf->AppendBlank();
   struct Case {
-    int field;
-    const char* text;
-    const char* stored;  // nullptr: refused with 315
+    int Field;
+    const char* Text;
+    const char* Stored;  // nullptr: refused with 315
   } cases[] = {
       {1, "ab", "ab        "},
       {1, "0123456789", "0123456789"},
@@ -377,14 +377,14 @@ TEST_F(DbfTest, PutFieldChecksPerType) {
       {4, " ", " "},
   };
   for (const auto& c : cases) {
-    std::string before = dbf->GetField(c.field);
-    dbf->PutField(c.field, c.text);
-    if (c.stored) {
-      EXPECT_EQ(TakeDbError(), 0) << c.text;
-      EXPECT_EQ(dbf->GetField(c.field), c.stored) << c.text;
+    std::string before = dbf->GetField(c.Field);
+    dbf->PutField(c.Field, c.Text);
+    if (c.Stored) {
+      EXPECT_EQ(TakeDbError(), 0) << c.Text;
+      EXPECT_EQ(dbf->GetField(c.Field), c.Stored) << c.Text;
     } else {
-      EXPECT_EQ(TakeDbError(), kDbFieldDoesNotFit) << c.text;
-      EXPECT_EQ(dbf->GetField(c.field), before) << c.text;
+      EXPECT_EQ(TakeDbError(), kDbFieldDoesNotFit) << c.Text;
+      EXPECT_EQ(dbf->GetField(c.Field), before) << c.Text;
     }
   }
 }
@@ -438,7 +438,7 @@ TEST_F(DbfTest, AppendGoToWriteRoundTrip) {
   dbf->WriteRecord();
   ASSERT_EQ(TakeDbError(), 0);
   EXPECT_EQ(dbf->RecordCount(), 3);
-  const Bytes& b = mem.Contents("PEOPLE.DBF");
+  const Bytes& b = mem_.Contents("PEOPLE.DBF");
   int header = dbf->HeaderLength(), reclen = dbf->RecordLength();
   ASSERT_EQ(b.size(), static_cast<std::size_t>(header + 3 * reclen + 1));
   EXPECT_EQ(b.back(), 0x1A);
@@ -523,7 +523,7 @@ TEST_F(DbfTest, GoToOfTheCurrentUnchangedRecordDoesNoIo) {
   dbf->AppendBlank();
   dbf->PutField(1, "KEEP");
   dbf->WriteRecord();
-  mem.Contents("PEOPLE.DBF")[dbf->HeaderLength() + 1] = 'X';  // behind the engine's back
+  mem_.Contents("PEOPLE.DBF")[dbf->HeaderLength() + 1] = 'X';  // behind the engine's back
   dbf->GoTo(1);
   EXPECT_EQ(dbf->GetField(1), "KEEP      ");
   dbf->PutField(2, "1");
@@ -536,7 +536,7 @@ TEST_F(DbfTest, FileWithFewerRecordsThanCountedIsRefused) {
   auto dbf = MakePeople();
   for (int i = 0; i < 3; ++i) dbf->AppendBlank();
   dbf->Close();
-  Bytes& b = mem.Contents("PEOPLE.DBF");
+  Bytes& b = mem_.Contents("PEOPLE.DBF");
   b.pop_back();  // without its 0x1A the file is still whole
   EXPECT_NE(DbfFile::OpenDbf("PEOPLE"), nullptr);
   b.pop_back();  // the last record is cut short
@@ -552,7 +552,7 @@ TEST_F(DbfTest, FileCutWhileOpenGivesReadErrorAndKeepsTheBuffer) {
   dbf->WriteRecord();
   dbf->GoTo(2);
   dbf->GoTo(1);
-  Bytes& b = mem.Contents("PEOPLE.DBF");
+  Bytes& b = mem_.Contents("PEOPLE.DBF");
   b.resize(b.size() - 10);  // another program cuts the file
   dbf->GoTo(3);
   EXPECT_EQ(TakeDbError(), platform::kIoReadError);
@@ -572,7 +572,7 @@ TEST_F(DbfTest, PutFieldDirectWritesTheFileAtOnce) {
   EXPECT_EQ(TakeDbError(), 0);
   EXPECT_TRUE(dbf->IsModified());
   EXPECT_EQ(dbf->GetField(1), "DIRECT    ");
-  const Bytes& b = mem.Contents("PEOPLE.DBF");
+  const Bytes& b = mem_.Contents("PEOPLE.DBF");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[dbf->HeaderLength() + 1]), 10), "DIRECT    ");
   dbf->PutFieldDirect(1, "SHORT");
   EXPECT_EQ(TakeDbError(), kDbFieldDoesNotFit);
@@ -589,7 +589,7 @@ TEST_F(DbfTest, ZapLeavesTheHeaderAndTheEndMark) {
   EXPECT_EQ(dbf->RecordCount(), 0);
   EXPECT_EQ(dbf->RecNo(), 0);
   EXPECT_TRUE(dbf->IsOpen());
-  const Bytes& b = mem.Contents("PEOPLE.DBF");
+  const Bytes& b = mem_.Contents("PEOPLE.DBF");
   ASSERT_EQ(b.size(), static_cast<std::size_t>(dbf->HeaderLength() + 1));
   EXPECT_EQ(b.back(), 0x1A);
   EXPECT_EQ(b[4], 0);
@@ -603,7 +603,7 @@ TEST_F(DbfTest, FailedHeaderWriteOnAppendRestoresHeaderAndCurrentRecord) {
   dbf->PutField(1, "ONE");
   dbf->WriteRecord();
   dbf->Close();
-  platform::FaultInjectingFileSystem faults(&mem);
+  platform::FaultInjectingFileSystem faults(&mem_);
   platform::ScopedFileSystem use_faults(&faults);
   dbf->Open();
   dbf->GoTo(1);
@@ -621,7 +621,7 @@ TEST_F(DbfTest, FailedHeaderWriteOnAppendRestoresHeaderAndCurrentRecord) {
 }
 
 TEST_F(DbfTest, FailedCreateDeletesTheFileAndRecordsItsName) {
-  platform::FaultInjectingFileSystem faults(&mem);
+  platform::FaultInjectingFileSystem faults(&mem_);
   platform::ScopedFileSystem use_faults(&faults);
   auto dbf = DbfFile::InitDbf("NEW");
   dbf->AddField(FieldDescriptor::Make("A", 'C', 5));
@@ -629,12 +629,12 @@ TEST_F(DbfTest, FailedCreateDeletesTheFileAndRecordsItsName) {
   dbf->CreateFile();
   EXPECT_EQ(TakeDbError(), platform::kIoWriteError);
   EXPECT_EQ(TakeDbErrorFile(), "/mem/NEW.DBF");
-  EXPECT_FALSE(mem.Exists("NEW.DBF"));
+  EXPECT_FALSE(mem_.Exists("NEW.DBF"));
   EXPECT_FALSE(dbf->IsFixed());
   faults.Reset();
   dbf->CreateFile();  // a second try may succeed
   EXPECT_EQ(TakeDbError(), 0);
-  EXPECT_TRUE(mem.Exists("NEW.DBF"));
+  EXPECT_TRUE(mem_.Exists("NEW.DBF"));
 }
 
 TEST_F(DbfTest, RenameRefusesAnOpenFile) {
@@ -645,7 +645,7 @@ TEST_F(DbfTest, RenameRefusesAnOpenFile) {
   dbf->Rename("OTHER.DBF");
   EXPECT_EQ(TakeDbError(), 0);
   EXPECT_EQ(dbf->Name(), "/mem/OTHER.DBF");
-  EXPECT_TRUE(mem.Exists("OTHER.DBF"));
+  EXPECT_TRUE(mem_.Exists("OTHER.DBF"));
   dbf->Open();
   EXPECT_EQ(TakeDbError(), 0);
 }
@@ -657,8 +657,8 @@ TEST_F(DbfTest, InitFileAcceptsAMissingFileButNotAnUnusableOne) {
   f->Open();
   EXPECT_EQ(TakeDbError(), platform::kIoFileNotFound);
   EXPECT_EQ(TakeDbErrorFile(), "/mem/ABSENT.DBT");
-  mem.Contents("RO.DBT");
-  mem.SetWriteProtected(true);
+  mem_.Contents("RO.DBT");
+  mem_.SetWriteProtected(true);
   EXPECT_EQ(DbFile::InitFile("RO.DBT"), nullptr);
   EXPECT_EQ(TakeDbError(), platform::kIoAccessDenied);
   EXPECT_EQ(TakeDbErrorFile(), "/mem/RO.DBT");
@@ -690,23 +690,23 @@ namespace db {
 namespace {
 
 TEST_F(DbfTest, FlushReopensTheFileAndKeepsThePosition) {
-  mem.Contents("MEMO.DBT").assign(600, 'm');
+  mem_.Contents("MEMO.DBT").assign(600, 'm');
   auto f = DbFile::InitFile("MEMO.DBT");
   f->Flush();  // closed: nothing
   f->Open();
   f->Open();  // open already: nothing
-  EXPECT_EQ(mem.OpenCount(), 1);
+  EXPECT_EQ(mem_.OpenCount(), 1);
   f->Handle()->Seek(512);
   f->Handle()->Write("text", 4);
   f->Flush();
   EXPECT_EQ(TakeDbError(), 0);
   ASSERT_TRUE(f->IsOpen());
   EXPECT_EQ(f->Handle()->Position(), 516u);
-  EXPECT_EQ(mem.OpenCount(), 1);
+  EXPECT_EQ(mem_.OpenCount(), 1);
   f->Close();
   EXPECT_FALSE(f->IsOpen());
-  EXPECT_EQ(mem.OpenCount(), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&mem.Contents("MEMO.DBT")[512]), 4), "text");
+  EXPECT_EQ(mem_.OpenCount(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&mem_.Contents("MEMO.DBT")[512]), 4), "text");
 }
 
 TEST_F(DbfTest, DestroyingAnOpenFileLeavesNoStatusBehind) {
@@ -714,7 +714,7 @@ TEST_F(DbfTest, DestroyingAnOpenFileLeavesNoStatusBehind) {
     auto dbf = MakePeople();
     platform::SetIoStatus(platform::kIoReadError);  // someone else's, pending
   }
-  EXPECT_EQ(mem.OpenCount(), 0);
+  EXPECT_EQ(mem_.OpenCount(), 0);
   EXPECT_EQ(platform::TakeIoStatus(), platform::kIoReadError);
 }
 
@@ -728,7 +728,7 @@ TEST(DbTodayTest, DefaultIsTheVirtualClocksLocalDate) {
   platform::InstallHeadlessHost("", "2031-05-06T23:30:00Z");
   auto today = [] {
     const DbfDate d = DbToday();
-    return std::vector<int>{d.year, d.month, d.day};
+    return std::vector<int>{d.Year, d.Month, d.Day};
   };
   EXPECT_EQ(today(), (std::vector<int>{2031, 5, 6}));
   platform::SetClockZoneSource(ZoneTwoHoursEast);

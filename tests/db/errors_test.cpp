@@ -19,12 +19,12 @@ class ErrorsTest : public ::testing::Test {
     TakeDbError();
     TakeDbErrorFile();
   }
-  platform::MemoryFileSystem mem;
-  platform::ScopedFileSystem use{&mem};
+  platform::MemoryFileSystem mem_;
+  platform::ScopedFileSystem use_{&mem_};
 };
 
 TEST_F(ErrorsTest, PendingIoStatusMakesTheNextEngineCallFailWith300) {
-  mem.Contents("A.DBF");
+  mem_.Contents("A.DBF");
   platform::SetIoStatus(platform::kIoReadError);  // left unread by other code
   EXPECT_EQ(DbfFile::OpenDbf("A"), nullptr);
   EXPECT_EQ(TakeDbError(), kDbPendingIoStatus);
@@ -80,10 +80,10 @@ TEST_F(ErrorsTest, CheckIoTakesTheStatusAndRecordsTheNameOnRequest) {
 }
 
 TEST_F(ErrorsTest, FileOpenStatusTouchesNeitherTheEngineErrorNorThePendingStatus) {
-  mem.Contents("INDEX1.TBX");
+  mem_.Contents("INDEX1.TBX");
   EXPECT_EQ(FileOpenStatus("INDEX1.TBX"), 0);
   EXPECT_EQ(FileOpenStatus("INDEX2.TBX"), platform::kIoFileNotFound);
-  EXPECT_EQ(mem.OpenCount(), 0);
+  EXPECT_EQ(mem_.OpenCount(), 0);
 
   SetDbError(kDbNoFields);
   platform::SetIoStatus(platform::kIoWriteError);
@@ -91,7 +91,7 @@ TEST_F(ErrorsTest, FileOpenStatusTouchesNeitherTheEngineErrorNorThePendingStatus
   EXPECT_EQ(platform::TakeIoStatus(), platform::kIoWriteError);
   EXPECT_EQ(TakeDbError(), kDbNoFields);
 
-  mem.SetWriteProtected(true);
+  mem_.SetWriteProtected(true);
   EXPECT_EQ(FileOpenStatus("INDEX1.TBX"), platform::kIoAccessDenied);
   EXPECT_EQ(TakeDbError(), 0);
 }

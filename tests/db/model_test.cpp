@@ -24,64 +24,64 @@ using testing::JoinProblems;
 // model then takes the order the index shows.
 struct Model {
   struct Row {
-    std::string name, num;
-    bool deleted = false;
+    std::string Name, Num;
+    bool Deleted = false;
   };
   struct Order {
-    char type;
-    std::map<std::pair<std::string, std::uint64_t>, std::int32_t> keys;
-    std::vector<std::pair<std::string, std::uint64_t>> of;  // per record
+    char Type;
+    std::map<std::pair<std::string, std::uint64_t>, std::int32_t> Keys;
+    std::vector<std::pair<std::string, std::uint64_t>> Of;  // per record
   };
-  std::vector<Row> rows{Row{}};  // 1-based
-  Order orders[2] = {{'C', {}, {}}, {'N', {}, {}}};
-  std::uint64_t seq = 0;
+  std::vector<Row> Rows{Row{}};  // 1-based
+  Order Orders[2] = {{'C', {}, {}}, {'N', {}, {}}};
+  std::uint64_t Seq = 0;
 
   std::string KeyFor(int index, std::int32_t r) const {
-    return KeyOfText(orders[index].type, index == 0 ? rows[static_cast<std::size_t>(r)].name
-                                                    : rows[static_cast<std::size_t>(r)].num);
+    return KeyOfText(Orders[index].Type, index == 0 ? Rows[static_cast<std::size_t>(r)].Name
+                                                    : Rows[static_cast<std::size_t>(r)].Num);
   }
   void Enter(std::int32_t r) {
     for (int i = 0; i < 2; ++i) {
-      auto& o = orders[i];
-      if (o.of.size() <= static_cast<std::size_t>(r)) o.of.resize(static_cast<std::size_t>(r) + 1);
-      auto k = std::make_pair(KeyFor(i, r), ++seq);
-      o.keys[k] = r;
-      o.of[static_cast<std::size_t>(r)] = k;
+      auto& o = Orders[i];
+      if (o.Of.size() <= static_cast<std::size_t>(r)) o.Of.resize(static_cast<std::size_t>(r) + 1);
+      auto k = std::make_pair(KeyFor(i, r), ++Seq);
+      o.Keys[k] = r;
+      o.Of[static_cast<std::size_t>(r)] = k;
     }
   }
   void Change(std::int32_t r, const std::string& name, const std::string& num) {
     std::string old[2] = {KeyFor(0, r), KeyFor(1, r)};
-    rows[static_cast<std::size_t>(r)].name = name;
-    rows[static_cast<std::size_t>(r)].num = num;
+    Rows[static_cast<std::size_t>(r)].Name = name;
+    Rows[static_cast<std::size_t>(r)].Num = num;
     for (int i = 0; i < 2; ++i) {
       if (KeyFor(i, r) == old[i]) continue;
-      auto& o = orders[i];
-      o.keys.erase(o.of[static_cast<std::size_t>(r)]);
-      auto k = std::make_pair(KeyFor(i, r), ++seq);
-      o.keys[k] = r;
-      o.of[static_cast<std::size_t>(r)] = k;
+      auto& o = Orders[i];
+      o.Keys.erase(o.Of[static_cast<std::size_t>(r)]);
+      auto k = std::make_pair(KeyFor(i, r), ++Seq);
+      o.Keys[k] = r;
+      o.Of[static_cast<std::size_t>(r)] = k;
     }
   }
   std::vector<std::int32_t> Sequence(int index) const {
     std::vector<std::int32_t> out;
-    for (const auto& [k, r] : orders[index].keys) out.push_back(r);
+    for (const auto& [k, r] : Orders[index].Keys) out.push_back(r);
     return out;
   }
   // Takes the order of records the index shows (after a rebuild); false when
   // it does not sort by key.
   bool Adopt(int index, const std::vector<std::int32_t>& shown) {
-    auto& o = orders[index];
-    o.keys.clear();
+    auto& o = Orders[index];
+    o.Keys.clear();
     std::string previous;
     for (std::int32_t r : shown) {
       std::string key = KeyFor(index, r);
       if (CompareKeys(previous, key) > 0) return false;
       previous = key;
-      auto k = std::make_pair(key, ++seq);
-      o.keys[k] = r;
-      o.of[static_cast<std::size_t>(r)] = k;
+      auto k = std::make_pair(key, ++Seq);
+      o.Keys[k] = r;
+      o.Of[static_cast<std::size_t>(r)] = k;
     }
-    return o.keys.size() == rows.size() - 1;
+    return o.Keys.size() == Rows.size() - 1;
   }
 };
 
@@ -103,14 +103,14 @@ class ModelTest : public testing::IndexTest {
   }
 
   std::string RandomName() {
-    static const char* const stems[] = {
+    static const char* const kStems[] = {
         "Bern", "Z\x81rich", "St. Gallen", "Basel", "Chur", "Aarau",
         "Llanfairpwllgwyngyllgogerychwyrn",   // longer than 23 key characters
         "Llanfairpwllgwyngyllgogery",         // likewise, the same first 23
         "Llanfairpwllgwyngyllgog",            // exactly 23
         "Schaffhausen am Rheinfall und Umgebung", "Schaffhausen am Rheinfall und Umland",
         "", "a", "  Genf"};
-    std::string s = stems[rng_() % (sizeof stems / sizeof stems[0])];
+    std::string s = kStems[rng_() % (sizeof kStems / sizeof kStems[0])];
     if (rng_() % 3 == 0) s += " " + std::to_string(rng_() % 7);
     return s.substr(0, 40);
   }
@@ -174,7 +174,7 @@ class ModelTest : public testing::IndexTest {
         Write(name, num);
         std::int32_t r = table_->RecNo();
         ASSERT_EQ(r, count + 1);
-        model_.rows.push_back({Stored(name, 40, false), Stored(num.empty() ? "" : num, 6, true), false});
+        model_.Rows.push_back({Stored(name, 40, false), Stored(num.empty() ? "" : num, 6, true), false});
         model_.Enter(r);
         ASSERT_EQ(TakeDbError(), 0);
         CheckNeighbours(r);
@@ -183,8 +183,8 @@ class ModelTest : public testing::IndexTest {
         table_->GoTo(r);
         std::string name = rng_() % 4 ? RandomName() : std::string();
         std::string num = rng_() % 3 ? RandomNum() : std::string();
-        if (name.empty()) name = model_.rows[static_cast<std::size_t>(r)].name;
-        if (num.empty()) num = model_.rows[static_cast<std::size_t>(r)].num;
+        if (name.empty()) name = model_.Rows[static_cast<std::size_t>(r)].Name;
+        if (num.empty()) num = model_.Rows[static_cast<std::size_t>(r)].Num;
         std::size_t a = num.find_first_not_of(' ');
         num = a == std::string::npos ? "" : num.substr(a);
         std::size_t e = name.find_last_not_of(' ');
@@ -201,7 +201,7 @@ class ModelTest : public testing::IndexTest {
         if (last) table_->SeekBufferLast(); else table_->SeekBuffer();
         ASSERT_EQ(TakeDbError(), 0);
         std::string key = KeyOfText(master_ == 0 ? 'C' : 'N', Stored(value, master_ == 0 ? 40 : 6, master_ != 0));
-        const auto& keys = model_.orders[master_].keys;
+        const auto& keys = model_.Orders[master_].Keys;
         std::int32_t want = 0;
         if (!last) {
           auto it = keys.lower_bound({key, 0});
@@ -211,7 +211,7 @@ class ModelTest : public testing::IndexTest {
           want = it != keys.begin() ? std::prev(it)->second : keys.begin()->second;
         }
         ASSERT_EQ(table_->RecNo(), want) << "seeking " << key;
-        ASSERT_EQ(table_->Found(), model_.orders[master_].of[static_cast<std::size_t>(want)].first == key);
+        ASSERT_EQ(table_->Found(), model_.Orders[master_].Of[static_cast<std::size_t>(want)].first == key);
       } else if (op < 840) {  // skip
         auto order = Expected();
         int from = static_cast<int>(rng_() % order.size());
@@ -229,10 +229,10 @@ class ModelTest : public testing::IndexTest {
       } else if (op < 950) {  // delete or recall
         std::int32_t r = 1 + static_cast<std::int32_t>(rng_() % static_cast<unsigned>(count));
         table_->GoTo(r);
-        bool deleted = !model_.rows[static_cast<std::size_t>(r)].deleted;
+        bool deleted = !model_.Rows[static_cast<std::size_t>(r)].Deleted;
         if (deleted) table_->Delete(); else table_->Recall();
         table_->Replace();
-        model_.rows[static_cast<std::size_t>(r)].deleted = deleted;
+        model_.Rows[static_cast<std::size_t>(r)].Deleted = deleted;
         ASSERT_EQ(TakeDbError(), 0);
         ASSERT_EQ(table_->IsDeleted(), deleted);
       } else if (op < 995) {  // another master
@@ -285,15 +285,15 @@ class ModelTest : public testing::IndexTest {
     table_->Pack();
     ASSERT_EQ(TakeDbError(), 0);
     Model packed;
-    std::vector<std::int32_t> renumber(model_.rows.size(), 0);
-    for (std::size_t r = 1; r < model_.rows.size(); ++r) {
-      if (model_.rows[r].deleted) continue;
-      packed.rows.push_back(model_.rows[r]);
-      renumber[r] = static_cast<std::int32_t>(packed.rows.size() - 1);
+    std::vector<std::int32_t> renumber(model_.Rows.size(), 0);
+    for (std::size_t r = 1; r < model_.Rows.size(); ++r) {
+      if (model_.Rows[r].Deleted) continue;
+      packed.Rows.push_back(model_.Rows[r]);
+      renumber[r] = static_cast<std::int32_t>(packed.Rows.size() - 1);
       packed.Enter(renumber[r]);
     }
     model_ = packed;
-    ASSERT_EQ(table_->RecordCount(), static_cast<std::int32_t>(model_.rows.size() - 1));
+    ASSERT_EQ(table_->RecordCount(), static_cast<std::int32_t>(model_.Rows.size() - 1));
     if (table_->RecordCount() > 0) AdoptBoth();
     CheckIndexes();
   }

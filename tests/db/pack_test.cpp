@@ -120,7 +120,7 @@ TEST_F(PackTest, PackedFileIsDatedTheDayOfThePack) {
   const auto& bytes = disk_.Contents("T.DBF");
   EXPECT_EQ((std::vector<std::uint8_t>{bytes[1], bytes[2], bytes[3]}), (std::vector<std::uint8_t>{127, 1, 2}));
   EXPECT_EQ(bytes[29], 0x01);
-  EXPECT_EQ(table_->FileDate().year, 2027);
+  EXPECT_EQ(table_->FileDate().Year, 2027);
 }
 
 TEST_F(PackTest, PackOfAnEmptyTableDoesNothing) {

@@ -192,9 +192,9 @@ TEST_F(TableTest, SkipDeletedPassesOverDeletedRecords) {
 TEST_F(TableTest, SeekBufferByExample) {
   MakeTable({"Bern", "Chur", "Aarau", "Sion"});
   struct Case {
-    std::string value;
-    std::int32_t first, last;
-    bool found;
+    std::string Value;
+    std::int32_t First, Last;
+    bool Found;
   };
   const std::vector<Case> cases = {
       {"Chur", 2, 2, true},
@@ -204,17 +204,17 @@ TEST_F(TableTest, SeekBufferByExample) {
       {"A", 3, 3, false},       // below every key: SeekBufferLast lands on the first
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.Value);
     table_->BlankBuffer();
-    PutFieldByName(*table_, "NAME", c.value);
+    PutFieldByName(*table_, "NAME", c.Value);
     table_->SeekBuffer();
-    EXPECT_EQ(table_->RecNo(), c.first);
-    EXPECT_EQ(table_->Found(), c.found);
+    EXPECT_EQ(table_->RecNo(), c.First);
+    EXPECT_EQ(table_->Found(), c.Found);
     table_->BlankBuffer();
-    PutFieldByName(*table_, "NAME", c.value);
+    PutFieldByName(*table_, "NAME", c.Value);
     table_->SeekBufferLast();
-    EXPECT_EQ(table_->RecNo(), c.last);
-    EXPECT_EQ(table_->Found(), c.found);
+    EXPECT_EQ(table_->RecNo(), c.Last);
+    EXPECT_EQ(table_->Found(), c.Found);
     EXPECT_EQ(TakeDbError(), 0);
   }
 }

@@ -21,8 +21,8 @@ using testing::ClearEngine;
 // --- Keys ---------------------------------------------------------------------
 
 struct KeyCase {
-  std::string text;
-  std::string key;
+  std::string Text;
+  std::string Key;
 };
 
 TEST(TbxKeys, CharacterTransform) {
@@ -43,7 +43,7 @@ TEST(TbxKeys, CharacterTransform) {
       {"     ", ""},
       {"New-York 2", "NEWYORK2"},  // the Y slid in and is kept as it is
   };
-  for (const auto& c : cases) EXPECT_EQ(CharacterKey(c.text), c.key) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CharacterKey(c.Text), c.Key) << c.Text;
 }
 
 TEST(TbxKeys, CharacterKeyIsCutTo255) {
@@ -531,11 +531,11 @@ class RecordingFileSystem : public platform::FileSystem {
     File(RecordingFileSystem* fs, std::unique_ptr<platform::OpenFile> inner, bool watched)
         : fs_(fs), inner_(std::move(inner)), watched_(watched) {}
     int Read(void* b, std::size_t n, std::size_t* got) override {
-      ++fs_->reads;
+      ++fs_->Reads;
       return inner_->Read(b, n, got);
     }
     int Write(const void* b, std::size_t n) override {
-      if (watched_) fs_->writes.push_back({position_, n});
+      if (watched_) fs_->Writes.push_back({position_, n});
       position_ += n;
       return inner_->Write(b, n);
     }
@@ -565,8 +565,8 @@ class RecordingFileSystem : public platform::FileSystem {
   bool FindFile(const std::string& n, std::string* a) override { return inner_->FindFile(n, a); }
   std::string Expand(const std::string& n) override { return inner_->Expand(n); }
 
-  std::vector<std::pair<std::uint64_t, std::size_t>> writes;  // (offset, bytes) into index files
-  int reads = 0;                                              // reads from any file
+  std::vector<std::pair<std::uint64_t, std::size_t>> Writes;  // (offset, bytes) into index files
+  int Reads = 0;                                              // reads from any file
 
  private:
   platform::MemoryFileSystem* inner_;
@@ -578,18 +578,18 @@ TEST_F(TbxTest, FlushWritesDirtyPagesInAscendingOrderThenTheHeader) {
   auto index = MakeIndex();
   std::mt19937 rng(5);
   for (int i = 0; i < 400; ++i) Add(*index, Name(static_cast<int>(rng() % 1000)));
-  recording.writes.clear();
+  recording.Writes.clear();
   index->Flush();
-  ASSERT_GE(recording.writes.size(), 2u);
-  for (std::size_t k = 1; k + 1 < recording.writes.size(); ++k)
-    EXPECT_GT(recording.writes[k].first, recording.writes[k - 1].first);
-  EXPECT_EQ(recording.writes.back(), (std::pair<std::uint64_t, std::size_t>{0, 64}));
+  ASSERT_GE(recording.Writes.size(), 2u);
+  for (std::size_t k = 1; k + 1 < recording.Writes.size(); ++k)
+    EXPECT_GT(recording.Writes[k].first, recording.Writes[k - 1].first);
+  EXPECT_EQ(recording.Writes.back(), (std::pair<std::uint64_t, std::size_t>{0, 64}));
   // Everything is clean now: walking the whole tree through the 5-page cache
   // reuses clean pages and writes nothing.
-  recording.writes.clear();
+  recording.Writes.clear();
   EXPECT_EQ(Walk(*index).size(), 400u);
   index->SeekFirst(Name(500));
-  EXPECT_TRUE(recording.writes.empty());
+  EXPECT_TRUE(recording.Writes.empty());
   EXPECT_EQ(index->CachePages(), kTbxCachePages);
 }
 
@@ -598,16 +598,16 @@ TEST_F(TbxTest, RebuildHoldsEveryPageInTheGrownCache) {
   RecordingFileSystem recording(&disk_);
   platform::ScopedFileSystem scoped(&recording);
   auto index = MakeIndex();
-  recording.writes.clear();
+  recording.Writes.clear();
   index->Rebuild();
   ASSERT_EQ(TakeDbError(), 0);
   // The empty root first; then no page goes to disk before the final flush,
   // which writes them in ascending order, and the header.
-  ASSERT_GE(recording.writes.size(), 3u);
-  EXPECT_EQ(recording.writes[0].first, 1024u);
-  for (std::size_t k = 2; k + 1 < recording.writes.size(); ++k)
-    EXPECT_GT(recording.writes[k].first, recording.writes[k - 1].first);
-  EXPECT_EQ(recording.writes.back().first, 0u);
+  ASSERT_GE(recording.Writes.size(), 3u);
+  EXPECT_EQ(recording.Writes[0].first, 1024u);
+  for (std::size_t k = 2; k + 1 < recording.Writes.size(); ++k)
+    EXPECT_GT(recording.Writes[k].first, recording.Writes[k - 1].first);
+  EXPECT_EQ(recording.Writes.back().first, 0u);
   EXPECT_GT(index->LastPage(), 100u);
   EXPECT_EQ(index->CachePages(), kTbxCachePages);
   ExpectClean(*index);
@@ -626,10 +626,10 @@ TEST_F(TbxTest, CheckReadsDataAndIndexInBlocks) {
   data_->Open();
   index->Open();
   ASSERT_EQ(TakeDbError(), 0);
-  recording.reads = 0;
+  recording.Reads = 0;
   auto problems = CheckTbx(*index);
   EXPECT_TRUE(problems.empty()) << testing::JoinProblems(problems);
-  EXPECT_LE(recording.reads, 20);
+  EXPECT_LE(recording.Reads, 20);
   index->Close();  // both files let go of the recording disk before it goes
   data_->Close();
 }
@@ -681,7 +681,7 @@ TEST_F(TbxTest, RebuildInACacheTooSmallForTheTreeWritesTheSameFile) {
   platform::ScopedFileSystem scoped(&recording);
   auto index = MakeIndex();
   SetRebuildCachePages(300);
-  recording.writes.clear();
+  recording.Writes.clear();
   index->Rebuild();
   SetRebuildCachePages(kRebuildCachePagesDefault);
   ASSERT_EQ(TakeDbError(), 0);
@@ -692,10 +692,10 @@ TEST_F(TbxTest, RebuildInACacheTooSmallForTheTreeWritesTheSameFile) {
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
   EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
   std::vector<std::uint8_t> writes;
-  for (const auto& [offset, bytes] : recording.writes)
+  for (const auto& [offset, bytes] : recording.Writes)
     for (std::uint64_t v : {offset, static_cast<std::uint64_t>(bytes)})
       for (int k = 0; k < 8; ++k) writes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-  EXPECT_EQ(recording.writes.size(), 25359u);
+  EXPECT_EQ(recording.Writes.size(), 25359u);
   EXPECT_EQ(FileHash(writes), 0xf72828ed6e020bafull);
 }
 
@@ -756,8 +756,8 @@ class DamagedTbxTest : public TbxTest {
 TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
   Build();
   struct Damage {
-    const char* what;
-    void (*apply)(std::vector<std::uint8_t>&);
+    const char* What;
+    void (*Apply)(std::vector<std::uint8_t>&);
   };
   const std::vector<Damage> damages = {
       {"count above 30 in the root", [](auto& b) { b[1024 + 28] = 31; }},
@@ -781,9 +781,9 @@ TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
        }},
   };
   for (const auto& d : damages) {
-    SCOPED_TRACE(d.what);
+    SCOPED_TRACE(d.What);
     auto bytes = image_;
-    d.apply(bytes);
+    d.Apply(bytes);
     disk_.Contents("I.TBX") = bytes;
     EXPECT_NE(Exercise(), 0);
   }

@@ -118,23 +118,23 @@ TEST_F(FoldersE2eTest, AFolderOfTwoHundredCharactersHoldsEveryFileOfBothScreens)
 
 TEST_F(FoldersE2eTest, AFifoInPlaceOfATextFileCountsAsMissing) {
   struct Case {
-    const char* fifo;
-    int exit_code;  // Location.cfg missing ends the run with its error code
+    const char* Fifo;
+    int ExitCode;  // Location.cfg missing ends the run with its error code
   };
   for (const Case& c : {Case{"Location.cfg", 2}, Case{"HORIZONT.DAT", 0}}) {
-    SCOPED_TRACE(c.fifo);
+    SCOPED_TRACE(c.Fifo);
     MakeScratch("/tmp/zpfifo_XXXXXX", "w", {});
     for (const char* name : {"Location.cfg", "HORIZONT.DAT"}) {
-      if (std::string(name) != c.fifo) CopyShipped(work_, {name});
+      if (std::string(name) != c.Fifo) CopyShipped(work_, {name});
     }
-    ASSERT_EQ(mkfifo((work_ / c.fifo).c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((work_ / c.Fifo).c_str(), 0644), 0);
     pid_t pid = Spawn(HeadlessCommand(work_, "2000-01-01T12:00:00", "<wait:1>", "/3"), root_, root_ / "out.txt",
                       root_ / "err.txt");
-    EXPECT_EQ(WaitBounded(pid, 60), c.exit_code) << ReadAll(root_ / "err.txt");
-    EXPECT_NE(ReadAll(root_ / "err.txt").find(std::string(c.fifo) + " is a FIFO, taken as missing"), std::string::npos)
+    EXPECT_EQ(WaitBounded(pid, 60), c.ExitCode) << ReadAll(root_ / "err.txt");
+    EXPECT_NE(ReadAll(root_ / "err.txt").find(std::string(c.Fifo) + " is a FIFO, taken as missing"), std::string::npos)
         << ReadAll(root_ / "err.txt");
     struct stat st;
-    ASSERT_EQ(lstat((work_ / c.fifo).c_str(), &st), 0);
+    ASSERT_EQ(lstat((work_ / c.Fifo).c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
     fs::remove_all(root_);
     root_.clear();

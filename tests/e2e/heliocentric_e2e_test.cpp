@@ -32,8 +32,8 @@ class HeliocentricE2eTest : public ScratchTest {
     int n = 0;
     for (int y = 2; y < 478; ++y)
       for (int x = 2; x < 478; ++x) {
-        const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 3;
-        n += p.rgb[i] == 255 && p.rgb[i + 1] == 0 && p.rgb[i + 2] == 0;
+        const std::size_t i = (static_cast<std::size_t>(y) * p.Width + x) * 3;
+        n += p.Rgb[i] == 255 && p.Rgb[i + 1] == 0 && p.Rgb[i + 2] == 0;
       }
     return n;
   }

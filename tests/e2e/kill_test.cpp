@@ -83,8 +83,8 @@ std::string Joined(const std::vector<std::string>& record) {
 // One save of a session.
 enum class Saves { kAdd, kEdit, kConfig };
 struct Step {
-  Saves saves;
-  std::string keys;
+  Saves Kind;
+  std::string Keys;
 };
 
 std::string DiaryAdd(int i) {
@@ -130,16 +130,16 @@ void WriteMemoDiary(const fs::path& folder) {
 
 // One screen's session.
 struct Session {
-  const char* name;
-  const char* choice;  // the program's parameter
-  const char* enter;   // keys that reach the screen
-  const char* leave;   // keys that end the program after the steps
-  const char* reopen;  // keys that leave the screen and end the program
-  const char* table;   // data file without extension
-  const char* indexes[2];
-  int marker_field;    // the field an edit marks (edits only)
-  int memo_field;      // the memo field, -1 for none
-  std::vector<Step> steps;
+  const char* Name;
+  const char* Choice;  // the program's parameter
+  const char* Enter;   // keys that reach the screen
+  const char* Leave;   // keys that end the program after the steps
+  const char* Reopen;  // keys that leave the screen and end the program
+  const char* Table;   // data file without extension
+  const char* Indexes[2];
+  int MarkerField;    // the field an edit marks (edits only)
+  int MemoField;      // the memo field, -1 for none
+  std::vector<Step> Steps;
 };
 
 const Session kSessions[] = {
@@ -159,8 +159,8 @@ const Session kSessions[] = {
 
 // The files of one state of the working folder that the checks compare.
 struct State {
-  Records records;  // memo fields replaced by their texts
-  std::string config;
+  Records Rows;  // memo fields replaced by their texts
+  std::string Config;
 };
 
 class KillTest : public ::testing::TestWithParam<Session> {
@@ -182,34 +182,34 @@ class KillTest : public ::testing::TestWithParam<Session> {
     fs::create_directory(Work());
     fs::create_directory(Snaps());
     CopyShipped(Work(), {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
-    if (S().memo_field >= 0) {
+    if (S().MemoField >= 0) {
       fs::remove(Work() / "MYBOOK.DBF");
       WriteMemoDiary(Work());
     }
   }
 
   std::string SessionKeys() const {
-    std::string keys = S().enter;
-    for (std::size_t k = 1; k <= S().steps.size(); ++k) {
-      keys += " " + S().steps[k - 1].keys + " <snap:" + (Snaps() / ("done" + Number(static_cast<int>(k)) + ".png")).string() + ">";
+    std::string keys = S().Enter;
+    for (std::size_t k = 1; k <= S().Steps.size(); ++k) {
+      keys += " " + S().Steps[k - 1].Keys + " <snap:" + (Snaps() / ("done" + Number(static_cast<int>(k)) + ".png")).string() + ">";
     }
-    return keys + " " + S().leave;
+    return keys + " " + S().Leave;
   }
 
   // Runs zenitharo headless on the session's screen with the keys and the
   // environment given; returns the exit code.
   int RunWith(const std::string& keys, const std::vector<std::string>& environment) {
-    return e2e::Run(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, S().choice), root_, root_ / "out.txt", {},
+    return e2e::Run(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, S().Choice), root_, root_ / "out.txt", {},
                environment);
   }
 
   // The screen entered and left again; returns the exit code.
-  int Reopen() { return RunWith(std::string(S().enter) + " " + S().reopen, {}); }
+  int Reopen() { return RunWith(std::string(S().Enter) + " " + S().Reopen, {}); }
 
   // zenitharo-db check on the session's files; "" when all is well.
   std::string CheckProblems() {
-    const std::string command = "cd '" + Work().string() + "' && '" + ZEN_DB_EXECUTABLE + "' check " + S().table +
-                                ".DBF " + S().indexes[0] + ".TBX " + S().indexes[1] + ".TBX > '" +
+    const std::string command = "cd '" + Work().string() + "' && '" + ZEN_DB_EXECUTABLE + "' check " + S().Table +
+                                ".DBF " + S().Indexes[0] + ".TBX " + S().Indexes[1] + ".TBX > '" +
                                 (root_ / "check.txt").string() + "' 2>&1";
     return std::system(command.c_str()) == 0 ? "" : ReadFileBytes(root_ / "check.txt");
   }
@@ -217,17 +217,17 @@ class KillTest : public ::testing::TestWithParam<Session> {
   // Snapshots taken: the number of steps whose save had returned.
   int Completed() {
     int n = 0;
-    while (n < static_cast<int>(S().steps.size()) && fs::exists(Snaps() / ("done" + Number(n + 1) + ".png"))) ++n;
+    while (n < static_cast<int>(S().Steps.size()) && fs::exists(Snaps() / ("done" + Number(n + 1) + ".png"))) ++n;
     return n;
   }
 
   // The records and Location.cfg as the working folder holds them now.
   State Now() {
-    State state{DbfRecords(Work() / (std::string(S().table) + ".DBF")), ReadFileBytes(Work() / "Location.cfg")};
-    if (S().memo_field >= 0) {
-      const std::string memo = ReadFileBytes(Work() / (std::string(S().table) + ".DBT"));
-      for (auto& r : state.records) {
-        std::string& f = r[static_cast<std::size_t>(S().memo_field)];
+    State state{DbfRecords(Work() / (std::string(S().Table) + ".DBF")), ReadFileBytes(Work() / "Location.cfg")};
+    if (S().MemoField >= 0) {
+      const std::string memo = ReadFileBytes(Work() / (std::string(S().Table) + ".DBT"));
+      for (auto& r : state.Rows) {
+        std::string& f = r[static_cast<std::size_t>(S().MemoField)];
         const std::size_t block = f.find_first_not_of(' ') == std::string::npos ? 0 : std::stoul(f);
         const std::size_t at = std::min(block * 512, memo.size());
         f = block == 0 ? "" : memo.substr(at, memo.find('\x1a', at) - at);
@@ -239,8 +239,8 @@ class KillTest : public ::testing::TestWithParam<Session> {
   // The files in the folder that are not the session's own or its indexes.
   std::vector<std::string> StrayFiles() {
     std::set<std::string> own = fresh_files_;
-    own.insert(std::string(S().indexes[0]) + ".TBX");
-    own.insert(std::string(S().indexes[1]) + ".TBX");
+    own.insert(std::string(S().Indexes[0]) + ".TBX");
+    own.insert(std::string(S().Indexes[1]) + ".TBX");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(Work())) {
       if (!own.count(e.path().filename().string())) stray.push_back(e.path().filename().string());
@@ -252,16 +252,16 @@ class KillTest : public ::testing::TestWithParam<Session> {
   // the one that holds the step's marker after the whole run; -1 for the
   // configuration file.
   void FindPositions() {
-    std::size_t appended = before_.records.size();
+    std::size_t appended = before_.Rows.size();
     int edit = 0;
-    for (const Step& step : S().steps) {
+    for (const Step& step : S().Steps) {
       long at = -1;
-      if (step.saves == Saves::kAdd) at = static_cast<long>(appended++);
-      if (step.saves == Saves::kEdit) {
+      if (step.Kind == Saves::kAdd) at = static_cast<long>(appended++);
+      if (step.Kind == Saves::kEdit) {
         const std::string marker = "E" + Number(++edit);
-        for (std::size_t p = 0; p < before_.records.size(); ++p) {
-          const std::string& f = after_.records[p][static_cast<std::size_t>(S().marker_field)];
-          if (after_.records[p] != before_.records[p] && f.find(marker) != std::string::npos) at = static_cast<long>(p);
+        for (std::size_t p = 0; p < before_.Rows.size(); ++p) {
+          const std::string& f = after_.Rows[p][static_cast<std::size_t>(S().MarkerField)];
+          if (after_.Rows[p] != before_.Rows[p] && f.find(marker) != std::string::npos) at = static_cast<long>(p);
         }
         ASSERT_GE(at, 0) << "no record holds " << marker;
       }
@@ -271,41 +271,41 @@ class KillTest : public ::testing::TestWithParam<Session> {
 
   // Checks the state after a kill and a new run (see the file comment).
   void ExpectSteps(const State& now, int completed) {
-    ASSERT_GE(now.records.size(), before_.records.size()) << "records lost";
-    ASSERT_LE(now.records.size(), after_.records.size()) << "records added twice";
-    std::vector<bool> saved(now.records.size(), false);
-    for (std::size_t k = 0; k < S().steps.size(); ++k) {
+    ASSERT_GE(now.Rows.size(), before_.Rows.size()) << "records lost";
+    ASSERT_LE(now.Rows.size(), after_.Rows.size()) << "records added twice";
+    std::vector<bool> saved(now.Rows.size(), false);
+    for (std::size_t k = 0; k < S().Steps.size(); ++k) {
       const int step = static_cast<int>(k) + 1;
       const long at = positions_[k];
       const auto p = static_cast<std::size_t>(at);
       bool is_new, is_old, blank = false;
       if (at < 0) {
-        is_new = now.config == after_.config;
-        is_old = now.config == before_.config;
-      } else if (p >= now.records.size()) {
+        is_new = now.Config == after_.Config;
+        is_old = now.Config == before_.Config;
+      } else if (p >= now.Rows.size()) {
         is_new = false;
-        is_old = S().steps[k].saves == Saves::kAdd;
+        is_old = S().Steps[k].Kind == Saves::kAdd;
       } else {
         saved[p] = true;
-        is_new = now.records[p] == after_.records[p];
-        is_old = p < before_.records.size() && now.records[p] == before_.records[p];
-        blank = S().steps[k].saves == Saves::kAdd && Blank(now.records[p], S().memo_field);
+        is_new = now.Rows[p] == after_.Rows[p];
+        is_old = p < before_.Rows.size() && now.Rows[p] == before_.Rows[p];
+        blank = S().Steps[k].Kind == Saves::kAdd && Blank(now.Rows[p], S().MemoField);
       }
       if (step <= completed) {
         EXPECT_TRUE(is_new) << "step " << step << " completed but not saved";
       } else if (step == completed + 1) {
         EXPECT_TRUE(is_new || is_old || blank)
             << "step " << step << " left half saved: "
-            << (at < 0 ? now.config : p < now.records.size() ? Joined(now.records[p]) : "");
+            << (at < 0 ? now.Config : p < now.Rows.size() ? Joined(now.Rows[p]) : "");
       } else {
         EXPECT_TRUE(is_old) << "step " << step << " saved before it was reached";
       }
     }
-    for (std::size_t p = 0; p < now.records.size(); ++p) {
+    for (std::size_t p = 0; p < now.Rows.size(); ++p) {
       if (saved[p]) continue;
-      if (p >= before_.records.size()) {
+      if (p >= before_.Rows.size()) {
         ADD_FAILURE() << "record " << p + 1 << " added by no step";
-      } else if (now.records[p] != before_.records[p]) {
+      } else if (now.Rows[p] != before_.Rows[p]) {
         ADD_FAILURE() << "record " << p + 1 << " changed by no step";
       }
     }
@@ -325,13 +325,13 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
   const fs::path count_file = root_ / "events.txt";
   ASSERT_EQ(RunWith(SessionKeys(), {"ZENITHARO_COUNT_EVENTS=" + count_file.string()}), 0)
       << ReadFileBytes(root_ / "out.txt");
-  ASSERT_EQ(Completed(), static_cast<int>(S().steps.size()));
+  ASSERT_EQ(Completed(), static_cast<int>(S().Steps.size()));
   ASSERT_EQ(CheckProblems(), "");
   after_ = Now();
   FindPositions();
   if (HasFatalFailure()) return;
   const long events = std::atol(ReadFileBytes(count_file).c_str());
-  ASSERT_GT(events, 2 * static_cast<long>(S().steps.size()));
+  ASSERT_GT(events, 2 * static_cast<long>(S().Steps.size()));
 
   // The events to kill at: a seeded sample and the last ones, each once, in order.
   const char* seed_text = std::getenv("ZEN_KILL_SEED");
@@ -361,6 +361,6 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, KillTest, ::testing::ValuesIn(kSessions),
-                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.Name); });
 
 }  // namespace

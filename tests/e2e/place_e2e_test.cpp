@@ -131,8 +131,8 @@ class PlaceE2eTest : public ScratchTest {
   // Compares a snapshot of this run with the reviewed picture of that name.
   void ExpectReviewed(const std::string& name) { e2e::ExpectReviewed(root_, name); }
   static std::array<int, 3> PixelOf(const platform::RgbImage& image, int x, int y) {
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3;
-    return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) + static_cast<std::size_t>(x)) * 3;
+    return {image.Rgb[i], image.Rgb[i + 1], image.Rgb[i + 2]};
   }
   int MarkedEntry() {
     auto records = DbfRecords(work_ / "MYBOOK.DBF");
@@ -149,14 +149,14 @@ class PlaceE2eTest : public ScratchTest {
   // Each case on a fresh copy of the small diary: the keys, then the current entry
   // marked; that entry must be the record named (0-based, in file order).
   struct MarkCase {
-    const char* keys;
-    int marked;
+    const char* Keys;
+    int Marked;
   };
   void ExpectMarkedAfter(const std::vector<MarkCase>& cases) {
     for (const MarkCase& c : cases) {
       WriteDiary();
-      ASSERT_EQ(RunDiary(c.keys + MarkKeys()), 0) << c.keys;
-      EXPECT_EQ(MarkedEntry(), c.marked) << c.keys;
+      ASSERT_EQ(RunDiary(c.Keys + MarkKeys()), 0) << c.Keys;
+      EXPECT_EQ(MarkedEntry(), c.Marked) << c.Keys;
     }
   }
 };
@@ -218,8 +218,8 @@ TEST_F(PlaceE2eTest, ShippedTableOpensOnTheShippedPlace) {
 TEST_F(PlaceE2eTest, ShippedTableHasTodaysNamesAndZones) {
   // Among equal names the largest place comes first; zones with their fraction.
   struct Case {
-    const char* keys;
-    std::string cfg;
+    const char* Keys;
+    std::string Cfg;
   } cases[] = {
       {"<F3> London <Enter> <F7>", CfgOf("London", "0.12WL", "51.50NB", "0")},
       {"<F3> Paris <Enter> <F7>", CfgOf("Paris", "2.33EL", "48.87NB", "1")},
@@ -233,8 +233,8 @@ TEST_F(PlaceE2eTest, ShippedTableHasTodaysNamesAndZones) {
       {"<F3> St. <Space> John's <Enter> <F7>", CfgOf("St. John's", "52.68WL", "47.59NB", "-3.5")},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(RunLocation(c.keys), 0) << c.keys;
-    EXPECT_EQ(Cfg(), c.cfg) << c.keys;
+    ASSERT_EQ(RunLocation(c.Keys), 0) << c.Keys;
+    EXPECT_EQ(Cfg(), c.Cfg) << c.Keys;
   }
   std::set<std::string> names;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) names.insert(Trimmed(r[0]));
@@ -305,8 +305,8 @@ TEST_F(PlaceE2eTest, WorldMapMarksZeroZeroAtTheCentreAnd180WestAt20) {
             0);
   ExpectReviewed("world_map.png");
   platform::RgbImage map = Picture(root_ / "world_map.png");
-  ASSERT_EQ(map.width, 640);
-  ASSERT_EQ(map.height, 480);
+  ASSERT_EQ(map.Width, 640);
+  ASSERT_EQ(map.Height, 480);
   const std::array<int, 3> yellow = {255, 255, 85}, light_red = {255, 85, 85};
   EXPECT_EQ(PixelOf(map, 320, 230), yellow);
   EXPECT_EQ(PixelOf(map, 323, 230), light_red);

@@ -22,16 +22,16 @@ class ReportsE2eTest : public ScratchTest {
   void SetUp() override { MakeScratch("/tmp/zrep_e2e_XXXXXX", kDeepFolder, {}); }
 
   struct Result {
-    int exit_code = -1;
-    std::string screen;  // the last text screen, rows joined (JoinedRows)
-    std::string err;
+    int ExitCode = -1;
+    std::string Screen;  // the last text screen, rows joined (JoinedRows)
+    std::string Err;
   };
   Result Run(const std::string& keys, const std::string& choice) {
     Result r;
-    r.exit_code = e2e::Run(HeadlessCommand(work_, "1995-01-02T21:05:09", keys, choice), root_, root_ / "out.txt",
+    r.ExitCode = e2e::Run(HeadlessCommand(work_, "1995-01-02T21:05:09", keys, choice), root_, root_ / "out.txt",
                            root_ / "err.txt");
-    r.screen = JoinedRows(ReadAll(root_ / "out.txt"));
-    r.err = ReadAll(root_ / "err.txt");
+    r.Screen = JoinedRows(ReadAll(root_ / "out.txt"));
+    r.Err = ReadAll(root_ / "err.txt");
     return r;
   }
   std::set<std::string> FilesLeft() const {
@@ -46,9 +46,9 @@ TEST_F(ReportsE2eTest, MissingLocationCfgIsReportedWholeOnScreenAndStandardError
   ASSERT_GT(text.size(), 80u);
   CopyShipped(work_, {"HORIZONT.DAT"});  // a folder in use, so it is not seeded
   const Result run = Run("<Esc>", "");
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "zenitharo: " + text + "\n");
-  EXPECT_EQ(run.screen.find(text), 0u) << run.screen;
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "zenitharo: " + text + "\n");
+  EXPECT_EQ(run.Screen.find(text), 0u) << run.Screen;
   EXPECT_EQ(FilesLeft(), std::set<std::string>{"HORIZONT.DAT"});
 }
 
@@ -56,9 +56,9 @@ TEST_F(ReportsE2eTest, EngineErrorInTheLocationScreenIsReportedWholeOnScreenAndS
   CopyShipped(work_, {"Location.cfg", "HORIZONT.DAT"});  // no CITY.DBF
   const std::string line = "Es trat der Laufzeitfehler 2 in der Datei " + (work_ / "CITY.DBF").string() + " auf! ";
   const Result run = Run("<wait:5> C <Esc> <Esc>", "/3");
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "zenitharo: " + line + "\n");
-  EXPECT_NE(run.screen.find(line), std::string::npos) << run.screen;
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "zenitharo: " + line + "\n");
+  EXPECT_NE(run.Screen.find(line), std::string::npos) << run.Screen;
   EXPECT_EQ(FilesLeft(), (std::set<std::string>{"HORIZONT.DAT", "Location.cfg"}));
 }
 
@@ -67,10 +67,10 @@ TEST_F(ReportsE2eTest, EngineErrorInTheLocationScreenIsReportedWholeOnScreenAndS
 // the shipped files and what the run made of its own, nothing else.
 TEST_F(ReportsE2eTest, ARunLeavesNoWorkingFilesBehind) {
   struct Case {
-    const char* what;
-    const char* keys;
-    const char* choice;
-    std::set<std::string> made;
+    const char* What;
+    const char* Keys;
+    const char* Choice;
+    std::set<std::string> Made;
   } cases[] = {
       {"menu and Escape", "<Enter> <Esc>", "", {}},
       {"a diary entry written", "<wait:5> <CtrlF6> Sky <CtrlEnter> <Esc> <Esc>", "/5", {"MYBKNDX1.TBX", "MYBKNDX2.TBX"}},
@@ -83,12 +83,12 @@ TEST_F(ReportsE2eTest, ARunLeavesNoWorkingFilesBehind) {
     fs::create_directory(work_);
     CopyShipped(work_, {"CITY.DBF", "HORIZONT.DAT", "Location.cfg", "MYBOOK.DBF"});
     std::ofstream(work_ / "Location.$$$") << "PLACE=HALF";
-    const Result run = Run(c.keys, c.choice);
-    EXPECT_EQ(run.exit_code, 0) << c.what << ": " << run.err;
+    const Result run = Run(c.Keys, c.Choice);
+    EXPECT_EQ(run.ExitCode, 0) << c.What << ": " << run.Err;
     std::set<std::string> expected = shipped;
-    expected.insert(c.made.begin(), c.made.end());
-    EXPECT_EQ(FilesLeft(), expected) << c.what;
-    EXPECT_EQ(ReadAll(work_ / "Location.cfg"), ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg")) << c.what;
+    expected.insert(c.Made.begin(), c.Made.end());
+    EXPECT_EQ(FilesLeft(), expected) << c.What;
+    EXPECT_EQ(ReadAll(work_ / "Location.cfg"), ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg")) << c.What;
   }
 }
 

@@ -91,17 +91,17 @@ TEST_F(SkyViewsE2eTest, JupiterViewAtTwoDiscSizes) {
 
 TEST_F(SkyViewsE2eTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
   struct Case {
-    const char* choice;
-    const char* keys;  // before the first picture
+    const char* Choice;
+    const char* Keys;  // before the first picture
   };
   for (const Case& c : {Case{"/2", "M"}, Case{"/3", ""}, Case{"/3", "<F7>"}, Case{"/4", ""},
                         Case{"/4", "<Down><Down>"}}) {
-    const std::string keys = std::string("<wait:5>") + c.keys + "<snap:first.png>" +
+    const std::string keys = std::string("<wait:5>") + c.Keys + "<snap:first.png>" +
                              Repeat("<Left>", 50) + "<snap:moved.png>" + Repeat("<Right>", 50) +
                              "<snap:back.png> <Esc> <Esc>";
-    ASSERT_EQ(Run(keys, c.choice), 0);
-    EXPECT_GT(Differing(Picture("first.png"), Picture("moved.png")), 0) << c.choice << c.keys;
-    EXPECT_EQ(Differing(Picture("first.png"), Picture("back.png")), 0) << c.choice << c.keys;
+    ASSERT_EQ(Run(keys, c.Choice), 0);
+    EXPECT_GT(Differing(Picture("first.png"), Picture("moved.png")), 0) << c.Choice << c.Keys;
+    EXPECT_EQ(Differing(Picture("first.png"), Picture("back.png")), 0) << c.Choice << c.Keys;
   }
 }
 

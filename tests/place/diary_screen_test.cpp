@@ -139,7 +139,7 @@ TEST_F(DiaryScreenTest, ABadDateIsRefusedWithAMessage) {
 // (column 46), both when leaving it with Tab and when saving with Ctrl+Enter,
 // so the date is simply typed again.
 TEST_F(DiaryScreenTest, ARefusedDateIsTypedAgainFromTheStartOfTheField) {
-  auto cursorOnDateStart = [](const char* after) {
+  auto cursor_on_date_start = [](const char* after) {
     return [after] {
       EXPECT_NE(ScreenText(25, 1, 80).find("is no valid date"), std::string::npos) << after;
       EXPECT_EQ(platform::WhereX(), 46) << after;
@@ -147,9 +147,9 @@ TEST_F(DiaryScreenTest, ARefusedDateIsTypedAgainFromTheStartOfTheField) {
     };
   };
   host_->Keys("<CtrlF5> <Tab> 02/30 <Tab>");
-  host_->Then(cursorOnDateStart("Tab"));
+  host_->Then(cursor_on_date_start("Tab"));
   host_->Keys("02/31 <CtrlEnter>");
-  host_->Then(cursorOnDateStart("Ctrl+Enter"));
+  host_->Then(cursor_on_date_start("Ctrl+Enter"));
   host_->Keys("03/30 <CtrlEnter> <Esc>");
   DiaryScreen();
   auto records = DbfRecords(In("MYBOOK.DBF"));
@@ -159,8 +159,8 @@ TEST_F(DiaryScreenTest, ARefusedDateIsTypedAgainFromTheStartOfTheField) {
 
 TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
   struct Case {
-    const char* keys;
-    const char* keyword;
+    const char* Keys;
+    const char* Keyword;
   } cases[] = {
       {"<F3> 01/02/1995 <Enter>", "SATURN"},  // the first entry of the day
       {"<F3> 01/01/1995 <Enter>", "SATURN"},  // no entry that day: the next one
@@ -170,7 +170,7 @@ TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
   };
   for (const Case& c : cases) {
     Fresh();
-    KeysThenKeyword(c.keys, c.keyword);
+    KeysThenKeyword(c.Keys, c.Keyword);
     host_->Keys("<Esc>");
     DiaryScreen();
   }
@@ -191,8 +191,8 @@ TEST_F(DiaryScreenTest, KeyWordSearchUsesTheTextAsTyped) {
   // The text goes into the search unchanged; the index compares its keys in
   // upper case, so a lower-case key word still reaches the entry.
   struct Case {
-    const char* keys;
-    const char* keyword;
+    const char* Keys;
+    const char* Keyword;
   } cases[] = {
       {"<F4> <F3> MOON <Enter>", "MOON"},
       {"<F4> <F3> jupiter <Enter>", "JUPITER"},
@@ -200,7 +200,7 @@ TEST_F(DiaryScreenTest, KeyWordSearchUsesTheTextAsTyped) {
   };
   for (const Case& c : cases) {
     Fresh();
-    KeysThenKeyword(c.keys, c.keyword);
+    KeysThenKeyword(c.Keys, c.Keyword);
     host_->Keys("<Esc>");
     DiaryScreen();
   }

@@ -66,7 +66,7 @@ TEST_F(DiskFilesTest, DeleteFileNamedRemovesTheFileOrReportsWhyNot) {
 
 TEST(StampTest, DateAndTimeOfTheProgramClockWithLeadingZeros) {
   platform::HeadlessOptions options;
-  options.start = *platform::ParseDateTime("2024-03-05T07:08:09");
+  options.Start = *platform::ParseDateTime("2024-03-05T07:08:09");
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
   EXPECT_EQ(place::DateStamp(), "20240305");
   EXPECT_EQ(place::TimeStamp(), "07:08:09");
@@ -83,12 +83,12 @@ TEST(TextModeTest, WriteAtWritesAtMostEightyCharacters) {
   platform::ResetPlatform();
   platform::RestoreTextMode();
   shell::WriteAt(1, 3, std::string(100, 'x'));
-  EXPECT_EQ(platform::ReadCell(1, 3).ch, 'x');
-  EXPECT_EQ(platform::ReadCell(80, 3).ch, 'x');
-  EXPECT_EQ(platform::ReadCell(1, 4).ch, ' ');
+  EXPECT_EQ(platform::ReadCell(1, 3).Ch, 'x');
+  EXPECT_EQ(platform::ReadCell(80, 3).Ch, 'x');
+  EXPECT_EQ(platform::ReadCell(1, 4).Ch, ' ');
   shell::WriteAt(10, 5, "Bern");
-  EXPECT_EQ(platform::ReadCell(10, 5).ch, 'B');
-  EXPECT_EQ(platform::ReadCell(13, 5).ch, 'n');
+  EXPECT_EQ(platform::ReadCell(10, 5).Ch, 'B');
+  EXPECT_EQ(platform::ReadCell(13, 5).Ch, 'n');
 }
 
 TEST(TextModeTest, CursorShapeIsHiddenAndRestored) {
@@ -99,8 +99,8 @@ TEST(TextModeTest, CursorShapeIsHiddenAndRestored) {
   shell::HideCursor();
   EXPECT_FALSE(platform::TheDisplay().CursorVisible());
   shell::RestoreCursorShape();
-  EXPECT_EQ(platform::GetCursorShape().start_line, 3);
-  EXPECT_EQ(platform::GetCursorShape().end_line, 5);
+  EXPECT_EQ(platform::GetCursorShape().StartLine, 3);
+  EXPECT_EQ(platform::GetCursorShape().EndLine, 5);
 }
 
 }  // namespace

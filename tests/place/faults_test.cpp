@@ -67,21 +67,21 @@ const char kOldConfig[] = "PLACE=OLD PLACE\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00N
 class OperationLog : public platform::FileSystem {
  public:
   explicit OperationLog(platform::FileSystem* inner) : inner_(inner) {}
-  std::vector<std::string> writes, creates, renames, removes;
+  std::vector<std::string> Writes, Creates, Renames, Removes;
 
   int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
-    if (mode == platform::OpenMode::kCreate) creates.push_back(name);
+    if (mode == platform::OpenMode::kCreate) Creates.push_back(name);
     std::unique_ptr<platform::OpenFile> inner;
     int rc = inner_->Open(name, mode, &inner);
     if (rc == 0) *out = std::make_unique<LoggedFile>(this, name, std::move(inner));
     return rc;
   }
   int Rename(const std::string& from, const std::string& to) override {
-    renames.push_back(from + " -> " + to);
+    Renames.push_back(from + " -> " + to);
     return inner_->Rename(from, to);
   }
   int Remove(const std::string& name) override {
-    removes.push_back(name);
+    Removes.push_back(name);
     return inner_->Remove(name);
   }
   bool FindFile(const std::string& name, std::string* actual) override { return inner_->FindFile(name, actual); }
@@ -94,13 +94,13 @@ class OperationLog : public platform::FileSystem {
         : log_(log), name_(std::move(name)), inner_(std::move(inner)) {}
     int Read(void* b, std::size_t n, std::size_t* got) override { return inner_->Read(b, n, got); }
     int Write(const void* b, std::size_t n) override {
-      log_->writes.push_back(name_);
+      log_->Writes.push_back(name_);
       return inner_->Write(b, n);
     }
     int Seek(std::uint64_t p) override { return inner_->Seek(p); }
     int Size(std::uint64_t* s) override { return inner_->Size(s); }
     int Truncate() override {
-      log_->writes.push_back(name_ + " (cut)");
+      log_->Writes.push_back(name_ + " (cut)");
       return inner_->Truncate();
     }
     int Sync() override { return inner_->Sync(); }
@@ -119,11 +119,11 @@ class OperationLog : public platform::FileSystem {
 enum class Screen { kDiary, kLocation };
 
 struct Case {
-  const char* name;
-  Screen screen;
-  bool indexes_before;  // the index files exist when the faulty run starts
-  const char* keys;     // the run, up to the key that saves (or leaves)
-  const char* leave;    // keys after it
+  const char* Name;
+  Screen Which;
+  bool IndexesBefore;  // the index files exist when the faulty run starts
+  const char* Keys;     // the run, up to the key that saves (or leaves)
+  const char* Leave;    // keys after it
 };
 
 const Case kCases[] = {
@@ -149,12 +149,12 @@ enum class Fault { kNone, kWrite, kFullDisk, kCreate, kRename, kRemove };
 
 // What one run of a case did and showed.
 struct Outcome {
-  int exit_code = 0;           // 1 when the location screen ended the program
-  bool fired = false;          // the injected failure happened
-  bool write_protected = false;  // the screen showed its write-protected notice
-  std::string shown;           // the screen's record area right after the save
+  int ExitCode = 0;           // 1 when the location screen ended the program
+  bool Fired = false;          // the injected failure happened
+  bool WriteProtected = false;  // the screen showed its write-protected notice
+  std::string Shown;           // the screen's record area right after the save
   // The files written, created, renamed and removed, one entry per operation.
-  std::vector<std::string> writes, creates, renames, removes;
+  std::vector<std::string> Writes, Creates, Renames, Removes;
 };
 
 class FaultsTest : public ::testing::TestWithParam<Case> {
@@ -182,8 +182,8 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     shell::Sky.TimeZone = 3;
     shell::Sky.LocationFileName = "Location.cfg";
     EndProgram = ThrowExit;
-    if (GetParam().indexes_before) {
-      EXPECT_EQ(Enter(GetParam().leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
+    if (GetParam().IndexesBefore) {
+      EXPECT_EQ(Enter(GetParam().Leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
     }
   }
   // Runs the case's screen once with the keys given; returns its exit code.
@@ -201,7 +201,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     if (!leave.empty()) steps->Keys(leave);
     int code = 0;
     try {
-      if (GetParam().screen == Screen::kDiary) {
+      if (GetParam().Which == Screen::kDiary) {
         DiaryScreen();
       } else {
         LocationScreen();
@@ -270,21 +270,21 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     }
     {
       platform::ScopedFileSystem scoped(&log);
-      run->exit_code = Enter(GetParam().keys, &run->shown, GetParam().leave);
-      run->write_protected = ScreenText(12, 25, 25) == "Disk is write-protected !" ||
-                             run->shown.find("Disk is write-protected !") != std::string::npos;
+      run->ExitCode = Enter(GetParam().Keys, &run->Shown, GetParam().Leave);
+      run->WriteProtected = ScreenText(12, 25, 25) == "Disk is write-protected !" ||
+                             run->Shown.find("Disk is write-protected !") != std::string::npos;
     }
-    run->fired = faulty.Fired();
-    run->writes = log.writes;
-    run->creates = log.creates;
-    run->renames = log.renames;
-    run->removes = log.removes;
+    run->Fired = faulty.Fired();
+    run->Writes = log.Writes;
+    run->Creates = log.Creates;
+    run->Renames = log.Renames;
+    run->Removes = log.Removes;
     return run;
   }
 
-  std::string DataName() const { return GetParam().screen == Screen::kDiary ? "MYBOOK" : "CITY"; }
+  std::string DataName() const { return GetParam().Which == Screen::kDiary ? "MYBOOK" : "CITY"; }
   std::vector<std::string> IndexNames() const {
-    if (GetParam().screen == Screen::kDiary) return {"MYBKNDX1", "MYBKNDX2"};
+    if (GetParam().Which == Screen::kDiary) return {"MYBKNDX1", "MYBKNDX2"};
     return {"INDEX1", "INDEX2"};
   }
   std::vector<std::vector<std::string>> Records() { return DbfRecords(work_->Path() / (DataName() + ".DBF")); }
@@ -323,46 +323,46 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
   Prepare();
   const auto before = Records();
   std::unique_ptr<Outcome> clean = RunCase(Fault::kNone, 0);
-  ASSERT_EQ(clean->exit_code, 0);
-  ASSERT_FALSE(clean->write_protected);
+  ASSERT_EQ(clean->ExitCode, 0);
+  ASSERT_FALSE(clean->WriteProtected);
   const auto after = Records();
   const std::string after_config = Config();
   ASSERT_EQ(IndexProblems(), std::vector<std::string>{});
   ASSERT_GE(after.size(), before.size());
-  if (c.screen == Screen::kLocation && std::string(c.leave) == "<F7>") {
+  if (c.Which == Screen::kLocation && std::string(c.Leave) == "<F7>") {
     ASSERT_NE(after_config, kOldConfig);
   }
   const struct {
-    Fault fault;
-    const char* what;
-    std::size_t count;
-    const std::vector<std::string>* names;
+    Fault Which;
+    const char* What;
+    std::size_t Count;
+    const std::vector<std::string>* Names;
   } kinds[] = {
-      {Fault::kWrite, "write", clean->writes.size(), &clean->writes},
-      {Fault::kFullDisk, "disk full from write", clean->writes.size(), &clean->writes},
-      {Fault::kCreate, "create", clean->creates.size(), &clean->creates},
-      {Fault::kRename, "rename", clean->renames.size(), &clean->renames},
-      {Fault::kRemove, "remove", clean->removes.size(), &clean->removes},
+      {Fault::kWrite, "write", clean->Writes.size(), &clean->Writes},
+      {Fault::kFullDisk, "disk full from write", clean->Writes.size(), &clean->Writes},
+      {Fault::kCreate, "create", clean->Creates.size(), &clean->Creates},
+      {Fault::kRename, "rename", clean->Renames.size(), &clean->Renames},
+      {Fault::kRemove, "remove", clean->Removes.size(), &clean->Removes},
   };
-  ASSERT_GT(clean->writes.size(), 0u);
-  if (c.screen == Screen::kDiary) {
-    ASSERT_TRUE(ShowsStoredEntryOrNone(clean->shown, after)) << clean->shown;
+  ASSERT_GT(clean->Writes.size(), 0u);
+  if (c.Which == Screen::kDiary) {
+    ASSERT_TRUE(ShowsStoredEntryOrNone(clean->Shown, after)) << clean->Shown;
   }
   for (const auto& kind : kinds) {
-    for (std::size_t n = 1; n <= kind.count; ++n) {
-      std::unique_ptr<Outcome> run = RunCase(kind.fault, static_cast<long>(n));
-      const std::string at = std::string(kind.what) + " " + std::to_string(n) + " of " +
-                             std::to_string(kind.count) + " (" + (*kind.names)[n - 1] + ")";
+    for (std::size_t n = 1; n <= kind.Count; ++n) {
+      std::unique_ptr<Outcome> run = RunCase(kind.Which, static_cast<long>(n));
+      const std::string at = std::string(kind.What) + " " + std::to_string(n) + " of " +
+                             std::to_string(kind.Count) + " (" + (*kind.Names)[n - 1] + ")";
       SCOPED_TRACE(at);
-      ASSERT_TRUE(run->fired);
+      ASSERT_TRUE(run->Fired);
       // The operations that failed, from the faulty run's own log: one, or on
       // a full disk every write from the n-th on.
-      const std::vector<std::string>& tried = kind.fault == Fault::kCreate   ? run->creates
-                                              : kind.fault == Fault::kRename ? run->renames
-                                              : kind.fault == Fault::kRemove ? run->removes
-                                                                             : run->writes;
+      const std::vector<std::string>& tried = kind.Which == Fault::kCreate   ? run->Creates
+                                              : kind.Which == Fault::kRename ? run->Renames
+                                              : kind.Which == Fault::kRemove ? run->Removes
+                                                                             : run->Writes;
       ASSERT_GE(tried.size(), n);
-      const std::size_t last = kind.fault == Fault::kFullDisk ? tried.size() : n;
+      const std::size_t last = kind.Which == Fault::kFullDisk ? tried.size() : n;
       bool config_failed = false, database_failed = false;
       for (std::size_t i = n - 1; i < last; ++i) {
         if (tried[i].find("Location") != std::string::npos) {
@@ -372,7 +372,7 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
         }
       }
       // A file that cannot be removed is left as it was: the screens go on with it.
-      const bool harmless = kind.fault == Fault::kRemove;
+      const bool harmless = kind.Which == Fault::kRemove;
       // What the faulty run left, before the screen is entered again.
       const auto left = Records();
       const std::string left_config = Config();
@@ -380,29 +380,29 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       // Reported or not: a failure of the database files ends the location
       // screen with code 1; the write-protected notice stands for the test
       // file; a failure of Location.cfg is silent by design.
-      if (c.screen == Screen::kLocation) {
-        if (run->write_protected || !database_failed || harmless) {
-          EXPECT_EQ(run->exit_code, 0);
+      if (c.Which == Screen::kLocation) {
+        if (run->WriteProtected || !database_failed || harmless) {
+          EXPECT_EQ(run->ExitCode, 0);
         } else {
-          EXPECT_EQ(run->exit_code, 1) << "a failed database operation was not reported";
+          EXPECT_EQ(run->ExitCode, 1) << "a failed database operation was not reported";
         }
       }
-      if (run->exit_code == 0 && !run->write_protected) {
-        if (c.screen == Screen::kLocation || harmless) {
+      if (run->ExitCode == 0 && !run->WriteProtected) {
+        if (c.Which == Screen::kLocation || harmless) {
           EXPECT_EQ(left, after) << "a run that reported nothing did not make the whole save";
-        } else if (ReportsFailedSave(run->shown)) {
+        } else if (ReportsFailedSave(run->Shown)) {
           // The diary said so and gave the form back with the entry as typed;
           // its page count is that of the entries on disk, or "?" when the
           // table could not be opened again (a full disk takes the index files).
-          const std::string pages = Pages(run->shown);
+          const std::string pages = Pages(run->Shown);
           EXPECT_TRUE(pages == PagesOf(left.size()) || pages == " Pages :    ? ") << pages;
         } else {
           EXPECT_EQ(left, after) << "the diary did not report a save it did not make";
-          EXPECT_TRUE(ShowsStoredEntryOrNone(run->shown, left))
-              << "the diary shows an entry that is not stored:\n" << run->shown;
+          EXPECT_TRUE(ShowsStoredEntryOrNone(run->Shown, left))
+              << "the diary shows an entry that is not stored:\n" << run->Shown;
         }
       }
-      if (run->write_protected) {
+      if (run->WriteProtected) {
         EXPECT_EQ(left, before);
       }
       EXPECT_TRUE(left_config == kOldConfig || left_config == after_config) << left_config;
@@ -411,7 +411,7 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       }
 
       // Entering again without faults.
-      EXPECT_EQ(Enter(c.leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
+      EXPECT_EQ(Enter(c.Leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
       EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
       const auto now = Records();
       EXPECT_EQ(now, left) << "entering again changed the data";
@@ -439,10 +439,10 @@ class OutOfStepTest : public FaultsTest {};
 
 TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
   const struct {
-    const char* what;
-    int index;  // 0 or 1: which of the two files
-    bool stale; // the file as it was before the record was added
-    std::size_t cut;  // else: the file cut to this many bytes
+    const char* What;
+    int Index;  // 0 or 1: which of the two files
+    bool Stale; // the file as it was before the record was added
+    std::size_t Cut;  // else: the file cut to this many bytes
   } kDamages[] = {
       {"first index from before the append", 0, true, 0},
       {"second index from before the append", 1, true, 0},
@@ -450,32 +450,32 @@ TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
       {"second index cut after its header page", 1, false, 1024},
   };
   for (const auto& d : kDamages) {
-    SCOPED_TRACE(d.what);
+    SCOPED_TRACE(d.What);
     Prepare();
-    const fs::path file = work_->Path() / (IndexNames()[static_cast<std::size_t>(d.index)] + ".TBX");
+    const fs::path file = work_->Path() / (IndexNames()[static_cast<std::size_t>(d.Index)] + ".TBX");
     const std::string old_bytes = ReadFileBytes(file);
     std::string shown;
-    ASSERT_EQ(Enter(GetParam().keys, &shown, GetParam().leave), 0);
+    ASSERT_EQ(Enter(GetParam().Keys, &shown, GetParam().Leave), 0);
     const auto records = Records();
     ASSERT_EQ(IndexProblems(), std::vector<std::string>{});
-    std::string bytes = d.stale ? old_bytes : ReadFileBytes(file).substr(0, d.cut);
+    std::string bytes = d.Stale ? old_bytes : ReadFileBytes(file).substr(0, d.Cut);
     work_->Write(file.filename().string(), bytes);
     ASSERT_NE(IndexProblems(), std::vector<std::string>{});
     std::string entered;
-    EXPECT_EQ(Enter("", &entered, GetParam().leave), 0);
+    EXPECT_EQ(Enter("", &entered, GetParam().Leave), 0);
     EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
     EXPECT_EQ(Records(), records);
-    if (GetParam().screen == Screen::kDiary) {
+    if (GetParam().Which == Screen::kDiary) {
       EXPECT_EQ(Pages(entered), Pages(shown));
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FaultsTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 // The cases that add a record.
 INSTANTIATE_TEST_SUITE_P(Appends, OutOfStepTest, ::testing::Values(kCases[0], kCases[3]),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace place

@@ -22,11 +22,11 @@ using namespace place_test;
 [[noreturn]] void ThrowExit(int code) { throw code; }
 
 struct Screen {
-  const char* name;
-  void (*run)();
-  const char* data;
-  std::vector<std::string> indexes;
-  const char* leave;  // the key that leaves the screen
+  const char* Name;
+  void (*Run)();
+  const char* Data;
+  std::vector<std::string> Indexes;
+  const char* Leave;  // the key that leaves the screen
 };
 
 const Screen kScreens[] = {
@@ -47,7 +47,7 @@ class FolderLockScreenTest : public ScreenTest, public ::testing::WithParamInter
   // The screen's run; the code the program was ended with, 0 when it returned.
   int Run() {
     try {
-      GetParam().run();
+      GetParam().Run();
     } catch (int code) {
       return code;
     }
@@ -56,7 +56,7 @@ class FolderLockScreenTest : public ScreenTest, public ::testing::WithParamInter
 };
 
 TEST_P(FolderLockScreenTest, AnotherHolderGetsTheNoticeAndNoFileIsTouched) {
-  const std::string data = ReadFileBytes(In(GetParam().data));
+  const std::string data = ReadFileBytes(In(GetParam().Data));
   platform::FolderLock other;
   ASSERT_TRUE(other.Acquire());
   host_->Then([] {
@@ -68,16 +68,16 @@ TEST_P(FolderLockScreenTest, AnotherHolderGetsTheNoticeAndNoFileIsTouched) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(platform::QueuedKeyCount(), 0) << "the key was read, extended code and all";
   EXPECT_TRUE(host_->UsedUp());
-  EXPECT_EQ(ReadFileBytes(In(GetParam().data)), data);
-  for (const std::string& index : GetParam().indexes) EXPECT_FALSE(fs::exists(In(index))) << index;
+  EXPECT_EQ(ReadFileBytes(In(GetParam().Data)), data);
+  for (const std::string& index : GetParam().Indexes) EXPECT_FALSE(fs::exists(In(index))) << index;
   EXPECT_EQ(ReadFileBytes(In("MEMO.TMP")), "the other window's");
   EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");
 
   // Once the other holder is gone the screen opens as always.
   other.Release();
-  host_->Keys(GetParam().leave);
+  host_->Keys(GetParam().Leave);
   EXPECT_EQ(Run(), 0);
-  for (const std::string& index : GetParam().indexes) EXPECT_TRUE(fs::exists(In(index))) << index;
+  for (const std::string& index : GetParam().Indexes) EXPECT_TRUE(fs::exists(In(index))) << index;
 }
 
 TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) {
@@ -85,14 +85,14 @@ TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) 
     platform::FolderLock other;
     EXPECT_FALSE(other.Acquire()) << "the screen holds the lock";
   });
-  host_->Keys(GetParam().leave);
+  host_->Keys(GetParam().Leave);
   EXPECT_EQ(Run(), 0);
   platform::FolderLock after;
   EXPECT_TRUE(after.Acquire());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FolderLockScreenTest, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace place

@@ -18,7 +18,7 @@ const std::string kCityPicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 31 chara
 
 std::string Row(int row, int column, int count) {
   std::string s;
-  for (int c = column; c < column + count; ++c) s.push_back(static_cast<char>(ReadCell(c, row).ch));
+  for (int c = column; c < column + count; ++c) s.push_back(static_cast<char>(ReadCell(c, row).Ch));
   return s;
 }
 
@@ -29,12 +29,12 @@ class FormTest : public ::testing::Test {
 
   static FormField Field(int id, const std::string& picture, const std::string& value, int width = 0) {
     FormField f;
-    f.id = id;
-    f.column = 18;
-    f.row = 4 + id;
-    f.picture = picture;
-    f.width = width;
-    f.value = value;
+    f.Id = id;
+    f.Column = 18;
+    f.Row = 4 + id;
+    f.Picture = picture;
+    f.Width = width;
+    f.Value = value;
     return f;
   }
   // Feeds a key script: plain characters, or {0, code} pairs for extended keys.
@@ -46,15 +46,15 @@ class FormTest : public ::testing::Test {
 
 TEST(CalendarDate, Cases) {
   struct Case {
-    const char* text;
-    bool valid;
+    const char* Text;
+    bool Valid;
   } cases[] = {
       {"01/02/1995", true},  {"02/29/2000", true},  {"02/29/1900", false}, {"02/29/2024", true},
       {"02/30/1995", false}, {"12/31/9999", true},  {"13/01/1995", false}, {"00/10/1995", false},
       {"04/31/1995", false}, {"01/00/1995", false}, {"01/01/0000", false}, {" 1/01/1995", false},
       {"01-01-1995", false}, {"01/01/199", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsCalendarDate(c.text), c.valid) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(IsCalendarDate(c.Text), c.Valid) << c.Text;
 }
 
 TEST_F(FormTest, ShortStartValueIsPouredIntoEditablePlaces) {
@@ -90,27 +90,27 @@ TEST_F(FormTest, TypingFollowsThePictureAndSkipsLiterals) {
 
 TEST_F(FormTest, PictureCharacterSets) {
   struct Case {
-    char picture;
-    std::string accepted, refused;
+    char Picture;
+    std::string Accepted, Refused;
   } cases[] = {
       {'9', "0123456789", " a+"}, {'7', "+-", " 0a"},       {'5', "012345", "6 9"},
       {'8', "012345678", "9 "},   {'1', " 01", "2a"},       {'2', " 012", "3"},
       {'X', "a Z9\x81", ""},
   };
   for (const Case& c : cases) {
-    for (char ch : c.accepted) {
+    for (char ch : c.Accepted) {
       Form form;
-      form.AddField(Field(1, std::string(1, c.picture), "#"));
+      form.AddField(Field(1, std::string(1, c.Picture), "#"));
       form.Start();
       Type(form, std::string(1, ch));
-      EXPECT_EQ(form.Text(0), std::string(1, ch)) << c.picture << " accepts '" << ch << "'";
+      EXPECT_EQ(form.Text(0), std::string(1, ch)) << c.Picture << " accepts '" << ch << "'";
     }
-    for (char ch : c.refused) {
+    for (char ch : c.Refused) {
       Form form;
-      form.AddField(Field(1, std::string(1, c.picture), "#"));
+      form.AddField(Field(1, std::string(1, c.Picture), "#"));
       form.Start();
       Type(form, std::string(1, ch));
-      EXPECT_EQ(form.Text(0), "#") << c.picture << " refuses '" << ch << "'";
+      EXPECT_EQ(form.Text(0), "#") << c.Picture << " refuses '" << ch << "'";
     }
   }
 }
@@ -179,14 +179,14 @@ TEST_F(FormTest, MovingBetweenFieldsCallsTheCallbackAndWraps) {
   form.Key(keys::kEnter, false);
   EXPECT_EQ(entered, (std::vector<int>{1, 2, 3, 1, 3, 2, 3}));
   EXPECT_TRUE(form.Key(keys::kEnter, false));  // Enter on the last field ends it
-  EXPECT_EQ(form.Result(), FormEnd::Accepted);
+  EXPECT_EQ(form.Result(), FormEnd::kAccepted);
   form.Finish();
 }
 
 TEST_F(FormTest, RequiredFieldKeepsTheCursorWithAMessage) {
   Form form;
   FormField city = Field(1, kCityPicture, "", 32);
-  city.required = true;
+  city.Required = true;
   form.AddField(city);
   form.AddField(Field(2, kCityPicture, "", 32));
   form.Start();
@@ -207,7 +207,7 @@ TEST_F(FormTest, CtrlEnterChecksEveryFieldAndGoesToTheBadOne) {
   Form form;
   form.AddField(Field(1, "XXX", "abc"));
   FormField date = Field(2, "", "02/30/1995");
-  date.date = true;
+  date.Date = true;
   form.AddField(date);
   form.AddField(Field(3, "XXX", ""));
   form.Start();
@@ -219,14 +219,14 @@ TEST_F(FormTest, CtrlEnterChecksEveryFieldAndGoesToTheBadOne) {
   Type(form, "28");
   EXPECT_EQ(form.Text(1), "02/28/1995");
   EXPECT_TRUE(form.Key(keys::kCtrlEnter, false));
-  EXPECT_EQ(form.Result(), FormEnd::Accepted);
+  EXPECT_EQ(form.Result(), FormEnd::kAccepted);
   form.Finish();
 }
 
 TEST_F(FormTest, DateFieldTakesDigitsOnlyAndMayBeBlank) {
   Form form;
   FormField date = Field(1, "", "");
-  date.date = true;
+  date.Date = true;
   form.AddField(date);
   EXPECT_EQ(form.Text(0), "  /  /    ");
   form.Start();
@@ -242,7 +242,7 @@ TEST_F(FormTest, DateFieldTakesDigitsOnlyAndMayBeBlank) {
 TEST_F(FormTest, EscapeEndsAtOnceAndPutsBadFieldsBack) {
   Form form;
   FormField date = Field(1, "", "01/02/1995");
-  date.date = true;
+  date.Date = true;
   form.AddField(date);
   form.AddField(Field(2, "XXX", "abc"));
   form.Start();
@@ -250,7 +250,7 @@ TEST_F(FormTest, EscapeEndsAtOnceAndPutsBadFieldsBack) {
   Ext(form, keys::kDown);
   EXPECT_EQ(form.CurrentField(), 0);
   EXPECT_TRUE(form.Key(keys::kEscape, false));
-  EXPECT_EQ(form.Result(), FormEnd::Escaped);
+  EXPECT_EQ(form.Result(), FormEnd::kEscaped);
   EXPECT_EQ(form.Text(0), "01/02/1995");
   EXPECT_EQ(form.Text(1), "abc");
   form.Finish();
@@ -269,38 +269,38 @@ TEST_F(FormTest, RunDrawsPromptsAndFieldsInTheirColoursAndRestoresTheCursor) {
   SetCursorShape(32, 32);
   Form form(FormColours{0x70, 0x1F, 0x5E, 0x74});
   FormField city = Field(1, kCityPicture, " Oslo" + std::string(27, ' '), 32);
-  city.prompt = " City";
-  city.prompt_column = 5;
-  city.prompt_row = 5;
+  city.Prompt = " City";
+  city.PromptColumn = 5;
+  city.PromptRow = 5;
   form.AddField(city);
   FormField zone = Field(2, " 7 19 ", "+ 1");
-  zone.prompt = " Zone";
-  zone.prompt_column = 5;
-  zone.prompt_row = 11;
-  zone.row = 11;
+  zone.Prompt = " Zone";
+  zone.PromptColumn = 5;
+  zone.PromptRow = 11;
+  zone.Row = 11;
   form.AddField(zone);
   int seen_attr = -1;
   form.SetEnterCallback([&](int id) {
-    if (id == 1) seen_attr = ReadCell(18, 5).attr;
+    if (id == 1) seen_attr = ReadCell(18, 5).Attr;
   });
   PushKey(keys::kTab);
   PushKey(keys::kCtrlEnter);
-  EXPECT_EQ(form.Run(), FormEnd::Accepted);
+  EXPECT_EQ(form.Run(), FormEnd::kAccepted);
   EXPECT_EQ(seen_attr, 0x5E);  // the field being edited
   EXPECT_EQ(Row(5, 5, 5), " City");
-  EXPECT_EQ(ReadCell(5, 5).attr, 0x70);
+  EXPECT_EQ(ReadCell(5, 5).Attr, 0x70);
   EXPECT_EQ(Row(5, 18, 6), " Oslo ");
-  EXPECT_EQ(ReadCell(18, 5).attr, 0x1F);
+  EXPECT_EQ(ReadCell(18, 5).Attr, 0x1F);
   EXPECT_EQ(Row(11, 18, 6), " +  1 ");
-  EXPECT_EQ(ReadCell(18, 11).attr, 0x1F);
-  EXPECT_EQ(GetCursorShape().start_line, 32);
+  EXPECT_EQ(ReadCell(18, 11).Attr, 0x1F);
+  EXPECT_EQ(GetCursorShape().StartLine, 32);
 }
 
 TEST_F(FormTest, RunEndsWhenQuitIsRequested) {
   Form form;
   form.AddField(Field(1, "XXX", "abc"));
   PushTypedText("z");
-  EXPECT_EQ(form.Run(), FormEnd::Escaped);  // the used-up key script reads as Escape
+  EXPECT_EQ(form.Run(), FormEnd::kEscaped);  // the used-up key script reads as Escape
   EXPECT_EQ(form.Text(0), "zbc");
 }
 

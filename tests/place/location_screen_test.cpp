@@ -72,16 +72,16 @@ class LocationScreenTest : public ScreenTest {
   // Each case from a fresh start: the keys run the screen, then the place it took
   // over must be the one named (LOCATION without its first character).
   struct TakenCase {
-    const char* keys;
-    const char* taken;
+    const char* Keys;
+    const char* Taken;
   };
   void ExpectTaken(const std::vector<TakenCase>& cases) {
     for (const TakenCase& c : cases) {
       TearDown();
       SetUp();
-      host_->Keys(c.keys);
+      host_->Keys(c.Keys);
       RunScreen();
-      EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+      EXPECT_EQ(shell::Sky.PlaceName, Taken(c.Taken)) << c.Keys;
     }
   }
 
@@ -234,8 +234,8 @@ TEST_F(LocationScreenTest, ALongitudeOfMinusEightDegreesTwelveThirtySixIsEast) {
 
 TEST_F(LocationScreenTest, EditingKeyFieldsMovesTheRecordInBothIndexes) {
   struct Case {
-    const char* keys;
-    const char* taken;
+    const char* Keys;
+    const char* Taken;
   } cases[] = {
       {"<CtrlPgUp> <Down> <F8>", "Xerlin"},  // just before Zürich in city order
       {"<F4> <CtrlPgUp> <F8>", "Xerlin"},    // Yermany is the last country
@@ -245,9 +245,9 @@ TEST_F(LocationScreenTest, EditingKeyFieldsMovesTheRecordInBothIndexes) {
     TearDown();
     SetUp();
     host_->Keys("<F3> Berlin <Enter> <CtrlF5> X <Down> Y <CtrlEnter>");
-    host_->Keys(c.keys);
+    host_->Keys(c.Keys);
     RunScreen();
-    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.taken)) << c.keys;
+    EXPECT_EQ(shell::Sky.PlaceName, Taken(c.Taken)) << c.Keys;
     EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
   }
 }
@@ -315,10 +315,10 @@ TEST_F(LocationScreenTest, WorldMapMarksThePlaceAndTheKeyActsInTheScreen) {
   host_->Then([] {
     EXPECT_FALSE(platform::TheDisplay().IsText());
     MapPixel at = PlacePixel(WorldMap, -(13 + 24 / 60.0), 52 + 31 / 60.0);
-    EXPECT_EQ(platform::GetPixel(at.x, at.y), 14);
-    EXPECT_EQ(platform::GetPixel(at.x + 3, at.y), 12);
-    EXPECT_EQ(WorldMap.xdiv, 60);
-    EXPECT_EQ(WorldMap.ydiv, 43);
+    EXPECT_EQ(platform::GetPixel(at.X, at.Y), 14);
+    EXPECT_EQ(platform::GetPixel(at.X + 3, at.Y), 12);
+    EXPECT_EQ(WorldMap.Xdiv, 60);
+    EXPECT_EQ(WorldMap.Ydiv, 43);
   });
   host_->Keys("<F8>");  // closes the map and is then handled by the screen
   RunScreen();
@@ -361,14 +361,14 @@ TEST_F(LocationScreenTest, EngineErrorReportIsShownWholeOnStandardErrorAndHeld) 
   ASSERT_GT(line.size(), 160u);
   ASSERT_LE(line.size(), 240u);
   bool cleaned_up = false;
-  host_->on_hold = [&] { cleaned_up = !fs::exists(deep / "INDEX1.TBX") && !fs::exists(deep / "INDEX2.TBX"); };
+  host_->OnHold = [&] { cleaned_up = !fs::exists(deep / "INDEX1.TBX") && !fs::exists(deep / "INDEX2.TBX"); };
   testing::internal::CaptureStderr();
   const int code = ExitCodeOfScreen();
   const std::string err = testing::internal::GetCapturedStderr();
   fs::current_path(work_->Path());
   EXPECT_EQ(err, "zenitharo: " + line + "\n");
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(host_->holds, 1);
+  EXPECT_EQ(host_->Holds, 1);
   EXPECT_TRUE(cleaned_up);
   // Three rows from row 24 on: the screen scrolled up by one.
   EXPECT_EQ(ScreenText(23, 1, 80) + ScreenText(24, 1, 80) + ScreenText(25, 1, 80),
@@ -459,10 +459,10 @@ class ZoneScreenTest : public LocationScreenTest {
 
 TEST_F(ZoneScreenTest, F7WritesTheExactZoneOfHalfAndQuarterHourPlaces) {
   struct Case {
-    const char* keys;
-    const char* shown;
-    double zone;
-    const char* line;
+    const char* Keys;
+    const char* Shown;
+    double Zone;
+    const char* Line;
   } cases[] = {
       {"<F3> Mumbai <Enter>", " +5.5 ", 5.5, "ZONE=5.5"},
       {"<F3> Kathmandu <Enter>", " +5.75", 5.75, "ZONE=5.75"},
@@ -473,12 +473,12 @@ TEST_F(ZoneScreenTest, F7WritesTheExactZoneOfHalfAndQuarterHourPlaces) {
   for (const Case& c : cases) {
     TearDown();
     SetUp();
-    host_->Keys(c.keys);
-    host_->Then([&c] { EXPECT_EQ(ScreenText(11, 18, 6), c.shown); });
+    host_->Keys(c.Keys);
+    host_->Then([&c] { EXPECT_EQ(ScreenText(11, 18, 6), c.Shown); });
     host_->Keys("<F7>");
     RunScreen();
-    EXPECT_EQ(shell::Sky.TimeZone, c.zone) << c.keys;
-    EXPECT_EQ(ZoneLine(ReadFileBytes(In("Location.cfg"))), c.line) << c.keys;
+    EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Keys;
+    EXPECT_EQ(ZoneLine(ReadFileBytes(In("Location.cfg"))), c.Line) << c.Keys;
   }
 }
 
@@ -486,9 +486,9 @@ TEST_F(ZoneScreenTest, TypedZoneIsTheNumberTyped) {
   // The field starts a new entry with the first character typed, whatever the
   // place held before (a two-digit zone, a fraction, the older layout).
   struct Case {
-    const char* keys;
-    const char* stored;
-    double zone;
+    const char* Keys;
+    const char* Stored;
+    double Zone;
   } cases[] = {
       {"<F3> Ushuaia <Enter> <CtrlF5>", " +1   ", 1},
       {"<F3> Apia <Enter> <CtrlF5>", " +1   ", 1},
@@ -499,16 +499,16 @@ TEST_F(ZoneScreenTest, TypedZoneIsTheNumberTyped) {
     for (const char* typed : {"+1", "-5", "+14", "-9.5", "+5.75"}) {
       TearDown();
       SetUp();
-      host_->Keys(std::string(c.keys) + " <Down> <Down> <Down> <Down> " + typed + " <CtrlEnter> <F8>");
+      host_->Keys(std::string(c.Keys) + " <Down> <Down> <Down> <Down> " + typed + " <CtrlEnter> <F8>");
       RunScreen();
       double expected = std::stod(typed);
-      EXPECT_EQ(shell::Sky.TimeZone, expected) << c.keys << " typed " << typed;
+      EXPECT_EQ(shell::Sky.TimeZone, expected) << c.Keys << " typed " << typed;
       std::string name = Trimmed(shell::Sky.PlaceName);
       bool found = false;
       for (const auto& record : DbfRecords(In("CITY.DBF"))) {
         if (Trimmed(record[0]) != " " + name) continue;
         found = true;
-        EXPECT_EQ(record[4], StoredZoneText(expected)) << c.keys << " typed " << typed;
+        EXPECT_EQ(record[4], StoredZoneText(expected)) << c.Keys << " typed " << typed;
       }
       EXPECT_TRUE(found) << name;
     }
@@ -532,9 +532,9 @@ class RewrittenTableTest : public LocationScreenTest {
 
 TEST_F(RewrittenTableTest, FieldsWithoutTheirLeadingBlankReadWhole) {
   struct Case {
-    const char* keys;
-    const char* name;
-    double zone;
+    const char* Keys;
+    const char* Name;
+    double Zone;
   } cases[] = {
       {"<F3> Mumbai <Enter>", "Mumbai", 5.5},
       {"<F3> Ushuaia <Enter>", "Ushuaia", -3},
@@ -542,12 +542,12 @@ TEST_F(RewrittenTableTest, FieldsWithoutTheirLeadingBlankReadWhole) {
   for (const Case& c : cases) {
     TearDown();
     SetUp();
-    host_->Keys(c.keys);
-    host_->Then([&c] { EXPECT_EQ(Trimmed(ScreenText(5, 18, 12)), c.name); });
+    host_->Keys(c.Keys);
+    host_->Then([&c] { EXPECT_EQ(Trimmed(ScreenText(5, 18, 12)), c.Name); });
     host_->Keys("<F8>");
     RunScreen();
-    EXPECT_EQ(Trimmed(shell::Sky.PlaceName), c.name);
-    EXPECT_EQ(shell::Sky.TimeZone, c.zone) << c.name;
+    EXPECT_EQ(Trimmed(shell::Sky.PlaceName), c.Name);
+    EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Name;
   }
 }
 

@@ -10,14 +10,14 @@ namespace {
 
 TEST(StoredAngles, ToDegrees) {
   struct Case {
-    const char* stored;
-    double degrees;
+    const char* Stored;
+    double Degrees;
   } longitudes[] = {
       {"+0081236", 8.21}, {"-0081236", -8.21}, {"+1800000", 180.0}, {"+0000000", 0.0},
       {"-0000036", -0.01}, {"+0x81236", 0.2100}, {"+08 1236", 0.21}, {"", 0.0},
   };
   for (const Case& c : longitudes) {
-    EXPECT_NEAR(StoredLongitudeDegrees(c.stored), c.degrees, 1e-9) << c.stored;
+    EXPECT_NEAR(StoredLongitudeDegrees(c.Stored), c.Degrees, 1e-9) << c.Stored;
   }
   EXPECT_NEAR(StoredLatitudeDegrees("+472512"), 47.42, 1e-9);
   EXPECT_NEAR(StoredLatitudeDegrees("-335124"), -33.8566666666667, 1e-9);
@@ -25,8 +25,8 @@ TEST(StoredAngles, ToDegrees) {
 
 TEST(StoredZone, ReadByValue) {
   struct Case {
-    const char* stored;
-    double hours;
+    const char* Stored;
+    double Hours;
   } cases[] = {
       {" -  5 ", -5},   {" - 05 ", -5},   {" + 12 ", 12},  {" +  0 ", 0},
       {"+ 0", 0},       {" - 5  ", -5},   // the hours left of their old place
@@ -35,20 +35,20 @@ TEST(StoredZone, ReadByValue) {
       {"8", 8},         {"   .5 ", 0.5},
       {"", 0},          {" + x5 ", 0},    {" +5-1 ", 0},   {" + .  ", 0}, {" +5.5.", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(StoredZoneHours(c.stored), c.hours) << c.stored;
+  for (const Case& c : cases) EXPECT_EQ(StoredZoneHours(c.Stored), c.Hours) << c.Stored;
 }
 
 TEST(StoredZone, TextFromHours) {
   struct Case {
-    double hours;
-    const char* stored;
+    double Hours;
+    const char* Stored;
   } cases[] = {
       {1, " +1   "},    {-8, " -8   "},   {0, " +0   "},   {-0.001, " +0   "}, {14, " +14  "},
       {-12, " -12  "},  {5.5, " +5.5 "},  {5.75, " +5.75"}, {-3.5, " -3.5 "}, {9.499999, " +9.5 "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StoredZoneText(c.hours), c.stored) << c.hours;
-    EXPECT_EQ(StoredZoneHours(StoredZoneText(c.hours)), std::round(c.hours * 100) / 100 + 0.0);
+    EXPECT_EQ(StoredZoneText(c.Hours), c.Stored) << c.Hours;
+    EXPECT_EQ(StoredZoneHours(StoredZoneText(c.Hours)), std::round(c.Hours * 100) / 100 + 0.0);
   }
   EXPECT_EQ(StoredZoneText(5.75, 4), " +5.");
 }

@@ -44,7 +44,7 @@ class StepHost : public platform::Host {
   explicit StepHost(platform::DateTime now) : now_(now) {}
   ~StepHost() override {
     if (leaves_early_) {
-      EXPECT_TRUE(std::all_of(steps_.begin(), steps_.end(), [](const Step& s) { return bool(s.check); }))
+      EXPECT_TRUE(std::all_of(steps_.begin(), steps_.end(), [](const Step& s) { return bool(s.Check); }))
           << "the screen left before it took all the keys of the script";
     } else {
       EXPECT_TRUE(steps_.empty()) << "the screen left with " << steps_.size()
@@ -59,7 +59,7 @@ class StepHost : public platform::Host {
     std::string error;
     ASSERT_TRUE(platform::ParseKeyScript(script, steps, error)) << error;
     for (const auto& s : steps) {
-      if (s.kind == platform::KeyScriptStep::Kind::Keys) steps_.push_back({s.codes, nullptr});
+      if (s.Kind == platform::KeyScriptStep::Kind::kKeys) steps_.push_back({s.Codes, nullptr});
     }
   }
   void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
@@ -80,27 +80,27 @@ class StepHost : public platform::Host {
   // A report that ends the program is held: counted, and the check given to
   // OnHold (if any) runs at that moment.
   void HoldFinalReport() override {
-    ++holds;
-    if (on_hold) on_hold();
+    ++Holds;
+    if (OnHold) OnHold();
   }
-  int holds = 0;
-  std::function<void()> on_hold;
+  int Holds = 0;
+  std::function<void()> OnHold;
 
  private:
   struct Step {
-    std::vector<std::uint8_t> codes;
-    std::function<void()> check;
+    std::vector<std::uint8_t> Codes;
+    std::function<void()> Check;
   };
   void Feed() {
     if (platform::QueuedKeyCount() > 0) return;
     while (!steps_.empty()) {
       Step step = std::move(steps_.front());
       steps_.pop_front();
-      if (step.check) {
-        step.check();
+      if (step.Check) {
+        step.Check();
         continue;
       }
-      for (std::uint8_t c : step.codes) platform::PushKey(c);
+      for (std::uint8_t c : step.Codes) platform::PushKey(c);
       return;
     }
     platform::RequestQuit();
@@ -128,11 +128,11 @@ inline StepHost* InstallStepHost(platform::DateTime now) {
 inline std::string ScreenText(int row, int column, int count) {
   std::string s;
   for (int c = column; c < column + count; ++c) {
-    s.push_back(static_cast<char>(platform::ReadCell(c, row).ch));
+    s.push_back(static_cast<char>(platform::ReadCell(c, row).Ch));
   }
   return s;
 }
-inline std::uint8_t ScreenAttr(int column, int row) { return platform::ReadCell(column, row).attr; }
+inline std::uint8_t ScreenAttr(int column, int row) { return platform::ReadCell(column, row).Attr; }
 
 inline std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,26 +13,26 @@ namespace {
 
 TEST(MapTransform, DivisorsOfTheTwoCallers) {
   MapTransform location = MapTransformFor(320, 230, 680, 1.0);
-  EXPECT_EQ(location.xdiv, 60);
-  EXPECT_EQ(location.ydiv, 43);
+  EXPECT_EQ(location.Xdiv, 60);
+  EXPECT_EQ(location.Ydiv, 43);
   MapTransform horizon = MapTransformFor(320, 173, 580, 1.2);
-  EXPECT_EQ(horizon.xdiv, 58);
-  EXPECT_EQ(horizon.ydiv, 51);
+  EXPECT_EQ(horizon.Xdiv, 58);
+  EXPECT_EQ(horizon.Ydiv, 51);
 }
 
 TEST(MapTransform, DegenerateSpanGivesUsableDivisors) {
   for (double span : {0.0, -10.0, 1e9}) {
     MapTransform map = MapTransformFor(0, 0, span, 1.0);
-    EXPECT_GE(map.xdiv, 1) << span;
-    EXPECT_GE(map.ydiv, 1) << span;
+    EXPECT_GE(map.Xdiv, 1) << span;
+    EXPECT_GE(map.Ydiv, 1) << span;
   }
 }
 
 TEST(PlacePixel, CentreEdgesAndTruncation) {
   MapTransform map = MapTransformFor(320, 230, 680, 1.0);
   struct Case {
-    double longitude, latitude;
-    MapPixel expected;
+    double Longitude, Latitude;
+    MapPixel Expected;
   } cases[] = {
       {0, 0, {320, 230}},
       {180, 0, {20, 230}},     // 180 deg west: cx - 300
@@ -43,8 +43,8 @@ TEST(PlacePixel, CentreEdgesAndTruncation) {
       {0.5, -0.5, {320, 231}},     // -50 / 60 truncates to 0; 50 / 43 -> 1
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PlacePixel(map, c.longitude, c.latitude), c.expected)
-        << c.longitude << " " << c.latitude;
+    EXPECT_EQ(PlacePixel(map, c.Longitude, c.Latitude), c.Expected)
+        << c.Longitude << " " << c.Latitude;
   }
 }
 
@@ -56,26 +56,26 @@ TEST(CoastPixel, TruncatesTowardsZero) {
 }
 
 TEST(CoastlineTable, ShapeOfTheData) {
-  ASSERT_EQ(shell::CoastlinePointCount, 2128);
+  ASSERT_EQ(shell::kCoastlinePointCount, 2128);
   // The table opens with the line of the Mekong delta.
   const shell::CoastlinePoint first[4] = {{1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(shell::CoastlineTable[i].latitude, first[i].latitude) << i;
-    EXPECT_EQ(shell::CoastlineTable[i].longitude, first[i].longitude) << i;
-    EXPECT_EQ(shell::CoastlineTable[i].start != 0, first[i].start != 0) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].Latitude, first[i].Latitude) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].Longitude, first[i].Longitude) << i;
+    EXPECT_EQ(shell::CoastlineTable[i].Start != 0, first[i].Start != 0) << i;
   }
   int starts = 0;
-  for (int i = 0; i < shell::CoastlinePointCount; ++i) {
+  for (int i = 0; i < shell::kCoastlinePointCount; ++i) {
     const shell::CoastlinePoint& p = shell::CoastlineTable[i];
-    EXPECT_GE(p.latitude, -9000);
-    EXPECT_LE(p.latitude, 9000);
-    EXPECT_GE(p.longitude, -18000);
-    EXPECT_LE(p.longitude, 18000);
-    if (p.start) {
+    EXPECT_GE(p.Latitude, -9000);
+    EXPECT_LE(p.Latitude, 9000);
+    EXPECT_GE(p.Longitude, -18000);
+    EXPECT_LE(p.Longitude, 18000);
+    if (p.Start) {
       ++starts;
       // Every line has at least two points.
-      ASSERT_LT(i + 1, shell::CoastlinePointCount);
-      EXPECT_EQ(shell::CoastlineTable[i + 1].start, 0) << i;
+      ASSERT_LT(i + 1, shell::kCoastlinePointCount);
+      EXPECT_EQ(shell::CoastlineTable[i + 1].Start, 0) << i;
     }
   }
   EXPECT_EQ(starts, 551);
@@ -85,7 +85,7 @@ class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+    platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   }
   void TearDown() override { platform::ResetPlatform(); }
   static int CountColour(int colour) {
@@ -101,8 +101,8 @@ TEST_F(DrawingTest, MapDrawsEveryPointInItsColourInsideTheScreen) {
   EXPECT_GT(CountColour(15), 2000);
   // Every point of the table is drawn.
   for (const shell::CoastlinePoint& p : shell::Coastline()) {
-    MapPixel at = CoastPixel(WorldMap, p.latitude, p.longitude);
-    ASSERT_EQ(platform::GetPixel(at.x, at.y), 15) << p.latitude << " " << p.longitude;
+    MapPixel at = CoastPixel(WorldMap, p.Latitude, p.Longitude);
+    ASSERT_EQ(platform::GetPixel(at.X, at.Y), 15) << p.Latitude << " " << p.Longitude;
   }
   EXPECT_EQ(platform::GetColor(), 15);
 }

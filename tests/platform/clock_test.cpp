@@ -31,28 +31,28 @@ TEST(ClockTest, ParsesInstantsAndRejectsBadOnes) {
 
 TEST(ClockTest, MillisecondsRoundTripAcrossMonthsYearsAndLeapDays) {
   struct Case {
-    const char* text;
-    int weekday;
+    const char* Text;
+    int Weekday;
   };
   for (Case c : {Case{"0001-01-01T00:00:00", 1}, Case{"1900-02-28T23:59:59", 3},
                  Case{"2000-02-29T12:34:56", 2}, Case{"2000-12-31T23:59:59", 0},
                  Case{"2026-12-20T19:12:00", 0}, Case{"9998-12-31T00:00:00", 4}}) {
-    DateTime t = *ParseDateTime(c.text);
-    EXPECT_EQ(t.weekday, c.weekday) << c.text;
-    EXPECT_EQ(FromMilliseconds(ToMilliseconds(t)), t) << c.text;
+    DateTime t = *ParseDateTime(c.Text);
+    EXPECT_EQ(t.Weekday, c.Weekday) << c.Text;
+    EXPECT_EQ(FromMilliseconds(ToMilliseconds(t)), t) << c.Text;
   }
   // One second past the end of a year is New Year.
   DateTime t = FromMilliseconds(ToMilliseconds(*ParseDateTime("1999-12-31T23:59:59")) + 1000);
   EXPECT_EQ(t, *ParseDateTime("2000-01-01T00:00:00"));
   // Hundredths come from the milliseconds.
-  EXPECT_EQ(FromMilliseconds(ToMilliseconds(t) + 1234).hundredths, 23);
+  EXPECT_EQ(FromMilliseconds(ToMilliseconds(t) + 1234).Hundredths, 23);
 }
 
 TEST(ClockTest, ClockStartIsALocalTimeOrAnInstantInUtc) {
   struct Case {
-    const char* text;
-    const char* time;  // as ParseDateTime reads it
-    bool utc;
+    const char* Text;
+    const char* Time;  // as ParseDateTime reads it
+    bool Utc;
   };
   for (Case c : {Case{"2026-07-01T13:00:00", "2026-07-01T13:00:00", false},
                  Case{"2026-07-01T12:00:00Z", "2026-07-01T12:00:00", true},
@@ -60,10 +60,10 @@ TEST(ClockTest, ClockStartIsALocalTimeOrAnInstantInUtc) {
                  Case{"2026-07-01T02:15:00-09:45", "2026-07-01T12:00:00", true},
                  Case{"2026-01-01T03:00:00+14:00", "2025-12-31T13:00:00", true},
                  Case{"2026-07-01 12:00:00Z", "2026-07-01T12:00:00", true}}) {
-    auto start = ParseClockStart(c.text);
-    ASSERT_TRUE(start.has_value()) << c.text;
-    EXPECT_EQ(start->time, *ParseDateTime(c.time)) << c.text;
-    EXPECT_EQ(start->utc, c.utc) << c.text;
+    auto start = ParseClockStart(c.Text);
+    ASSERT_TRUE(start.has_value()) << c.Text;
+    EXPECT_EQ(start->Time, *ParseDateTime(c.Time)) << c.Text;
+    EXPECT_EQ(start->Utc, c.Utc) << c.Text;
   }
   for (const char* bad : {"2026-07-01T12:00:00z", "2026-07-01T12:00:00+5:30", "2026-07-01T12:00:00+0530",
                           "2026-07-01T12:00:00+14:01", "2026-07-01T12:00:00+05:60", "2026-07-01T12:00:00ZZ",
@@ -96,12 +96,12 @@ double ZoneOfDelhi() { return 5.5; }
 TEST(ClockTest, LocalTimeIsUtcPlusTheStatedZone) {
   ResetPlatform();
   InstallHeadlessHost("", "2026-12-31T23:45:00Z");
-  EXPECT_EQ(ReadDateTime().hour, 23) << "no zone stated: zone 0";
+  EXPECT_EQ(ReadDateTime().Hour, 23) << "no zone stated: zone 0";
   SetClockZoneSource(ZoneOfDelhi);
   const DateTime t = ReadDateTime();
-  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute}),
+  EXPECT_EQ((std::vector<int>{t.Year, t.Month, t.Day, t.Hour, t.Minute}),
             (std::vector<int>{2027, 1, 1, 5, 15}));
-  EXPECT_EQ(ReadUtcDateTime().year, 2026);
+  EXPECT_EQ(ReadUtcDateTime().Year, 2026);
   ResetPlatform();
 }
 
@@ -111,11 +111,11 @@ TEST(ClockTest, LocalStartIsTurnedIntoUtcWithTheZoneOfTheFirstReading) {
   ResetPlatform();
   InstallHeadlessHost("", "2026-07-01T13:00:00");
   SetClockZoneSource(ZoneOfBern);
-  EXPECT_EQ(PeekDateTime().hour, 13);
-  EXPECT_EQ(ReadUtcDateTime().hour, 12);
+  EXPECT_EQ(PeekDateTime().Hour, 13);
+  EXPECT_EQ(ReadUtcDateTime().Hour, 12);
   SetClockZoneSource(ZoneOfDelhi);
   const DateTime t = ReadDateTime();
-  EXPECT_EQ(t.hour * 60 + t.minute, 17 * 60 + 30);
+  EXPECT_EQ(t.Hour * 60 + t.Minute, 17 * 60 + 30);
   ResetPlatform();
 }
 
@@ -128,16 +128,16 @@ TEST(ClockTest, ToolHostGivesTheMachinesClockInTheMachinesZone) {
   const char* old = std::getenv("TZ");
   const std::string saved = old ? old : "";
   struct Case {
-    const char* zone;
-    int minutes;  // local time of day
+    const char* Zone;
+    int Minutes;  // local time of day
   };
   for (const Case& c : {Case{"CET-1CEST,M3.5.0,M10.5.0/3", 14 * 60}, Case{"<+0530>-5:30", 17 * 60 + 30},
                         Case{"<-03>3", 9 * 60}, Case{"UTC0", 12 * 60}}) {
-    ::setenv("TZ", c.zone, 1);
+    ::setenv("TZ", c.Zone, 1);
     ::tzset();
     const DateTime t = ReadDateTime();
-    EXPECT_EQ(t.hour * 60 + t.minute, c.minutes) << c.zone;
-    EXPECT_EQ(ReadUtcDateTime(), *ParseDateTime("2026-07-01T12:00:00")) << c.zone;
+    EXPECT_EQ(t.Hour * 60 + t.Minute, c.Minutes) << c.Zone;
+    EXPECT_EQ(ReadUtcDateTime(), *ParseDateTime("2026-07-01T12:00:00")) << c.Zone;
   }
   if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();

@@ -15,21 +15,21 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetPlatform(); }
   static std::array<int, 3> Pixel(const RgbImage& img, int x, int y) {
-    const std::uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+    const std::uint8_t* p = &img.Rgb[(static_cast<std::size_t>(y) * img.Width + x) * 3];
     return {p[0], p[1], p[2]};
   }
 };
 
 TEST_F(DisplayTest, SixBitValuesRoundToEightBits) {
   struct Case {
-    int six;
-    int eight;
+    int Six;
+    int Eight;
   };
   // round(v * 255 / 63)
   for (Case c : {Case{0, 0}, Case{1, 4}, Case{10, 40}, Case{21, 85}, Case{31, 125},
                  Case{32, 130}, Case{42, 170}, Case{50, 202}, Case{62, 251}, Case{63, 255},
                  Case{70, 255}}) {
-    EXPECT_EQ(SixBitTo8(c.six), c.eight) << c.six;
+    EXPECT_EQ(SixBitTo8(c.Six), c.Eight) << c.Six;
   }
 }
 
@@ -46,32 +46,32 @@ TEST_F(DisplayTest, DefaultPaletteIsTheSixteenPcColours) {
 }
 
 TEST_F(DisplayTest, ModeSetReloadsTheDefaultPalette) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   SetPaletteRgb(1, 63, 0, 0);
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   EXPECT_EQ(TheDisplay().EntryColour(1), (Rgb6{0, 0, 42}));
 }
 
 TEST_F(DisplayTest, RenderedSizeFollowsTheMode) {
   struct Case {
-    GraphicsMode mode;
-    int height;
+    GraphicsMode Mode;
+    int Height;
   };
-  for (Case c : {Case{GraphicsMode::Vga640x480, 480}, Case{GraphicsMode::Ega640x350TwoPages, 350}}) {
-    SetGraphicsMode(c.mode);
+  for (Case c : {Case{GraphicsMode::kVga640x480, 480}, Case{GraphicsMode::kEga640x350TwoPages, 350}}) {
+    SetGraphicsMode(c.Mode);
     RgbImage img = TheDisplay().Render();
-    EXPECT_EQ(img.width, 640);
-    EXPECT_EQ(img.height, c.height);
-    EXPECT_EQ(img.rgb.size(), 640u * c.height * 3);
+    EXPECT_EQ(img.Width, 640);
+    EXPECT_EQ(img.Height, c.Height);
+    EXPECT_EQ(img.Rgb.size(), 640u * c.Height * 3);
   }
   RestoreTextMode();
   RgbImage text = TheDisplay().Render();
-  EXPECT_EQ(text.width, 640);
-  EXPECT_EQ(text.height, 400);
+  EXPECT_EQ(text.Width, 640);
+  EXPECT_EQ(text.Height, 400);
 }
 
 TEST_F(DisplayTest, GraphicsPixelsGoThroughPaletteToRgb) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   SetPaletteRgb(5, 63, 40, 20);
   PutPixel(3, 4, 5);
   RgbImage img = TheDisplay().Render();
@@ -113,7 +113,7 @@ TEST_F(DisplayTest, CursorIsDrawnInItsScanLinesUnlessSwitchedOff) {
 }
 
 TEST_F(DisplayTest, ChangeCountMovesOnEveryDrawing) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   std::uint64_t before = TheDisplay().ChangeCount();
   PutPixel(1, 1, 1);
   EXPECT_GT(TheDisplay().ChangeCount(), before);
@@ -153,14 +153,14 @@ TEST_F(DisplayTest, StrokedFontTableIsConsistent) {
   int n = kStrokedLastChar - kStrokedFirstChar + 1;
   for (int i = 0; i < n; ++i) {
     const StrokedGlyph& g = kStrokedGlyphs[i];
-    ASSERT_LE(g.first + g.count, kStrokedPointCount) << i;
-    ASSERT_LT(g.left, g.right) << i;
-    if (g.count > 0) {
-      EXPECT_TRUE(kStrokedPoints[g.first].pen_up) << i;
+    ASSERT_LE(g.First + g.Count, kStrokedPointCount) << i;
+    ASSERT_LT(g.Left, g.Right) << i;
+    if (g.Count > 0) {
+      EXPECT_TRUE(kStrokedPoints[g.First].PenUp) << i;
     }
   }
-  EXPECT_EQ(kStrokedGlyphs[0].count, 0);  // blank
-  EXPECT_GT(kStrokedGlyphs['M' - kStrokedFirstChar].count, 10);
+  EXPECT_EQ(kStrokedGlyphs[0].Count, 0);  // blank
+  EXPECT_GT(kStrokedGlyphs['M' - kStrokedFirstChar].Count, 10);
   EXPECT_GT(kStrokedCellHeight, kStrokedBaseline);
 }
 

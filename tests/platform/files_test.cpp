@@ -19,8 +19,8 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override { TakeIoStatus(); }
   void TearDown() override { TakeIoStatus(); }
-  MemoryFileSystem mem;
-  ScopedFileSystem use{&mem};
+  MemoryFileSystem mem_;
+  ScopedFileSystem use_{&mem_};
 };
 
 TEST_F(FilesTest, MissingFileGivesCode2AndBlocksFurtherWork) {
@@ -30,11 +30,11 @@ TEST_F(FilesTest, MissingFileGivesCode2AndBlocksFurtherWork) {
   // While the status is pending nothing happens, not even a create.
   File g("NEW.DAT");
   EXPECT_FALSE(g.Rewrite());
-  EXPECT_FALSE(mem.Exists("NEW.DAT"));
+  EXPECT_FALSE(mem_.Exists("NEW.DAT"));
   EXPECT_EQ(TakeIoStatus(), kIoFileNotFound);
   EXPECT_EQ(IoStatus(), 0);
   EXPECT_TRUE(g.Rewrite());
-  EXPECT_TRUE(mem.Exists("NEW.DAT"));
+  EXPECT_TRUE(mem_.Exists("NEW.DAT"));
 }
 
 TEST_F(FilesTest, FirstFailureIsKept) {
@@ -58,7 +58,7 @@ TEST_F(FilesTest, WriteSeekReadTruncateRoundTrip) {
   EXPECT_FALSE(f.ReadExact(buf, 1));
   EXPECT_EQ(TakeIoStatus(), kIoReadError);
   f.Close();
-  EXPECT_EQ(mem.OpenCount(), 0);
+  EXPECT_EQ(mem_.OpenCount(), 0);
 }
 
 TEST_F(FilesTest, OperationOnClosedFileGives103) {
@@ -73,7 +73,7 @@ TEST_F(FilesTest, NamesMatchWithoutLetterCase) {
   ASSERT_TRUE(f.Rewrite());
   f.Close();
   std::string actual;
-  EXPECT_TRUE(mem.FindFile("LOCATION.CFG", &actual));
+  EXPECT_TRUE(mem_.FindFile("LOCATION.CFG", &actual));
   EXPECT_EQ(actual, "Location.cfg");
   File g("LOCATION.CFG");
   EXPECT_TRUE(g.Reset());
@@ -81,7 +81,7 @@ TEST_F(FilesTest, NamesMatchWithoutLetterCase) {
 
 TEST_F(FilesTest, TextFileReadsEveryLineEnding) {
   std::string text = "a\r\nbb\nccc\rlast";
-  mem.Contents("T.TXT").assign(text.begin(), text.end());
+  mem_.Contents("T.TXT").assign(text.begin(), text.end());
   TextFile t("T.TXT");
   ASSERT_TRUE(t.Reset());
   std::string line;
@@ -98,20 +98,20 @@ TEST_F(FilesTest, TextFileWritesCrLf) {
   t.WriteLine("ONE");
   t.WriteLine("TWO");
   t.Close();
-  auto& bytes = mem.Contents("OUT.TXT");
+  auto& bytes = mem_.Contents("OUT.TXT");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ONE\r\nTWO\r\n");
 }
 
 TEST_F(FilesTest, WriteProtectedDiskRefusesCreation) {
-  mem.SetWriteProtected(true);
+  mem_.SetWriteProtected(true);
   File f("TEST.TST");
   EXPECT_FALSE(f.Rewrite());
   EXPECT_EQ(TakeIoStatus(), kIoAccessDenied);
-  EXPECT_TRUE(mem.Names().empty());
+  EXPECT_TRUE(mem_.Names().empty());
 }
 
 TEST_F(FilesTest, FaultInjectionFailsTheChosenWrite) {
-  FaultInjectingFileSystem faults(&mem);
+  FaultInjectingFileSystem faults(&mem_);
   ScopedFileSystem use_faults(&faults);
   faults.FailWrite(2);
   File f("F.BIN");
@@ -122,14 +122,14 @@ TEST_F(FilesTest, FaultInjectionFailsTheChosenWrite) {
   EXPECT_EQ(TakeIoStatus(), kIoWriteError);
   EXPECT_TRUE(f.Write("3", 1));
   f.Close();
-  auto& bytes = mem.Contents("F.BIN");
+  auto& bytes = mem_.Contents("F.BIN");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "13");
 }
 
 TEST_F(FilesTest, AtomicReplaceKeepsOldFileOnEveryFailure) {
   std::string old = "PLACE=OLD\r\n";
-  mem.Contents("Location.cfg").assign(old.begin(), old.end());
-  FaultInjectingFileSystem faults(&mem);
+  mem_.Contents("Location.cfg").assign(old.begin(), old.end());
+  FaultInjectingFileSystem faults(&mem_);
   ScopedFileSystem use_faults(&faults);
   // Each way of failing: the create, the write, the rename.
   for (int which = 0; which < 3; ++which) {
@@ -139,13 +139,13 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileOnEveryFailure) {
     if (which == 2) faults.FailRename(1);
     EXPECT_FALSE(WriteFileAtomically("Location.cfg", "PLACE=NEW\r\n")) << which;
     EXPECT_NE(TakeIoStatus(), 0) << which;
-    auto& bytes = mem.Contents("Location.cfg");
+    auto& bytes = mem_.Contents("Location.cfg");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << which;
-    EXPECT_EQ(mem.Names().size(), 1u) << which;  // no temporary left behind
+    EXPECT_EQ(mem_.Names().size(), 1u) << which;  // no temporary left behind
   }
   faults.Reset();
   EXPECT_TRUE(WriteFileAtomically("Location.cfg", "PLACE=NEW\r\n"));
-  auto& bytes = mem.Contents("Location.cfg");
+  auto& bytes = mem_.Contents("Location.cfg");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "PLACE=NEW\r\n");
 }
 
@@ -190,14 +190,14 @@ TEST(HostFilesTest, WorkingFolderHandleKeepsNamesInsideTheFolder) {
   ScopedFileSystem use(&host);
 
   struct Case {
-    std::string name, expanded;
+    std::string Name, Expanded;
   };
   for (const Case& c : std::vector<Case>{{"INDEX1.TBX", "INDEX1.TBX"},
                                          {"./MEMO.TMP", "MEMO.TMP"},
                                          {"sub/../CITY.DBF", "CITY.DBF"},
                                          {(work / "MYBOOK.DBF").string(), "MYBOOK.DBF"},
                                          {"/etc/passwd", "/etc/passwd"}}) {
-    EXPECT_EQ(ExpandFileName(c.name), c.expanded) << c.name;
+    EXPECT_EQ(ExpandFileName(c.Name), c.Expanded) << c.Name;
   }
   EXPECT_EQ(FullFileName("INDEX1.TBX"), (work / "INDEX1.TBX").string());
 
@@ -222,7 +222,7 @@ TEST(HostFilesTest, WorkingFolderHandleKeepsNamesInsideTheFolder) {
 
 // A line of any length costs no more than the characters kept of it.
 TEST_F(FilesTest, TextFileKeepsTheFirstCharactersOfAHugeLine) {
-  auto& bytes = mem.Contents("Location.cfg");
+  auto& bytes = mem_.Contents("Location.cfg");
   std::string text = "PLACE=" + std::string(3 << 20, 'X') + "\r\nZONE=1\r\n";
   bytes.assign(text.begin(), text.end());
   TextFile t("Location.cfg");

@@ -14,7 +14,7 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlatform();
-    SetGraphicsMode(GraphicsMode::Vga640x480);
+    SetGraphicsMode(GraphicsMode::kVga640x480);
   }
   // Absolute pixel of the active page.
   static int At(int x, int y) { return TheDisplay().PixelAt(TheDisplay().ActivePage(), x, y); }
@@ -31,33 +31,33 @@ class GraphicsTest : public ::testing::Test {
 TEST_F(GraphicsTest, ModeSizesAndDefaults) {
   EXPECT_EQ(MaxX(), 639);
   EXPECT_EQ(MaxY(), 479);
-  SetGraphicsMode(GraphicsMode::Ega640x350TwoPages);
+  SetGraphicsMode(GraphicsMode::kEga640x350TwoPages);
   EXPECT_EQ(MaxY(), 349);
   EXPECT_EQ(TheDisplay().PageCount(), 2);
   Viewport v = GetViewport();
-  EXPECT_EQ(v.x1, 0);
-  EXPECT_EQ(v.y2, 349);
-  EXPECT_TRUE(v.clip);
+  EXPECT_EQ(v.X1, 0);
+  EXPECT_EQ(v.Y2, 349);
+  EXPECT_TRUE(v.Clip);
   EXPECT_EQ(GetColor(), 15);
-  EXPECT_EQ(GetFillStyle().pattern, FillPattern::Solid);
-  EXPECT_EQ(GetTextStyle().font, TextFont::Bitmap8x8);
+  EXPECT_EQ(GetFillStyle().Pattern, FillPattern::kSolid);
+  EXPECT_EQ(GetTextStyle().Font, TextFont::kBitmap8x8);
 }
 
 TEST_F(GraphicsTest, ModeSwitchResetsStateAndClearsPixels) {
   SetColor(3);
   SetViewport(10, 10, 20, 20, false);
-  SetFillStyle(FillPattern::Empty, 2);
+  SetFillStyle(FillPattern::kEmpty, 2);
   PutPixel(0, 0, 9);
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   EXPECT_EQ(GetColor(), 15);
-  EXPECT_EQ(GetViewport().x1, 0);
-  EXPECT_EQ(GetFillStyle().pattern, FillPattern::Solid);
+  EXPECT_EQ(GetViewport().X1, 0);
+  EXPECT_EQ(GetFillStyle().Pattern, FillPattern::kSolid);
   EXPECT_EQ(At(10, 10), 0);
 }
 
 TEST_F(GraphicsTest, BarIsInclusiveWithoutBorderInFillColour) {
   SetColor(4);
-  SetFillStyle(FillPattern::Solid, 7);
+  SetFillStyle(FillPattern::kSolid, 7);
   Bar(10, 20, 19, 29);
   EXPECT_EQ(Count(7), 100);
   EXPECT_EQ(Count(4), 0);  // no border in the drawing colour
@@ -68,15 +68,15 @@ TEST_F(GraphicsTest, BarIsInclusiveWithoutBorderInFillColour) {
 }
 
 TEST_F(GraphicsTest, BarCornersInEitherOrder) {
-  SetFillStyle(FillPattern::Solid, 5);
+  SetFillStyle(FillPattern::kSolid, 5);
   Bar(19, 29, 10, 20);
   EXPECT_EQ(Count(5), 100);
 }
 
 TEST_F(GraphicsTest, EmptyFillClearsToBackgroundWhateverItsColour) {
-  SetFillStyle(FillPattern::Solid, 9);
+  SetFillStyle(FillPattern::kSolid, 9);
   Bar(0, 0, 49, 49);
-  SetFillStyle(FillPattern::Empty, 12);
+  SetFillStyle(FillPattern::kEmpty, 12);
   Bar(10, 10, 19, 19);
   EXPECT_EQ(Count(0, 0, 0, 49, 49), 100);
   EXPECT_EQ(Count(12), 0);
@@ -111,7 +111,7 @@ TEST_F(GraphicsTest, CoordinatesAreRelativeToTheViewport) {
   PutPixel(0, 0, 9);
   EXPECT_EQ(At(480, 1), 9);
   EXPECT_EQ(GetPixel(0, 0), 9);
-  SetFillStyle(FillPattern::Solid, 4);
+  SetFillStyle(FillPattern::kSolid, 4);
   Bar(1, 1, 2, 2);
   EXPECT_EQ(At(481, 2), 4);
   EXPECT_EQ(At(482, 3), 4);
@@ -119,7 +119,7 @@ TEST_F(GraphicsTest, CoordinatesAreRelativeToTheViewport) {
 
 TEST_F(GraphicsTest, ClippingToViewportOnlyWhenOn) {
   SetViewport(100, 100, 109, 109, true);
-  SetFillStyle(FillPattern::Solid, 3);
+  SetFillStyle(FillPattern::kSolid, 3);
   Bar(-5, -5, 20, 20);
   EXPECT_EQ(Count(3), 100);
   EXPECT_EQ(Count(3, 100, 100, 109, 109), 100);
@@ -146,18 +146,18 @@ TEST_F(GraphicsTest, DrawingOffTheScreenIsClippedToTheScreen) {
   SetColor(6);
   Line(-32768, 240, 32767, 240);
   EXPECT_EQ(Count(6), 640);
-  SetFillStyle(FillPattern::Solid, 7);
+  SetFillStyle(FillPattern::kSolid, 7);
   Bar(-32768, -32768, 32767, 32767);
   EXPECT_EQ(Count(7), 640 * 480);
 }
 
 TEST_F(GraphicsTest, ClearDeviceClearsTheWholePageAndKeepsTheViewport) {
-  SetFillStyle(FillPattern::Solid, 8);
+  SetFillStyle(FillPattern::kSolid, 8);
   Bar(0, 0, 639, 479);
   SetViewport(10, 10, 20, 20, true);
   ClearDevice();
   EXPECT_EQ(Count(0), 640 * 480);
-  EXPECT_EQ(GetViewport().x1, 10);
+  EXPECT_EQ(GetViewport().X1, 10);
 }
 
 TEST_F(GraphicsTest, ColoursUseTheirLowFourBits) {
@@ -198,7 +198,7 @@ TEST_F(GraphicsTest, EllipseSpansItsTwoRadii) {
 
 TEST_F(GraphicsTest, FillEllipseFillsInFillStyleWithOutlineInDrawingColour) {
   // A disc of radius 4 in colour 14 as the heliocentric Sun is drawn.
-  SetFillStyle(FillPattern::Solid, 14);
+  SetFillStyle(FillPattern::kSolid, 14);
   SetColor(14);
   FillEllipse(240, 240, 4, 4);
   EXPECT_EQ(At(240, 240), 14);
@@ -209,7 +209,7 @@ TEST_F(GraphicsTest, FillEllipseFillsInFillStyleWithOutlineInDrawingColour) {
   EXPECT_LT(disc, 81);
 
   ClearDevice();
-  SetFillStyle(FillPattern::Solid, 2);
+  SetFillStyle(FillPattern::kSolid, 2);
   SetColor(9);
   FillEllipse(100, 100, 10, 6);
   EXPECT_EQ(At(100, 100), 2);
@@ -226,7 +226,7 @@ TEST_F(GraphicsTest, ZeroRadiusCircleIsOnePixel) {
 }
 
 TEST_F(GraphicsTest, BitmapTextTopLeftAtThePointAndTransparent) {
-  SetFillStyle(FillPattern::Solid, 1);
+  SetFillStyle(FillPattern::kSolid, 1);
   Bar(0, 0, 99, 99);
   SetColor(15);
   DrawText(10, 20, "\xDB");  // full block: all 64 dots
@@ -250,7 +250,7 @@ TEST_F(GraphicsTest, BitmapTextAdvancesEightPixelsPerCharacter) {
   EXPECT_EQ(At(23, 7), 15);
   EXPECT_EQ(TextWidth("abc"), 24);
   EXPECT_EQ(TextHeight(), 8);
-  SetTextStyle(TextFont::Bitmap8x8, 2);
+  SetTextStyle(TextFont::kBitmap8x8, 2);
   EXPECT_EQ(TextWidth("abc"), 48);
   ClearDevice();
   DrawText(0, 0, "\xDB");
@@ -267,21 +267,21 @@ TEST_F(GraphicsTest, BitmapTextIsClippedToTheViewport) {
 TEST_F(GraphicsTest, StrokedTitleAndHeadingAreCentredOnTheMenu) {
   // The menu places "Mainmenu" (size 4) at x = 225 and "Zenitharo V6.2"
   // (size 5) at x = 150: their widths must put them about in the middle.
-  SetTextStyle(TextFont::Stroked, 4);
+  SetTextStyle(TextFont::kStroked, 4);
   int heading = TextWidth("Mainmenu");
   EXPECT_NEAR(225 + heading / 2, 320, 12);
-  SetTextStyle(TextFont::Stroked, 5);
+  SetTextStyle(TextFont::kStroked, 5);
   int title = TextWidth("Zenitharo V6.2");
   EXPECT_NEAR(150 + title / 2, 320, 12);
   // Size 2 menu lines fit between the symbol columns (names end at 130,
   // Jupiter's names start at 540) and their rows 30 pixels apart.
-  SetTextStyle(TextFont::Stroked, 2);
+  SetTextStyle(TextFont::kStroked, 2);
   EXPECT_LT(219 + TextWidth(" 1  Heliozentric  "), 540);
   EXPECT_LT(TextHeight(), 30);
 }
 
 TEST_F(GraphicsTest, StrokedTextDrawsInsideItsBoxInTheDrawingColour) {
-  SetTextStyle(TextFont::Stroked, 4);
+  SetTextStyle(TextFont::kStroked, 4);
   SetColor(11);
   DrawText(225, 95, "Mainmenu");
   int w = TextWidth("Mainmenu");
@@ -293,7 +293,7 @@ TEST_F(GraphicsTest, StrokedTextDrawsInsideItsBoxInTheDrawingColour) {
 }
 
 TEST_F(GraphicsTest, StrokedTextOutsideTheFontAdvancesLikeABlank) {
-  SetTextStyle(TextFont::Stroked, 2);
+  SetTextStyle(TextFont::kStroked, 2);
   EXPECT_EQ(TextWidth("a\xF8" "b"), TextWidth("a b"));
   SetColor(3);
   DrawText(10, 10, "\xF8");
@@ -305,9 +305,9 @@ TEST_F(GraphicsTest, GetImagePutImageRoundTrip) {
     for (int x = 0; x < 9; ++x) PutPixel(100 + x, 100 + y, (x + y) % 16);
   }
   PixelImage saved = GetImage(100, 100, 108, 108);
-  ASSERT_EQ(saved.width, 9);
-  ASSERT_EQ(saved.height, 9);
-  SetFillStyle(FillPattern::Solid, 15);
+  ASSERT_EQ(saved.Width, 9);
+  ASSERT_EQ(saved.Height, 9);
+  SetFillStyle(FillPattern::kSolid, 15);
   Bar(100, 100, 108, 108);  // a symbol drawn over it
   PutImage(100, 100, saved);
   for (int y = 0; y < 9; ++y) {
@@ -324,18 +324,18 @@ TEST_F(GraphicsTest, ImagesAreViewportRelativeAndClipped) {
   SetViewport(1, 1, 479, 479, true);
   PutPixel(0, 0, 6);  // absolute (1, 1)
   PixelImage img = GetImage(-1, -1, 1, 1);  // absolute (0, 0) .. (2, 2)
-  EXPECT_EQ(img.pixels[1 * 3 + 1], 6);
+  EXPECT_EQ(img.Pixels[1 * 3 + 1], 6);
   // Off the screen reads as 0.
   SetViewport(0, 0, 639, 479, true);
   PixelImage edge = GetImage(636, 476, 644, 484);
-  EXPECT_EQ(edge.width, 9);
-  for (auto p : edge.pixels) EXPECT_EQ(p, 0);
+  EXPECT_EQ(edge.Width, 9);
+  for (auto p : edge.Pixels) EXPECT_EQ(p, 0);
   // Putting it back clips at the viewport.
   SetViewport(0, 0, 99, 99, true);
   PixelImage full;
-  full.width = 20;
-  full.height = 20;
-  full.pixels.assign(400, 13);
+  full.Width = 20;
+  full.Height = 20;
+  full.Pixels.assign(400, 13);
   PutImage(90, 90, full);
   EXPECT_EQ(Count(13), 100);
 }
@@ -347,7 +347,7 @@ TEST_F(GraphicsTest, ImageSizeGrowsWithTheRectangle) {
 }
 
 TEST_F(GraphicsTest, PagesAreIndependentAndVisualPageIsShown) {
-  SetGraphicsMode(GraphicsMode::Ega640x350TwoPages);
+  SetGraphicsMode(GraphicsMode::kEga640x350TwoPages);
   SetActivePage(1);
   PutPixel(5, 5, 10);
   EXPECT_EQ(TheDisplay().PixelAt(0, 5, 5), 0);
@@ -356,12 +356,12 @@ TEST_F(GraphicsTest, PagesAreIndependentAndVisualPageIsShown) {
   // The picture shown follows the visual page.
   SetPaletteRgb(10, 63, 0, 0);
   RgbImage before = TheDisplay().Render();
-  EXPECT_EQ(before.rgb[(5 * 640 + 5) * 3], 0);
+  EXPECT_EQ(before.Rgb[(5 * 640 + 5) * 3], 0);
   SetVisualPage(1);
   RgbImage after = TheDisplay().Render();
-  EXPECT_EQ(after.rgb[(5 * 640 + 5) * 3], 255);
+  EXPECT_EQ(after.Rgb[(5 * 640 + 5) * 3], 255);
   // Page 1 does not exist in the one-page mode.
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   SetActivePage(1);
   EXPECT_EQ(TheDisplay().ActivePage(), 0);
 }

@@ -42,8 +42,8 @@ class HeadlessTest : public ::testing::Test {
 
 TEST_F(HeadlessTest, ScriptItemsParseToKeyCodes) {
   struct Case {
-    const char* script;
-    std::vector<Codes> keys;
+    const char* Script;
+    std::vector<Codes> Keys;
   };
   const Case cases[] = {
       {"1 <Left> <Left> <F10> x <Esc> <Esc>",
@@ -62,13 +62,13 @@ TEST_F(HeadlessTest, ScriptItemsParseToKeyCodes) {
   for (const Case& c : cases) {
     std::vector<KeyScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(ParseKeyScript(c.script, steps, error)) << c.script << ": " << error;
+    ASSERT_TRUE(ParseKeyScript(c.Script, steps, error)) << c.Script << ": " << error;
     std::vector<Codes> got;
     for (const auto& s : steps) {
-      EXPECT_EQ(s.kind, KeyScriptStep::Kind::Keys);
-      got.push_back(s.codes);
+      EXPECT_EQ(s.Kind, KeyScriptStep::Kind::kKeys);
+      got.push_back(s.Codes);
     }
-    EXPECT_EQ(got, c.keys) << c.script;
+    EXPECT_EQ(got, c.Keys) << c.Script;
   }
 }
 
@@ -77,16 +77,16 @@ TEST_F(HeadlessTest, SnapshotAndWaitItems) {
   std::string error;
   ASSERT_TRUE(ParseKeyScript("1 <snap:out/a b.png> <wait:2.5> <Esc>", steps, error)) << error;
   ASSERT_EQ(steps.size(), 4u);
-  EXPECT_EQ(steps[1].kind, KeyScriptStep::Kind::Snapshot);
-  EXPECT_EQ(steps[1].file, "out/a b.png");
-  EXPECT_EQ(steps[2].kind, KeyScriptStep::Kind::Wait);
-  EXPECT_EQ(steps[2].wait_ms, 2500);
+  EXPECT_EQ(steps[1].Kind, KeyScriptStep::Kind::kSnapshot);
+  EXPECT_EQ(steps[1].File, "out/a b.png");
+  EXPECT_EQ(steps[2].Kind, KeyScriptStep::Kind::kWait);
+  EXPECT_EQ(steps[2].WaitMs, 2500);
 }
 
 TEST_F(HeadlessTest, BadScriptsAreRejectedWithAMessage) {
   struct Case {
-    const char* script;
-    const char* message_part;
+    const char* Script;
+    const char* MessagePart;
   };
   const Case cases[] = {
       {"1 <Foo> 2", "<Foo>"},       {"<Left", "unclosed"},   {"<snap:>", "file"},
@@ -96,8 +96,8 @@ TEST_F(HeadlessTest, BadScriptsAreRejectedWithAMessage) {
   for (const Case& c : cases) {
     std::vector<KeyScriptStep> steps;
     std::string error;
-    EXPECT_FALSE(ParseKeyScript(c.script, steps, error)) << c.script;
-    EXPECT_NE(error.find(c.message_part), std::string::npos) << c.script << " -> " << error;
+    EXPECT_FALSE(ParseKeyScript(c.Script, steps, error)) << c.Script;
+    EXPECT_NE(error.find(c.MessagePart), std::string::npos) << c.Script << " -> " << error;
   }
 }
 
@@ -116,9 +116,9 @@ TEST_F(HeadlessTest, KeysAreHandedOutOneAtATimeSoADiscardEatsNoScript) {
 TEST_F(HeadlessTest, UsedUpScriptTakesTheFinalSnapshotAndQuits) {
   const fs::path snap = dir_ / "final.png";
   Install("1", snap.string());
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   EXPECT_EQ(ReadKey(), '1');
-  SetFillStyle(FillPattern::Solid, 15);
+  SetFillStyle(FillPattern::kSolid, 15);
   Bar(0, 0, 9, 9);
   EXPECT_FALSE(fs::exists(snap));
   EXPECT_EQ(ReadKey(), keys::kEscape);  // waiting with the script used up
@@ -126,18 +126,18 @@ TEST_F(HeadlessTest, UsedUpScriptTakesTheFinalSnapshotAndQuits) {
   RgbImage img;
   std::string error;
   ASSERT_TRUE(ReadPng(snap.string(), img, error)) << error;
-  EXPECT_EQ(img.height, 480);
-  EXPECT_EQ(img.rgb[0], 255);
-  EXPECT_EQ(img.rgb[(10 * 640 + 10) * 3], 0);
+  EXPECT_EQ(img.Height, 480);
+  EXPECT_EQ(img.Rgb[0], 255);
+  EXPECT_EQ(img.Rgb[(10 * 640 + 10) * 3], 0);
 }
 
 TEST_F(HeadlessTest, AnEndHandlerTakesThePlaceOfTheSnapshotAndTheQuit) {
   HeadlessOptions options;
   std::string error;
-  ASSERT_TRUE(ParseKeyScript("1", options.script, error)) << error;
-  options.final_snapshot = (dir_ / "final.png").string();
+  ASSERT_TRUE(ParseKeyScript("1", options.Script, error)) << error;
+  options.FinalSnapshot = (dir_ / "final.png").string();
   int ends = 0;
-  options.at_end = [&ends] { ++ends; };
+  options.AtEnd = [&ends] { ++ends; };
   InstallHost(std::make_unique<HeadlessHost>(std::move(options)));
   EXPECT_EQ(ReadKey(), '1');
   EXPECT_EQ(ends, 0);
@@ -152,7 +152,7 @@ TEST_F(HeadlessTest, AnEndHandlerTakesThePlaceOfTheSnapshotAndTheQuit) {
 TEST_F(HeadlessTest, SnapItemShowsTheScreenAfterThePreviousKey) {
   const fs::path snap = dir_ / "mid.png";
   Install("x <snap:" + snap.string() + "> y");
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   EXPECT_EQ(ReadKey(), 'x');
   PutPixel(0, 0, 15);  // what the program draws in answer to x
   EXPECT_EQ(ReadKey(), 'y');
@@ -160,12 +160,12 @@ TEST_F(HeadlessTest, SnapItemShowsTheScreenAfterThePreviousKey) {
   RgbImage img;
   std::string error;
   ASSERT_TRUE(ReadPng(snap.string(), img, error)) << error;
-  EXPECT_EQ(img.rgb[0], 255);
+  EXPECT_EQ(img.Rgb[0], 255);
 }
 
 TEST_F(HeadlessTest, AnimationWithoutKeysEndsAfterTheBusyPollLimit) {
   Install("");
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   int frames = 0;
   while (!KeyWaiting()) {
     PutPixel(frames % 640, 0, frames % 16);  // draws between polls
@@ -177,7 +177,7 @@ TEST_F(HeadlessTest, AnimationWithoutKeysEndsAfterTheBusyPollLimit) {
 
 TEST_F(HeadlessTest, TitleLikeLoopOfSixteenFramesIsNotCutShort) {
   Install("");
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   for (int frame = 1; frame <= 16; ++frame) {
     PutPixel(frame, 0, 15);
     ASSERT_FALSE(KeyWaiting()) << frame;
@@ -195,27 +195,27 @@ TEST_F(HeadlessTest, IdlePollingWithUsedUpScriptCountsAsWaiting) {
 TEST_F(HeadlessTest, VirtualClockStartsAtTheInstantAndSleepAdvancesAtOnce) {
   HeadlessHost* host = Install("");
   DateTime t = ReadDateTime();
-  EXPECT_EQ(t.year, 2000);
-  EXPECT_EQ(t.hour, 12);
-  EXPECT_EQ(t.second, 0);
+  EXPECT_EQ(t.Year, 2000);
+  EXPECT_EQ(t.Hour, 12);
+  EXPECT_EQ(t.Second, 0);
   SleepMs(90'000);
   t = ReadDateTime();
-  EXPECT_EQ(t.minute, 1);
-  EXPECT_EQ(t.second, 30);
+  EXPECT_EQ(t.Minute, 1);
+  EXPECT_EQ(t.Second, 30);
   EXPECT_GE(host->ElapsedMs(), 90'000);
 }
 
 TEST_F(HeadlessTest, PollingTheClockForTheNextSecondEnds) {
   Install("");
-  int first = ReadDateTime().second;
+  int first = ReadDateTime().Second;
   int reads = 0;
-  while (ReadDateTime().second == first) ASSERT_LT(++reads, 2000);
+  while (ReadDateTime().Second == first) ASSERT_LT(++reads, 2000);
   EXPECT_GT(reads, 900);  // about a virtual second of readings
 }
 
 TEST_F(HeadlessTest, WaitItemHoldsTheNextKeyBackInVirtualTime) {
   HeadlessHost* host = Install("<wait:5> <Esc>");
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   // A real-time loop: redraw once a second until a key is waiting.
   int redraws = 0;
   while (!KeyWaiting()) {
@@ -231,7 +231,7 @@ TEST_F(HeadlessTest, WaitItemHoldsTheNextKeyBackInVirtualTime) {
 
 TEST_F(HeadlessTest, WaitItemEndsForAnAnimationThatNeverReadsTheClock) {
   Install("<wait:1> <Esc>");
-  SetGraphicsMode(GraphicsMode::Vga640x480);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
   int frames = 0;
   while (!KeyWaiting()) {
     PutPixel(frames % 640, 1, 15);

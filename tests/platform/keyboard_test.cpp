@@ -16,8 +16,8 @@ class KeyboardTest : public ::testing::Test {
 
 TEST_F(KeyboardTest, UnicodeToCodePage437Table) {
   struct Case {
-    char32_t unicode;
-    int code;  // -1: no CP437 form
+    char32_t Unicode;
+    int Code;  // -1: no CP437 form
   };
   const Case cases[] = {
       {U'A', 65},      {U'z', 122},     {U' ', 32},      {U'~', 126},
@@ -30,12 +30,12 @@ TEST_F(KeyboardTest, UnicodeToCodePage437Table) {
       {U'\u20AC', -1},  {U'\u0141', -1},  {U'\u4E2D', -1},  {U'\U0001F600', -1},
   };
   for (const Case& c : cases) {
-    auto got = UnicodeToCp437(c.unicode);
-    if (c.code < 0) {
-      EXPECT_FALSE(got.has_value()) << static_cast<std::uint32_t>(c.unicode);
+    auto got = UnicodeToCp437(c.Unicode);
+    if (c.Code < 0) {
+      EXPECT_FALSE(got.has_value()) << static_cast<std::uint32_t>(c.Unicode);
     } else {
-      ASSERT_TRUE(got.has_value()) << static_cast<std::uint32_t>(c.unicode);
-      EXPECT_EQ(*got, c.code) << static_cast<std::uint32_t>(c.unicode);
+      ASSERT_TRUE(got.has_value()) << static_cast<std::uint32_t>(c.Unicode);
+      EXPECT_EQ(*got, c.Code) << static_cast<std::uint32_t>(c.Unicode);
     }
   }
 }

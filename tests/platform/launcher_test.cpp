@@ -53,31 +53,31 @@ TEST_F(LauncherTest, OptionsAreConsumedAndTheRestKeptInOrder) {
   LaunchOptions o;
   std::string error;
   ASSERT_TRUE(ParseLaunchOptions({"--headless", "--snap", "menu.png", "/9"}, o, error)) << error;
-  EXPECT_TRUE(o.headless);
-  EXPECT_EQ(o.snap, "menu.png");
-  EXPECT_EQ(o.parameters, (std::vector<std::string>{"/9"}));
+  EXPECT_TRUE(o.Headless);
+  EXPECT_EQ(o.Snap, "menu.png");
+  EXPECT_EQ(o.Parameters, (std::vector<std::string>{"/9"}));
 
   ASSERT_TRUE(ParseLaunchOptions({"/1", "--keys=<Esc> <Esc>", "--clock", "2000-01-01T13:00:00",
                                   "--dir", "/tmp/x", "--", "--help", "xyz"},
                                  o, error)) << error;
-  EXPECT_TRUE(o.headless) << "--keys implies --headless";
-  EXPECT_EQ(o.keys, "<Esc> <Esc>");
-  EXPECT_EQ(o.clock->time.hour, 13);
-  EXPECT_EQ(o.dir, "/tmp/x");
-  EXPECT_FALSE(o.help);
-  EXPECT_EQ(o.parameters, (std::vector<std::string>{"/1", "--help", "xyz"}));
+  EXPECT_TRUE(o.Headless) << "--keys implies --headless";
+  EXPECT_EQ(o.Keys, "<Esc> <Esc>");
+  EXPECT_EQ(o.Clock->Time.Hour, 13);
+  EXPECT_EQ(o.Dir, "/tmp/x");
+  EXPECT_FALSE(o.Help);
+  EXPECT_EQ(o.Parameters, (std::vector<std::string>{"/1", "--help", "xyz"}));
 
   ASSERT_TRUE(ParseLaunchOptions({"--help"}, o, error));
-  EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.Help);
   ASSERT_TRUE(ParseLaunchOptions({"--version", "-x"}, o, error));
-  EXPECT_TRUE(o.version);
-  EXPECT_EQ(o.parameters, (std::vector<std::string>{"-x"})) << "one dash is the program's";
+  EXPECT_TRUE(o.Version);
+  EXPECT_EQ(o.Parameters, (std::vector<std::string>{"-x"})) << "one dash is the program's";
 }
 
 TEST_F(LauncherTest, BadOptionsAreReported) {
   struct Case {
-    std::vector<std::string> args;
-    const char* message_part;
+    std::vector<std::string> Args;
+    const char* MessagePart;
   };
   const Case cases[] = {
       {{"--frobnicate"}, "--frobnicate"},
@@ -91,8 +91,8 @@ TEST_F(LauncherTest, BadOptionsAreReported) {
   for (const Case& c : cases) {
     LaunchOptions o;
     std::string error;
-    EXPECT_FALSE(ParseLaunchOptions(c.args, o, error)) << c.args[0];
-    EXPECT_NE(error.find(c.message_part), std::string::npos) << c.args[0] << " -> " << error;
+    EXPECT_FALSE(ParseLaunchOptions(c.Args, o, error)) << c.Args[0];
+    EXPECT_NE(error.find(c.MessagePart), std::string::npos) << c.Args[0] << " -> " << error;
   }
 }
 
@@ -137,8 +137,8 @@ TEST_F(LauncherTest, WorkDirectoryIsCreatedAndSeededWithoutOverwriting) {
 
 TEST_F(LauncherTest, SeededCopiesAreTheUsersToWriteWhateverTheInstalledMode) {
   const struct {
-    const char* name;
-    fs::perms installed, copied;
+    const char* Name;
+    fs::perms Installed, Copied;
   } kCases[] = {
       {"MYBOOK.DBF", fs::perms(0444), fs::perms(0644)},  // a read-only package store
       {"CITY.DBF", fs::perms(0400), fs::perms(0600)},
@@ -147,15 +147,15 @@ TEST_F(LauncherTest, SeededCopiesAreTheUsersToWriteWhateverTheInstalledMode) {
   };
   const fs::path shipped = dir_ / "shipped";
   for (const auto& c : kCases) {
-    WriteFile(shipped / c.name, c.name);
-    fs::permissions(shipped / c.name, c.installed);
+    WriteFile(shipped / c.Name, c.Name);
+    fs::permissions(shipped / c.Name, c.Installed);
   }
   const fs::path work = dir_ / "home" / "zenitharo";
   std::string error;
   ASSERT_TRUE(PrepareWorkDirectory(work, shipped, error)) << error;
   for (const auto& c : kCases) {
-    EXPECT_EQ(fs::status(work / c.name).permissions(), c.copied) << c.name;
-    EXPECT_EQ(ReadFile(work / c.name), c.name);
+    EXPECT_EQ(fs::status(work / c.Name).permissions(), c.Copied) << c.Name;
+    EXPECT_EQ(ReadFile(work / c.Name), c.Name);
   }
 }
 
@@ -175,10 +175,10 @@ TEST_F(LauncherTest, LaunchHeadlessEntersTheDirectoryAndResolvesSnapshotsFromThe
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);
-  ASSERT_FALSE(r.exit_now);
-  EXPECT_EQ(r.parameters, (std::vector<std::string>{"/9"}));
+  ASSERT_FALSE(r.ExitNow);
+  EXPECT_EQ(r.Parameters, (std::vector<std::string>{"/9"}));
   EXPECT_EQ(fs::current_path(), work);
-  EXPECT_EQ(ReadDateTime().year, 2001);
+  EXPECT_EQ(ReadDateTime().Year, 2001);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), keys::kEscape);  // script used up
   EXPECT_TRUE(fs::exists(dir_ / "mid.png"));
@@ -192,8 +192,8 @@ TEST_F(LauncherTest, LaunchWithoutWindowHostNeedsHeadless) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);
-  EXPECT_TRUE(r.exit_now);
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.ExitNow);
+  EXPECT_EQ(r.ExitCode, 1);
 }
 
 TEST_F(LauncherTest, BadUsageEndsWithCode2) {
@@ -202,8 +202,8 @@ TEST_F(LauncherTest, BadUsageEndsWithCode2) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);
-    EXPECT_TRUE(r.exit_now) << args[1];
-    EXPECT_EQ(r.exit_code, 2) << args[1];
+    EXPECT_TRUE(r.ExitNow) << args[1];
+    EXPECT_EQ(r.ExitCode, 2) << args[1];
   }
 }
 

@@ -25,11 +25,11 @@ void DirtyEveryPart(MemoryFileSystem& memory) {
   SetClockZoneSource(ZoneTwoHours);
   SetHostUtcSource(FixedUnixMs);
   SetTextAttribute(0x4E);
-  SetGraphicsMode(GraphicsMode::Ega640x350TwoPages);
+  SetGraphicsMode(GraphicsMode::kEga640x350TwoPages);
   SetViewport(10, 20, 30, 40, false);
   SetColor(3);
-  SetFillStyle(FillPattern::Empty, 9);
-  SetTextStyle(TextFont::Stroked, 4);
+  SetFillStyle(FillPattern::kEmpty, 9);
+  SetTextStyle(TextFont::kStroked, 4);
   SetPaletteRgb(1, 63, 0, 0);
   SetActivePage(1);
   Bar(0, 0, 5, 5);
@@ -72,16 +72,16 @@ TEST(MachineTest, ResetPlatformLeavesNoStateBehind) {
   EXPECT_EQ(GetTextAttribute(), 0x07);
   // Drawing state: the text screen's whole area, colour 15, solid fill, 8x8 font.
   const Viewport v = GetViewport();
-  EXPECT_EQ((std::array<int, 4>{v.x1, v.y1, v.x2, v.y2}), (std::array<int, 4>{0, 0, 639, 399}));
-  EXPECT_TRUE(v.clip);
+  EXPECT_EQ((std::array<int, 4>{v.X1, v.Y1, v.X2, v.Y2}), (std::array<int, 4>{0, 0, 639, 399}));
+  EXPECT_TRUE(v.Clip);
   EXPECT_EQ(GetColor(), 15);
-  EXPECT_EQ(GetFillStyle().pattern, FillPattern::Solid);
-  EXPECT_EQ(GetFillStyle().colour, 15);
-  EXPECT_EQ(GetTextStyle().font, TextFont::Bitmap8x8);
-  EXPECT_EQ(GetTextStyle().size, 1);
+  EXPECT_EQ(GetFillStyle().Pattern, FillPattern::kSolid);
+  EXPECT_EQ(GetFillStyle().Colour, 15);
+  EXPECT_EQ(GetTextStyle().Font, TextFont::kBitmap8x8);
+  EXPECT_EQ(GetTextStyle().Size, 1);
   // Clock: zone 0, the system clock, the default host's virtual clock.
   EXPECT_EQ(ClockZoneHours(), 0.0);
-  EXPECT_NE(HostUtcNow().year, 1970);
+  EXPECT_NE(HostUtcNow().Year, 1970);
   EXPECT_EQ(ReadDateTime(), (DateTime{2000, 1, 1, 0, 0, 0, 0, 6}));
 }
 

@@ -33,25 +33,25 @@ class PngTest : public ::testing::Test {
 
 TEST_F(PngTest, TinyPictureRoundTripsExactly) {
   RgbImage img;
-  img.width = 3;
-  img.height = 2;
-  img.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 130, 130, 130, 255, 255, 255};
+  img.Width = 3;
+  img.Height = 2;
+  img.Rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 130, 130, 130, 255, 255, 255};
   std::string error;
   const std::string file = (dir_ / "tiny.png").string();
   ASSERT_TRUE(WritePng(file, img, error)) << error;
   EXPECT_FALSE(fs::exists(file + ".tmp"));
   RgbImage back;
   ASSERT_TRUE(ReadPng(file, back, error)) << error;
-  EXPECT_EQ(back.width, 3);
-  EXPECT_EQ(back.height, 2);
-  EXPECT_EQ(back.rgb, img.rgb);
+  EXPECT_EQ(back.Width, 3);
+  EXPECT_EQ(back.Height, 2);
+  EXPECT_EQ(back.Rgb, img.Rgb);
 }
 
 TEST_F(PngTest, SnapshotOfGraphicsModeHasItsNativeSizeAndPaletteColours) {
-  SetGraphicsMode(GraphicsMode::Ega640x350TwoPages);
+  SetGraphicsMode(GraphicsMode::kEga640x350TwoPages);
   SetPaletteRgb(1, 63, 10, 63);
   SetPaletteRgb(2, 25, 15, 20);
-  SetFillStyle(FillPattern::Solid, 1);
+  SetFillStyle(FillPattern::kSolid, 1);
   Bar(0, 0, 1, 0);
   PutPixel(639, 349, 2);
   std::string error;
@@ -59,13 +59,13 @@ TEST_F(PngTest, SnapshotOfGraphicsModeHasItsNativeSizeAndPaletteColours) {
   ASSERT_TRUE(TakeSnapshot(file, error)) << error;
   RgbImage img;
   ASSERT_TRUE(ReadPng(file, img, error)) << error;
-  ASSERT_EQ(img.width, 640);
-  ASSERT_EQ(img.height, 350);
-  EXPECT_EQ((std::vector<int>{img.rgb[0], img.rgb[1], img.rgb[2]}), (std::vector<int>{255, 40, 255}));
-  EXPECT_EQ(img.rgb[3], 255);
-  EXPECT_EQ(img.rgb[6], 0);
-  const std::size_t last = img.rgb.size() - 3;
-  EXPECT_EQ((std::vector<int>{img.rgb[last], img.rgb[last + 1], img.rgb[last + 2]}),
+  ASSERT_EQ(img.Width, 640);
+  ASSERT_EQ(img.Height, 350);
+  EXPECT_EQ((std::vector<int>{img.Rgb[0], img.Rgb[1], img.Rgb[2]}), (std::vector<int>{255, 40, 255}));
+  EXPECT_EQ(img.Rgb[3], 255);
+  EXPECT_EQ(img.Rgb[6], 0);
+  const std::size_t last = img.Rgb.size() - 3;
+  EXPECT_EQ((std::vector<int>{img.Rgb[last], img.Rgb[last + 1], img.Rgb[last + 2]}),
             (std::vector<int>{101, 61, 81}));
 }
 
@@ -76,16 +76,16 @@ TEST_F(PngTest, SnapshotOfTextModeIs640By400) {
   ASSERT_TRUE(TakeSnapshot(file, error)) << error;
   RgbImage img;
   ASSERT_TRUE(ReadPng(file, img, error)) << error;
-  EXPECT_EQ(img.width, 640);
-  EXPECT_EQ(img.height, 400);
-  EXPECT_EQ(img.rgb[0], 255);
+  EXPECT_EQ(img.Width, 640);
+  EXPECT_EQ(img.Height, 400);
+  EXPECT_EQ(img.Rgb[0], 255);
 }
 
 TEST_F(PngTest, FailuresLeaveNothingBehind) {
   RgbImage img;
-  img.width = 1;
-  img.height = 1;
-  img.rgb = {1, 2, 3};
+  img.Width = 1;
+  img.Height = 1;
+  img.Rgb = {1, 2, 3};
   std::string error;
   EXPECT_FALSE(WritePng((dir_ / "no" / "such.png").string(), img, error));
   EXPECT_FALSE(error.empty());

@@ -35,10 +35,10 @@ int Mismatches(Display* x, Window w) {
   for (int y = 0; y < 480; ++y)
     for (int col = 0; col < 640; ++col) {
       const unsigned long p = XGetPixel(image, col, y);
-      const int row = y - (480 - screen.height) / 2;
-      const std::uint8_t* want = row < 0 || row >= screen.height
+      const int row = y - (480 - screen.Height) / 2;
+      const std::uint8_t* want = row < 0 || row >= screen.Height
                                      ? black
-                                     : &screen.rgb[(static_cast<std::size_t>(row) * 640 + col) * 3];
+                                     : &screen.Rgb[(static_cast<std::size_t>(row) * 640 + col) * 3];
       n += ((p >> 16) & 0xFF) != want[0] || ((p >> 8) & 0xFF) != want[1] || (p & 0xFF) != want[2];
     }
   XDestroyImage(image);
@@ -69,12 +69,12 @@ int main() {
   int failures = 0;
   for (int mode = 0; mode < 3; ++mode) {
     if (mode == 0) RestoreTextMode();
-    else SetGraphicsMode(mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+    else SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
     for (int round = 0; round < 150; ++round) {
       if (mode == 0) {
         WriteTextAt(r(1, 75), r(1, 25), "Mars", static_cast<std::uint8_t>(r(1, 127)));
       } else {
-        SetFillStyle(FillPattern::Solid, r(0, 15));
+        SetFillStyle(FillPattern::kSolid, r(0, 15));
         Bar(r(0, 639), r(0, 479), r(0, 639), r(0, 479));
         SetColor(r(0, 15));
         Line(r(0, 639), r(0, 479), r(0, 639), r(0, 479));

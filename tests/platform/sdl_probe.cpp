@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::InstallHost(std::move(host));
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::SetColor(14);
   platform::DrawText(10, 10, "Key probe");
-  platform::SetFillStyle(platform::FillPattern::Solid, 4);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 4);
   platform::Bar(0, 470, 639, 479);  // the picture's edges are seen in the window
   platform::Bar(630, 0, 639, 479);
   if (argc == 3 && std::strcmp(argv[1], "--snap") == 0 &&

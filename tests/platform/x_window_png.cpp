@@ -26,13 +26,13 @@ bool Grab(Display* x, Window w, platform::RgbImage& out) {
   XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
                             AllPlanes, ZPixmap);
   if (image == nullptr) return false;
-  out.width = a.width;
-  out.height = a.height;
-  out.rgb.resize(static_cast<std::size_t>(a.width) * a.height * 3);
+  out.Width = a.width;
+  out.Height = a.height;
+  out.Rgb.resize(static_cast<std::size_t>(a.width) * a.height * 3);
   for (int y = 0; y < a.height; ++y)
     for (int col = 0; col < a.width; ++col) {
       const unsigned long p = XGetPixel(image, col, y);
-      std::uint8_t* o = &out.rgb[(static_cast<std::size_t>(y) * a.width + col) * 3];
+      std::uint8_t* o = &out.Rgb[(static_cast<std::size_t>(y) * a.width + col) * 3];
       o[0] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
       o[1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
       o[2] = static_cast<std::uint8_t>(p & 0xFF);
@@ -72,18 +72,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const int ox = (window.width - want.width) / 2;
-  const int oy = (window.height - want.height) / 2;
+  const int ox = (window.Width - want.Width) / 2;
+  const int oy = (window.Height - want.Height) / 2;
   int wrong = 0;
-  for (int y = 0; y < window.height; ++y)
-    for (int col = 0; col < window.width; ++col) {
+  for (int y = 0; y < window.Height; ++y)
+    for (int col = 0; col < window.Width; ++col) {
       const int wx = col - ox, wy = y - oy;
-      const bool inside = wx >= 0 && wy >= 0 && wx < want.width && wy < want.height;
+      const bool inside = wx >= 0 && wy >= 0 && wx < want.Width && wy < want.Height;
       const std::uint8_t black[3] = {0, 0, 0};
-      const std::uint8_t* e = inside ? &want.rgb[(static_cast<std::size_t>(wy) * want.width + wx) * 3] : black;
-      const std::uint8_t* g = &window.rgb[(static_cast<std::size_t>(y) * window.width + col) * 3];
+      const std::uint8_t* e = inside ? &want.Rgb[(static_cast<std::size_t>(wy) * want.Width + wx) * 3] : black;
+      const std::uint8_t* g = &window.Rgb[(static_cast<std::size_t>(y) * window.Width + col) * 3];
       wrong += std::memcmp(e, g, 3) != 0;
     }
-  std::printf("window %dx%d, picture at %d,%d: %d pixels differ\n", window.width, window.height, ox, oy, wrong);
+  std::printf("window %dx%d, picture at %d,%d: %d pixels differ\n", window.Width, window.Height, ox, oy, wrong);
   return wrong == 0 ? 0 : 1;
 }

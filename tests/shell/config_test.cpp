@@ -17,14 +17,14 @@ namespace {
 using shell::Sky;
 
 struct Place {
-  std::string name;
-  double longitude, latitude, zone;
+  std::string Name;
+  double Longitude, Latitude, Zone;
 };
 
 struct ConfigCase {
-  const char* what;
-  std::string file;  // the bytes of Location.cfg
-  Place expected;
+  const char* What;
+  std::string File;  // the bytes of Location.cfg
+  Place Expected;
 };
 
 const Place kNothing{"", 0, 0, 0};
@@ -102,14 +102,14 @@ class ConfigTest : public ::testing::Test {
 
 TEST_F(ConfigTest, ReadsEachFileIntoThePlace) {
   for (const ConfigCase& c : kCases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     shell::SetSkyDefaults();
-    Store(c.file);
+    Store(c.File);
     EXPECT_EQ(shell::LoadLocationConfig(), 0);
-    EXPECT_EQ(Sky.PlaceName, c.expected.name);
-    EXPECT_DOUBLE_EQ(Sky.Longitude, c.expected.longitude);
-    EXPECT_DOUBLE_EQ(Sky.Latitude, c.expected.latitude);
-    EXPECT_DOUBLE_EQ(Sky.TimeZone, c.expected.zone);
+    EXPECT_EQ(Sky.PlaceName, c.Expected.Name);
+    EXPECT_DOUBLE_EQ(Sky.Longitude, c.Expected.Longitude);
+    EXPECT_DOUBLE_EQ(Sky.Latitude, c.Expected.Latitude);
+    EXPECT_DOUBLE_EQ(Sky.TimeZone, c.Expected.Zone);
     EXPECT_EQ(memory_.OpenCount(), 0);
     EXPECT_EQ(platform::IoStatus(), 0);
   }
@@ -124,9 +124,9 @@ TEST_F(ConfigTest, MissingFileGivesCode2AndLeavesThePlace) {
 
 TEST_F(ConfigTest, WritesTheFourLines) {
   struct WriteCase {
-    std::string name;
-    double longitude, latitude, zone;
-    std::string text;
+    std::string Name;
+    double Longitude, Latitude, Zone;
+    std::string Text;
   };
   const WriteCase cases[] = {
       {"OBSERVATORY", -8.21, 47.42, 1, "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n"},
@@ -139,13 +139,13 @@ TEST_F(ConfigTest, WritesTheFourLines) {
       {"APIA", 171.74, -13.84, 13, "PLACE=APIA\r\nLONGITUDE=171.74WL\r\nLATITUDE=13.84SB\r\nZONE=13\r\n"},
   };
   for (const WriteCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Sky.PlaceName = c.name;
-    Sky.Longitude = c.longitude;
-    Sky.Latitude = c.latitude;
-    Sky.TimeZone = c.zone;
+    SCOPED_TRACE(c.Name);
+    Sky.PlaceName = c.Name;
+    Sky.Longitude = c.Longitude;
+    Sky.Latitude = c.Latitude;
+    Sky.TimeZone = c.Zone;
     shell::SaveLocationConfig();
-    EXPECT_EQ(Stored(), c.text);
+    EXPECT_EQ(Stored(), c.Text);
   }
 }
 
@@ -223,12 +223,12 @@ class ReportHost : public platform::Host {
   platform::DateTime Now() override { return {}; }
   void Sleep(int) override {}
   void HoldFinalReport() override {
-    ++holds;
+    ++Holds;
     for (int row = 1; row <= 2; ++row)
-      for (int column = 1; column <= 80; ++column) rows_seen += static_cast<char>(platform::ReadCell(column, row).ch);
+      for (int column = 1; column <= 80; ++column) RowsSeen += static_cast<char>(platform::ReadCell(column, row).Ch);
   }
-  int holds = 0;
-  std::string rows_seen;
+  int Holds = 0;
+  std::string RowsSeen;
 };
 
 class ReportTest : public ::testing::Test {
@@ -249,8 +249,8 @@ TEST_F(ReportTest, IoErrorIsShownWrappedAndOnStandardErrorThenHeld) {
   testing::internal::CaptureStderr();
   shell::ReportIoError(2, file);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: " + text + "\n");
-  EXPECT_EQ(host_->holds, 1);
-  EXPECT_EQ(host_->rows_seen, text + std::string(160 - text.size(), ' '));
+  EXPECT_EQ(host_->Holds, 1);
+  EXPECT_EQ(host_->RowsSeen, text + std::string(160 - text.size(), ' '));
   testing::internal::CaptureStderr();
   shell::ReportIoError(100, "Location.cfg");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 100: cannot read Location.cfg\n");

@@ -18,8 +18,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-    platform::SetFillStyle(platform::FillPattern::Empty, 0);
+    platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
+    platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
     shell::SelectArea(shell::ScreenArea::kWholeScreen);
@@ -33,7 +33,7 @@ class ScreenTest : public ::testing::Test {
     return n;
   }
   static bool SameRegion(const platform::PixelImage& a, const platform::PixelImage& b) {
-    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+    return a.Width == b.Width && a.Height == b.Height && a.Pixels == b.Pixels;
   }
 };
 
@@ -104,7 +104,7 @@ TEST_F(ScreenTest, DoubledSymbolCoversItsSixteenPixelSquare) {
 }
 
 TEST_F(ScreenTest, NormalSymbolCoversXMinus3ToXPlus4AndIsTransparent) {
-  platform::SetFillStyle(platform::FillPattern::Solid, 6);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 6);
   platform::Bar(190, 190, 210, 210);
   platform::SetColor(11);
   shell::DrawBodySymbol(false, 200, 200, 3, 3);
@@ -134,9 +134,9 @@ TEST_F(ScreenTest, FrameAreaKeepsTheSelectedAreaAndColour) {
   EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   EXPECT_EQ(shell::Areas.CurrentViewport, (shell::AreaRect{1, 1, 479, 479}));
   const platform::Viewport vp = platform::GetViewport();
-  EXPECT_EQ(vp.x1, 1);
-  EXPECT_EQ(vp.y2, 479);
-  EXPECT_TRUE(vp.clip);
+  EXPECT_EQ(vp.X1, 1);
+  EXPECT_EQ(vp.Y2, 479);
+  EXPECT_TRUE(vp.Clip);
   EXPECT_EQ(platform::GetColor(), 7);
 }
 
@@ -147,8 +147,8 @@ TEST_F(ScreenTest, ClearAreaFillsTheInsideAndKeepsTheFillSolid) {
   EXPECT_EQ(Pixel(481, 2), 4);
   EXPECT_EQ(Pixel(638, 478), 4);
   EXPECT_EQ(Pixel(479, 100), 0);
-  EXPECT_EQ(platform::GetFillStyle().pattern, platform::FillPattern::Solid);
-  EXPECT_EQ(platform::GetFillStyle().colour, 4);
+  EXPECT_EQ(platform::GetFillStyle().Pattern, platform::FillPattern::kSolid);
+  EXPECT_EQ(platform::GetFillStyle().Colour, 4);
   EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSidePanel);
 }
 
@@ -156,7 +156,7 @@ TEST_F(ScreenTest, StandardAreasAndResetAreas) {
   EXPECT_EQ(shell::Areas.Area[0], (shell::AreaRect{0, 0, 639, 479}));
   EXPECT_EQ(shell::Areas.Area[3], (shell::AreaRect{1, 1, 639, 349}));
   EXPECT_EQ(shell::Areas.Area[4], (shell::AreaRect{1, 350, 639, 479}));
-  platform::SetGraphicsMode(platform::GraphicsMode::Ega640x350TwoPages);
+  platform::SetGraphicsMode(platform::GraphicsMode::kEga640x350TwoPages);
   shell::ResetAreas();
   for (const auto& area : shell::Areas.Area) EXPECT_EQ(area, (shell::AreaRect{0, 0, 639, 349}));
 }
@@ -206,10 +206,10 @@ TEST_F(ScreenTest, StepLabelBlanksTwentyCellsFirst) {
 // that is too wide. Nothing of the widest label is left and the frame stays lit.
 TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
   struct Case {
-    shell::ScreenArea area;
-    int x, y, value;
-    const char* text;
-    int textX;
+    shell::ScreenArea Area;
+    int X, Y, Value;
+    const char* Text;
+    int TextX;
   };
   const Case cases[] = {
       {shell::ScreenArea::kSidePanel, 20, 420, 120, "Interval 120 hour", 20},
@@ -223,20 +223,20 @@ TEST_F(ScreenTest, StepLabelFitsInsideTheFrameAndLeavesNothingOfTheLastOne) {
   };
   for (const Case& c : cases) {
     platform::ClearDevice();
-    shell::FrameArea(c.area, 14);
-    shell::SelectArea(c.area);
+    shell::FrameArea(c.Area, 14);
+    shell::SelectArea(c.Area);
     platform::SetColor(12);
-    platform::DrawText(c.textX, c.y, c.text);
+    platform::DrawText(c.TextX, c.Y, c.Text);
     shell::SelectArea(shell::ScreenArea::kWholeScreen);
     const platform::PixelImage expected = platform::GetImage(0, 0, 639, 479);
 
     platform::ClearDevice();
-    shell::FrameArea(c.area, 14);
-    shell::DrawStepLabel(c.x, c.y, c.area, 12, -32768);
-    shell::DrawStepLabel(c.x, c.y, c.area, 12, c.value);
+    shell::FrameArea(c.Area, 14);
+    shell::DrawStepLabel(c.X, c.Y, c.Area, 12, -32768);
+    shell::DrawStepLabel(c.X, c.Y, c.Area, 12, c.Value);
     shell::SelectArea(shell::ScreenArea::kWholeScreen);
     EXPECT_TRUE(SameRegion(expected, platform::GetImage(0, 0, 639, 479)))
-        << "area " << static_cast<int>(c.area) << " step " << c.value;
+        << "area " << static_cast<int>(c.Area) << " step " << c.Value;
   }
 }
 
@@ -318,8 +318,8 @@ TEST_F(ScreenTest, PalettesSetEveryEntryToItsOwnRegister) {
 TEST_F(ScreenTest, StrokedTextReturnsToTheBitmapFont) {
   shell::DrawStrokedText(150, 10, 10, 5, "Zenitharo V6.2");
   EXPECT_GT(Count(150, 10, 639, 80, 10), 100);
-  EXPECT_EQ(platform::GetTextStyle().font, platform::TextFont::Bitmap8x8);
-  EXPECT_EQ(platform::GetTextStyle().size, 1);
+  EXPECT_EQ(platform::GetTextStyle().Font, platform::TextFont::kBitmap8x8);
+  EXPECT_EQ(platform::GetTextStyle().Size, 1);
   EXPECT_EQ(platform::GetColor(), 10);
 }
 

@@ -17,11 +17,11 @@
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> Calls;
 
 void Record(const std::string& what) {
   std::string mode = platform::InTextMode() ? "text" : "graphics";
-  calls.push_back(what + "/" + mode);
+  Calls.push_back(what + "/" + mode);
 }
 
 class StartUpTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class StartUpTest : public ::testing::Test {
   void SetUp() override {
     platform::ResetPlatform();
     platform::SetFileSystem(&memory_);  // until the reset in TearDown
-    calls.clear();
+    Calls.clear();
     shell::Hooks = {};
     shell::Hooks.InitTableEngine = [] { Record("table engine"); };
     shell::Hooks.LoadHorizonProfile = [] { Record("horizon " + shell::Sky.PlaceName); };
@@ -61,14 +61,14 @@ class StartUpTest : public ::testing::Test {
 TEST_F(StartUpTest, OrdinaryStartRunsTheStepsInOrderAndEndsWithTheFarewell) {
   Keys("\x1b");
   EXPECT_EQ(shell::StartUp({}), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
+  EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
                                              "title waiting/graphics"}));
   EXPECT_EQ(shell::Sky.Longitude, -1);
   EXPECT_EQ(shell::Sky.HelioStepHours, 120);
   EXPECT_EQ(shell::Sky.Year, 2000) << "the instant comes from the clock";
   EXPECT_TRUE(platform::InTextMode());
-  EXPECT_EQ(platform::ReadCell(7, 2).ch, 'G') << "Good bye at column 7, row 2";
-  EXPECT_EQ(platform::ReadCell(7, 2).attr, 14);
+  EXPECT_EQ(platform::ReadCell(7, 2).Ch, 'G') << "Good bye at column 7, row 2";
+  EXPECT_EQ(platform::ReadCell(7, 2).Attr, 14);
   EXPECT_EQ(platform::WhereX(), 1);
   EXPECT_EQ(platform::WhereY(), 20);
 }
@@ -76,15 +76,15 @@ TEST_F(StartUpTest, OrdinaryStartRunsTheStepsInOrderAndEndsWithTheFarewell) {
 TEST_F(StartUpTest, SlashChoiceRunsTheSelfEndingTitleThenThatScreenThenTheMenu) {
   Keys("\x1b");
   EXPECT_EQ(shell::StartUp({"/3", "ignored"}), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
+  EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
                                              "title self-ending/graphics", "horizon view/graphics"}));
 }
 
 TEST_F(StartUpTest, OtherParameterGoesStraightToTheClosing) {
   EXPECT_EQ(shell::StartUp({"xyz"}), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text"}));
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_EQ(platform::ReadCell(7, 2).ch, 'G');
+  EXPECT_EQ(platform::ReadCell(7, 2).Ch, 'G');
 }
 
 TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
@@ -92,9 +92,9 @@ TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(shell::StartUp({}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 2: cannot open /mem/Location.cfg\n");
-  EXPECT_EQ(calls, (std::vector<std::string>{"table engine/text"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text"}));
   EXPECT_TRUE(platform::InTextMode());
-  EXPECT_EQ(platform::ReadCell(7, 2).ch, ' ') << "no farewell screen";
+  EXPECT_EQ(platform::ReadCell(7, 2).Ch, ' ') << "no farewell screen";
 }
 
 TEST_F(StartUpTest, MenuRunsEachChoiceAndIgnoresOtherKeys) {
@@ -104,7 +104,7 @@ TEST_F(StartUpTest, MenuRunsEachChoiceAndIgnoresOtherKeys) {
   Keys("1234");
   Keys("\x1b");
   shell::MainMenu(' ');
-  EXPECT_EQ(calls, (std::vector<std::string>{"helio/graphics", "equatorial/graphics", "horizon view/graphics",
+  EXPECT_EQ(Calls, (std::vector<std::string>{"helio/graphics", "equatorial/graphics", "horizon view/graphics",
                                              "jupiter 320,70/graphics"}));
 }
 
@@ -115,10 +115,10 @@ TEST_F(StartUpTest, DiaryRunsInTextModeAndTheMenuIsDrawnAfterIt) {
     platform::PushKey(27);
   };
   shell::MainMenu(' ');
-  EXPECT_EQ(calls, (std::vector<std::string>{"diary/text"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"diary/text"}));
   EXPECT_FALSE(platform::InTextMode());
   EXPECT_EQ(platform::TheDisplay().EntryColour(10), (platform::Rgb6{55, 30, 63})) << "menu palette again";
-  EXPECT_EQ(platform::GetFillStyle().pattern, platform::FillPattern::Empty) << "bars clear to black";
+  EXPECT_EQ(platform::GetFillStyle().Pattern, platform::FillPattern::kEmpty) << "bars clear to black";
 }
 
 TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {
@@ -126,7 +126,7 @@ TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {
   shell::MainMenu('4');
   Keys("\x1b");
   shell::MainMenu('\0');  // "/" alone: no choice, the menu as usual
-  EXPECT_EQ(calls, (std::vector<std::string>{"jupiter 320,70/graphics"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"jupiter 320,70/graphics"}));
 }
 
 // A program built without one of its screens says which and stops before the
@@ -134,8 +134,8 @@ TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {
 TEST_F(StartUpTest, AScreenNotWiredIsReportedAndStopsTheStartWithCode1) {
   const shell::ScreenHooks wired = shell::Hooks;
   const struct {
-    void (*unwire)();
-    const char* named;
+    void (*Unwire)();
+    const char* Named;
   } cases[] = {
       {[] { shell::Hooks.InitTableEngine = nullptr; }, "Hooks.InitTableEngine"},
       {[] { shell::Hooks.LoadHorizonProfile = nullptr; }, "Hooks.LoadHorizonProfile"},
@@ -152,17 +152,17 @@ TEST_F(StartUpTest, AScreenNotWiredIsReportedAndStopsTheStartWithCode1) {
   for (const auto& c : cases) {
     platform::ResetPlatform();
     platform::SetFileSystem(&memory_);
-    calls.clear();
+    Calls.clear();
     shell::Hooks = wired;
-    c.unwire();
+    c.Unwire();
     Keys("\x1b");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(shell::StartUp({}), 1) << c.named;
+    EXPECT_EQ(shell::StartUp({}), 1) << c.Named;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("zenitharo: screen not wired: ") + c.named + "\n");
-    EXPECT_EQ(calls, std::vector<std::string>{}) << c.named;
-    EXPECT_TRUE(platform::InTextMode()) << c.named;
-    EXPECT_EQ(platform::QueuedKeyCount(), 1) << c.named << ": the menu never read a key";
+              std::string("zenitharo: screen not wired: ") + c.Named + "\n");
+    EXPECT_EQ(Calls, std::vector<std::string>{}) << c.Named;
+    EXPECT_TRUE(platform::InTextMode()) << c.Named;
+    EXPECT_EQ(platform::QueuedKeyCount(), 1) << c.Named << ": the menu never read a key";
   }
 }
 

@@ -19,13 +19,13 @@ namespace {
 
 TEST(IntSinTest, TableOfCases) {
   struct Case {
-    int a, sin;
+    int A, Sin;
   };
   const Case cases[] = {
       {0, 0},    {180, 170}, {360, 0},   {540, -170}, {720, 0},    {-180, -170},
       {90, 120}, {60, 85},   {-720, 0},  {900, 170},  {1260, -170}, {-540, 170},
   };
-  for (const Case& c : cases) EXPECT_EQ(IntSin(c.a), c.sin) << "IntSin(" << c.a << ")";
+  for (const Case& c : cases) EXPECT_EQ(IntSin(c.A), c.Sin) << "IntSin(" << c.A << ")";
   EXPECT_EQ(IntCos(0), 170);
   EXPECT_EQ(IntCos(-180), IntSin(0));
   EXPECT_EQ(IntCos(360), -170);
@@ -35,17 +35,17 @@ TEST(IntSinTest, RoundedTableGivesTheQuotientsWhereTruncationWouldNot) {
   // T[i] div 385 differs from Trunc(170 sin) at i = 30, 60 and 147.
   for (int i : {30, 60, 147}) {
     int truncated = static_cast<int>(170.0 * std::sin(i * 0.5 * 3.14159265358979323846 / 180.0));
-    EXPECT_NE(IntSinTable[i] / 385, truncated) << i;
+    EXPECT_NE(kIntSinTable[i] / 385, truncated) << i;
   }
-  EXPECT_EQ(IntSinTable[0], 0);
-  EXPECT_EQ(IntSinTable[180], 65450);
+  EXPECT_EQ(kIntSinTable[0], 0);
+  EXPECT_EQ(kIntSinTable[180], 65450);
 }
 
 class TitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Ega640x350TwoPages);
+    platform::SetGraphicsMode(platform::GraphicsMode::kEga640x350TwoPages);
   }
   static int CountLit() {
     int lit = 0;

@@ -26,7 +26,7 @@ class DataTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+    platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
     shell::ViewPalette();
@@ -43,7 +43,7 @@ class DataTableTest : public ::testing::Test {
     shell::SelectArea(shell::ScreenArea::kWholeScreen);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) platform::PutPixel(x, y, (x / 3 + y / 5) % 16);
-    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    platform::SetFillStyle(platform::FillPattern::kSolid, 0);
     platform::SetColor(15);
   }
   void TearDown() override { platform::ResetPlatform(); }
@@ -64,18 +64,18 @@ TEST(DataTableRows, SaturnKeepsItsDecimalPointInItsColumn) {
   }
   for (const views::ViewKind kind :
        {views::ViewKind::kHeliocentric, views::ViewKind::kEquatorial, views::ViewKind::kHorizon}) {
-    e.Planet(astro::Planet::Saturn).R = 10.1;
-    e.Planet(astro::Planet::Saturn).Delta = 10.1;
+    e.Planet(astro::Planet::kSaturn).R = 10.1;
+    e.Planet(astro::Planet::kSaturn).Delta = 10.1;
     const std::string far = views::DataTableRow(kind, 5, e);
-    e.Planet(astro::Planet::Saturn).R = 9.9;
-    e.Planet(astro::Planet::Saturn).Delta = 9.9;
+    e.Planet(astro::Planet::kSaturn).R = 9.9;
+    e.Planet(astro::Planet::kSaturn).Delta = 9.9;
     const std::string near = views::DataTableRow(kind, 5, e);
     EXPECT_EQ(LastPoint(far), LastPoint(near))
         << "kind " << static_cast<int>(kind) << "\n" << far << "\n" << near;
   }
   // Kind 1 prints the radius vector but decides on the distance from the Earth.
-  e.Planet(astro::Planet::Saturn).R = 9.9;
-  e.Planet(astro::Planet::Saturn).Delta = 10.5;
+  e.Planet(astro::Planet::kSaturn).R = 9.9;
+  e.Planet(astro::Planet::kSaturn).Delta = 10.5;
   const std::string row = views::DataTableRow(views::ViewKind::kHeliocentric, 5, e);
   EXPECT_EQ(row.substr(row.size() - 10), "\"  9.90000") << row;
 }
@@ -108,23 +108,23 @@ TEST(DataTableRows, EarthSunAndMoonRows) {
 
 TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
   struct Case {
-    shell::ScreenArea area;
-    int x, y;
-    views::ViewKind kind;
+    shell::ScreenArea Area;
+    int X, Y;
+    views::ViewKind Kind;
   };
   const Case cases[] = {{shell::ScreenArea::kOrbitPicture, 20, 350, views::ViewKind::kHeliocentric},
                         {shell::ScreenArea::kInfoBand, 215, 10, views::ViewKind::kEquatorial},
                         {shell::ScreenArea::kInfoBand, 215, 10, views::ViewKind::kHorizon},
                         {shell::ScreenArea::kInfoBand, 20, 80, views::ViewKind::kJupiterMoons}};
   for (const Case& c : cases) {
-    shell::SelectArea(c.area);
+    shell::SelectArea(c.Area);
     const auto before = Page();
     platform::PushKey('x');
     platform::PushExtendedKey(platform::keys::kF10);  // waiting with it: discarded as well
-    views::ShowDataTable(c.x, c.y, c.kind, true);
-    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << static_cast<int>(c.kind);
-    if (c.kind == views::ViewKind::kHeliocentric || c.kind == views::ViewKind::kJupiterMoons) {
-      EXPECT_TRUE(Page() == before) << "kind " << static_cast<int>(c.kind);
+    views::ShowDataTable(c.X, c.Y, c.Kind, true);
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << "kind " << static_cast<int>(c.Kind);
+    if (c.Kind == views::ViewKind::kHeliocentric || c.Kind == views::ViewKind::kJupiterMoons) {
+      EXPECT_TRUE(Page() == before) << "kind " << static_cast<int>(c.Kind);
     } else {
       // Kinds 2 and 3 end by drawing the view's legend again at (205, 25).
       shell::SelectArea(shell::ScreenArea::kWholeScreen);
@@ -132,10 +132,10 @@ TEST_F(DataTableTest, ClosingKeyRestoresTheExactPixelsForEveryKind) {
       int differing = 0;
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-          const bool inLegend = x >= 1 + 202 && x <= 1 + 280 && y >= 350 + 5;
-          if (!inLegend) differing += after[y * 640 + x] != before[y * 640 + x];
+          const bool in_legend = x >= 1 + 202 && x <= 1 + 280 && y >= 350 + 5;
+          if (!in_legend) differing += after[y * 640 + x] != before[y * 640 + x];
         }
-      EXPECT_EQ(differing, 0) << "kind " << static_cast<int>(c.kind);
+      EXPECT_EQ(differing, 0) << "kind " << static_cast<int>(c.Kind);
     }
   }
 }
@@ -154,23 +154,23 @@ TEST_F(DataTableTest, ComputesWithThePreciseSeriesAndNormalises) {
                           precise);
   EXPECT_EQ(shell::Eph.Sun.EarthB, precise.Sun.EarthB);
   EXPECT_NE(shell::Eph.Sun.EarthB, 0.0) << "the short series give 0";
-  EXPECT_EQ(shell::Eph.Planet(astro::Planet::Jupiter).Delta,
-            precise.Planet(astro::Planet::Jupiter).Delta);
+  EXPECT_EQ(shell::Eph.Planet(astro::Planet::kJupiter).Delta,
+            precise.Planet(astro::Planet::kJupiter).Delta);
 }
 
 TEST_F(DataTableTest, JupiterTableComputesOnlyTheSunAndJupiter) {
   shell::Eph.Moon.Distance = 12345;
-  shell::Eph.Planet(astro::Planet::Mars).RA = 7;
+  shell::Eph.Planet(astro::Planet::kMars).RA = 7;
   shell::SelectArea(shell::ScreenArea::kInfoBand);
   views::ShowDataTable(20, 80, views::ViewKind::kJupiterMoons, false);
   EXPECT_EQ(shell::Eph.Moon.Distance, 12345);
-  EXPECT_EQ(shell::Eph.Planet(astro::Planet::Mars).RA, 7);
-  EXPECT_NE(shell::Eph.Planet(astro::Planet::Jupiter).RA, 0);
+  EXPECT_EQ(shell::Eph.Planet(astro::Planet::kMars).RA, 7);
+  EXPECT_NE(shell::Eph.Planet(astro::Planet::kJupiter).RA, 0);
 }
 
 TEST_F(DataTableTest, WithoutWaitingTheTableStaysAndTheLegendIsPlainAgain) {
   shell::SelectArea(shell::ScreenArea::kInfoBand);
-  platform::SetFillStyle(platform::FillPattern::Solid, 0);
+  platform::SetFillStyle(platform::FillPattern::kSolid, 0);
   shell::ClearArea(shell::ScreenArea::kInfoBand, 0);
   const auto before = Page();
   views::ShowDataTable(215, 10, views::ViewKind::kEquatorial, false);

@@ -23,8 +23,8 @@ using viewtest::Page;
 using viewtest::PageDifference;
 
 struct PositionCase {
-  double ra, dec;
-  int x, y;
+  double Ra, Dec;
+  int X, Y;
 };
 
 TEST(EquatorialPosition, PlacesRightAscensionAndDeclination) {
@@ -45,9 +45,9 @@ TEST(EquatorialPosition, PlacesRightAscensionAndDeclination) {
       {0, -43.8, 320, 345},
   };
   for (const PositionCase& c : cases) {
-    EXPECT_EQ(EquatorialPosition(c.ra, c.dec),
-              (ChartPoint{static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}))
-        << c.ra << " h, " << c.dec;
+    EXPECT_EQ(EquatorialPosition(c.Ra, c.Dec),
+              (ChartPoint{static_cast<int16_t>(c.X), static_cast<int16_t>(c.Y)}))
+        << c.Ra << " h, " << c.Dec;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(EquatorialGrid, HourLabelsGiveTheRightAscensionOnTheLine) {
   EXPECT_EQ(views::EquatorialHourLabel(18), "06");
   EXPECT_EQ(views::EquatorialHourLabel(24), "12");
   // Line 18 lies at x = 480, where 6 h is drawn.
-  EXPECT_EQ(EquatorialPosition(6, 0).x, static_cast<int>(18 * 26.66667 + 0.5));
+  EXPECT_EQ(EquatorialPosition(6, 0).X, static_cast<int>(18 * 26.66667 + 0.5));
 }
 
 class EquatorialTest : public viewtest::SkyViewTest {
@@ -75,7 +75,7 @@ TEST_F(EquatorialTest, TheSunAtTheMarchEquinoxIsDrawnAtTheChartCentre) {
   shell::Sky.Day = 20;
   shell::Sky.Hour = 8;  // 07:35 UTC, zone 1
   shell::Sky.Minute = 35;
-  view.build();
+  view_.Build();
   EXPECT_NEAR(views::BodyScreenX[kSun], 320, 1);
   EXPECT_NEAR(views::BodyScreenY[kSun], 175, 1);
   // The Sun's ring (rows 3C 42 81 ...): its top row lies 3 rows above the centre.
@@ -85,7 +85,7 @@ TEST_F(EquatorialTest, TheSunAtTheMarchEquinoxIsDrawnAtTheChartCentre) {
 }
 
 TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {
-  view.build();
+  view_.Build();
   const auto before = Page();
   Press(Letter('m'));
   EXPECT_TRUE(shell::Sky.MoonShown);
@@ -98,7 +98,7 @@ TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {
 
 TEST_F(EquatorialTest, DataTableAndHelpPanelGiveThePictureBack) {
   shell::Sky.MoonShown = true;
-  view.build();
+  view_.Build();
   ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
@@ -109,7 +109,7 @@ TEST_F(EquatorialTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
 
 TEST_F(EquatorialTest, PictureAfterAFewStepsWithTheMoonPhase) {
   shell::Sky.MoonShown = true;
-  view.build();
+  view_.Build();
   for (int i = 0; i < 12; ++i) Press(Extended(kLeft));  // 13 January 2000: a waxing Moon
   viewtest::ExpectSnapshot("equatorial_moon");
 }

@@ -23,16 +23,16 @@ TEST(GalileanMoons, MatchesPublishedPositionsOfOneInstant) {
     EXPECT_NEAR(m[k].Y, Y[k], 0.03);
   }
   // Io and Ganymede stand before the disc side (u near 0), Europa at 52 degrees.
-  EXPECT_NEAR(m[0].u, 324.38, 0.05);
-  EXPECT_NEAR(m[1].u, 52.31, 0.05);
-  EXPECT_NEAR(m[2].u, 4.70, 0.05);
-  EXPECT_NEAR(m[3].u, 15.70, 0.05);
+  EXPECT_NEAR(m[0].U, 324.38, 0.05);
+  EXPECT_NEAR(m[1].U, 52.31, 0.05);
+  EXPECT_NEAR(m[2].U, 4.70, 0.05);
+  EXPECT_NEAR(m[3].U, 15.70, 0.05);
 }
 
 TEST(GalileanMoons, RadiiStayNearTheMeanOrbitRadii) {
   for (double jd = 2415020.0; jd < 2415020.0 + 60.0; jd += 0.37) {
     const GalileanMoons m = ComputeGalileanMoons(jd);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(m[k].r, MoonOrbitRadius[k], 0.2);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(m[k].R, MoonOrbitRadius[k], 0.2);
   }
 }
 
@@ -45,13 +45,13 @@ TEST(GalileanMoons, AnglesAndOffsetsStayInRangeOverCenturies) {
       const GalileanMoons m = ComputeGalileanMoons(jd);
       for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(jd);
-        EXPECT_GE(m[k].u, 0.0);
-        EXPECT_LT(m[k].u, 360.0);
-        EXPECT_LE(std::fabs(m[k].X), m[k].r + 1e-12);
-        EXPECT_LE(std::fabs(m[k].Y), 0.062 * m[k].r);
+        EXPECT_GE(m[k].U, 0.0);
+        EXPECT_LT(m[k].U, 360.0);
+        EXPECT_LE(std::fabs(m[k].X), m[k].R + 1e-12);
+        EXPECT_LE(std::fabs(m[k].Y), 0.062 * m[k].R);
         // X follows the reduced angle too (to the digits the long angle sums keep).
         if (std::fabs(jd - 2415020.0) < 1e5) {
-          EXPECT_NEAR(m[k].X, m[k].r * std::sin(m[k].u * 0.0174532925), 5e-3);
+          EXPECT_NEAR(m[k].X, m[k].R * std::sin(m[k].U * 0.0174532925), 5e-3);
         }
       }
     }

@@ -39,8 +39,8 @@ class HelioTest : public viewtest::ViewTest {
 
 TEST_F(HelioTest, PositionsAroundTheSun) {
   struct Case {
-    double zoom, L, R;
-    int dx, dy;
+    double Zoom, L, R;
+    int Dx, Dy;
   };
   const Case cases[] = {
       {2.3, 0, 1, 0, -43},   // straight above: centre (240, 197)
@@ -52,36 +52,36 @@ TEST_F(HelioTest, PositionsAroundTheSun) {
       {15, 30, 39.5, -132, -228},
   };
   for (const Case& c : cases) {
-    views::HelioZoom = c.zoom;
-    EXPECT_EQ(views::HelioPosition(c.L, c.R), (views::HelioOffset{static_cast<int16_t>(c.dx),
-                                                                  static_cast<int16_t>(c.dy)}))
-        << "L " << c.L << " R " << c.R << " zoom " << c.zoom;
+    views::HelioZoom = c.Zoom;
+    EXPECT_EQ(views::HelioPosition(c.L, c.R), (views::HelioOffset{static_cast<int16_t>(c.Dx),
+                                                                  static_cast<int16_t>(c.Dy)}))
+        << "L " << c.L << " R " << c.R << " zoom " << c.Zoom;
   }
 }
 
 TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped) {
   struct Case {
-    int dx, dy;
-    bool drawn;
+    int Dx, Dy;
+    bool Drawn;
   };
   const Case cases[] = {{229, 0, true},  {230, 0, false}, {0, -229, true}, {0, -230, false},
                         {-229, 229, true}, {-230, 5, false}, {3, 230, false}};
   for (const Case& c : cases) {
-    view.build();
+    view_.Build();
     shell::SelectArea(shell::ScreenArea::kOrbitPicture);
     for (int b = 1; b <= kPluto; ++b) views::BodyScreenX[b] = views::BodyScreenY[b] = -1000;
     views::BodyScreenX[kJupiter] = 0;  // Jupiter first drawn next to the Sun
     views::BodyScreenY[kJupiter] = 30;
     views::DrawHelioPlanets(views::kSymbolBodies);
     ASSERT_GT(InSquare(5), 0);
-    views::BodyScreenX[kJupiter] = static_cast<int16_t>(c.dx);
-    views::BodyScreenY[kJupiter] = static_cast<int16_t>(c.dy);
+    views::BodyScreenX[kJupiter] = static_cast<int16_t>(c.Dx);
+    views::BodyScreenY[kJupiter] = static_cast<int16_t>(c.Dy);
     views::DrawHelioPlanets(views::kSymbolBodies);
     EXPECT_EQ(CountColour(1 + 236, 1 + 266, 1 + 244, 1 + 274, 5), 0) << "old symbol wiped";
-    EXPECT_EQ(InSquare(5) > 0, c.drawn) << c.dx << ", " << c.dy;
-    if (c.drawn) {
-      EXPECT_EQ(views::SymbolCellX[kJupiter], 240 + c.dx - 4);
-      EXPECT_EQ(views::SymbolCellY[kJupiter], 240 + c.dy - 4);
+    EXPECT_EQ(InSquare(5) > 0, c.Drawn) << c.Dx << ", " << c.Dy;
+    if (c.Drawn) {
+      EXPECT_EQ(views::SymbolCellX[kJupiter], 240 + c.Dx - 4);
+      EXPECT_EQ(views::SymbolCellY[kJupiter], 240 + c.Dy - 4);
     } else {
       EXPECT_EQ(views::SymbolCellX[kJupiter], 236) << "a body not drawn keeps its old cell";
       EXPECT_EQ(views::SymbolCellY[kJupiter], 266);
@@ -90,10 +90,10 @@ TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped)
 }
 
 TEST_F(HelioTest, LongitudeZeroAtOneAuIsCentredAbove) {
-  view.build();
+  view_.Build();
   const views::HelioOffset o = views::HelioPosition(0, 1);
-  views::BodyScreenX[kEarth] = o.dx;
-  views::BodyScreenY[kEarth] = o.dy;
+  views::BodyScreenX[kEarth] = o.Dx;
+  views::BodyScreenY[kEarth] = o.Dy;
   views::DrawHelioPlanets(views::kSymbolBodies);
   EXPECT_EQ(views::SymbolCellX[kEarth], 240 - 4);
   EXPECT_EQ(views::SymbolCellY[kEarth], 197 - 4);
@@ -113,7 +113,7 @@ TEST_F(HelioTest, ZoomLimits) {
 }
 
 TEST_F(HelioTest, BuildDrawsTheInnerPlanetsAndHidesTheOuterOnes) {
-  view.build();
+  view_.Build();
   EXPECT_DOUBLE_EQ(views::HelioZoom, 2.3);
   EXPECT_GT(InSquare(14), 0) << "the Sun";
   for (int colour : {1, 2, 4, 5}) EXPECT_GT(InSquare(colour), 0) << "body colour " << colour;
@@ -125,12 +125,12 @@ TEST_F(HelioTest, BuildDrawsTheInnerPlanetsAndHidesTheOuterOnes) {
   EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kOrbitPicture);
   // Entering again starts at the start scale.
   views::HelioZoom = 7;
-  view.build();
+  view_.Build();
   EXPECT_DOUBLE_EQ(views::HelioZoom, 2.3);
 }
 
 TEST_F(HelioTest, MercuryDisappearsAtThreePointZeroSix) {
-  view.build();
+  view_.Build();
   ASSERT_GT(InSquare(1), 0);
   Press(Extended(kDown));
   Press(Extended(kDown));
@@ -143,7 +143,7 @@ TEST_F(HelioTest, MercuryDisappearsAtThreePointZeroSix) {
 }
 
 TEST_F(HelioTest, StepsMoveThePlanetsWithoutTrails) {
-  view.build();
+  view_.Build();
   for (int i = 0; i < 30; ++i) Press(Extended(kLeft));
   // One symbol per planet: Mercury's 8x8 symbol has 30 set pixels.
   EXPECT_EQ(InSquare(1), 30);
@@ -152,7 +152,7 @@ TEST_F(HelioTest, StepsMoveThePlanetsWithoutTrails) {
 }
 
 TEST_F(HelioTest, DataTableAndKeyRestoreTheExactPixels) {
-  view.build();
+  view_.Build();
   Press(Extended(kLeft));
   const auto before = Page();
   shell::Sky.HighPrecision = false;
@@ -167,7 +167,7 @@ TEST_F(HelioTest, DataTableAndKeyRestoreTheExactPixels) {
 }
 
 TEST_F(HelioTest, HelpPanelAndKeyBringTheSamePictureBack) {
-  view.build();
+  view_.Build();
   const auto before = Page();
   platform::PushKey(' ');
   Press(Extended(kF1));
@@ -176,7 +176,7 @@ TEST_F(HelioTest, HelpPanelAndKeyBringTheSamePictureBack) {
 }
 
 TEST_F(HelioTest, StepDialogThenTableStaysInTheSquare) {
-  view.build();
+  view_.Build();
   platform::PushTypedText("24\r");
   Press(Extended(kF4));
   EXPECT_EQ(shell::Sky.HelioStepHours, 24);

@@ -22,7 +22,7 @@ class HelpPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
+    platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
     shell::ViewPalette();

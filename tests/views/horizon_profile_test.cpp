@@ -13,10 +13,10 @@ namespace views {
 namespace {
 
 struct LineCase {
-  const char* line;
-  bool point;
-  int azimuth;
-  int altitude;
+  const char* Line;
+  bool Point;
+  int Azimuth;
+  int Altitude;
 };
 
 class HorizonLine : public testing::TestWithParam<LineCase> {};
@@ -24,10 +24,10 @@ class HorizonLine : public testing::TestWithParam<LineCase> {};
 TEST_P(HorizonLine, GivesTheStoredHundredths) {
   const LineCase& c = GetParam();
   std::uint16_t az = 1, alt = 1;
-  ASSERT_EQ(ParseHorizonLine(c.line, az, alt), c.point) << c.line;
-  if (c.point) {
-    EXPECT_EQ(az, c.azimuth) << c.line;
-    EXPECT_EQ(alt, c.altitude) << c.line;
+  ASSERT_EQ(ParseHorizonLine(c.Line, az, alt), c.Point) << c.Line;
+  if (c.Point) {
+    EXPECT_EQ(az, c.Azimuth) << c.Line;
+    EXPECT_EQ(alt, c.Altitude) << c.Line;
   }
 }
 
@@ -69,11 +69,11 @@ class HorizonFile : public testing::Test {
  protected:
   void SetUp() override { platform::TakeIoStatus(); }
   void Write(const std::string& text) {
-    auto& bytes = disk.Contents("HORIZONT.DAT");
+    auto& bytes = disk_.Contents("HORIZONT.DAT");
     bytes.assign(text.begin(), text.end());
   }
-  platform::MemoryFileSystem disk;
-  platform::ScopedFileSystem use{&disk};
+  platform::MemoryFileSystem disk_;
+  platform::ScopedFileSystem use_{&disk_};
 };
 
 TEST_F(HorizonFile, FourLinesGiveFivePointsWithTheClosingPoint) {
@@ -131,7 +131,7 @@ TEST_F(HorizonFile, MissingFileGivesAFlatHorizonAndLeavesNoStatus) {
   EXPECT_EQ(p.HorizonAzimuth[1], 36000);
   EXPECT_EQ(p.HorizonAltitude[1], 0);
   EXPECT_EQ(platform::IoStatus(), 0);
-  EXPECT_EQ(disk.OpenCount(), 0);
+  EXPECT_EQ(disk_.OpenCount(), 0);
 }
 
 TEST_F(HorizonFile, AFileWithoutPointsGivesTheFlatHorizon) {
@@ -176,7 +176,7 @@ TEST_F(HorizonFile, ThreeHundredFiftyNineLinesFillTheTableExactly) {
 }
 
 TEST_F(HorizonFile, TheNameIsFoundWhateverItsCase) {
-  auto& bytes = disk.Contents("horizont.DAT");
+  auto& bytes = disk_.Contents("horizont.DAT");
   const std::string text = "0 3\n";
   bytes.assign(text.begin(), text.end());
   LoadHorizonProfile();

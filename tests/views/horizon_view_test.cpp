@@ -30,9 +30,9 @@ using viewtest::Page;
 using viewtest::PageDifference;
 
 struct PositionCase {
-  double azimuth, altitude;  // from the south through the west
-  int mode;
-  int x, y;
+  double Azimuth, Altitude;  // from the south through the west
+  int Mode;
+  int X, Y;
 };
 
 TEST(HorizonPosition, PlacesAzimuthAndAltitudeInBothModes) {
@@ -51,10 +51,10 @@ TEST(HorizonPosition, PlacesAzimuthAndAltitudeInBothModes) {
       {0, -0.2, 1, 320, 351}, // just below the horizon
   };
   for (const PositionCase& c : cases) {
-    const double offset = c.mode == 1 ? 180 : 90, factor = c.mode == 1 ? 1 : 2;
-    EXPECT_EQ(HorizonPosition(c.azimuth, c.altitude, offset, factor),
-              (ChartPoint{static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}))
-        << c.azimuth << " / " << c.altitude << " mode " << c.mode;
+    const double offset = c.Mode == 1 ? 180 : 90, factor = c.Mode == 1 ? 1 : 2;
+    EXPECT_EQ(HorizonPosition(c.Azimuth, c.Altitude, offset, factor),
+              (ChartPoint{static_cast<int16_t>(c.X), static_cast<int16_t>(c.Y)}))
+        << c.Azimuth << " / " << c.Altitude << " mode " << c.Mode;
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
     jagged.HorizonAltitude[i] = static_cast<std::uint16_t>(alt[i]);
   }
   struct Place {
-    int x1, y1, x2, y2;
+    int X1, Y1, X2, Y2;
   };
   for (const views::HorizonProfile& profile : {FourPoints(), jagged}) {
     for (const shell::HorizonChart mode :
@@ -124,7 +124,7 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
       for (const Place& v : {Place{1, 1, 638, 348}, Place{-100, -40, 300, 200}}) {
         views::Horizon = profile;
         platform::ClearDevice();
-        platform::SetViewport(v.x1, v.y1, v.x2, v.y2, true);
+        platform::SetViewport(v.X1, v.Y1, v.X2, v.Y2, true);
         platform::SetColor(9);
         const bool south = mode == shell::HorizonChart::kSouthernHalf;
         const double scale = south ? 3.555555555 : 1.777777777;
@@ -148,7 +148,7 @@ TEST_F(HorizonTest, ProfileLightsThePixelsOfItsLines) {
         views::DrawHorizonProfile(mode);
         EXPECT_EQ(PageDifference(want, Page()), "")
             << profile.HorizonPointCount << " points, mode " << static_cast<int>(mode)
-            << ", viewport at " << v.x1;
+            << ", viewport at " << v.X1;
       }
     }
   }
@@ -163,7 +163,7 @@ TEST_F(HorizonTest, AFlatHorizonLiesBelowTheChart) {
 }
 
 TEST_F(HorizonTest, BodiesBelowTheHorizonAreNotDrawn) {
-  view.build();
+  view_.Build();
   for (int body = 1; body <= views::kSymbolBodies; ++body) {
     if (views::BodyScreenY[body] <= 350 || views::BodyScreenX[body] <= 4 ||
         views::BodyScreenX[body] >= 635)
@@ -175,7 +175,7 @@ TEST_F(HorizonTest, BodiesBelowTheHorizonAreNotDrawn) {
 }
 
 TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
-  view.build();
+  view_.Build();
   const auto first = Page();
   Press(Extended(kF7));
   EXPECT_EQ(shell::Sky.HorizonMode, shell::HorizonChart::kSouthernHalf);
@@ -193,9 +193,9 @@ TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
   EXPECT_EQ(PageDifference(frameless(first), frameless(Page())), "");
 }
 
-int calls = 0;
+int Calls = 0;
 void FakeDiary() {
-  ++calls;
+  ++Calls;
   EXPECT_TRUE(platform::TheDisplay().IsText());
 }
 void FakeLocationScreen() {
@@ -203,7 +203,7 @@ void FakeLocationScreen() {
   shell::Sky.PlaceName = "Elsewhere";
 }
 void FakeWorldMap(int cx, int cy, double span, double aspect, int colour) {
-  ++calls;
+  ++Calls;
   EXPECT_EQ(cx, 320);
   EXPECT_EQ(cy, 173);
   EXPECT_EQ(span, 580);
@@ -212,7 +212,7 @@ void FakeWorldMap(int cx, int cy, double span, double aspect, int colour) {
   platform::Line(10, 10, 600, 300);
 }
 void FakePlotPlace(shell::PlaceMark mode, double, double, int, int) {
-  ++calls;
+  ++Calls;
   EXPECT_EQ(mode, shell::PlaceMark::kCircledDot);
 }
 
@@ -221,20 +221,20 @@ TEST_F(HorizonTest, WiredScreensRunAndTheViewIsBuiltAgain) {
   views::HorizonHooks.DiaryScreen = FakeDiary;
   views::HorizonHooks.DrawWorldMap = FakeWorldMap;
   views::HorizonHooks.PlotPlace = FakePlotPlace;
-  view.build();
+  view_.Build();
   const auto first = Page();
-  calls = 0;
+  Calls = 0;
   Press(Letter('W'));
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Calls, 1);
   EXPECT_FALSE(platform::TheDisplay().IsText());
   EXPECT_EQ(PageDifference(first, Page()), "");
   viewtest::InstallScript("x");
   Press(Extended(kF2));
-  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Calls, 3);
   EXPECT_TRUE(platform::KeyWaiting());  // the key that closed the map is left for the loop
   EXPECT_EQ(PageDifference(first, Page()), "");
   Press(Letter('c'));
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(Calls, 4);
   EXPECT_NE(PageDifference(first, Page()), "");  // the new place name is shown
 }
 
@@ -243,8 +243,8 @@ TEST_F(HorizonTest, MissingHorizonScreenNamesTheFirstEmptyEntry) {
   views::HorizonHooks = wired;
   EXPECT_EQ(views::MissingHorizonScreen(), nullptr);
   const struct {
-    void (*unwire)();
-    std::string named;
+    void (*Unwire)();
+    std::string Named;
   } cases[] = {
       {[] { views::HorizonHooks.LocationScreen = nullptr; }, "HorizonHooks.LocationScreen"},
       {[] { views::HorizonHooks.DiaryScreen = nullptr; }, "HorizonHooks.DiaryScreen"},
@@ -253,15 +253,15 @@ TEST_F(HorizonTest, MissingHorizonScreenNamesTheFirstEmptyEntry) {
   };
   for (const auto& c : cases) {
     views::HorizonHooks = wired;
-    c.unwire();
+    c.Unwire();
     const char* missing = views::MissingHorizonScreen();
-    ASSERT_NE(missing, nullptr) << c.named;
-    EXPECT_EQ(missing, c.named);
+    ASSERT_NE(missing, nullptr) << c.Named;
+    EXPECT_EQ(missing, c.Named);
   }
 }
 
 TEST_F(HorizonTest, DataTableAndHelpPanelGiveThePictureBack) {
-  view.build();
+  view_.Build();
   ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
@@ -276,13 +276,13 @@ TEST_F(HorizonTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
 
 TEST_F(HorizonTest, EscapeDuringAnAnimationLeavesTheViewAtOnce) {
   viewtest::InstallScript("F<Esc>");
-  views::RunViewLoop(view);
+  views::RunViewLoop(view_);
   EXPECT_FALSE(platform::QuitRequested());  // no further key was asked for
 }
 
 TEST_F(HorizonTest, PicturesOfBothModesAfterAFewSteps) {
   shell::Sky.Hour = 7;  // a winter morning: the Sun and the Moon above the hills
-  view.build();
+  view_.Build();
   for (int i = 0; i < 3; ++i) Press(Extended(kLeft));
   viewtest::ExpectSnapshot("horizon_mode1");
   Press(Extended(kF7));

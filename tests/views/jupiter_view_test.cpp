@@ -25,7 +25,7 @@ using viewtest::PageDifference;
 
 TEST(JupiterGeometry, PhaseAngleIsTheDifferenceOfTheLongitudesNearZero) {
   struct Case {
-    double earthL, L, lambda, angle;
+    double EarthL, L, Lambda, Angle;
   };
   const Case cases[] = {
       {100, 50, 55, 5},     {100, 50, 45, -5},   {10, 355, 5, 10},  // across 0 degrees
@@ -33,8 +33,8 @@ TEST(JupiterGeometry, PhaseAngleIsTheDifferenceOfTheLongitudesNearZero) {
       {359.5, 180, 180, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(views::JupiterPhaseAngle(c.earthL, c.L, c.lambda), c.angle, 1e-9)
-        << c.L << " " << c.lambda;
+    EXPECT_NEAR(views::JupiterPhaseAngle(c.EarthL, c.L, c.Lambda), c.Angle, 1e-9)
+        << c.L << " " << c.Lambda;
   }
 }
 
@@ -50,10 +50,10 @@ TEST(JupiterGeometry, DiscSizesRunFrom35To10InStepsOf5) {
 
 GalileanMoon Moon(double u, double X, double Y) {
   GalileanMoon m;
-  m.u = u;
+  m.U = u;
   m.X = X;
   m.Y = Y;
-  m.r = std::fabs(X);
+  m.R = std::fabs(X);
   return m;
 }
 
@@ -61,8 +61,8 @@ TEST(JupiterGeometry, MoonCellsAroundTheCentre) {
   struct Case {
     double X, Y;
     int R;
-    int x, y;
-    bool visible;
+    int CellX, CellY;
+    bool Visible;
   };
   const Case cases[] = {
       {0, 0, 35, 318, 68, true},      // block 319 ... 321: centred on (320, 70)
@@ -79,9 +79,9 @@ TEST(JupiterGeometry, MoonCellsAroundTheCentre) {
   };
   for (const Case& c : cases) {
     const views::MoonCellPlace p = views::MoonCellFor(Moon(0, c.X, c.Y), c.R, 320, 70);
-    EXPECT_EQ(p.x, c.x) << c.X << "," << c.Y;
-    EXPECT_EQ(p.y, c.y) << c.X << "," << c.Y;
-    EXPECT_EQ(p.visible, c.visible) << c.X << "," << c.Y;
+    EXPECT_EQ(p.X, c.CellX) << c.X << "," << c.Y;
+    EXPECT_EQ(p.Y, c.CellY) << c.X << "," << c.Y;
+    EXPECT_EQ(p.Visible, c.Visible) << c.X << "," << c.Y;
   }
 }
 
@@ -119,20 +119,20 @@ class JupiterTest : public viewtest::SkyViewTest {
   views::ViewDefinition Definition() override { return views::JupiterViewDefinition(320, 70); }
   views::ViewKind Kind() const override { return views::ViewKind::kJupiterMoons; }
   // A disc of radius 35 with the moons placed by hand, all four far to the left but one.
-  void Scene(const GalileanMoon& io, bool eclipsed, bool shadowOnDisc, double shadowOffset) {
+  void Scene(const GalileanMoon& io, bool eclipsed, bool shadow_on_disc, double shadow_offset) {
     shell::SelectArea(shell::ScreenArea::kSkyPicture);
     views::ForgetJupiterCells();
     platform::ClearDevice();
-    platform::SetFillStyle(platform::FillPattern::Solid, 14);
+    platform::SetFillStyle(platform::FillPattern::kSolid, 14);
     platform::SetColor(14);
     platform::FillEllipse(320, 70, 35, 35);
-    for (int k = 1; k < 4; ++k) Jupiter.moons[k] = {};
-    for (int k = 1; k < 4; ++k) Jupiter.moons[k].moon = Moon(90, 8.5 - k, 2.0);
-    Jupiter.moons[0] = {};
-    Jupiter.moons[0].moon = io;
-    Jupiter.moons[0].MoonEclipsed = eclipsed;
-    Jupiter.moons[0].ShadowOnDisc = shadowOnDisc;
-    Jupiter.moons[0].ShadowOffset = shadowOffset;
+    for (int k = 1; k < 4; ++k) Jupiter.Moons[k] = {};
+    for (int k = 1; k < 4; ++k) Jupiter.Moons[k].Moon = Moon(90, 8.5 - k, 2.0);
+    Jupiter.Moons[0] = {};
+    Jupiter.Moons[0].Moon = io;
+    Jupiter.Moons[0].MoonEclipsed = eclipsed;
+    Jupiter.Moons[0].ShadowOnDisc = shadow_on_disc;
+    Jupiter.Moons[0].ShadowOffset = shadow_offset;
     views::DrawJupiterMoons(320, 70);
   }
 };
@@ -149,9 +149,9 @@ TEST_F(JupiterTest, AMoonInFrontIsDrawnOverTheDiscAndHiddenBehindIt) {
 TEST_F(JupiterTest, AnEclipsedMoonBesideTheDiscIsDimmed) {
   Scene(Moon(185, 1.5, 0), true, false, 0);  // 52 pixels west of the centre, beside the disc
   const views::MoonCellPlace p = views::MoonCellFor(Moon(0, 1.5, 0), 35, 320, 70);
-  EXPECT_EQ(Chart(p.x + 2, p.y + 2), 5 - 4);
+  EXPECT_EQ(Chart(p.X + 2, p.Y + 2), 5 - 4);
   Scene(Moon(185, 1.5, 0), false, false, 0);
-  EXPECT_EQ(Chart(p.x + 2, p.y + 2), 5);
+  EXPECT_EQ(Chart(p.X + 2, p.Y + 2), 5);
 }
 
 TEST_F(JupiterTest, AShadowFallsBesideItsMoonAndVanishesAtOpposition) {
@@ -159,9 +159,9 @@ TEST_F(JupiterTest, AShadowFallsBesideItsMoonAndVanishesAtOpposition) {
   const double offset = views::MoonShadowOffset(10, 1);
   Scene(Moon(5, -0.5, 0), false, true, offset);
   const views::MoonCellPlace p = views::MoonCellFor(Moon(5, -0.5, 0), 35, 320, 70);
-  const int sx = static_cast<int>(std::nearbyint(p.x - offset * 35));
-  EXPECT_EQ(Chart(sx + 2, p.y + 2), 0);
-  EXPECT_EQ(Chart(p.x + 2, p.y + 2), 5);
+  const int sx = static_cast<int>(std::nearbyint(p.X - offset * 35));
+  EXPECT_EQ(Chart(sx + 2, p.Y + 2), 0);
+  EXPECT_EQ(Chart(p.X + 2, p.Y + 2), 5);
   // At opposition the shadow lies under the moon's own square and is hidden by it.
   Scene(Moon(5, -0.5, 0), false, true, 0.0);
   int black = 0;
@@ -175,23 +175,23 @@ TEST_F(JupiterTest, MovedMoonsGiveTheDiscBackPixelForPixel) {
   Scene(Moon(90, 8.8, 0), false, false, 0);  // every moon off the disc
   const auto clean = Page();
   Scene(Moon(5, -0.5, 0), false, true, views::MoonShadowOffset(8, 1));
-  for (int k = 1; k < 4; ++k) Jupiter.moons[k].moon = Moon(350, 0.2 * k, 0.1);  // in front
-  Jupiter.moons[2].ShadowOnDisc = true;
-  Jupiter.moons[2].ShadowOffset = 0.9;
+  for (int k = 1; k < 4; ++k) Jupiter.Moons[k].Moon = Moon(350, 0.2 * k, 0.1);  // in front
+  Jupiter.Moons[2].ShadowOnDisc = true;
+  Jupiter.Moons[2].ShadowOffset = 0.9;
   views::DrawJupiterMoons(320, 70);
   EXPECT_NE(PageDifference(clean, Page()), "");
-  Jupiter.moons[0].moon = Moon(90, 8.8, 0);
-  Jupiter.moons[0].ShadowOnDisc = false;
+  Jupiter.Moons[0].Moon = Moon(90, 8.8, 0);
+  Jupiter.Moons[0].ShadowOnDisc = false;
   for (int k = 1; k < 4; ++k) {
-    Jupiter.moons[k].moon = Moon(90, 8.5 - k, 2.0);
-    Jupiter.moons[k].ShadowOnDisc = false;
+    Jupiter.Moons[k].Moon = Moon(90, 8.5 - k, 2.0);
+    Jupiter.Moons[k].ShadowOnDisc = false;
   }
   views::DrawJupiterMoons(320, 70);
   EXPECT_EQ(PageDifference(clean, Page()), "");
 }
 
 TEST_F(JupiterTest, DownThenUpGiveTheFirstPictureAgain) {
-  view.build();
+  view_.Build();
   const auto first = Page();
   Press(Extended(kUp));  // already at 35: the same picture
   EXPECT_EQ(PageDifference(first, Page()), "");
@@ -212,19 +212,19 @@ TEST_F(JupiterTest, ManyStepsForwardAndBackGiveTheFirstPictureAgain) {
 }
 
 TEST_F(JupiterTest, DataTableAndHelpPanelGiveThePictureBack) {
-  view.build();
+  view_.Build();
   ExpectDataTableAndHelpPanelGiveThePictureBack();
 }
 
 TEST_F(JupiterTest, EscapeDuringAnAnimationLeavesTheViewAtOnce) {
   viewtest::InstallScript("B<Esc>");
-  views::RunViewLoop(view);
+  views::RunViewLoop(view_);
   EXPECT_FALSE(platform::QuitRequested());
 }
 
 TEST_F(JupiterTest, PicturesAtTwoDiscSizes) {
   shell::Sky.Hour = 10;  // 12:00 after four steps: Europa in front of the disc
-  view.build();
+  view_.Build();
   for (int i = 0; i < 4; ++i) Press(Extended(kLeft));
   viewtest::ExpectSnapshot("jupiter_r35");
   for (int i = 0; i < 4; ++i) Press(Extended(kDown));

@@ -25,7 +25,7 @@ using Picture = std::map<std::pair<int, int>, int>;  // (x, y) -> colour
 Picture Raster(const MoonPhaseShape& shape) {
   Picture p;
   for (const MoonPhaseLine& l : MoonPhaseLines(0, 0, kR, shape)) {
-    for (int x = std::min(l.xa, l.xb); x <= std::max(l.xa, l.xb); ++x) p[{x, l.y}] = l.colour;
+    for (int x = std::min(l.Xa, l.Xb); x <= std::max(l.Xa, l.Xb); ++x) p[{x, l.Y}] = l.Colour;
   }
   return p;
 }
@@ -38,10 +38,10 @@ Picture AtPhase(double E) {
   return Raster(MoonPhaseFor(earth, moon));
 }
 
-int Count(const Picture& p, int colour, int xFrom = -1000, int xTo = 1000) {
+int Count(const Picture& p, int colour, int x_from = -1000, int x_to = 1000) {
   int n = 0;
   for (const auto& [xy, c] : p) {
-    if (xy.first >= xFrom && xy.first <= xTo && c == colour) ++n;
+    if (xy.first >= x_from && xy.first <= x_to && c == colour) ++n;
   }
   return n;
 }
@@ -68,17 +68,17 @@ TEST(MoonPhase, FullMoonIsWhollyLit) {
 
 TEST(MoonPhase, CoversTheBoundingBoxOfTheDisc) {
   const Picture p = AtPhase(123.0);
-  int minX = 1000, maxX = -1000, minY = 1000, maxY = -1000;
+  int min_x = 1000, max_x = -1000, min_y = 1000, max_y = -1000;
   for (const auto& [xy, c] : p) {
-    minX = std::min(minX, xy.first);
-    maxX = std::max(maxX, xy.first);
-    minY = std::min(minY, xy.second);
-    maxY = std::max(maxY, xy.second);
+    min_x = std::min(min_x, xy.first);
+    max_x = std::max(max_x, xy.first);
+    min_y = std::min(min_y, xy.second);
+    max_y = std::max(max_y, xy.second);
   }
-  EXPECT_EQ(minX, 0);
-  EXPECT_EQ(maxX, 2 * kR);
-  EXPECT_EQ(minY, 1);
-  EXPECT_EQ(maxY, 2 * kR - 1);
+  EXPECT_EQ(min_x, 0);
+  EXPECT_EQ(max_x, 2 * kR);
+  EXPECT_EQ(min_y, 1);
+  EXPECT_EQ(max_y, 2 * kR - 1);
   // The centre row spans the whole width; the picture is symmetric about it.
   for (int x = 0; x <= 2 * kR; ++x) EXPECT_TRUE(p.count({x, kR})) << x;
   for (int d = 1; d < kR; ++d) {
@@ -92,8 +92,8 @@ TEST(MoonPhase, CoversTheBoundingBoxOfTheDisc) {
 // sliver of about 1.7 % of its width next to the centre column.
 struct QuarterCase {
   double E;
-  int leftMain, rightMain;  // colour of most of the left / right half
-  bool sliverOnLeft;         // which half holds the inner sliver of the other colour
+  int LeftMain, RightMain;  // colour of most of the left / right half
+  bool SliverOnLeft;         // which half holds the inner sliver of the other colour
 };
 
 class Quarter : public testing::TestWithParam<QuarterCase> {};
@@ -101,13 +101,13 @@ class Quarter : public testing::TestWithParam<QuarterCase> {};
 TEST_P(Quarter, SplitsTheDiscAtTheCentreColumn) {
   const QuarterCase& c = GetParam();
   const Picture p = AtPhase(c.E);
-  const int leftOther = Count(p, c.rightMain, 0, kR - 1);
-  const int rightOther = Count(p, c.leftMain, kR + 1, 2 * kR);
-  const int sliver = c.sliverOnLeft ? leftOther : rightOther;
-  const int clean = c.sliverOnLeft ? rightOther : leftOther;
+  const int left_other = Count(p, c.RightMain, 0, kR - 1);
+  const int right_other = Count(p, c.LeftMain, kR + 1, 2 * kR);
+  const int sliver = c.SliverOnLeft ? left_other : right_other;
+  const int clean = c.SliverOnLeft ? right_other : left_other;
   EXPECT_EQ(clean, 0);
-  EXPECT_GT(Count(p, c.leftMain, 0, kR - 1), 1300);
-  EXPECT_GT(Count(p, c.rightMain, kR + 1, 2 * kR), 1300);
+  EXPECT_GT(Count(p, c.LeftMain, 0, kR - 1), 1300);
+  EXPECT_GT(Count(p, c.RightMain, kR + 1, 2 * kR), 1300);
   // At most one pixel a row next to the centre.
   EXPECT_LE(sliver, 2 * kR - 1);
 }
@@ -164,8 +164,8 @@ TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
   const auto b = MoonPhaseLines(530, 30, kR, s);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(b[i].xa, a[i].xa + 530);
-    EXPECT_EQ(b[i].y, a[i].y + 30);
+    EXPECT_EQ(b[i].Xa, a[i].Xa + 530);
+    EXPECT_EQ(b[i].Y, a[i].Y + 30);
   }
 }
 
@@ -184,7 +184,7 @@ TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
     EXPECT_EQ(platform::GetColor(), 15);
     Picture want;
     for (const MoonPhaseLine& l : MoonPhaseLines(530, 30, kR, MoonPhaseFor(earth, moon)))
-      for (int x = std::min(l.xa, l.xb); x <= std::max(l.xa, l.xb); ++x) want[{x, l.y}] = l.colour;
+      for (int x = std::min(l.Xa, l.Xb); x <= std::max(l.Xa, l.Xb); ++x) want[{x, l.Y}] = l.Colour;
     int wrong = 0;
     for (const auto& [xy, colour] : want) wrong += viewtest::Pixel(1 + xy.first, 350 + xy.second) != colour;
     EXPECT_EQ(wrong, 0) << E;
@@ -197,9 +197,9 @@ TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
 // (rows there once made the drawing read before the page).
 TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
   struct Case {
-    int x1, y1, x2, y2;
-    bool clip;
-    int x0, y0;
+    int X1, Y1, X2, Y2;
+    bool Clip;
+    int X0, Y0;
   };
   const Case cases[] = {
       {-60, 10, 300, 200, true, 0, 0},    // left of the screen
@@ -219,20 +219,20 @@ TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
         for (int i = 0; i < 3000; ++i) platform::PutPixel((i * 37) % 160, (i * 53) % 120, i % 16);
       };
       viewtest::ResetForView();
-      platform::SetViewport(c.x1, c.y1, c.x2, c.y2, c.clip);
+      platform::SetViewport(c.X1, c.Y1, c.X2, c.Y2, c.Clip);
       scatter();
-      for (const MoonPhaseLine& l : MoonPhaseLines(c.x0, c.y0, kR, MoonPhaseFor(earth, moon))) {
-        platform::SetColor(l.colour);
-        platform::Line(l.xa, l.y, l.xb, l.y);
+      for (const MoonPhaseLine& l : MoonPhaseLines(c.X0, c.Y0, kR, MoonPhaseFor(earth, moon))) {
+        platform::SetColor(l.Colour);
+        platform::Line(l.Xa, l.Y, l.Xb, l.Y);
       }
       const std::vector<std::uint8_t> want(display.PageData(0), display.PageData(0) + 640 * 480);
       viewtest::ResetForView();
-      platform::SetViewport(c.x1, c.y1, c.x2, c.y2, c.clip);
+      platform::SetViewport(c.X1, c.Y1, c.X2, c.Y2, c.Clip);
       scatter();
-      views::DrawMoonPhase(c.x0, c.y0, kR);
+      views::DrawMoonPhase(c.X0, c.Y0, kR);
       EXPECT_EQ(platform::GetColor(), 15);
       const std::vector<std::uint8_t> got(display.PageData(0), display.PageData(0) + 640 * 480);
-      EXPECT_TRUE(got == want) << c.x1 << "," << c.y1 << " clip " << c.clip << " E " << E;
+      EXPECT_TRUE(got == want) << c.X1 << "," << c.Y1 << " clip " << c.Clip << " E " << E;
     }
   }
   platform::ResetPlatform();

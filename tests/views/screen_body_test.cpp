@@ -17,7 +17,7 @@ astro::Ephemeris MarkedRecord() {
   astro::Ephemeris e;
   e.Sun = {100.1, 100.2, 100.3, 100.9, 100.9, 100.4, 100.5, 100.6, 100.7};
   e.Moon = {200.9, 200.9, 200.8, 200.9, 200.4, 200.5, 200.6, 200.7};
-  for (int p = 1; p <= astro::PlanetCount; ++p)
+  for (int p = 1; p <= astro::kPlanetCount; ++p)
     e.Planet(p) = {p + 0.1, p + 0.2, p + 0.3, p + 0.9, p + 0.9,
                    p + 0.8, p + 0.4, p + 0.5, p + 0.6, p + 0.7};
   return e;
@@ -25,44 +25,44 @@ astro::Ephemeris MarkedRecord() {
 
 TEST(ScreenBody, EachBodyReadsItsOwnGroup) {
   struct Case {
-    ScreenBody body;
-    EphemerisGroup group;
-    Planet planet;  // for the planets' groups
-    double mark;    // the group's values in MarkedRecord
+    ScreenBody Body;
+    EphemerisGroup Group;
+    astro::Planet Planet;  // for the planets' groups
+    double Mark;    // the group's values in MarkedRecord
   };
   const Case cases[] = {
-      {ScreenBody::kMercury, EphemerisGroup::kPlanet, Planet::Mercury, 1},
-      {ScreenBody::kVenus, EphemerisGroup::kPlanet, Planet::Venus, 2},
-      {ScreenBody::kSun, EphemerisGroup::kSun, Planet::Earth, 100},
-      {ScreenBody::kMars, EphemerisGroup::kPlanet, Planet::Mars, 3},
-      {ScreenBody::kJupiter, EphemerisGroup::kPlanet, Planet::Jupiter, 4},
-      {ScreenBody::kSaturn, EphemerisGroup::kPlanet, Planet::Saturn, 5},
-      {ScreenBody::kUranus, EphemerisGroup::kPlanet, Planet::Uranus, 6},
-      {ScreenBody::kNeptune, EphemerisGroup::kPlanet, Planet::Neptune, 7},
-      {ScreenBody::kPluto, EphemerisGroup::kPlanet, Planet::Pluto, 8},
-      {ScreenBody::kMoon, EphemerisGroup::kMoon, Planet::Earth, 200},
+      {ScreenBody::kMercury, EphemerisGroup::kPlanet, Planet::kMercury, 1},
+      {ScreenBody::kVenus, EphemerisGroup::kPlanet, Planet::kVenus, 2},
+      {ScreenBody::kSun, EphemerisGroup::kSun, Planet::kEarth, 100},
+      {ScreenBody::kMars, EphemerisGroup::kPlanet, Planet::kMars, 3},
+      {ScreenBody::kJupiter, EphemerisGroup::kPlanet, Planet::kJupiter, 4},
+      {ScreenBody::kSaturn, EphemerisGroup::kPlanet, Planet::kSaturn, 5},
+      {ScreenBody::kUranus, EphemerisGroup::kPlanet, Planet::kUranus, 6},
+      {ScreenBody::kNeptune, EphemerisGroup::kPlanet, Planet::kNeptune, 7},
+      {ScreenBody::kPluto, EphemerisGroup::kPlanet, Planet::kPluto, 8},
+      {ScreenBody::kMoon, EphemerisGroup::kMoon, Planet::kEarth, 200},
   };
   const astro::Ephemeris e = MarkedRecord();
   for (const Case& c : cases) {
-    const int n = views::BodyNumber(c.body);
-    const views::EphemerisEntry entry = views::EphemerisEntryOf(c.body);
-    EXPECT_EQ(entry.group, c.group) << "body " << n;
-    if (c.group == EphemerisGroup::kPlanet) {
-      EXPECT_EQ(entry.planet, c.planet) << "body " << n;
+    const int n = views::BodyNumber(c.Body);
+    const views::EphemerisEntry entry = views::EphemerisEntryOf(c.Body);
+    EXPECT_EQ(entry.Group, c.Group) << "body " << n;
+    if (c.Group == EphemerisGroup::kPlanet) {
+      EXPECT_EQ(entry.Planet, c.Planet) << "body " << n;
     }
 
-    const views::ScreenBodyCoords got = views::CoordsOf(e, c.body);
-    EXPECT_DOUBLE_EQ(got.RA, c.mark + 0.4) << "body " << n;
-    EXPECT_DOUBLE_EQ(got.Dec, c.mark + 0.5) << "body " << n;
-    EXPECT_DOUBLE_EQ(got.Azimuth, c.mark + 0.6) << "body " << n;
-    EXPECT_DOUBLE_EQ(got.Altitude, c.mark + 0.7) << "body " << n;
+    const views::ScreenBodyCoords got = views::CoordsOf(e, c.Body);
+    EXPECT_DOUBLE_EQ(got.RA, c.Mark + 0.4) << "body " << n;
+    EXPECT_DOUBLE_EQ(got.Dec, c.Mark + 0.5) << "body " << n;
+    EXPECT_DOUBLE_EQ(got.Azimuth, c.Mark + 0.6) << "body " << n;
+    EXPECT_DOUBLE_EQ(got.Altitude, c.Mark + 0.7) << "body " << n;
     // The Moon has no heliocentric place; the Sun's number gives the Earth's.
-    const bool helio = c.group != EphemerisGroup::kMoon;
-    EXPECT_DOUBLE_EQ(got.L, helio ? c.mark + 0.1 : 0) << "body " << n;
-    EXPECT_DOUBLE_EQ(got.B, helio ? c.mark + 0.2 : 0) << "body " << n;
-    EXPECT_DOUBLE_EQ(got.R, helio ? c.mark + 0.3 : 0) << "body " << n;
+    const bool helio = c.Group != EphemerisGroup::kMoon;
+    EXPECT_DOUBLE_EQ(got.L, helio ? c.Mark + 0.1 : 0) << "body " << n;
+    EXPECT_DOUBLE_EQ(got.B, helio ? c.Mark + 0.2 : 0) << "body " << n;
+    EXPECT_DOUBLE_EQ(got.R, helio ? c.Mark + 0.3 : 0) << "body " << n;
     // The distance from the Earth: the Sun's is the Earth's radius vector.
-    EXPECT_DOUBLE_EQ(got.Distance, c.mark + (c.group == EphemerisGroup::kSun ? 0.3 : 0.8))
+    EXPECT_DOUBLE_EQ(got.Distance, c.Mark + (c.Group == EphemerisGroup::kSun ? 0.3 : 0.8))
         << "body " << n;
   }
 }

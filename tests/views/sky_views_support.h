@@ -47,7 +47,7 @@ class SkyViewTest : public ViewTest {
   // The view built, `steps` steps forward change the picture and as many back give
   // the first picture again; `what` names the case in a failure.
   void ExpectStepsForwardAndBackGiveTheFirstPicture(int steps, const std::string& what) {
-    view.build();
+    view_.Build();
     const auto first = Page();
     for (int i = 0; i < steps; ++i) Press(views::Extended(platform::keys::kLeft));
     EXPECT_NE(PageDifference(first, Page()), "") << what;

@@ -24,7 +24,7 @@ class SnapshotTest : public ::testing::Test {
   static void SteppedHelioView() {
     views::ViewDefinition view = views::HelioViewDefinition();
     const views::TimeKeySettings keys = views::TimeKeySettingsFor(views::ViewKind::kHeliocentric);
-    view.build();
+    view.Build();
     for (int i = 0; i < 3; ++i)
       ASSERT_TRUE(views::DispatchViewKey(view, keys, views::Extended(platform::keys::kLeft)));
   }
@@ -56,7 +56,7 @@ TEST_F(SnapshotTest, BandHelpPanels) {
        {views::ViewKind::kEquatorial, views::ViewKind::kHorizon, views::ViewKind::kJupiterMoons}) {
     viewtest::ResetForView();
     if (kind == views::ViewKind::kJupiterMoons) shell::JupiterPalette();
-    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    platform::SetFillStyle(platform::FillPattern::kSolid, 0);
     shell::SelectArea(shell::ScreenArea::kSkyPicture);
     views::DrawHelpPanel(kind, shell::ScreenArea::kSkyPicture);
     viewtest::ExpectSnapshot(names[static_cast<int>(kind)]);

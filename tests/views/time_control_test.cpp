@@ -35,13 +35,13 @@ class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
-    platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-    platform::SetFillStyle(platform::FillPattern::Solid, 0);
+    platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
+    platform::SetFillStyle(platform::FillPattern::kSolid, 0);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();
     shell::SelectArea(ScreenArea::kWholeScreen);
     SetInstant(2000, 1, 1, 12, 0, 0);
-    updates = 0;
+    updates_ = 0;
   }
   void TearDown() override { platform::ResetPlatform(); }
 
@@ -59,7 +59,7 @@ class TimeControlTest : public ::testing::Test {
   // A view's update: normalises and computes, as the views do.
   views::ViewProcedure Update() {
     return [this] {
-      ++updates;
+      ++updates_;
       astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                               Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
                               shell::Eph);
@@ -74,16 +74,16 @@ class TimeControlTest : public ::testing::Test {
   }
   bool Key(std::uint8_t code, bool extended, views::ViewKind kind) {
     return views::HandleTimeKey(views::TimeKeySettingsFor(kind), code, extended, Update(),
-                                [this] { ++stepLabels; });
+                                [this] { ++step_labels_; });
   }
 
-  int updates = 0;
-  int stepLabels = 0;
+  int updates_ = 0;
+  int step_labels_ = 0;
 };
 
 TEST(StepArithmetic, SixteenBitWrapAroundWithoutCarry) {
   struct Case {
-    int16_t field, step, sum, difference;
+    int16_t Field, Step, Sum, Difference;
   };
   const Case cases[] = {
       {10, 120, 130, -110},
@@ -93,16 +93,16 @@ TEST(StepArithmetic, SixteenBitWrapAroundWithoutCarry) {
       {30000, 9999, -25537, 20001},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(views::AddWrapped16(c.field, c.step), c.sum) << c.field << " + " << c.step;
-    EXPECT_EQ(views::SubtractWrapped16(c.field, c.step), c.difference)
-        << c.field << " - " << c.step;
+    EXPECT_EQ(views::AddWrapped16(c.Field, c.Step), c.Sum) << c.Field << " + " << c.Step;
+    EXPECT_EQ(views::SubtractWrapped16(c.Field, c.Step), c.Difference)
+        << c.Field << " - " << c.Step;
   }
 }
 
 TEST(TextToNumber, AcceptsOnlyPlainDecimalNumbers) {
   struct Case {
-    const char* text;
-    double value;
+    const char* Text;
+    double Value;
   };
   const Case cases[] = {
       {"12", 12},     {" 5.5 ", 5.5}, {"-3", -3},   {"+.5", 0.5},   {"1e3", 1000},
@@ -110,7 +110,7 @@ TEST(TextToNumber, AcceptsOnlyPlainDecimalNumbers) {
       {"-", 0},       {"1e", 0},      {"inf", 0},   {"nan", 0},     {"0x10", 0},
       {"1e999", 0},   {"1 2", 0},     {"7.", 7},    {"-0.25", -0.25},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(views::TextToNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(views::TextToNumber(c.Text), c.Value) << c.Text;
 }
 
 TEST(RoundTo16, RoundsHalvesAwayFromZeroAndRejectsWhatDoesNotFit) {
@@ -171,10 +171,10 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
   int16_t a = 0, b = 0, c = 0;
   double zone = 0;
   struct Case {
-    const char* dialog;
-    ScreenArea area;
-    std::string keys;
-    std::function<void()> run;
+    const char* Dialog;
+    ScreenArea Area;
+    std::string Keys;
+    std::function<void()> Run;
   };
   const Case cases[] = {
       {"date, lower band", ScreenArea::kInfoBand, sixty + "\r2000\r1\r1\r",
@@ -203,18 +203,18 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
   };
   for (const Case& k : cases) {
     platform::ClearDevice();
-    shell::FrameArea(k.area, 13);
-    Type(k.keys);
-    k.run();
-    EXPECT_EQ(platform::QueuedKeyCount(), 0) << k.dialog;
-    const shell::AreaRect r = shell::Areas.Area[static_cast<std::size_t>(k.area)];
+    shell::FrameArea(k.Area, 13);
+    Type(k.Keys);
+    k.Run();
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << k.Dialog;
+    const shell::AreaRect r = shell::Areas.Area[static_cast<std::size_t>(k.Area)];
     int lit = 0;
-    for (int x = r.x1; x <= r.x2; ++x)
-      lit += (TheDisplay().PixelAt(0, x, r.y1) == 13) + (TheDisplay().PixelAt(0, x, r.y2) == 13);
-    for (int y = r.y1 + 1; y < r.y2; ++y)
-      lit += (TheDisplay().PixelAt(0, r.x1, y) == 13) + (TheDisplay().PixelAt(0, r.x2, y) == 13);
-    EXPECT_EQ(lit, 2 * (r.x2 - r.x1 + 1) + 2 * (r.y2 - r.y1 - 1)) << k.dialog << ": the frame";
-    EXPECT_EQ(CountNonZero(r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1), 0) << k.dialog << ": inside";
+    for (int x = r.X1; x <= r.X2; ++x)
+      lit += (TheDisplay().PixelAt(0, x, r.Y1) == 13) + (TheDisplay().PixelAt(0, x, r.Y2) == 13);
+    for (int y = r.Y1 + 1; y < r.Y2; ++y)
+      lit += (TheDisplay().PixelAt(0, r.X1, y) == 13) + (TheDisplay().PixelAt(0, r.X2, y) == 13);
+    EXPECT_EQ(lit, 2 * (r.X2 - r.X1 + 1) + 2 * (r.Y2 - r.Y1 - 1)) << k.Dialog << ": the frame";
+    EXPECT_EQ(CountNonZero(r.X1 + 1, r.Y1 + 1, r.X2 - 1, r.Y2 - 1), 0) << k.Dialog << ": inside";
   }
   EXPECT_EQ(a, 60) << "the step dialog still read the whole entry (above 9999: 60)";
   EXPECT_DOUBLE_EQ(zone, 2);
@@ -222,8 +222,8 @@ TEST_F(TimeControlTest, LongEntriesLeaveTheFrameAroundTheDialog) {
 
 TEST_F(TimeControlTest, TimeDialogCases) {
   struct Case {
-    const char* keys;
-    std::vector<int> hms;
+    const char* Keys;
+    std::vector<int> Hms;
   };
   const Case cases[] = {
       {"\r\r\r", {0, 0, 0}},                // empty entries give 0
@@ -232,30 +232,30 @@ TEST_F(TimeControlTest, TimeDialogCases) {
       {"abc\r1e9\r30\r-100000\r", {0, 30, 0}},  // not a number: 0; too large asked again
   };
   for (const Case& c : cases) {
-    Type(c.keys);
+    Type(c.Keys);
     int16_t h = -1, mi = -1, s = -1;
     views::EnterTime(320, 35, ScreenArea::kInfoBand, ScreenArea::kSkyPicture, h, mi, s);
-    EXPECT_EQ(std::vector<int>({h, mi, s}), c.hms) << c.keys;
-    EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.keys;
-    EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.keys;
+    EXPECT_EQ(std::vector<int>({h, mi, s}), c.Hms) << c.Keys;
+    EXPECT_EQ(platform::QueuedKeyCount(), 0) << c.Keys;
+    EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0) << c.Keys;
   }
 }
 
 TEST_F(TimeControlTest, StepDialogCases) {
   struct Case {
-    const char* keys;
-    int step;
+    const char* Keys;
+    int Step;
   };
   const Case cases[] = {{"12000\r", 60}, {"-30\r", -30}, {"0\r", 0},     {"\r", 0},
                         {"9999\r", 9999}, {"44.5\r", 45}, {"-12000\r", -12000},
                         {"-50000\r", -60}};
   for (const Case& c : cases) {
-    Type(c.keys);
+    Type(c.Keys);
     int16_t step = 120;
     views::EnterStep(15, 350, ScreenArea::kSidePanel, ScreenArea::kOrbitPicture,
                      "Interval h :", step);
-    EXPECT_EQ(step, c.step) << c.keys;
-    EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.keys;
+    EXPECT_EQ(step, c.Step) << c.Keys;
+    EXPECT_EQ(CountNonZero(480, 1, 639, 479), 0) << c.Keys;
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(TimeControlTest, TimeZoneAskedAgainOutsideMinusTwelveToFourteen) {
   ASSERT_TRUE(Key('Z', false, views::ViewKind::kEquatorial));
   EXPECT_DOUBLE_EQ(Sky.TimeZone, 5.5);
   EXPECT_EQ(platform::QueuedKeyCount(), 0);
-  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(updates_, 1);
   EXPECT_EQ(CountNonZero(1, 350, 639, 479), 0);
 }
 
@@ -288,7 +288,7 @@ TEST_F(TimeControlTest, FiveHeliocentricStepsMoveTwentyFiveDays) {
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 26, 12, 0, 0}));
   ASSERT_TRUE(Key(platform::keys::kRight, true, views::ViewKind::kHeliocentric));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 21, 12, 0, 0}));
-  EXPECT_EQ(updates, 6);
+  EXPECT_EQ(updates_, 6);
 }
 
 // A step is taken only when the instant stays within 0001-01-01 00:00:00 and
@@ -297,10 +297,10 @@ TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
   using platform::keys::kLeft;
   using platform::keys::kRight;
   struct Case {
-    views::ViewKind kind;
-    int16_t step;
-    std::uint8_t arrow;
-    std::vector<int> from, to;
+    views::ViewKind Kind;
+    int16_t Step;
+    std::uint8_t Arrow;
+    std::vector<int> From, To;
   };
   const Case cases[] = {
       // 9999 hours (416 days) or 9999 minutes (almost 7 days) past either end: not taken.
@@ -320,12 +320,12 @@ TEST_F(TimeControlTest, StepsStayWithinTheYearsOneTo9998) {
       {ViewKind::kHeliocentric, 9999, kRight, {2, 2, 21, 15, 0, 0}, {1, 1, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    SetInstant(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
-    *views::TimeKeySettingsFor(c.kind).step = c.step;
-    ASSERT_TRUE(Key(c.arrow, true, c.kind));
-    EXPECT_EQ(Instant(), c.to) << "view " << static_cast<int>(c.kind) << " step " << c.step
-                               << " from " << c.from[0] << "-" << c.from[1] << "-" << c.from[2]
-                               << " " << c.from[3] << ":" << c.from[4] << ":" << c.from[5];
+    SetInstant(c.From[0], c.From[1], c.From[2], c.From[3], c.From[4], c.From[5]);
+    *views::TimeKeySettingsFor(c.Kind).Step = c.Step;
+    ASSERT_TRUE(Key(c.Arrow, true, c.Kind));
+    EXPECT_EQ(Instant(), c.To) << "view " << static_cast<int>(c.Kind) << " step " << c.Step
+                               << " from " << c.From[0] << "-" << c.From[1] << "-" << c.From[2]
+                               << " " << c.From[3] << ":" << c.From[4] << ":" << c.From[5];
   }
 }
 
@@ -339,8 +339,8 @@ TEST_F(TimeControlTest, NegativeStepReversesTheArrows) {
   Type("-30\r");
   ASSERT_TRUE(Key(platform::keys::kF4, true, views::ViewKind::kHorizon));
   EXPECT_EQ(Sky.HorizonStepMinutes, -30);
-  EXPECT_EQ(stepLabels, 1);
-  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(step_labels_, 1);
+  EXPECT_EQ(updates_, 0);
   EXPECT_EQ(Sky.EquatorialStepMinutes, 1440) << "the other views keep their steps";
   ASSERT_TRUE(Key(platform::keys::kLeft, true, views::ViewKind::kHorizon));
   EXPECT_EQ(Instant(), std::vector<int>({2000, 1, 1, 11, 30, 0}));
@@ -357,10 +357,10 @@ TEST_F(TimeControlTest, EnteredThirtyFirstOfFebruaryRollsIntoMarch) {
 
 TEST_F(TimeControlTest, KeysOfEachViewFollowItsRow) {
   struct Case {
-    std::uint8_t code;
-    bool extended;
-    views::ViewKind kind;
-    bool handled;
+    std::uint8_t Code;
+    bool Extended;
+    views::ViewKind Kind;
+    bool Handled;
   };
   const Case cases[] = {
       {'A', false, ViewKind::kHeliocentric, false},
@@ -375,8 +375,8 @@ TEST_F(TimeControlTest, KeysOfEachViewFollowItsRow) {
       {'a', false, ViewKind::kEquatorial, false},  // letters arrive upper-cased from the view loop
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Key(c.code, c.extended, c.kind), c.handled)
-        << int(c.code) << (c.extended ? " ext" : "") << " in view " << static_cast<int>(c.kind);
+    EXPECT_EQ(Key(c.Code, c.Extended, c.Kind), c.Handled)
+        << int(c.Code) << (c.Extended ? " ext" : "") << " in view " << static_cast<int>(c.Kind);
 }
 
 TEST_F(TimeControlTest, PrecisionKeysSetAndClear) {
@@ -384,16 +384,16 @@ TEST_F(TimeControlTest, PrecisionKeysSetAndClear) {
   EXPECT_TRUE(Sky.HighPrecision);
   ASSERT_TRUE(Key('U', false, views::ViewKind::kHorizon));
   EXPECT_FALSE(Sky.HighPrecision);
-  EXPECT_EQ(updates, 2);
+  EXPECT_EQ(updates_, 2);
 }
 
 TEST_F(TimeControlTest, ClockKeyReadsTheClockOnce) {
   platform::HeadlessOptions options;
-  options.start = {2026, 12, 20, 21, 5, 9, 0, 0};
+  options.Start = {2026, 12, 20, 21, 5, 9, 0, 0};
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
   ASSERT_TRUE(Key('A', false, views::ViewKind::kJupiterMoons));
   EXPECT_EQ(Instant(), std::vector<int>({2026, 12, 20, 21, 5, 9}));
-  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(updates_, 1);
 }
 
 // The window host's clock: the machine's UTC (platform::HostUtcNow).
@@ -434,20 +434,20 @@ TEST_F(TimeControlTest, RealClockGivesTheSameSkyInEveryMachineZone) {
 void InstallScript(const std::string& script, const platform::DateTime& start) {
   platform::HeadlessOptions options;
   std::string error;
-  ASSERT_TRUE(platform::ParseKeyScript(script, options.script, error)) << error;
-  options.start = start;
+  ASSERT_TRUE(platform::ParseKeyScript(script, options.Script, error)) << error;
+  options.Start = start;
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
 }
 
 TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
   InstallScript("<wait:1> x", {2000, 1, 1, 0, 0, 0, 0, 6});
   ASSERT_TRUE(Key('F', false, views::ViewKind::kEquatorial));
-  EXPECT_GT(updates, 20) << "about one step per frame for one second";
-  EXPECT_LT(updates, 100);
+  EXPECT_GT(updates_, 20) << "about one step per frame for one second";
+  EXPECT_LT(updates_, 100);
   ASSERT_TRUE(platform::KeyWaiting());
   EXPECT_EQ(platform::ReadKey(), 'x');
   // Each step was one day forward from 1 January 2000 at 12:00.
-  const int days = updates;
+  const int days = updates_;
   EXPECT_EQ(Sky.Hour, 12);
   const int16_t y = 2000, m = 1, d = 1;
   const double jd0 = astro::CalendarToJulian(y, m, d, 12, 0, 0);
@@ -458,10 +458,10 @@ TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
 TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {
   InstallScript("<wait:0.5> x", {2000, 1, 1, 0, 0, 0, 0, 6});
   ASSERT_TRUE(Key('B', false, views::ViewKind::kHeliocentric));
-  ASSERT_GT(updates, 1);
+  ASSERT_GT(updates_, 1);
   const double jd0 = astro::CalendarToJulian(2000, 1, 1, 12, 0, 0);
   const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, 0, 0);
-  EXPECT_NEAR(jd0 - jd, updates * 5.0, 1e-6);
+  EXPECT_NEAR(jd0 - jd, updates_ * 5.0, 1e-6);
 }
 
 // An animation that reaches either end stops there by itself, as a key would
@@ -471,15 +471,15 @@ TEST_F(TimeControlTest, AnimationStopsAtTheEndsOfTheYears) {
   SetInstant(9998, 12, 25, 12, 0, 0);  // equatorial view: one day per step
   ASSERT_TRUE(Key('F', false, views::ViewKind::kEquatorial));
   EXPECT_EQ(Instant(), std::vector<int>({9998, 12, 31, 12, 0, 0}));
-  EXPECT_EQ(updates, 6);
+  EXPECT_EQ(updates_, 6);
   EXPECT_EQ(shell::Eph.LocalDate, "31. 12 9998");
   EXPECT_FALSE(platform::KeyWaiting()) << "it stopped before the key came";
 
-  updates = 0;
+  updates_ = 0;
   SetInstant(1, 1, 20, 12, 0, 0);  // heliocentric view: five days per step
   ASSERT_TRUE(Key('B', false, views::ViewKind::kHeliocentric));
   EXPECT_EQ(Instant(), std::vector<int>({1, 1, 5, 12, 0, 0}));
-  EXPECT_EQ(updates, 3);
+  EXPECT_EQ(updates_, 3);
   EXPECT_EQ(shell::Eph.LocalTime, "12:00:00");
   EXPECT_FALSE(platform::KeyWaiting());
 }

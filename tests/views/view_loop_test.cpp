@@ -14,18 +14,18 @@ using views::Extended;
 using views::Letter;
 
 struct Counts {
-  int builds = 0, updates = 0, letterA = 0, f7 = 0, m = 0;
+  int Builds = 0, Updates = 0, LetterA = 0, F7 = 0, M = 0;
 };
 
 views::ViewDefinition CountingView(Counts& c, views::ViewKind kind) {
   views::ViewDefinition v;
-  v.kind = kind;
-  v.build = [&c] { ++c.builds; };
-  v.update = [&c] { ++c.updates; };
-  v.keys = {{Letter('A'), [&c] { ++c.letterA; }},
-            {Extended(platform::keys::kF7), [&c] { ++c.f7; }},
-            {Letter('m'), [&c] { ++c.m; }}};
-  v.areaOnExit = shell::ScreenArea::kSkyPicture;
+  v.Kind = kind;
+  v.Build = [&c] { ++c.Builds; };
+  v.Update = [&c] { ++c.Updates; };
+  v.Keys = {{Letter('A'), [&c] { ++c.LetterA; }},
+            {Extended(platform::keys::kF7), [&c] { ++c.F7; }},
+            {Letter('m'), [&c] { ++c.M; }}};
+  v.AreaOnExit = shell::ScreenArea::kSkyPicture;
   return v;
 }
 
@@ -44,11 +44,11 @@ TEST_F(ViewLoopTest, ReadsLettersInUpperCaseAndExtendedKeysApart) {
   platform::PushKey(27);
   Counts c;
   views::RunViewLoop(CountingView(c, views::ViewKind::kEquatorial));
-  EXPECT_EQ(c.builds, 1);
-  EXPECT_EQ(c.m, 1) << "lower-case m works like M";
-  EXPECT_EQ(c.letterA, 1);
-  EXPECT_EQ(c.f7, 1);
-  EXPECT_EQ(c.updates, 0);
+  EXPECT_EQ(c.Builds, 1);
+  EXPECT_EQ(c.M, 1) << "lower-case m works like M";
+  EXPECT_EQ(c.LetterA, 1);
+  EXPECT_EQ(c.F7, 1);
+  EXPECT_EQ(c.Updates, 0);
   EXPECT_EQ(shell::SelectedArea(), shell::ScreenArea::kSkyPicture) << "the exit area is selected";
   EXPECT_FALSE(platform::QuitRequested()) << "the loop ended on its own Escape";
 }
@@ -57,12 +57,12 @@ TEST_F(ViewLoopTest, TimeKeysComeAfterTheViewsTable) {
   // In a view without its own A, A is the clock key of the equatorial view.
   Counts c;
   views::ViewDefinition v = CountingView(c, views::ViewKind::kEquatorial);
-  v.keys.clear();
+  v.Keys.clear();
   const views::TimeKeySettings t = views::TimeKeySettingsFor(views::ViewKind::kEquatorial);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Letter('A')));
-  EXPECT_EQ(c.updates, 1);
+  EXPECT_EQ(c.Updates, 1);
   EXPECT_TRUE(views::DispatchViewKey(v, t, Extended(platform::keys::kLeft)));
-  EXPECT_EQ(c.updates, 2);
+  EXPECT_EQ(c.Updates, 2);
   EXPECT_EQ(shell::Sky.Minute, 1440) << "the update here does not normalise";
   EXPECT_FALSE(views::DispatchViewKey(v, t, views::kEscapeKey));
 }
@@ -71,7 +71,7 @@ TEST_F(ViewLoopTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
   viewtest::InstallScript("f <wait:0.5> <Esc>");
   Counts c;
   views::RunViewLoop(CountingView(c, views::ViewKind::kHeliocentric));
-  EXPECT_GT(c.updates, 5) << "the animation ran until the key came";
+  EXPECT_GT(c.Updates, 5) << "the animation ran until the key came";
   EXPECT_FALSE(platform::QuitRequested()) << "no second key was needed to leave";
   EXPECT_FALSE(platform::KeyWaiting() && platform::QueuedKeyCount() > 0);
 }

@@ -25,8 +25,8 @@ namespace viewtest {
 // The virtual PC as the menu leaves it for a view, the place and instant fixed.
 inline void ResetForView() {
   platform::ResetPlatform();
-  platform::SetGraphicsMode(platform::GraphicsMode::Vga640x480);
-  platform::SetFillStyle(platform::FillPattern::Empty, 0);
+  platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
+  platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::SetSkyDefaults();
   shell::SetStandardAreas();
   shell::ViewPalette();
@@ -49,8 +49,8 @@ inline void InstallScript(const std::string& script,
                           platform::DateTime start = {2000, 1, 1, 13, 0, 0, 0, 6}) {
   platform::HeadlessOptions options;
   std::string error;
-  ASSERT_TRUE(platform::ParseKeyScript(script, options.script, error)) << error;
-  options.start = start;
+  ASSERT_TRUE(platform::ParseKeyScript(script, options.Script, error)) << error;
+  options.Start = start;
   platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
 }
 
@@ -100,8 +100,8 @@ class ViewTest : public ::testing::Test {
   void SetUp() override {
     ResetForView();
     Prepare();
-    view = Definition();
-    keys = views::TimeKeySettingsFor(Kind());
+    view_ = Definition();
+    keys_ = views::TimeKeySettingsFor(Kind());
   }
   void TearDown() override { platform::ResetPlatform(); }
 
@@ -111,12 +111,12 @@ class ViewTest : public ::testing::Test {
   virtual views::ViewDefinition Definition() = 0;
   virtual views::ViewKind Kind() const = 0;
 
-  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view, keys, key)); }
+  void Press(views::ViewKey key) { ASSERT_TRUE(views::DispatchViewKey(view_, keys_, key)); }
   // Colour of chart pixel (x, y) of area 3 (which starts at (1, 1)).
   static int Chart(int x, int y) { return Pixel(1 + x, 1 + y); }
 
-  views::ViewDefinition view;
-  views::TimeKeySettings keys;
+  views::ViewDefinition view_;
+  views::TimeKeySettings keys_;
 };
 
 }  // namespace viewtest

@@ -22,16 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const platform::KeyScriptStep& step : steps) {
-    switch (step.kind) {
-      case platform::KeyScriptStep::Kind::Keys:
-        if (step.codes.empty() || step.codes.size() > 2) std::abort();
-        if (step.codes.size() == 2 && step.codes[0] != 0) std::abort();
+    switch (step.Kind) {
+      case platform::KeyScriptStep::Kind::kKeys:
+        if (step.Codes.empty() || step.Codes.size() > 2) std::abort();
+        if (step.Codes.size() == 2 && step.Codes[0] != 0) std::abort();
         break;
-      case platform::KeyScriptStep::Kind::Snapshot:
-        if (step.file.empty()) std::abort();
+      case platform::KeyScriptStep::Kind::kSnapshot:
+        if (step.File.empty()) std::abort();
         break;
-      case platform::KeyScriptStep::Kind::Wait:
-        if (step.wait_ms < 0) std::abort();
+      case platform::KeyScriptStep::Kind::kWait:
+        if (step.WaitMs < 0) std::abort();
         break;
     }
   }

@@ -27,9 +27,9 @@ void Clear() {
 }
 
 std::string NameOf(int r) {
-  static const char* const stems[] = {"Bern", "Zuerich", "Llanfairpwllgwyngyllgogerychwyrn",
+  static const char* const kStems[] = {"Bern", "Zuerich", "Llanfairpwllgwyngyllgogerychwyrn",
                                       "Llanfairpwllgwyngyllgogery", "St. Gallen", ""};
-  return std::string(stems[r % 6]) + (r % 4 == 0 ? "" : std::to_string(r % 9));
+  return std::string(kStems[r % 6]) + (r % 4 == 0 ? "" : std::to_string(r % 9));
 }
 
 // F.DBF: NAME C(40), 80 records; open.

@@ -20,44 +20,44 @@ namespace {
 // A buffer of the window's size; rows padded so that pitch and width differ.
 struct Buffer {
   Buffer(int width, int height, int r_shift = 16, int g_shift = 8, int b_shift = 0) {
-    pixels.assign(static_cast<std::size_t>(width + 3) * height, 0x12345678);
-    target.pixels = pixels.data();
-    target.width = width;
-    target.height = height;
-    target.pitch = width + 3;
-    target.r_shift = r_shift;
-    target.g_shift = g_shift;
-    target.b_shift = b_shift;
-    target.opaque = 0xFF000000u;
+    Pixels.assign(static_cast<std::size_t>(width + 3) * height, 0x12345678);
+    Target.Pixels = Pixels.data();
+    Target.Width = width;
+    Target.Height = height;
+    Target.Pitch = width + 3;
+    Target.RShift = r_shift;
+    Target.GShift = g_shift;
+    Target.BShift = b_shift;
+    Target.Opaque = 0xFF000000u;
   }
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * target.pitch + x]; }
-  std::vector<std::uint32_t> pixels;
-  FrameTarget target;
+  std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Target.Pitch + x]; }
+  std::vector<std::uint32_t> Pixels;
+  FrameTarget Target;
 };
 
 // What the buffer must hold: the device's own rendering, each screen pixel a
-// block of scale_x by scale_y buffer pixels from the layout's corner, black
+// block of ScaleX by ScaleY buffer pixels from the layout's corner, black
 // around it.
 std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, const FrameLayout& l, int tx,
                          int ty) {
-  const int fx = tx - l.x;
-  const int fy = ty - l.y;
-  if (fx < 0 || fy < 0 || fx >= screen.width * l.scale_x || fy >= screen.height * l.scale_y) return t.opaque;
+  const int fx = tx - l.X;
+  const int fy = ty - l.Y;
+  if (fx < 0 || fy < 0 || fx >= screen.Width * l.ScaleX || fy >= screen.Height * l.ScaleY) return t.Opaque;
   const std::uint8_t* p =
-      &screen.rgb[(static_cast<std::size_t>(fy / l.scale_y) * screen.width + fx / l.scale_x) * 3];
-  return (std::uint32_t{p[0]} << t.r_shift) | (std::uint32_t{p[1]} << t.g_shift) |
-         (std::uint32_t{p[2]} << t.b_shift) | t.opaque;
+      &screen.Rgb[(static_cast<std::size_t>(fy / l.ScaleY) * screen.Width + fx / l.ScaleX) * 3];
+  return (std::uint32_t{p[0]} << t.RShift) | (std::uint32_t{p[1]} << t.GShift) |
+         (std::uint32_t{p[2]} << t.BShift) | t.Opaque;
 }
 
 // Number of buffer pixels that differ from the full conversion (the first one reported).
 // The layout is the one FrameLayoutFor gives unless one is named.
 int Mismatches(const Buffer& b, bool blink, std::optional<FrameLayout> layout = std::nullopt) {
   const RgbImage screen = TheDisplay().Render(blink, true);
-  const FrameLayout l = layout.value_or(FrameLayoutFor(screen.height, b.target.width, b.target.height));
+  const FrameLayout l = layout.value_or(FrameLayoutFor(screen.Height, b.Target.Width, b.Target.Height));
   int n = 0;
-  for (int y = 0; y < b.target.height; ++y)
-    for (int x = 0; x < b.target.width; ++x)
-      if (b.At(x, y) != ExpectedAt(screen, b.target, l, x, y)) {
+  for (int y = 0; y < b.Target.Height; ++y)
+    for (int x = 0; x < b.Target.Width; ++x)
+      if (b.At(x, y) != ExpectedAt(screen, b.Target, l, x, y)) {
         if (n++ == 0) ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
       }
   return n;
@@ -65,15 +65,15 @@ int Mismatches(const Buffer& b, bool blink, std::optional<FrameLayout> layout = 
 
 bool Inside(const std::vector<FrameRect>& rects, int x, int y) {
   for (const FrameRect& r : rects)
-    if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    if (x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H) return true;
   return false;
 }
 
 // Pixels that changed from `before` but lie outside every reported rectangle.
 int UnreportedChanges(const Buffer& before, const Buffer& after, const std::vector<FrameRect>& rects) {
   int n = 0;
-  for (int y = 0; y < after.target.height; ++y)
-    for (int x = 0; x < after.target.width; ++x)
+  for (int y = 0; y < after.Target.Height; ++y)
+    for (int x = 0; x < after.Target.Width; ++x)
       n += before.At(x, y) != after.At(x, y) && !Inside(rects, x, y);
   return n;
 }
@@ -93,7 +93,7 @@ void DrawRandomly(std::mt19937& rng) {
     return;
   }
   SetColor(r(0, 15));
-  SetFillStyle(FillPattern::Solid, r(0, 15));
+  SetFillStyle(FillPattern::kSolid, r(0, 15));
   switch (r(0, 8)) {
     case 0: Bar(r(-20, 640), r(-20, 480), r(0, 660), r(0, 500)); break;
     case 1: Line(r(-50, 700), r(-50, 500), r(-50, 700), r(-50, 500)); break;
@@ -133,8 +133,8 @@ class WindowFrameTest : public ::testing::Test {
 // scale, the height nearest to a 4:3 picture that fits; centred.
 TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
   struct Case {
-    int rows, width, height;
-    FrameLayout want;
+    int Rows, Width, Height;
+    FrameLayout Want;
   };
   for (const Case& c : {
            Case{480, 640, 480, {1, 1, 0, 0}},        Case{480, 1280, 960, {2, 2, 0, 0}},
@@ -147,18 +147,18 @@ TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
            Case{400, 1280, 1200, {2, 2, 0, 200}},    // 3 lines would be further from 4:3
            Case{400, 1920, 1440, {3, 3, 0, 120}},    Case{400, 1920, 1600, {3, 4, 0, 0}},
        }) {
-    SCOPED_TRACE(std::to_string(c.rows) + " rows in " + std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(FrameLayoutFor(c.rows, c.width, c.height), c.want);
+    SCOPED_TRACE(std::to_string(c.Rows) + " rows in " + std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    EXPECT_EQ(FrameLayoutFor(c.Rows, c.Width, c.Height), c.Want);
   }
 }
 
 TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
   struct Case {
-    const char* what;
-    int mode;  // 0 text, 1 640x350, 2 640x480
-    int width, height;
-    int r_shift, b_shift;
-    FrameLayout layout;
+    const char* What;
+    int Mode;  // 0 text, 1 640x350, 2 640x480
+    int Width, Height;
+    int RShift, BShift;
+    FrameLayout Layout;
   };
   for (const Case c : {Case{"480 lines", 2, 640, 480, 16, 0, {1, 1, 0, 0}},
                        Case{"350 lines, one line each", 1, 640, 480, 16, 0, {1, 1, 0, 65}},
@@ -168,33 +168,33 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
                        Case{"letterboxed", 1, 1000, 700, 16, 0, {1, 1, 180, 175}},
                        Case{"doubled, letterboxed", 0, 1400, 1000, 16, 0, {2, 2, 60, 100}},
                        Case{"blue in the low bits swapped", 2, 700, 500, 0, 16, {1, 1, 30, 10}}}) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(7);
-    if (c.mode != 0) SetGraphicsMode(c.mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+    if (c.Mode != 0) SetGraphicsMode(c.Mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
     for (int i = 0; i < 60; ++i) DrawRandomly(rng);
-    if (c.mode == 0) WriteTextAt(3, 4, "blinking", 0x8E);
+    if (c.Mode == 0) WriteTextAt(3, 4, "blinking", 0x8E);
     for (bool blink : {true, false}) {
-      Buffer b(c.width, c.height, c.r_shift, 8, c.b_shift);
+      Buffer b(c.Width, c.Height, c.RShift, 8, c.BShift);
       WindowFrame frame;
       std::vector<FrameRect> changed;
-      frame.Update(TheDisplay(), blink, b.target, changed);
-      EXPECT_EQ(Mismatches(b, blink, c.layout), 0) << "blink " << blink;
-      EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, c.width, c.height}}));
+      frame.Update(TheDisplay(), blink, b.Target, changed);
+      EXPECT_EQ(Mismatches(b, blink, c.Layout), 0) << "blink " << blink;
+      EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, c.Width, c.Height}}));
     }
   }
 }
 
 TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
   struct Case {
-    const char* what;
-    int width, height;
+    const char* What;
+    int Width, Height;
   };
   for (const Case c : {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960}, Case{"letterboxed", 1003, 777}}) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(11);
-    Buffer b(c.width, c.height);
+    Buffer b(c.Width, c.Height);
     WindowFrame frame;
     std::vector<FrameRect> changed;
     bool blink = true;
@@ -203,12 +203,12 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
       if (round % 80 == 0) {
         const int mode = round / 80 % 3;
         if (mode == 0) RestoreTextMode();
-        else SetGraphicsMode(mode == 1 ? GraphicsMode::Ega640x350TwoPages : GraphicsMode::Vga640x480);
+        else SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
       }
       for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) DrawRandomly(rng);
       if (round % 7 == 0) blink = !blink;
       const Buffer before = b;
-      frame.Update(TheDisplay(), blink, b.target, changed);
+      frame.Update(TheDisplay(), blink, b.Target, changed);
       ASSERT_EQ(Mismatches(b, blink), 0) << "round " << round;
       ASSERT_EQ(UnreportedChanges(before, b, changed), 0) << "round " << round;
     }
@@ -217,43 +217,43 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
 
 TEST_F(WindowFrameTest, OnlyTheChangedPixelsAreWritten) {
   struct Case {
-    const char* what;
-    int width, height;
-    std::vector<FrameRect> want;
+    const char* What;
+    int Width, Height;
+    std::vector<FrameRect> Want;
   };
   for (const Case& c : {Case{"640x480", 640, 480, {{100, 200, 1, 1}, {300, 202, 11, 3}}},
                         Case{"doubled", 1280, 960, {{200, 400, 2, 2}, {600, 404, 22, 6}}},
                         Case{"letterboxed", 700, 500, {{130, 210, 1, 1}, {330, 212, 11, 3}}}}) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ResetPlatform();
-    SetGraphicsMode(GraphicsMode::Vga640x480);
-    Buffer b(c.width, c.height);
+    SetGraphicsMode(GraphicsMode::kVga640x480);
+    Buffer b(c.Width, c.Height);
     WindowFrame frame;
     std::vector<FrameRect> changed;
-    frame.Update(TheDisplay(), true, b.target, changed);
-    frame.Update(TheDisplay(), true, b.target, changed);
+    frame.Update(TheDisplay(), true, b.Target, changed);
+    frame.Update(TheDisplay(), true, b.Target, changed);
     EXPECT_TRUE(changed.empty()) << "nothing drawn, nothing written";
     PutPixel(100, 200, 4);
-    SetFillStyle(FillPattern::Solid, 2);
+    SetFillStyle(FillPattern::kSolid, 2);
     Bar(300, 202, 310, 204);
     PutPixel(305, 203, 0);  // drawn twice, black again: the same pixels stay in the rectangle
-    frame.Update(TheDisplay(), true, b.target, changed);
-    EXPECT_EQ(changed, c.want);
+    frame.Update(TheDisplay(), true, b.Target, changed);
+    EXPECT_EQ(changed, c.Want);
     EXPECT_EQ(Mismatches(b, true), 0);
   }
 }
 
 TEST_F(WindowFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
-  SetGraphicsMode(GraphicsMode::Vga640x480);
-  SetFillStyle(FillPattern::Solid, 9);
+  SetGraphicsMode(GraphicsMode::kVga640x480);
+  SetFillStyle(FillPattern::kSolid, 9);
   Bar(10, 10, 200, 100);
   Buffer b(800, 600);
   WindowFrame frame;
   std::vector<FrameRect> changed;
-  frame.Update(TheDisplay(), true, b.target, changed);
-  std::fill(b.pixels.begin(), b.pixels.end(), 0u);
+  frame.Update(TheDisplay(), true, b.Target, changed);
+  std::fill(b.Pixels.begin(), b.Pixels.end(), 0u);
   frame.Invalidate();
-  frame.Update(TheDisplay(), true, b.target, changed);
+  frame.Update(TheDisplay(), true, b.Target, changed);
   EXPECT_EQ(Mismatches(b, true), 0);
   EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, 800, 600}}));
 }

@@ -11,9 +11,9 @@ namespace {
 using Codes = std::vector<std::uint8_t>;
 
 struct Case {
-  const char* key;
-  bool ctrl, shift, alt;
-  Codes codes;
+  const char* Key;
+  bool Ctrl, Shift, Alt;
+  Codes Expected;
 };
 
 TEST(WebKeysTest, KeysGiveTheWindowsCodes) {
@@ -51,8 +51,8 @@ TEST(WebKeysTest, KeysGiveTheWindowsCodes) {
       {"Dead", false, false, false, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BrowserKeyCodes(BrowserKey{c.key, c.ctrl, c.shift, c.alt}), c.codes)
-        << c.key << " ctrl " << c.ctrl << " shift " << c.shift << " alt " << c.alt;
+    EXPECT_EQ(BrowserKeyCodes(BrowserKey{c.Key, c.Ctrl, c.Shift, c.Alt}), c.Expected)
+        << c.Key << " ctrl " << c.Ctrl << " shift " << c.Shift << " alt " << c.Alt;
   }
 }
 

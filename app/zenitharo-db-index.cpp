@@ -37,7 +37,8 @@ constexpr std::int32_t kProgressRecords = 10000;
 // into the data file's folder: absolute paths, or bare names in that folder.
 std::vector<std::string> IndexNames(const std::vector<std::string>& given, std::size_t first) {
   std::vector<std::string> names;
-  for (std::size_t i = first; i < given.size(); ++i) names.push_back(platform::FullFileName(given[i]));
+  for (std::size_t i = first; i < given.size(); ++i)
+    names.push_back(platform::FullFileName(given[i]));
   return names;
 }
 
@@ -95,7 +96,9 @@ int RunCheck(const std::vector<std::string>& args) {
     if (db::PeekDbError() != 0) {
       std::uint16_t code = db::TakeDbError();
       db::TakeDbErrorFile();
-      if (++unreadable <= 10) Print(shown, "record " + std::to_string(r) + " unreadable (error " + std::to_string(code) + ")");
+      if (++unreadable <= 10)
+        Print(shown,
+              "record " + std::to_string(r) + " unreadable (error " + std::to_string(code) + ")");
     }
   }
   if (unreadable > 0) {
@@ -110,22 +113,26 @@ int RunCheck(const std::vector<std::string>& args) {
     if (!index) {
       std::uint16_t code = db::TakeDbError();
       db::TakeDbErrorFile();
-      Print(absolute, code == db::kDbNotIndexFile
-                          ? "not an index file (missing, shorter than 2048 bytes or no TBX signature)"
-                          : "cannot be opened (error " + std::to_string(code) + ")");
+      Print(absolute,
+            code == db::kDbNotIndexFile
+                ? "not an index file (missing, shorter than 2048 bytes or no TBX signature)"
+                : "cannot be opened (error " + std::to_string(code) + ")");
       all_well = false;
       continue;
     }
     if (index->KeyFieldNumber() > data->FieldCount()) {
-      Print(platform::FullFileName(index->Name()), "key field number " + std::to_string(index->KeyFieldNumber()) +
-                               " beyond the data file's " + std::to_string(data->FieldCount()) + " fields");
+      Print(platform::FullFileName(index->Name()),
+            "key field number " + std::to_string(index->KeyFieldNumber()) +
+                " beyond the data file's " + std::to_string(data->FieldCount()) + " fields");
       all_well = false;
       continue;
     }
     std::vector<std::string> problems = db::CheckTbx(*index);
     for (const auto& p : problems) Print(platform::FullFileName(index->Name()), p);
-    if (problems.empty()) Print(platform::FullFileName(index->Name()), "ok");
-    else all_well = false;
+    if (problems.empty())
+      Print(platform::FullFileName(index->Name()), "ok");
+    else
+      all_well = false;
     db::TakeDbError();
     db::TakeDbErrorFile();
   }
@@ -146,8 +153,9 @@ int RunIndex(const std::vector<std::string>& args) {
   const std::string memo_file = OpenedName(db::MemoFileNameFor(data_file));
   for (const std::string* own : {&data_file, &memo_file}) {
     if (SameFile(index_file, *own)) {
-      return RefuseArguments("the index file " + args[2] + " is the " + (own == &data_file ? "data" : "memo") +
-                             " file " + platform::FullFileName(*own) + "; give the index another name");
+      return RefuseArguments("the index file " + args[2] + " is the " +
+                             (own == &data_file ? "data" : "memo") + " file " +
+                             platform::FullFileName(*own) + "; give the index another name");
     }
   }
   std::string shown = platform::FullFileName(name);
@@ -160,8 +168,9 @@ int RunIndex(const std::vector<std::string>& args) {
   if (!index) return ReportEngineError(index_names[0]);
   index->Open();
   {
-    platform::ProgressLine progress("zenitharo-db: indexing " + platform::FullFileName(data->Name()), "records",
-                                    data->RecordCount(), platform::ProgressLine::kAlongsideTerminalOutput);
+    platform::ProgressLine progress(
+        "zenitharo-db: indexing " + platform::FullFileName(data->Name()), "records",
+        data->RecordCount(), platform::ProgressLine::kAlongsideTerminalOutput);
     if (data->RecordCount() >= kProgressRecords && progress.Shown()) {
       index->SetRebuildObserver([&progress](std::int32_t keys) { progress.Update(keys); });
     }
@@ -174,12 +183,13 @@ int RunIndex(const std::vector<std::string>& args) {
   if (db::PeekDbError() != 0) return ReportEngineError(platform::FullFileName(index->Name()));
   db::FieldDescriptor field = data->FieldDescriptor(index->KeyFieldNumber());
   db::TakeDbError();
-  Print(platform::FullFileName(index->Name()), std::to_string(keys) + " keys over field " + field.Name());
+  Print(platform::FullFileName(index->Name()),
+        std::to_string(keys) + " keys over field " + field.Name());
   return 0;
 }
 
-DbCommandEntry CheckEntry{
-    {"check", "check FILE.DBF [FILE.TBX...]", "checks the data file and its index files", RunCheck}};
+DbCommandEntry CheckEntry{{"check", "check FILE.DBF [FILE.TBX...]",
+                           "checks the data file and its index files", RunCheck}};
 DbCommandEntry IndexEntry{
     {"index", "index FILE.DBF FIELD FILE.TBX", "builds an index file over a field", RunIndex}};
 

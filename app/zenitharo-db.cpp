@@ -141,14 +141,17 @@ int RunDump(const std::vector<std::string>& args) {
         text = TrimRight(text);
       } else {
         text = Trim(text);
-        bool number = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+        bool number = !text.empty() && text.size() <= 10 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
         if (f.Type == 'M' && memo && number) {
           std::string memo_text;
           bool cut = false;
           if (db::ReadMemoText(*memo, std::stoll(text), &memo_text, &cut)) text = memo_text;
           if (cut)
-            std::fprintf(stderr, "zenitharo-db: record %d, field %s: memo text cut after %llu bytes\n",
-                         static_cast<int>(r), f.Name().c_str(), static_cast<unsigned long long>(db::kMemoTextLimit));
+            std::fprintf(stderr,
+                         "zenitharo-db: record %d, field %s: memo text cut after %llu bytes\n",
+                         static_cast<int>(r), f.Name().c_str(),
+                         static_cast<unsigned long long>(db::kMemoTextLimit));
         }
       }
       row.push_back(Cp437ToUtf8(text));
@@ -227,7 +230,8 @@ int ReportEngineError(const std::string& fallback_name) {
   std::string file = db::TakeDbErrorFile();
   if (file.empty()) file = fallback_name;
   platform::FlushStdout();
-  std::fprintf(stderr, "zenitharo-db: engine error %d (%s) in file %s\n", code, Meaning(code), file.c_str());
+  std::fprintf(stderr, "zenitharo-db: engine error %d (%s) in file %s\n", code, Meaning(code),
+               file.c_str());
   return 1;
 }
 

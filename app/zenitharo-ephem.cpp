@@ -130,10 +130,12 @@ bool ParseReal(const std::string& s, double lo, double hi, double& out) {
 // N, say) keeps the sign, `negative` turns it. Longitudes count west positive, so for them
 // "8.21E" is -8.21: the caller passes 'W' as the letter that keeps the sign.
 bool ParseDegrees(const std::string& s, double limit, char positive, char negative, double& out) {
-  const char last = s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
+  const char last =
+      s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
   if (last != positive && last != negative) return ParseReal(s, -limit, limit, out);
   const std::string number = s.substr(0, s.size() - 1);
-  if (number.empty() || !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.') ||
+  if (number.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.') ||
       !ParseReal(number, 0, limit, out))
     return false;
   if (last == negative && out != 0) out = -out;
@@ -205,9 +207,8 @@ Options ParseArguments(int argc, char** argv) {
         o.Cp437 = true;
       continue;
     }
-    static const char* const kValued[] = {"--date", "--time", "--zone", "--lon",
-                                         "--lat",  "--to",   "--step", "--format",
-                                         "--jobs"};
+    static const char* const kValued[] = {"--date", "--time", "--zone",   "--lon", "--lat",
+                                          "--to",   "--step", "--format", "--jobs"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -229,8 +230,9 @@ Options ParseArguments(int argc, char** argv) {
         Fail(name, "expected hours from -14 to 14 in whole minutes, got \"" + value + "\"");
     } else if (name == "--lon") {
       if (!ParseDegrees(value, 180, 'W', 'E', o.Longitude))
-        Fail(name, "expected degrees from -180 to 180 (west positive) or 0 to 180 with E or W, got \"" +
-                       value + "\"");
+        Fail(name,
+             "expected degrees from -180 to 180 (west positive) or 0 to 180 with E or W, got \"" +
+                 value + "\"");
     } else if (name == "--lat") {
       if (!ParseDegrees(value, 90, 'N', 'S', o.Latitude))
         Fail(name, "expected degrees from -90 to 90 or 0 to 90 with N or S, got \"" + value + "\"");
@@ -269,8 +271,8 @@ Options ParseArguments(int argc, char** argv) {
     // The computer's UTC in the zone, as the program's clock reads it (to the second).
     const platform::DateTime now = platform::FromMilliseconds(
         platform::ToMilliseconds(platform::HostUtcNow()) + platform::ZoneMilliseconds(o.Zone));
-    o.Start = {static_cast<int16_t>(now.Year), static_cast<int16_t>(now.Month),
-               static_cast<int16_t>(now.Day), static_cast<int16_t>(now.Hour),
+    o.Start = {static_cast<int16_t>(now.Year),   static_cast<int16_t>(now.Month),
+               static_cast<int16_t>(now.Day),    static_cast<int16_t>(now.Hour),
                static_cast<int16_t>(now.Minute), static_cast<int16_t>(now.Second)};
     have_time = true;
   }
@@ -286,7 +288,7 @@ Options ParseArguments(int argc, char** argv) {
 }
 
 const char* const kPlanetNames[astro::kPlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
-                                                     "Saturn",  "Uranus", "Neptune", "Pluto"};
+                                                       "Saturn",  "Uranus", "Neptune", "Pluto"};
 
 // ---------------------------------------------------------------- numbers as text
 //
@@ -305,7 +307,8 @@ void AppendNumber(std::string& out, double v) {
 // As printf's "%.6f".
 void AppendFixed6(std::string& out, double v) {
   char buf[400];  // room for any double in fixed notation
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
   out.append(buf, r.ptr);
 }
 
@@ -347,8 +350,7 @@ void AppendIso(std::string& out, const astro::CalendarDate& d, std::string_view 
 // UtcIso and LocalIso of the local instant `t` (normalised) as CSV fields or JSON members. The
 // UTC fields are those the engine writes its UTC texts of.
 void AppendIsoTimes(std::string& out, const astro::CalendarDate& t, const Options& o, bool json) {
-  const astro::CalendarDate utc =
-      astro::JulianToCalendar(astro::CalendarToJulian(t) - o.Zone / 24);
+  const astro::CalendarDate utc = astro::JulianToCalendar(astro::CalendarToJulian(t) - o.Zone / 24);
   out += json ? ", \"UtcIso\": \"" : ",\"";
   AppendIso(out, utc, "Z");
   out += json ? "\", \"LocalIso\": \"" : "\",\"";
@@ -429,13 +431,14 @@ void AppendRow(std::string& out, const TableRow& r, bool cp437, std::string& scr
 
 void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool first,
                  std::string& scratch) {
-  Append(out, {first ? "" : "\n", "Local ", e.LocalDate, " ", e.LocalTime, "   UTC ", e.UtcDate, " ",
-               e.UtcTime, "   JD(UTC) "});
+  Append(out, {first ? "" : "\n", "Local ", e.LocalDate, " ", e.LocalTime, "   UTC ", e.UtcDate,
+               " ", e.UtcTime, "   JD(UTC) "});
   AppendFixed6(out, e.Instant);
   out += "   Sidereal time ";
   AppendText(out, astro::AngleText::kHours, e.SiderealHours, cp437, scratch);
   out +=
-      "\nBody      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude         "
+      "\nBody      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude        "
+      " "
       "Distance   Right ascension   Declination       Azimuth           Altitude\n";
   const astro::SunGroup& s = e.Sun;
   AppendRow(out,
@@ -469,26 +472,34 @@ struct Member {
   double Group::*Value;
 };
 
-constexpr Member<astro::MoonGroup> kMoonMembers[] = {
-    {"Lambda", &astro::MoonGroup::Lambda},     {"Beta", &astro::MoonGroup::Beta},
-    {"Distance", &astro::MoonGroup::Distance}, {"Parallax", &astro::MoonGroup::Parallax},
-    {"RA", &astro::MoonGroup::RA},             {"Dec", &astro::MoonGroup::Dec},
-    {"Azimuth", &astro::MoonGroup::Azimuth},   {"Altitude", &astro::MoonGroup::Altitude}};
+constexpr Member<astro::MoonGroup> kMoonMembers[] = {{"Lambda", &astro::MoonGroup::Lambda},
+                                                     {"Beta", &astro::MoonGroup::Beta},
+                                                     {"Distance", &astro::MoonGroup::Distance},
+                                                     {"Parallax", &astro::MoonGroup::Parallax},
+                                                     {"RA", &astro::MoonGroup::RA},
+                                                     {"Dec", &astro::MoonGroup::Dec},
+                                                     {"Azimuth", &astro::MoonGroup::Azimuth},
+                                                     {"Altitude", &astro::MoonGroup::Altitude}};
 constexpr Member<astro::SunGroup> kSunMembers[] = {
-    {"EarthL", &astro::SunGroup::EarthL},   {"EarthB", &astro::SunGroup::EarthB},
-    {"EarthR", &astro::SunGroup::EarthR},   {"Lambda", &astro::SunGroup::Lambda},
-    {"Beta", &astro::SunGroup::Beta},       {"RA", &astro::SunGroup::RA},
-    {"Dec", &astro::SunGroup::Dec},         {"Azimuth", &astro::SunGroup::Azimuth},
+    {"EarthL", &astro::SunGroup::EarthL},    {"EarthB", &astro::SunGroup::EarthB},
+    {"EarthR", &astro::SunGroup::EarthR},    {"Lambda", &astro::SunGroup::Lambda},
+    {"Beta", &astro::SunGroup::Beta},        {"RA", &astro::SunGroup::RA},
+    {"Dec", &astro::SunGroup::Dec},          {"Azimuth", &astro::SunGroup::Azimuth},
     {"Altitude", &astro::SunGroup::Altitude}};
 constexpr Member<astro::BodyPosition> kPlanetMembers[] = {
-    {"L", &astro::BodyPosition::L},           {"B", &astro::BodyPosition::B},
-    {"R", &astro::BodyPosition::R},           {"Lambda", &astro::BodyPosition::Lambda},
-    {"Beta", &astro::BodyPosition::Beta},     {"Delta", &astro::BodyPosition::Delta},
-    {"RA", &astro::BodyPosition::RA},         {"Dec", &astro::BodyPosition::Dec},
-    {"Azimuth", &astro::BodyPosition::Azimuth}, {"Altitude", &astro::BodyPosition::Altitude}};
+    {"L", &astro::BodyPosition::L},
+    {"B", &astro::BodyPosition::B},
+    {"R", &astro::BodyPosition::R},
+    {"Lambda", &astro::BodyPosition::Lambda},
+    {"Beta", &astro::BodyPosition::Beta},
+    {"Delta", &astro::BodyPosition::Delta},
+    {"RA", &astro::BodyPosition::RA},
+    {"Dec", &astro::BodyPosition::Dec},
+    {"Azimuth", &astro::BodyPosition::Azimuth},
+    {"Altitude", &astro::BodyPosition::Altitude}};
 
 constexpr int kNumberCount = 2 + std::size(kMoonMembers) + std::size(kSunMembers) +
-                            astro::kPlanetCount * std::size(kPlanetMembers);
+                             astro::kPlanetCount * std::size(kPlanetMembers);
 
 // The group ("" for the two instant numbers) and the key of each number, in record order.
 struct NumberName {
@@ -574,8 +585,9 @@ void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& 
 
 void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e,
                 const astro::CalendarDate& t, const Options& o, bool first) {
-  Append(out, {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
-               e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
+  Append(out,
+         {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
+          e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
   AppendIsoTimes(out, t, o, true);
   AppendRecord(out, l, e);
 }
@@ -600,18 +612,10 @@ class Instants {
     // The fields as the computation writes them back, then the step.
     astro::CalendarDate s = astro::JulianToCalendar(astro::CalendarToJulian(next_));
     switch (o_.StepUnit) {
-      case 's':
-        s.Second = static_cast<int16_t>(s.Second + o_.StepCount);
-        break;
-      case 'm':
-        s.Minute = static_cast<int16_t>(s.Minute + o_.StepCount);
-        break;
-      case 'h':
-        s.Hour = static_cast<int16_t>(s.Hour + o_.StepCount);
-        break;
-      default:
-        s.Day = static_cast<int16_t>(s.Day + o_.StepCount);
-        break;
+      case 's': s.Second = static_cast<int16_t>(s.Second + o_.StepCount); break;
+      case 'm': s.Minute = static_cast<int16_t>(s.Minute + o_.StepCount); break;
+      case 'h': s.Hour = static_cast<int16_t>(s.Hour + o_.StepCount); break;
+      default: s.Day = static_cast<int16_t>(s.Day + o_.StepCount); break;
     }
     const astro::CalendarDate n = astro::JulianToCalendar(astro::CalendarToJulian(s));
     if (astro::CalendarToJulian(n) > end_jd_ + 1e-9 || n.Year > 9998)
@@ -624,8 +628,10 @@ class Instants {
   // About how many instants the run has in all (for the number of workers).
   double Estimate() const {
     if (!o_.HaveTo) return 1;
-    const double unit = o_.StepUnit == 's' ? 1.0 / 86400 : o_.StepUnit == 'm' ? 1.0 / 1440
-                        : o_.StepUnit == 'h' ? 1.0 / 24 : 1.0;
+    const double unit = o_.StepUnit == 's'   ? 1.0 / 86400
+                        : o_.StepUnit == 'm' ? 1.0 / 1440
+                        : o_.StepUnit == 'h' ? 1.0 / 24
+                                             : 1.0;
     return (end_jd_ - astro::CalendarToJulian(o_.Start)) / (unit * o_.StepCount) + 1;
   }
 
@@ -784,9 +790,10 @@ int main(int argc, char** argv) {
   const int jobs = chunks < o.Jobs ? static_cast<int>(chunks) : o.Jobs;
   // A long range shows how far it got, where that is seen (see platform/progress.h).
   const double estimate = instants.Estimate();
-  platform::ProgressLine progress("zenitharo-ephem", "instants",
-                                  estimate >= kProgressInstants ? static_cast<int64_t>(estimate) : 0,
-                                  platform::ProgressLine::kNotOverTerminalOutput);
+  platform::ProgressLine progress(
+      "zenitharo-ephem", "instants",
+      estimate >= kProgressInstants ? static_cast<int64_t>(estimate) : 0,
+      platform::ProgressLine::kNotOverTerminalOutput);
   if (estimate < kProgressInstants) progress.Finish();
   if (jobs <= 1) {
     Renderer r{o, layout, {}, {}};

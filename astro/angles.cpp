@@ -88,9 +88,7 @@ void FormatAngle(AngleText mode, double x, std::string& text) {
       case AngleText::kDegrees:
         text = sign + s_d + kDegreeSign + " " + s_m + "'" + " " + s_s + "." + s_h + "\"";
         break;
-      default:
-        text = " " + s_d + "h " + s_m + "m " + s_s + "." + s_h + "s";
-        break;
+      default: text = " " + s_d + "h " + s_m + "m " + s_s + "." + s_h + "s"; break;
     }
   } else if (mode == AngleText::kDecimal) {
     char buf[64];
@@ -218,8 +216,8 @@ void EclipticToEquatorialMany(const double* lambda, const double* beta, double e
 void EquatorialToHorizontalMany(double longitude, double latitude, const double* ra,
                                 const double* dec, double theta, int n, double* azimuth,
                                 double* altitude) {
-  for (; n > kMaxBatch;
-       n -= kMaxBatch, ra += kMaxBatch, dec += kMaxBatch, azimuth += kMaxBatch, altitude += kMaxBatch)
+  for (; n > kMaxBatch; n -= kMaxBatch, ra += kMaxBatch, dec += kMaxBatch, azimuth += kMaxBatch,
+                        altitude += kMaxBatch)
     EquatorialToHorizontalMany(longitude, latitude, ra, dec, theta, kMaxBatch, azimuth, altitude);
   const double phi = latitude / DegreesPerRadian;
   const double sphi = std::sin(phi), cphi = std::cos(phi);

@@ -140,8 +140,8 @@ void ComputeEphemeris(int16_t& year, int16_t& month, int16_t& day, int16_t& hour
   // 8 and 10. The Earth, then Mercury ... Neptune from their series and Pluto from its own (the
   // Moon of step 9 depends on none of them).
   const Planet planets[kPlanetCount] = {Planet::kMercury, Planet::kVenus,  Planet::kMars,
-                                       Planet::kJupiter, Planet::kSaturn, Planet::kUranus,
-                                       Planet::kNeptune, Planet::kPluto};
+                                        Planet::kJupiter, Planet::kSaturn, Planet::kUranus,
+                                        Planet::kNeptune, Planet::kPluto};
   SetHeliocentric(eph, planets, kPlanetCount, fr, high_precision);
   // 9. The Moon.
   const MoonCoords moon = MoonPosition(fr.Jd, fr.Nut.DeltaPsi, high_precision);

@@ -71,7 +71,9 @@ struct Ephemeris {
   std::string LocalTime;
 
   // The group of PlanetNumber 1 (Mercury) ... 8 (Pluto).
-  BodyPosition& Planet(int planet_number) { return Planets[static_cast<size_t>(planet_number - 1)]; }
+  BodyPosition& Planet(int planet_number) {
+    return Planets[static_cast<size_t>(planet_number - 1)];
+  }
   const BodyPosition& Planet(int planet_number) const {
     return Planets[static_cast<size_t>(planet_number - 1)];
   }

@@ -75,8 +75,8 @@ HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
 }
 
 // In: n bodies with their instants, precision. Out: their heliocentric positions.
-void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool high_precision,
-                              HelioCoords* out) {
+void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n,
+                              bool high_precision, HelioCoords* out) {
   int pending = -1;  // a series body waiting for a partner
   double values_a[536], values_b[536];
   for (int i = 0; i < n; ++i) {
@@ -334,7 +334,8 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planet_nu
   ArcTangents(q1, Lanes(n), a1);
   PadLanes(q2, n);
   ArcTangents(q2, Lanes(n), a2);
-  double lambda[kMaxBatch], beta[kMaxBatch], tl[kMaxBatch], pl[kMaxBatch], b[kMaxBatch], e[kMaxBatch];
+  double lambda[kMaxBatch], beta[kMaxBatch], tl[kMaxBatch], pl[kMaxBatch], b[kMaxBatch],
+      e[kMaxBatch];
   const double theta = NormalizedDegrees(earth.L + 180);  // geometric longitude of the Sun
   for (int i = 0; i < n; ++i) {
     lambda[i] = a1[i] * DegreesPerRadian;
@@ -349,7 +350,8 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planet_nu
     pl[i] = (pi - lambda[i]) / DegreesPerRadian;
     b[i] = beta[i] / DegreesPerRadian;
   }
-  double stl[kMaxBatch], ctl[kMaxBatch], spl[kMaxBatch], cpl[kMaxBatch], sb[kMaxBatch], cb[kMaxBatch];
+  double stl[kMaxBatch], ctl[kMaxBatch], spl[kMaxBatch], cpl[kMaxBatch], sb[kMaxBatch],
+      cb[kMaxBatch];
   PadLanes(tl, n);
   SinCos(tl, Lanes(n), stl, ctl);
   PadLanes(pl, n);
@@ -372,8 +374,8 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planet_nu
 // Julian Day, nutation in longitude (arcseconds), PlanetNumber 1 ... 8, light-time switch.
 // Out: apparent geocentric lambda, beta (degrees) and distance Delta (AU).
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double delta_psi, int planet_number,
-                                        bool light_time) {
+                                        double R0, JulianDate jd, double delta_psi,
+                                        int planet_number, bool light_time) {
   const HelioCoords planet{L, B, R};
   const HelioCoords earth{L0, B0, R0};
   GeocentricCoords out;

@@ -51,7 +51,7 @@ GeocentricCoords SunPosition(double L0, double B0, double R0, double delta_psi);
 // L0, B0, R0 at jd (degrees, AU), with one light-time pass through the high-precision series
 // when light_time is true, then annual aberration and nutation in longitude.
 GeocentricCoords ApparentPlanetPosition(double L, double B, double R, double L0, double B0,
-                                        double R0, JulianDate jd, double delta_psi, int planet_number,
-                                        bool light_time);
+                                        double R0, JulianDate jd, double delta_psi,
+                                        int planet_number, bool light_time);
 
 }  // namespace astro

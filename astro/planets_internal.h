@@ -22,7 +22,7 @@ void SumVsopSeries(const VsopSeriesSet& set, double tau, bool scalar, double sum
 // Heliocentric positions of n bodies (Earth, Mercury ... Pluto, in any mix) at their own UTC
 // Julian Days, each exactly as HeliocentricPosition gives it; the series of two bodies at a time
 // are summed side by side.
-void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n, bool high_precision,
-                              HelioCoords* out);
+void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n,
+                              bool high_precision, HelioCoords* out);
 
 }  // namespace astro::detail

@@ -63,8 +63,8 @@ __attribute__((target("avx512f"))) void AccumulateRanksAvx512(const double* valu
 // Two independent accumulations side by side, so that the chains of additions of one overlap
 // those of the other.
 __attribute__((target("avx512f"))) void AccumulateRanksPairAvx512(
-    const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a, const double* values_b,
-    const int16_t* active_b, int ranks_b, double* acc_b) {
+    const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a,
+    const double* values_b, const int16_t* active_b, int ranks_b, double* acc_b) {
   __m512d a0 = _mm512_loadu_pd(acc_a), a1 = _mm512_loadu_pd(acc_a + 8),
           a2 = _mm512_loadu_pd(acc_a + 16);
   __m512d b0 = _mm512_loadu_pd(acc_b), b1 = _mm512_loadu_pd(acc_b + 8),
@@ -143,12 +143,14 @@ void AccumulateRanks(const double* values, const int16_t* active, int ranks, dou
 }
 
 // In: two sets of rank-ordered values. Out: both sets of sums, exactly as two single calls give.
-void AccumulateRanksPair(const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a,
-                         const double* values_b, const int16_t* active_b, int ranks_b, double* acc_b) {
+void AccumulateRanksPair(const double* values_a, const int16_t* active_a, int ranks_a,
+                         double* acc_a, const double* values_b, const int16_t* active_b,
+                         int ranks_b, double* acc_b) {
 #if ZEN_SERIES_X86
   static const bool kAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
   if (kAvx512) {
-    AccumulateRanksPairAvx512(values_a, active_a, ranks_a, acc_a, values_b, active_b, ranks_b, acc_b);
+    AccumulateRanksPairAvx512(values_a, active_a, ranks_a, acc_a, values_b, active_b, ranks_b,
+                              acc_b);
     return;
   }
 #endif

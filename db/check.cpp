@@ -1,9 +1,9 @@
 // CheckTbx: the integrity check of an index file; see check.h.
 #include "db/check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -76,7 +76,8 @@ class PageReader {
 // that every record that can be read still is.
 class RecordKeys {
  public:
-  RecordKeys(TbxIndex& index, std::int32_t records) : start_(static_cast<std::size_t>(records) + 2, 0) {
+  RecordKeys(TbxIndex& index, std::int32_t records)
+      : start_(static_cast<std::size_t>(records) + 2, 0) {
     TbxIndex::RecordKeyReader reader(index);
     bool blocks = true;
     for (std::int32_t r = 1; r <= records; ++r) {
@@ -107,7 +108,7 @@ class RecordKeys {
   }
 
  private:
-  std::string keys_;               // the keys one after another
+  std::string keys_;                // the keys one after another
   std::vector<std::size_t> start_;  // record r's key is keys_[start_[r], start_[r + 1])
   std::vector<std::pair<std::int32_t, int>> errors_;  // (record, error), by record
 };
@@ -125,7 +126,8 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
   if (index.IsOpen()) {
     index.Flush();
     if (PeekDbError() != 0) {
-      report("flushing the index failed with error " + std::to_string(PeekDbError()) + " (left pending)");
+      report("flushing the index failed with error " + std::to_string(PeekDbError()) +
+             " (left pending)");
       return problems;
     }
   }
@@ -135,7 +137,8 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     return problems;
   }
   Page header;
-  if (reader.Size() < 2u * kTbxPageSize || !reader.Read(0, &header) || !HasSignature(header.data())) {
+  if (reader.Size() < 2u * kTbxPageSize || !reader.Read(0, &header) ||
+      !HasSignature(header.data())) {
     report("not an index file (shorter than 2048 bytes or no TBX signature)");
     return problems;
   }
@@ -152,7 +155,8 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     report("last page " + std::to_string(last) + " lies beyond the end of the file (" +
            std::to_string(pages_in_file) + " pages)");
     // Walk only what the file holds: the highest page whose link exists.
-    last = static_cast<std::uint32_t>(std::max<std::uint64_t>((reader.Size() - 4) / kTbxPageSize, 1));
+    last =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>((reader.Size() - 4) / kTbxPageSize, 1));
   }
   DbfFile* data = index.DataFile();
   bool with_keys = data != nullptr && data->IsOpen();
@@ -197,15 +201,19 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
     }
     if (page == 1 && n == 0 && !leaf) report(where + ": empty root with a child");
     if (leaf) {
-      if (leaf_depth < 0) leaf_depth = depth;
+      if (leaf_depth < 0)
+        leaf_depth = depth;
       else if (leaf_depth != depth)
-        report(where + ": leaf at depth " + std::to_string(depth) + ", others at " + std::to_string(leaf_depth));
+        report(where + ": leaf at depth " + std::to_string(depth) + ", others at " +
+               std::to_string(leaf_depth));
     }
     for (int i = 0; i <= n; ++i) {
       if (!leaf) {
         std::uint32_t child = Child(node.data(), i);
-        if (child == 0) report(where + " entry " + std::to_string(i) + ": no child in an internal node");
-        else visit(child, depth + 1);
+        if (child == 0)
+          report(where + " entry " + std::to_string(i) + ": no child in an internal node");
+        else
+          visit(child, depth + 1);
       }
       if (i == n) break;
       const int e = i + 1;
@@ -215,23 +223,25 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       std::string_view stored = StoredKey(node.data(), e);
       std::int32_t record = Rec(node.data(), e);
       if (record < 1 || record > records) {
-        report(entry_name() + ": record " + std::to_string(record) + " outside 1.." + std::to_string(records));
+        report(entry_name() + ": record " + std::to_string(record) + " outside 1.." +
+               std::to_string(records));
         continue;
       }
       ++seen[static_cast<std::size_t>(record)];
       if (!with_keys) continue;
       if (int error = keys->Error(record); error != 0) {
-        report(entry_name() + ": key of record " + std::to_string(record) + " unreadable (error " + std::to_string(error) +
-               ")");
+        report(entry_name() + ": key of record " + std::to_string(record) + " unreadable (error " +
+               std::to_string(error) + ")");
         continue;
       }
       std::string_view full = keys->Key(record);
       if (full.substr(0, kTbxMaxKey) != stored)
-        report(entry_name() + ": stored key differs from the key of record " + std::to_string(record));
+        report(entry_name() + ": stored key differs from the key of record " +
+               std::to_string(record));
       // Byte-wise on unsigned bytes, a proper prefix first, as CompareKeys.
       if (have_previous && previous.compare(full) > 0)
-        report(entry_name() + ": key of record " + std::to_string(record) + " sorts before that of record " +
-               std::to_string(previous_record));
+        report(entry_name() + ": key of record " + std::to_string(record) +
+               " sorts before that of record " + std::to_string(previous_record));
       previous = full;
       previous_record = record;
       have_previous = true;
@@ -262,8 +272,10 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
   }
   std::uint32_t lost = 0;
   for (std::uint32_t q = 2; q <= last; ++q)
-    if (owner[q] == 0 && ++lost <= 10) report("page " + std::to_string(q) + ": neither in the tree nor on the free list");
-  if (lost > 10) report(std::to_string(lost) + " pages neither in the tree nor on the free list in all");
+    if (owner[q] == 0 && ++lost <= 10)
+      report("page " + std::to_string(q) + ": neither in the tree nor on the free list");
+  if (lost > 10)
+    report(std::to_string(lost) + " pages neither in the tree nor on the free list in all");
 
   if (with_keys) {
     int missing = 0, doubled = 0;
@@ -271,10 +283,12 @@ std::vector<std::string> CheckTbx(TbxIndex& index) {
       int k = seen[static_cast<std::size_t>(r)];
       if (k == 1) continue;
       if (k == 0 && ++missing <= 10) report("record " + std::to_string(r) + ": not in the index");
-      if (k > 1 && ++doubled <= 10) report("record " + std::to_string(r) + ": in the index " + std::to_string(k) + " times");
+      if (k > 1 && ++doubled <= 10)
+        report("record " + std::to_string(r) + ": in the index " + std::to_string(k) + " times");
     }
     if (missing > 10) report(std::to_string(missing) + " records not in the index in all");
-    if (doubled > 10) report(std::to_string(doubled) + " records in the index more than once in all");
+    if (doubled > 10)
+      report(std::to_string(doubled) + " records in the index more than once in all");
   }
   return problems;
 }

@@ -6,7 +6,9 @@
 namespace db {
 
 namespace {
-std::string Cut(const std::string& name) { return name.size() > kDbMaxName ? name.substr(0, kDbMaxName) : name; }
+std::string Cut(const std::string& name) {
+  return name.size() > kDbMaxName ? name.substr(0, kDbMaxName) : name;
+}
 }  // namespace
 
 // Cuts the name to 79 characters, expands it and tries to open the existing
@@ -36,7 +38,8 @@ std::unique_ptr<DbFile> DbFile::InitFile(const std::string& name) {
 
 DbFile::~DbFile() { CloseQuietly(); }
 
-DbFile::DbFile(DbFile&& other) noexcept : name_(std::move(other.name_)), handle_(std::move(other.handle_)) {
+DbFile::DbFile(DbFile&& other) noexcept
+    : name_(std::move(other.name_)), handle_(std::move(other.handle_)) {
   other.name_.clear();
 }
 

@@ -139,7 +139,10 @@ bool FormatNumber(const std::string& text, int length, int decimals, std::string
     std::string all = whole + fraction;
     std::size_t k = all.size();
     while (k > 0 && all[k - 1] == '9') all[--k] = '0';
-    if (k == 0) all.insert(all.begin(), '1'); else ++all[k - 1];
+    if (k == 0)
+      all.insert(all.begin(), '1');
+    else
+      ++all[k - 1];
     whole = all.substr(0, all.size() - keep);
     fraction = all.substr(all.size() - keep);
   }
@@ -180,8 +183,7 @@ std::string RightAlign(const std::string& text, std::size_t width) {
 // length. Out: the text to store. False (315) when it does not fit the type.
 bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
   switch (f.Type) {
-    case 'N':
-      return FormatNumber(*text, f.Length, f.Decimals, text);
+    case 'N': return FormatNumber(*text, f.Length, f.Decimals, text);
     case 'L': {
       (*text)[0] = Upper((*text)[0]);
       return *text == "T" || *text == "F";
@@ -203,8 +205,7 @@ bool FormatFieldText(const FieldDescriptor& f, std::string* text) {
       *text = RightAlign(digits, f.Length);
       return true;
     }
-    default:
-      return true;  // C: any characters
+    default: return true;  // C: any characters
   }
 }
 
@@ -218,7 +219,8 @@ void FieldDescriptor::SetName(const std::string& text) {
   std::memcpy(NameBytes, text.data(), NameLength);
 }
 
-FieldDescriptor FieldDescriptor::Make(const std::string& name, char type, int length, int decimals) {
+FieldDescriptor FieldDescriptor::Make(const std::string& name, char type, int length,
+                                      int decimals) {
   FieldDescriptor f;
   f.SetName(name);
   f.Type = type;
@@ -417,12 +419,14 @@ std::uint16_t DbfFile::DescriptorError(const db::FieldDescriptor& f) {
     name_ok = IsLetter(c) || IsDigit(c) || c == '_';
   }
   if (!name_ok) return kDbBadFieldName;
-  if (f.Type != 'C' && f.Type != 'D' && f.Type != 'L' && f.Type != 'M' && f.Type != 'N') return kDbBadFieldType;
+  if (f.Type != 'C' && f.Type != 'D' && f.Type != 'L' && f.Type != 'M' && f.Type != 'N')
+    return kDbBadFieldType;
   int len = f.Length;
-  if (len == 0 || (f.Type == 'C' && len >= 255) || (f.Type == 'D' && len != 8) || (f.Type == 'L' && len != 1) ||
-      (f.Type == 'M' && len != 10) || (f.Type == 'N' && len >= 20))
+  if (len == 0 || (f.Type == 'C' && len >= 255) || (f.Type == 'D' && len != 8) ||
+      (f.Type == 'L' && len != 1) || (f.Type == 'M' && len != 10) || (f.Type == 'N' && len >= 20))
     return kDbBadFieldLength;
-  if (f.Type == 'N' && (f.Decimals > 15 || (f.Decimals > 0 && len < f.Decimals + 2))) return kDbBadDecimals;
+  if (f.Type == 'N' && (f.Decimals > 15 || (f.Decimals > 0 && len < f.Decimals + 2)))
+    return kDbBadDecimals;
   return kDbOk;
 }
 
@@ -446,9 +450,18 @@ void DbfFile::AddField(const db::FieldDescriptor& field) {
   f.Type = Upper(f.Type);
   switch (f.Type) {
     case 'C': f.Decimals = 0; break;
-    case 'L': f.Length = 1; f.Decimals = 0; break;
-    case 'D': f.Length = 8; f.Decimals = 0; break;
-    case 'M': f.Length = 10; f.Decimals = 0; break;
+    case 'L':
+      f.Length = 1;
+      f.Decimals = 0;
+      break;
+    case 'D':
+      f.Length = 8;
+      f.Decimals = 0;
+      break;
+    case 'M':
+      f.Length = 10;
+      f.Decimals = 0;
+      break;
     default: break;
   }
   std::memset(f.Reserved, 0, sizeof f.Reserved);
@@ -665,7 +678,9 @@ void DbfFile::Recall() {
   modified_ = true;
 }
 
-bool DbfFile::IsDeleted() const { return !buffer_.empty() && buffer_[0] == static_cast<char>(kDeletedFlag); }
+bool DbfFile::IsDeleted() const {
+  return !buffer_.empty() && buffer_[0] == static_cast<char>(kDeletedFlag);
+}
 
 // Field n's text from the buffer ("" on error).
 std::string DbfFile::GetField(int n) {
@@ -683,7 +698,8 @@ void DbfFile::PutField(int n, const std::string& text) {
     SetDbError(kDbFieldDoesNotFit);
     return;
   }
-  std::string padded = f.Type == 'C' ? text + std::string(f.Length - text.size(), ' ') : RightAlign(text, f.Length);
+  std::string padded =
+      f.Type == 'C' ? text + std::string(f.Length - text.size(), ' ') : RightAlign(text, f.Length);
   if (!AllSpaces(padded) && !FormatFieldText(f, &padded)) {
     SetDbError(kDbFieldDoesNotFit);
     return;
@@ -746,7 +762,8 @@ std::string DbfFile::FieldOfRecord(std::int32_t record, int n) {
   }
   std::uint32_t count = header_.RecordCount;
   bool pending_new = static_cast<std::uint32_t>(record) == count + 1;
-  if (record < 1 || static_cast<std::uint32_t>(record) > count + 1 || (pending_new && record != current_)) {
+  if (record < 1 || static_cast<std::uint32_t>(record) > count + 1 ||
+      (pending_new && record != current_)) {
     SetDbError(kDbRecordOutOfRange);
     return "";
   }

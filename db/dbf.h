@@ -54,9 +54,9 @@ namespace db {
 // this form as it stands.
 struct FieldDescriptor {
   std::uint8_t NameLength = 0;  // 0..10
-  char NameBytes[10] = {};            // NameLength characters, rest zero
-  char Type = ' ';               // C, N, D, L or M
-  std::uint32_t Offset = 0;      // in the record; the first field is at 1
+  char NameBytes[10] = {};      // NameLength characters, rest zero
+  char Type = ' ';              // C, N, D, L or M
+  std::uint32_t Offset = 0;     // in the record; the first field is at 1
   std::uint8_t Length = 0;
   std::uint8_t Decimals = 0;
   std::uint8_t Reserved[14] = {};
@@ -192,9 +192,9 @@ class DbfFile : public DbFile {
   DbfHeader header_;
   std::vector<db::FieldDescriptor> fields_;
   bool fixed_ = false;
-  std::int32_t current_ = 0;   // 0 none; count + 1 the blank new-record buffer
-  std::string buffer_;         // record-length bytes while open
-  std::string scratch_;        // read target, so a failed read leaves the buffer as it was
+  std::int32_t current_ = 0;  // 0 none; count + 1 the blank new-record buffer
+  std::string buffer_;        // record-length bytes while open
+  std::string scratch_;       // read target, so a failed read leaves the buffer as it was
   bool modified_ = false;
 };
 

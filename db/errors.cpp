@@ -10,7 +10,9 @@ std::uint16_t PendingDbError = 0;
 std::string PendingDbErrorFile;
 
 // Names the program opens are at most 79 characters long.
-std::string CutName(const std::string& name) { return name.size() > 79 ? name.substr(0, 79) : name; }
+std::string CutName(const std::string& name) {
+  return name.size() > 79 ? name.substr(0, 79) : name;
+}
 }  // namespace
 
 std::uint16_t TakeDbError() {
@@ -69,7 +71,9 @@ bool DbCheckIo(const std::string& file_name, bool record_name) {
   return false;
 }
 
-DbErrorSetAside::DbErrorSetAside() : code_(PendingDbError), file_(PendingDbErrorFile) { PendingDbError = 0; }
+DbErrorSetAside::DbErrorSetAside() : code_(PendingDbError), file_(PendingDbErrorFile) {
+  PendingDbError = 0;
+}
 
 // With nothing set aside, an error of the clean-up is the first error and stays.
 DbErrorSetAside::~DbErrorSetAside() {

@@ -16,31 +16,31 @@ namespace db {
 
 enum DbErrorCode : std::uint16_t {
   kDbOk = 0,
-  kDbFileNotOpen = 103,         // operation on a data, memo or index file that is not open
-  kDbPendingIoStatus = 300,     // an I/O status was left unread by code outside the engine
-  kDbNoMemory = 301,            // not enough free memory
-  kDbRenameOpenFile = 302,      // rename of a file that is open
-  kDbNotDataFile = 303,         // not a valid data file
-  kDbStructureFixed = 304,      // field definition after the structure is fixed
-  kDbDuplicateField = 305,      // duplicate field name
+  kDbFileNotOpen = 103,      // operation on a data, memo or index file that is not open
+  kDbPendingIoStatus = 300,  // an I/O status was left unread by code outside the engine
+  kDbNoMemory = 301,         // not enough free memory
+  kDbRenameOpenFile = 302,   // rename of a file that is open
+  kDbNotDataFile = 303,      // not a valid data file
+  kDbStructureFixed = 304,   // field definition after the structure is fixed
+  kDbDuplicateField = 305,   // duplicate field name
   kDbBadFieldName = 306,
   kDbBadFieldType = 307,
   kDbBadFieldLength = 308,
   kDbBadDecimals = 309,
-  kDbNoFields = 310,            // CreateFile without fields
-  kDbStructureNotFixed = 311,   // data file opened before its structure is fixed
-  kDbNoRecords = 312,           // no records, or no current record
+  kDbNoFields = 310,           // CreateFile without fields
+  kDbStructureNotFixed = 311,  // data file opened before its structure is fixed
+  kDbNoRecords = 312,          // no records, or no current record
   kDbRecordOutOfRange = 313,
   kDbFieldOutOfRange = 314,
-  kDbFieldDoesNotFit = 315,     // text too long, or not a valid number, logical, date or memo block
-  kDbIndexWithoutData = 351,    // index created or opened without a data file
-  kDbNotIndexFile = 352,        // shorter than 2048 bytes or no "TBX" signature
+  kDbFieldDoesNotFit = 315,   // text too long, or not a valid number, logical, date or memo block
+  kDbIndexWithoutData = 351,  // index created or opened without a data file
+  kDbNotIndexFile = 352,      // shorter than 2048 bytes or no "TBX" signature
   kDbNoCurrentKey = 353,
   kDbIndexEmpty = 354,
-  kDbTooManyIndexes = 401,      // more than 12 indexes on a table
+  kDbTooManyIndexes = 401,  // more than 12 indexes on a table
   kDbFieldNameNotFound = 402,
-  kDbNoIndex = 403,             // operation needs an index and the table has none
-  kDbForeignIndex = 404,        // index of another data file, or its file was refused
+  kDbNoIndex = 403,       // operation needs an index and the table has none
+  kDbForeignIndex = 404,  // index of another data file, or its file was refused
 };
 
 // Returns the code and clears it; a pending I/O status with no code becomes 300.

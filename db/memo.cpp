@@ -79,13 +79,15 @@ bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink, bool*
   f.Seek(position);
   std::uint64_t passed = 0;  // text bytes handed to the sink so far
   while (position < size) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kMemoBlockSize, size - position));
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kMemoBlockSize, size - position));
     std::size_t got = f.Read(buffer, want);
     if (!memo.CheckIo()) return false;
     if (got == 0) break;
     position += got;
     const void* end = std::memchr(buffer, kMemoEnd, got);
-    std::size_t text = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer) : got;
+    std::size_t text =
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer) : got;
     if (passed + text > kMemoTextLimit) {
       if (cut != nullptr) *cut = true;
       return sink(buffer, static_cast<std::size_t>(kMemoTextLimit - passed), true);
@@ -208,13 +210,15 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   std::int64_t old_block = field.size() >= 10 && field[9] != ' ' ? BlockOf(field) : 0;
   std::uint64_t old_blocks = 0;
   if (old_block >= 1) {
-    bool counted = StreamMemo(*memo, old_block, x.Transfer, [&old_blocks](const char*, std::size_t, bool) {
-      ++old_blocks;
-      return true;
-    });
+    bool counted =
+        StreamMemo(*memo, old_block, x.Transfer, [&old_blocks](const char*, std::size_t, bool) {
+          ++old_blocks;
+          return true;
+        });
     if (!counted) return;
   }
-  std::uint64_t needed = (exchange_size + 2 + kMemoBlockSize - 1) / kMemoBlockSize;  // text and its two marks
+  std::uint64_t needed =
+      (exchange_size + 2 + kMemoBlockSize - 1) / kMemoBlockSize;  // text and its two marks
   bool append = old_block < 1 || needed > old_blocks;
   std::uint64_t position;
   if (append) {
@@ -250,7 +254,8 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
   if (append) {
     std::string number = std::to_string(position / kMemoBlockSize);
     std::size_t width = data.FieldDescriptor(n).Length;
-    data.PutFieldDirect(n, std::string(width > number.size() ? width - number.size() : 0, ' ') + number);
+    data.PutFieldDirect(
+        n, std::string(width > number.size() ? width - number.size() : 0, ' ') + number);
     memo->Flush();
   }
 }
@@ -289,11 +294,14 @@ bool ReadMemoText(DbFile& memo, std::int64_t block, std::string* text, bool* cut
   }
   if (block < 1) return true;
   char buffer[kMemoBlockSize];
-  return StreamMemo(memo, block, buffer, [text](const char* bytes, std::size_t count, bool last) {
-    if (last && count > 0 && bytes[count - 1] == static_cast<char>(kMemoEnd)) --count;
-    text->append(bytes, count);
-    return true;
-  }, cut);
+  return StreamMemo(
+      memo, block, buffer,
+      [text](const char* bytes, std::size_t count, bool last) {
+        if (last && count > 0 && bytes[count - 1] == static_cast<char>(kMemoEnd)) --count;
+        text->append(bytes, count);
+        return true;
+      },
+      cut);
 }
 
 }  // namespace db

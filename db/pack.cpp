@@ -120,7 +120,8 @@ void DbTable::Pack() {
       data_->GoTo(r);
       if (PeekDbError() != 0 || data_->IsDeleted()) continue;
       fresh->AppendBlank();
-      for (int n = 1; n <= data_->FieldCount() && PeekDbError() == 0; ++n) fresh->PutField(n, data_->GetField(n));
+      for (int n = 1; n <= data_->FieldCount() && PeekDbError() == 0; ++n)
+        fresh->PutField(n, data_->GetField(n));
       fresh->WriteRecord();
     }
     data_->Close();
@@ -288,7 +289,8 @@ bool DbTable::PackMemo() {
   }
   memo_->Flush();
   data_->Flush();
-  if (PeekDbError() == 0 && remembered >= 1 && remembered <= data_->RecordCount()) data_->GoTo(remembered);
+  if (PeekDbError() == 0 && remembered >= 1 && remembered <= data_->RecordCount())
+    data_->GoTo(remembered);
   return true;
 }
 
@@ -300,7 +302,8 @@ void DbTable::Zap() {
     return;
   }
   data_->Zap();
-  for (int i = 0; i < IndexCount() && PeekDbError() == 0; ++i) indexes_[static_cast<std::size_t>(i)]->Zap();
+  for (int i = 0; i < IndexCount() && PeekDbError() == 0; ++i)
+    indexes_[static_cast<std::size_t>(i)]->Zap();
   natural_.SetRecord(0);
 }
 

@@ -215,8 +215,10 @@ void DbTable::DropMasterIndex() {
   indexes_[static_cast<std::size_t>(n - 1)].reset();
   std::int32_t r = data_->RecNo();
   if (PeekDbError() == 0) {
-    if (n == 1) natural_.SetRecord(r);
-    else if (data_->IsOpen() && r >= 1 && r <= data_->RecordCount()) PositionOn(*indexes_[0], r);
+    if (n == 1)
+      natural_.SetRecord(r);
+    else if (data_->IsOpen() && r >= 1 && r <= data_->RecordCount())
+      PositionOn(*indexes_[0], r);
   }
   if (PeekDbError() == 0) {
     platform::DeleteFile(dropped->Name());
@@ -346,7 +348,8 @@ void DbTable::Replace() {
     TbxIndex& index = *indexes_[static_cast<std::size_t>(i)];
     old_keys[static_cast<std::size_t>(i)] = index.KeyOf(r);
     new_keys[static_cast<std::size_t>(i)] = index.KeyOfBuffer();
-    changed[static_cast<std::size_t>(i)] = new_keys[static_cast<std::size_t>(i)] != old_keys[static_cast<std::size_t>(i)];
+    changed[static_cast<std::size_t>(i)] =
+        new_keys[static_cast<std::size_t>(i)] != old_keys[static_cast<std::size_t>(i)];
   }
   for (int i = n - 1; i >= 0 && PeekDbError() == 0; --i) {
     if (!changed[static_cast<std::size_t>(i)]) continue;
@@ -435,7 +438,7 @@ void DbTable::Skip(std::int32_t n) {
   if (n != 0) {
     if (n < 0) stopped_at_bof = true;
     GoTo(last);
-    master.SetBoundaryFlags(n < 0, n > 0);
+    master.SetBoundaryFlags(n<0, n> 0);
   } else {
     data_->GoTo(last);
   }
@@ -479,7 +482,8 @@ bool DbTable::Found() {
 bool DbTable::Bof() { return Master().Bof(); }
 bool DbTable::Eof() { return Master().Eof(); }
 
-// --- Seeking --------------------------------------------------------------------------------------
+// --- Seeking
+// --------------------------------------------------------------------------------------
 
 // Query by example: the key of the current record (or of the blank buffer
 // filled with the search value) is sought in the master index; found tells
@@ -519,7 +523,9 @@ void DbTable::SeekBufferLast() {
 
 std::string DbTable::GetFieldByIndex(int n) { return GetMemoField(*data_, memo_.get(), n); }
 
-void DbTable::PutFieldByIndex(int n, const std::string& text) { PutMemoField(*data_, memo_.get(), n, text); }
+void DbTable::PutFieldByIndex(int n, const std::string& text) {
+  PutMemoField(*data_, memo_.get(), n, text);
+}
 
 namespace {
 

@@ -139,7 +139,9 @@ class DbTable {
   // Read-only views for the screens, the tools and tests.
   DbfFile& DataFile() { return *data_; }
   int IndexCount() const;
-  TbxIndex* Index(int i) { return i >= 1 && i <= kDbMaxIndexes ? indexes_[static_cast<std::size_t>(i - 1)].get() : nullptr; }
+  TbxIndex* Index(int i) {
+    return i >= 1 && i <= kDbMaxIndexes ? indexes_[static_cast<std::size_t>(i - 1)].get() : nullptr;
+  }
   DbFile* MemoFile() { return memo_.get(); }
   bool SkipDeleted() const { return skip_deleted_; }
 
@@ -149,7 +151,9 @@ class DbTable {
 
   RecordOrder& Master();
   bool PositionOn(RecordOrder& index, std::int32_t record, const std::string& key);
-  bool PositionOn(RecordOrder& index, std::int32_t record) { return PositionOn(index, record, index.KeyOf(record)); }
+  bool PositionOn(RecordOrder& index, std::int32_t record) {
+    return PositionOn(index, record, index.KeyOf(record));
+  }
   void SkipPastDeleted(bool forward);
 
   std::unique_ptr<DbfFile> data_;

@@ -35,7 +35,8 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-TbxIndex::TbxIndex(std::string expanded_name, DbfFile* data) : DbFile(std::move(expanded_name)), data_(data) {
+TbxIndex::TbxIndex(std::string expanded_name, DbfFile* data)
+    : DbFile(std::move(expanded_name)), data_(data) {
   path_.fill(0);
   path_[1] = 1;
 }
@@ -50,7 +51,8 @@ TbxIndex::~TbxIndex() {
 
 // Name, key field name and data file in; a closed, empty index out (see tbx.h).
 // The file: the header, 960 zero bytes, and an empty root page.
-std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& key_field, DbfFile* data) {
+std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& key_field,
+                                    DbfFile* data) {
   if (!DbEntryCheck()) return nullptr;
   if (data == nullptr) {
     SetDbError(kDbIndexWithoutData);
@@ -147,7 +149,9 @@ std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
 
 // --- Header ------------------------------------------------------------------------------
 
-void TbxIndex::SetHeaderWord32(int offset, std::uint32_t value) { PutLe32(header_.data() + offset, value); }
+void TbxIndex::SetHeaderWord32(int offset, std::uint32_t value) {
+  PutLe32(header_.data() + offset, value);
+}
 int TbxIndex::KeyFieldNumber() const { return HeaderKeyField(header_.data()); }
 std::uint32_t TbxIndex::LastPage() const { return HeaderLastPage(header_.data()); }
 std::uint32_t TbxIndex::FreeListHead() const { return HeaderFreeHead(header_.data()); }
@@ -231,7 +235,8 @@ bool TbxIndex::Eof() { return Empty() || (flags_ & kEof) != 0; }
 
 // Sets BOF and EOF as given.
 void TbxIndex::SetBoundaryFlags(bool bof, bool eof) {
-  flags_ = static_cast<std::uint8_t>((flags_ & ~(kBof | kEof)) | (bof ? kBof : 0) | (eof ? kEof : 0));
+  flags_ =
+      static_cast<std::uint8_t>((flags_ & ~(kBof | kEof)) | (bof ? kBof : 0) | (eof ? kEof : 0));
 }
 
 // The entry check and an open index: false (with 103 recorded) when not.

@@ -52,15 +52,17 @@
 namespace db {
 
 inline constexpr int kTbxPageSize = 1024;
-inline constexpr int kTbxMaxKey = 23;       // characters of a key kept in a node
-inline constexpr int kTbxMaxEntries = 30;   // entries in a full node
-inline constexpr int kTbxMinEntries = 15;   // entries in every node but the root
-inline constexpr int kTbxMaxDepth = 8;      // levels from the root to the leaves
-inline constexpr int kTbxCachePages = 5;    // pages held in normal use
+inline constexpr int kTbxMaxKey = 23;      // characters of a key kept in a node
+inline constexpr int kTbxMaxEntries = 30;  // entries in a full node
+inline constexpr int kTbxMinEntries = 15;  // entries in every node but the root
+inline constexpr int kTbxMaxDepth = 8;     // levels from the root to the leaves
+inline constexpr int kTbxCachePages = 5;   // pages held in normal use
 
 // Engine codes of the index beyond the common ones.
-inline constexpr std::uint16_t kDbIndexDamaged = 355;      // a node, link or depth that no sound index has
-inline constexpr std::uint16_t kDbRecordNotInIndex = 356;  // the record is missing among its equal keys
+inline constexpr std::uint16_t kDbIndexDamaged =
+    355;  // a node, link or depth that no sound index has
+inline constexpr std::uint16_t kDbRecordNotInIndex =
+    356;  // the record is missing among its equal keys
 
 // --- Keys -------------------------------------------------------------------------
 
@@ -275,16 +277,16 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::array<std::uint8_t, 64> header_{};
   std::array<std::int32_t, kTbxMaxDepth + 1> path_{};
   int depth_ = 1;
-  std::vector<CacheEntry> cache_;  // capacity = size; entries [0, in_use_) are in use
-  std::unique_ptr<std::uint8_t[]> first_pages_;    // buffers of entries [0, kTbxCachePages)
-  std::vector<PageBlock> blocks_;                  // buffers of the entries a rebuild adds
+  std::vector<CacheEntry> cache_;                // capacity = size; entries [0, in_use_) are in use
+  std::unique_ptr<std::uint8_t[]> first_pages_;  // buffers of entries [0, kTbxCachePages)
+  std::vector<PageBlock> blocks_;                // buffers of the entries a rebuild adds
   int in_use_ = 0;
-  Chain used_;                                     // entries in use, by their last use
-  Chain reusable_;                                 // of those the clean, unpinned ones
-  std::vector<int> where_;                         // page -> cache entry, -1 for none
-  std::vector<std::uint32_t> pins_;                // pages pinned by the running insert or delete
-  std::uint64_t shape_ = 0;                        // counts the changes to inner nodes
-  int leaf_depth_ = 1;                             // depth of the leaves, as the last insert found it
+  Chain used_;                       // entries in use, by their last use
+  Chain reusable_;                   // of those the clean, unpinned ones
+  std::vector<int> where_;           // page -> cache entry, -1 for none
+  std::vector<std::uint32_t> pins_;  // pages pinned by the running insert or delete
+  std::uint64_t shape_ = 0;          // counts the changes to inner nodes
+  int leaf_depth_ = 1;               // depth of the leaves, as the last insert found it
 };
 
 }  // namespace db

@@ -37,8 +37,14 @@ void SetRebuildCachePages(std::uint32_t pages) { CacheGrowthLimit = pages; }
 // Takes cache entry e out of a chain (the use order or the reuse chain).
 void TbxIndex::Unlink(Chain& chain, Links CacheEntry::*links, int e) {
   Links& l = cache_[e].*links;
-  if (l.Newer >= 0) (cache_[l.Newer].*links).Older = l.Older; else if (chain.Newest == e) chain.Newest = l.Older;
-  if (l.Older >= 0) (cache_[l.Older].*links).Newer = l.Newer; else if (chain.Oldest == e) chain.Oldest = l.Newer;
+  if (l.Newer >= 0)
+    (cache_[l.Newer].*links).Older = l.Older;
+  else if (chain.Newest == e)
+    chain.Newest = l.Older;
+  if (l.Older >= 0)
+    (cache_[l.Older].*links).Newer = l.Newer;
+  else if (chain.Oldest == e)
+    chain.Oldest = l.Newer;
   l.Newer = l.Older = -1;
 }
 
@@ -74,11 +80,15 @@ void TbxIndex::UpdateReuse(int e) {
   bool reusable = e < in_use_ && c.Clean && !c.Pinned;
   if (reusable == c.Reusable) return;
   c.Reusable = reusable;
-  if (reusable) LinkFront(reusable_, &CacheEntry::Reuse, e);
-  else Unlink(reusable_, &CacheEntry::Reuse, e);
+  if (reusable)
+    LinkFront(reusable_, &CacheEntry::Reuse, e);
+  else
+    Unlink(reusable_, &CacheEntry::Reuse, e);
 }
 
-std::uint32_t TbxIndex::PageOfNewest() const { return used_.Newest >= 0 ? cache_[used_.Newest].Page : 0; }
+std::uint32_t TbxIndex::PageOfNewest() const {
+  return used_.Newest >= 0 ? cache_[used_.Newest].Page : 0;
+}
 
 // Writes a cache entry's page and marks it clean; last page follows a page
 // written just past it. False on an I/O failure (the code is then set).
@@ -100,10 +110,16 @@ bool TbxIndex::MakeRoom(int* chosen) {
   for (;;) {
     int pick = -1;
     for (int x = used_.Oldest; x >= 0; x = cache_[x].Use.Newer)
-      if (!cache_[x].Pinned && cache_[x].Page <= LastPage() + 1) { pick = x; break; }
+      if (!cache_[x].Pinned && cache_[x].Page <= LastPage() + 1) {
+        pick = x;
+        break;
+      }
     if (pick < 0)
       for (int x = used_.Oldest; x >= 0; x = cache_[x].Use.Newer)
-        if (!cache_[x].Clean && cache_[x].Page <= LastPage() + 1) { pick = x; break; }
+        if (!cache_[x].Clean && cache_[x].Page <= LastPage() + 1) {
+          pick = x;
+          break;
+        }
     if (pick < 0) {
       SetDbError(kDbNoMemory);
       return false;
@@ -288,7 +304,8 @@ bool TbxIndex::AddEntry() {
   if (k >= 0 && k % kBlockPages == 0) {
     PageBlock block;
 #if defined(__linux__)
-    void* area = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* area = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area != MAP_FAILED) {
       auto start = reinterpret_cast<std::uintptr_t>(area);
       std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
@@ -302,7 +319,9 @@ bool TbxIndex::AddEntry() {
       block = PageBlock(base, BlockRelease{kBlockBytes, true});
     }
 #endif
-    if (!block) block = PageBlock(new (std::nothrow) std::uint8_t[kBlockBytes](), BlockRelease{kBlockBytes, false});
+    if (!block)
+      block = PageBlock(new (std::nothrow) std::uint8_t[kBlockBytes](),
+                        BlockRelease{kBlockBytes, false});
     if (!block) return false;
     blocks_.push_back(std::move(block));
   }
@@ -329,7 +348,10 @@ void TbxIndex::SetUpCache() {
   cache_[0].Page = 1;
   Mark(0, true, true);
   MapPage(1, 0);
-  if (Count(EntryBuffer(0)) == 0) flags_ |= kEmpty; else flags_ &= ~kEmpty;
+  if (Count(EntryBuffer(0)) == 0)
+    flags_ |= kEmpty;
+  else
+    flags_ &= ~kEmpty;
 }
 
 // Drops every cache entry and buffer.
@@ -374,7 +396,8 @@ bool TbxIndex::WriteBack() {
   std::vector<int> dirty;
   for (int e = 0; e < in_use_; ++e)
     if (!cache_[e].Clean && cache_[e].Page != 0) dirty.push_back(e);
-  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return cache_[a].Page < cache_[b].Page; });
+  std::sort(dirty.begin(), dirty.end(),
+            [&](int a, int b) { return cache_[a].Page < cache_[b].Page; });
   std::vector<std::uint8_t> run;
   for (std::size_t k = 0; k < dirty.size();) {
     std::size_t end = k + 1;

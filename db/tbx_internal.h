@@ -41,7 +41,9 @@ inline std::uint64_t InByteOrder(std::uint64_t loaded) {
 #endif
 }
 
-inline char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+inline char UpperAscii(unsigned char c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
 
 // The buffers the cache gains in a rebuild come in blocks of 2 MiB, each one
 // huge page where the system offers them: a tree larger than the processor's

@@ -17,23 +17,56 @@ namespace {
 // ones, none for a character that is removed).
 void FoldCharacter(unsigned char c, char* one, char* two) {
   *one = *two = 0;
+  // clang-format off: one line per folded letter
   switch (c) {
-    case 0x84: case 0x8E: *one = 'A'; *two = 'E'; break;
-    case 0x94: case 0x99: *one = 'O'; *two = 'E'; break;
-    case 0x81: case 0x9A: *one = 'U'; *two = 'E'; break;
-    case 0xE1: *one = 'S'; *two = 'S'; break;
-    case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: *one = 'A'; break;
-    case 0x82: case 0x8A: case 0x88: case 0x90: *one = 'E'; break;
-    case 0xA1: case 0x8D: case 0x8B: case 0x8C: *one = 'I'; break;
-    case 0xA2: case 0x95: case 0x93: *one = 'O'; break;
-    case 0xA3: case 0x97: case 0x96: *one = 'U'; break;
-    case 0x87: case 0x80: *one = 'C'; break;
-    case 0xA4: case 0xA5: *one = 'N'; break;
+    case 0x84:
+    case 0x8E:
+      *one = 'A';
+      *two = 'E';
+      break;
+    case 0x94:
+    case 0x99:
+      *one = 'O';
+      *two = 'E';
+      break;
+    case 0x81:
+    case 0x9A:
+      *one = 'U';
+      *two = 'E';
+      break;
+    case 0xE1:
+      *one = 'S';
+      *two = 'S';
+      break;
+    case 0xA0:
+    case 0x85:
+    case 0x83:
+    case 0x86:
+    case 0x8F: *one = 'A'; break;
+    case 0x82:
+    case 0x8A:
+    case 0x88:
+    case 0x90: *one = 'E'; break;
+    case 0xA1:
+    case 0x8D:
+    case 0x8B:
+    case 0x8C: *one = 'I'; break;
+    case 0xA2:
+    case 0x95:
+    case 0x93: *one = 'O'; break;
+    case 0xA3:
+    case 0x97:
+    case 0x96: *one = 'U'; break;
+    case 0x87:
+    case 0x80: *one = 'C'; break;
+    case 0xA4:
+    case 0xA5: *one = 'N'; break;
     case 0x98: *one = 'Y'; break;
     default:
       if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) *one = static_cast<char>(c);
       break;
   }
+  // clang-format on
 }
 
 bool SpeltOut(unsigned char c) {
@@ -49,13 +82,15 @@ std::string CharacterKeyOf(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   std::string_view trimmed = text.substr(first, std::min<std::size_t>(last - first + 1, 255));
   char one = 0, two = 0;
-  if (std::none_of(trimmed.begin(), trimmed.end(), [](char c) { return SpeltOut(static_cast<unsigned char>(c)); })) {
+  if (std::none_of(trimmed.begin(), trimmed.end(),
+                   [](char c) { return SpeltOut(static_cast<unsigned char>(c)); })) {
     // No character grows into two, so the key is never longer than the text
     // and can be written in one pass.
     std::string key;
     key.reserve(trimmed.size());
     for (std::size_t i = 0; i < trimmed.size();) {
-      FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(trimmed[i]))), &one, &two);
+      FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(trimmed[i]))),
+                    &one, &two);
       if (one == 0) {
         if (i + 1 < trimmed.size()) key += trimmed[i + 1];
         i += 2;
@@ -69,7 +104,8 @@ std::string CharacterKeyOf(std::string_view text) {
   std::string s(trimmed);
   std::size_t pos = 0;  // 0-based; position pos + 1 in the walk's terms
   while (pos < s.size()) {
-    FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos]))), &one, &two);
+    FoldCharacter(static_cast<unsigned char>(UpperAscii(static_cast<unsigned char>(s[pos]))), &one,
+                  &two);
     if (one == 0) {
       s.erase(pos, 1);
       pos += 1;  // the character that slid in stays as it is

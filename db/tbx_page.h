@@ -18,21 +18,30 @@ inline constexpr int kSlot = 32;  // bytes of one node slot
 
 // --- Header fields (page 0) --------------------------------------------------------
 
-inline constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23, kHdrKeyType = 43;
+inline constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23,
+                     kHdrKeyType = 43;
 
 inline bool HasSignature(const std::uint8_t* header) { return std::memcmp(header, "TBX", 3) == 0; }
 inline std::uint32_t HeaderRoot(const std::uint8_t* header) { return GetLe32(header + kHdrRoot); }
-inline std::uint32_t HeaderFreeHead(const std::uint8_t* header) { return GetLe32(header + kHdrFree); }
-inline std::uint32_t HeaderLastPage(const std::uint8_t* header) { return GetLe32(header + kHdrLast); }
+inline std::uint32_t HeaderFreeHead(const std::uint8_t* header) {
+  return GetLe32(header + kHdrFree);
+}
+inline std::uint32_t HeaderLastPage(const std::uint8_t* header) {
+  return GetLe32(header + kHdrLast);
+}
 inline int HeaderKeyField(const std::uint8_t* header) { return GetLe16(header + kHdrKeyField); }
-inline char HeaderKeyType(const std::uint8_t* header) { return static_cast<char>(header[kHdrKeyType]); }
+inline char HeaderKeyType(const std::uint8_t* header) {
+  return static_cast<char>(header[kHdrKeyType]);
+}
 
 // --- Node pages, read ----------------------------------------------------------------
 // Entry i (1..n) lives in slot i; the leftmost child (the child of the
 // imaginary entry 0) shares the child position of slot 0.
 
 inline int Count(const std::uint8_t* node) { return GetLe16(node + 28); }
-inline std::uint32_t Child(const std::uint8_t* node, int i) { return GetLe32(node + kSlot * i + 24); }
+inline std::uint32_t Child(const std::uint8_t* node, int i) {
+  return GetLe32(node + kSlot * i + 24);
+}
 inline std::int32_t Rec(const std::uint8_t* node, int i) {
   return static_cast<std::int32_t>(GetLe32(node + kSlot * i + 28));
 }
@@ -40,19 +49,26 @@ inline bool IsLeaf(const std::uint8_t* node) { return Child(node, 0) == 0; }
 // The length byte of entry i's key as stored (above 23 only in a damaged page).
 inline int KeyLength(const std::uint8_t* node, int i) { return node[kSlot * i]; }
 // The first byte of entry i's key (23 bytes are always there).
-inline const std::uint8_t* KeyBytes(const std::uint8_t* node, int i) { return node + kSlot * i + 1; }
+inline const std::uint8_t* KeyBytes(const std::uint8_t* node, int i) {
+  return node + kSlot * i + 1;
+}
 // Entry i's stored key, its length cut to 23.
 inline std::string_view StoredKey(const std::uint8_t* node, int i) {
   int length = KeyLength(node, i) > kTbxMaxKey ? kTbxMaxKey : KeyLength(node, i);
-  return std::string_view(reinterpret_cast<const char*>(KeyBytes(node, i)), static_cast<std::size_t>(length));
+  return std::string_view(reinterpret_cast<const char*>(KeyBytes(node, i)),
+                          static_cast<std::size_t>(length));
 }
 // The next page of the free list, from the first 4 bytes of a freed page.
 inline std::uint32_t FreeLink(const std::uint8_t* page) { return GetLe32(page); }
 
 // --- Node pages, written ----------------------------------------------------------------
 
-inline void SetCount(std::uint8_t* node, int n) { PutLe16(node + 28, static_cast<std::uint32_t>(n)); }
-inline void SetChild(std::uint8_t* node, int i, std::uint32_t page) { PutLe32(node + kSlot * i + 24, page); }
+inline void SetCount(std::uint8_t* node, int n) {
+  PutLe16(node + 28, static_cast<std::uint32_t>(n));
+}
+inline void SetChild(std::uint8_t* node, int i, std::uint32_t page) {
+  PutLe32(node + kSlot * i + 24, page);
+}
 
 // One slot's 32 bytes, as a value.
 using Slot = std::array<std::uint8_t, kSlot>;
@@ -61,7 +77,9 @@ inline Slot GetSlot(const std::uint8_t* node, int i) {
   std::memcpy(s.data(), node + kSlot * i, kSlot);
   return s;
 }
-inline void PutSlot(std::uint8_t* node, int i, const Slot& s) { std::memcpy(node + kSlot * i, s.data(), kSlot); }
+inline void PutSlot(std::uint8_t* node, int i, const Slot& s) {
+  std::memcpy(node + kSlot * i, s.data(), kSlot);
+}
 // Copies key and record number of a slot, keeping the child of the target.
 inline void PutKeyAndRecord(std::uint8_t* node, int i, const Slot& s) {
   std::memcpy(node + kSlot * i, s.data(), 24);

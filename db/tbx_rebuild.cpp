@@ -26,7 +26,8 @@ void InitSortBuffer() { SortBuffer.assign(kSortBufferDefault, 0); }
 
 // Size in bytes (at most 65535) in; the new buffer holds at least 16384 bytes.
 void SetSortBufferSize(std::uint32_t size) {
-  std::uint32_t n = std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
+  std::uint32_t n =
+      std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
   SortBuffer.assign(n, 0);
 }
 
@@ -41,9 +42,11 @@ std::uint32_t SortBufferSize() {
 // Sorts one batch of the sort buffer by key and inserts it, ascending or
 // descending. The entries are (key offset in the buffer, record number).
 void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& batch,
-                          const std::vector<std::uint8_t>& buffer, bool ascending, std::int32_t* count) {
+                          const std::vector<std::uint8_t>& buffer, bool ascending,
+                          std::int32_t* count) {
   auto key_at = [&](std::uint16_t offset) {
-    return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), buffer[offset]);
+    return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1),
+                            buffer[offset]);
   };
   // The sort compares the keys' first eight bytes as one number (padded with
   // zeros, so a shorter key orders first as it should) and the whole keys only
@@ -57,7 +60,8 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   std::vector<Sorted> sorted(batch.size());
   for (std::size_t m = 0; m < batch.size(); ++m) {
     std::uint8_t bytes[8] = {};
-    std::memcpy(bytes, buffer.data() + batch[m].first + 1, std::min<std::size_t>(buffer[batch[m].first], 8));
+    std::memcpy(bytes, buffer.data() + batch[m].first + 1,
+                std::min<std::size_t>(buffer[batch[m].first], 8));
     std::uint64_t start;
     std::memcpy(&start, bytes, 8);
     sorted[m] = Sorted{InByteOrder(start), batch[m]};
@@ -117,7 +121,8 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
     first_ = record;
     chunk_.resize(static_cast<std::size_t>(held_) * record_length_);
     platform::File& file = *data.Handle();
-    file.Seek(static_cast<std::uint64_t>(data.HeaderLength()) + static_cast<std::uint64_t>(record - 1) * record_length_);
+    file.Seek(static_cast<std::uint64_t>(data.HeaderLength()) +
+              static_cast<std::uint64_t>(record - 1) * record_length_);
     file.ReadExact(chunk_.data(), chunk_.size());
     if (!data.CheckIo()) {
       held_ = 0;
@@ -125,7 +130,8 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
     }
   }
   std::size_t at = static_cast<std::size_t>(record - first_) * record_length_ + offset_;
-  return KeyOfPiece(HeaderKeyType(index_.header_.data()), std::string_view(chunk_).substr(at, length_));
+  return KeyOfPiece(HeaderKeyType(index_.header_.data()),
+                    std::string_view(chunk_).substr(at, length_));
 }
 
 // Empties the tree and inserts the key of every record (deleted ones too),

@@ -43,7 +43,8 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_roo
 int TbxIndex::CompareEntry(const std::uint8_t* node, int i, const std::string& key, bool* failed) {
   const std::uint8_t* s = KeyBytes(node, i);
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
-  std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(KeyLength(node, i)), kTbxMaxKey);
+  std::size_t length =
+      std::min<std::size_t>(static_cast<std::size_t>(KeyLength(node, i)), kTbxMaxKey);
   std::size_t n = std::min(length, key.size());
   std::size_t at = 0;
   for (; at + 8 <= n; at += 8) {
@@ -89,7 +90,8 @@ std::uint8_t* TbxIndex::SearchLastNotAbove(const std::string& key, int* lo, int*
 // The search of a node of n (>= 1) entries for the last entry whose key is <=
 // key: its number, with c its comparison with the key; when every key is
 // greater, entry 1 with c > 0. *failed is set when reading a full key failed.
-int TbxIndex::LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed) {
+int TbxIndex::LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c,
+                           bool* failed) {
   int lo = 1, hi = n;
   do {
     int mid = (lo + hi + 1) / 2;
@@ -212,8 +214,10 @@ void TbxIndex::SeekFirst(const std::string& key) {
     }
     if (IsLeaf(node)) {
       if (c < 0) {
-        if (found) depth_ = found_depth;
-        else path_[0] = Rec(node, n);
+        if (found)
+          depth_ = found_depth;
+        else
+          path_[0] = Rec(node, n);
       }
       return;
     }
@@ -253,8 +257,10 @@ void TbxIndex::SeekLast(const std::string& key) {
     }
     if (IsLeaf(node)) {
       if (c > 0) {
-        if (found) depth_ = found_depth;
-        else path_[0] = Rec(node, 1);
+        if (found)
+          depth_ = found_depth;
+        else
+          path_[0] = Rec(node, 1);
       }
       return;
     }
@@ -399,7 +405,9 @@ void TbxIndex::Prev() {
 // Adds (record, key) after all equal keys. A full node splits into two of 15
 // with the middle entry going up; a full root moves its contents to a new page
 // so that the root stays page 1. Afterwards there is no current key.
-void TbxIndex::Insert(std::int32_t record, const std::string& key) { InsertAt(record, key, nullptr); }
+void TbxIndex::Insert(std::int32_t record, const std::string& key) {
+  InsertAt(record, key, nullptr);
+}
 
 // Follows the way an insert of the key would take down to the given depth (at
 // most the leaves'), through cached pages only and without touching the use
@@ -433,7 +441,9 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
     // have the search read the record's full key.
     if (key.size() >= static_cast<std::size_t>(kTbxMaxKey))
       for (int i = 1; i <= n; ++i)
-        if (KeyLength(node, i) >= kTbxMaxKey && std::memcmp(KeyBytes(node, i), key.data(), kTbxMaxKey) == 0) return;
+        if (KeyLength(node, i) >= kTbxMaxKey &&
+            std::memcmp(KeyBytes(node, i), key.data(), kTbxMaxKey) == 0)
+          return;
     int c = 0;
     bool failed = false;
     int lo = LastNotAbove(node, n, key, &c, &failed);
@@ -486,7 +496,8 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
           return;
         }
         if (!IsLeaf(node)) {
-          path_[depth_ + 1] = static_cast<std::int32_t>(plan->Pages[static_cast<std::size_t>(depth_ + 1)]);
+          path_[depth_ + 1] =
+              static_cast<std::int32_t>(plan->Pages[static_cast<std::size_t>(depth_ + 1)]);
           ++depth_;
           continue;
         }
@@ -545,8 +556,10 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     // The 31 entries in order; 15 stay, the 16th goes up, 15 go right.
     std::array<Slot, kTbxMaxEntries + 1> all;
     for (int k = 1, m = 0; k <= kTbxMaxEntries + 1; ++k) {
-      if (k == i) all[k - 1] = entry;
-      else all[k - 1] = GetSlot(node, ++m);
+      if (k == i)
+        all[k - 1] = entry;
+      else
+        all[k - 1] = GetSlot(node, ++m);
     }
     for (int k = 0; k < kTbxMinEntries; ++k) PutSlot(node, k + 1, all[k]);
     SetCount(node, kTbxMinEntries);
@@ -569,7 +582,8 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     node = parent;
   }
   int n = Count(node);
-  std::memmove(node + kSlot * (i + 1), node + kSlot * i, static_cast<std::size_t>(kSlot * (n - i + 1)));
+  std::memmove(node + kSlot * (i + 1), node + kSlot * i,
+               static_cast<std::size_t>(kSlot * (n - i + 1)));
   PutSlot(node, i, entry);
   SetCount(node, n + 1);
   std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
@@ -622,7 +636,8 @@ void TbxIndex::DeleteCurrent() {
   }
   for (;;) {
     int n = Count(node);
-    std::memmove(node + kSlot * i, node + kSlot * (i + 1), static_cast<std::size_t>(kSlot * (n - i)));
+    std::memmove(node + kSlot * i, node + kSlot * (i + 1),
+                 static_cast<std::size_t>(kSlot * (n - i)));
     SetCount(node, --n);
     page = static_cast<std::uint32_t>(path_[depth_]);
     if (depth_ == 1) {
@@ -695,7 +710,8 @@ void TbxIndex::DeleteCurrent() {
       Slot sep = GetSlot(parent, j);
       SetSlotChild(&sep, Child(ub, 0));
       PutSlot(lb, kTbxMinEntries + 1, sep);
-      for (int k = 1; k <= kTbxMinEntries - 1; ++k) PutSlot(lb, kTbxMinEntries + 1 + k, GetSlot(ub, k));
+      for (int k = 1; k <= kTbxMinEntries - 1; ++k)
+        PutSlot(lb, kTbxMinEntries + 1 + k, GetSlot(ub, k));
       SetCount(lb, kTbxMaxEntries);
       FreePage(under);
       if (PeekDbError() != 0) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/errors.h"
+#include "place/diskfiles.h"
 #include "place/place_fields.h"
 #include "place/table_access.h"
 #include "place/text_layout.h"
@@ -13,7 +14,6 @@
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace place {
@@ -231,7 +231,8 @@ platform::FormEnd RunEntryForm(const EntryTexts& start, EntryTexts* typed) {
   form.AddField(Field(3, 68, 5, "29:59:59", start[2]));
   form.AddField(Field(4, 16, 7, std::string(40, 'X'), start[3]));
   for (int i = 0; i < 10; ++i) {
-    form.AddField(Field(5 + i, 6, 10 + i, std::string(70, 'X'), start[4 + static_cast<std::size_t>(i)]));
+    form.AddField(
+        Field(5 + i, 6, 10 + i, std::string(70, 'X'), start[4 + static_cast<std::size_t>(i)]));
   }
   form.SetEnterCallback(ShowFieldMessage);
   const platform::FormEnd end = form.Run();
@@ -264,7 +265,8 @@ bool Holds(std::int32_t record, EntryTexts entry) {
   auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
   const EntryTexts stored = StoredEntry();
   bool same = TakeError() == 0;
-  for (std::size_t i = 0; i < entry.size(); ++i) same = same && trimmed(stored[i]) == trimmed(entry[i]);
+  for (std::size_t i = 0; i < entry.size(); ++i)
+    same = same && trimmed(stored[i]) == trimmed(entry[i]);
   return same;
 }
 

@@ -6,6 +6,7 @@
 
 #include "db/errors.h"
 #include "db/tbx.h"
+#include "place/diskfiles.h"
 #include "place/place_fields.h"
 #include "place/table_access.h"
 #include "place/text_layout.h"
@@ -17,7 +18,6 @@
 #include "platform/launcher.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
-#include "place/diskfiles.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
 
@@ -30,7 +30,7 @@ TableHandle City;
 bool Leave = false;
 
 constexpr int kValueColumn = 18;
-const std::string kNamePicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";                    // 31
+const std::string kNamePicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";             // 31
 const std::string kRemarkPicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 40
 
 void DefaultEndProgram(int exit_code) { std::exit(platform::FinishRun(exit_code)); }
@@ -61,8 +61,8 @@ void DrawLayout() {
     Blank(kValueColumn, l.Row, l.Box, kWhiteOnBlue);
   }
   Put(31, 17, std::string(" ") + kSquare + "  Operations  " + kSquare + " ", kLightCyanOnBlue);
-  Put(18, 2, std::string("  ") + kSquare + kSquare + "  SELECT NEW LOCATION  " + kSquare + kSquare +
-                 "  ",
+  Put(18, 2,
+      std::string("  ") + kSquare + kSquare + "  SELECT NEW LOCATION  " + kSquare + kSquare + "  ",
       kWhiteOnRed);
 }
 

@@ -55,7 +55,8 @@ double StoredZoneHours(const std::string& stored) {
     hours = hours * 10 + (text[pos] - '0');
   }
   if (pos < text.size() && text[pos] == '.') {
-    for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++fraction_digits) {
+    for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
+         ++pos, ++fraction_digits) {
       scale /= 10;
       hours += (text[pos] - '0') * scale;
     }

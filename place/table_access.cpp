@@ -1,14 +1,13 @@
 // The table of one database screen (see table_access.h).
 #include "place/table_access.h"
 
-#include "platform/keyboard.h"
-
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/table.h"
 #include "db/tbx.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 
 namespace place {
 
@@ -45,7 +44,8 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
     }
   }
   table_->Open();
-  for (const IndexFile& index : indexes) table_->AddIndex(db::CreateTbx(index.File, index.KeyField, data));
+  for (const IndexFile& index : indexes)
+    table_->AddIndex(db::CreateTbx(index.File, index.KeyField, data));
 }
 
 // In: the index objects just opened over the table's data file, or none for a
@@ -94,7 +94,9 @@ void TableHandle::NextIndex() {
   if (table_) table_->NextIndex();
 }
 std::string TableHandle::MasterIndexName() { return table_ ? table_->MasterIndexName() : ""; }
-std::string TableHandle::MasterKeyFieldName() { return table_ ? table_->MasterKeyField().Name() : ""; }
+std::string TableHandle::MasterKeyFieldName() {
+  return table_ ? table_->MasterKeyField().Name() : "";
+}
 void TableHandle::BlankBuffer() {
   if (table_) table_->BlankBuffer();
 }

@@ -10,7 +10,7 @@
 namespace db {
 class DbTable;
 class TbxIndex;
-}
+}  // namespace db
 
 namespace place {
 

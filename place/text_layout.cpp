@@ -1,9 +1,9 @@
 // Text-screen drawing shared by the database screens (see text_layout.h).
 #include "place/text_layout.h"
 
+#include "place/diskfiles.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace place {
@@ -26,8 +26,8 @@ void ClearTo(int background) {
 
 // Frame of the location and diary screens (see text_layout.h).
 void DrawFrame(int separator1, int separator2) {
-  const std::string double_line(76, '\xCD');  // ═
-  const std::string single_line(76, '\xC4');  // ─
+  const std::string double_line(76, '\xCD');                // ═
+  const std::string single_line(76, '\xC4');                // ─
   Put(2, 1, "\xC9" + double_line + "\xBB", kBlackOnGrey);   // ╔ ╗
   Put(2, 25, "\xC8" + double_line + "\xBC", kBlackOnGrey);  // ╚ ╝
   for (int row = 2; row <= 24; ++row) {

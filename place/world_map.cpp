@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "shell/coastline.h"
 #include "platform/graphics.h"
+#include "shell/coastline.h"
 
 namespace place {
 

@@ -75,9 +75,7 @@ double ClockZoneHours() {
   return std::isfinite(zone) ? zone : 0.0;
 }
 
-std::int64_t ZoneMilliseconds(double zone_hours) {
-  return std::llround(zone_hours * 3'600'000.0);
-}
+std::int64_t ZoneMilliseconds(double zone_hours) { return std::llround(zone_hours * 3'600'000.0); }
 
 DateTime ReadUtcDateTime() { return CurrentHost().Now(); }
 DateTime ReadDateTime() { return ToLocal(CurrentHost().Now()); }

@@ -132,14 +132,12 @@ Rgb6 DisplayDevice::ColourRegister(int colour_register) const {
   return registers_[colour_register];
 }
 
-Rgb6 DisplayDevice::EntryColour(int entry) const {
-  return registers_[palette_[entry & 15]];
-}
+Rgb6 DisplayDevice::EntryColour(int entry) const { return registers_[palette_[entry & 15]]; }
 
 // Power-on palette: the 16 text colours through the EGA-compatible mapping.
 void DisplayDevice::LoadDefaultPalette() {
-  static constexpr std::uint8_t kDefaultMap[kPaletteEntries] = {
-      0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  static constexpr std::uint8_t kDefaultMap[kPaletteEntries] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                56, 57, 58, 59, 60, 61, 62, 63};
   for (int i = 0; i < kPaletteEntries; ++i) palette_[i] = kDefaultMap[i];
   registers_.fill(Rgb6{});
   // Register c of the 64 EGA colours: bits 2/1/0 are red/green/blue at 2/3,
@@ -200,7 +198,7 @@ const std::uint8_t* DisplayDevice::ShownRow(int y, bool blink_on, bool show_curs
     int start = cursor_start_ & 0x1F;
     int end = cursor_end_ & 0x1F;
     if (start <= 7 && end <= 7) {  // a CGA-style shape, scaled to the 16-line cell
-      start = start * 2 + 1;         // the default 6..7 becomes 13..14
+      start = start * 2 + 1;       // the default 6..7 becomes 13..14
       end = std::max(end * 2, start);
     }
     start = std::min(start, 15);

@@ -17,9 +17,9 @@ namespace platform {
 
 // The three modes the program uses.
 enum class DisplayMode : std::uint8_t {
-  kText80x25,    // 80x25 colour text, 8x16 character cells (640x400 when shown)
-  kEga640x350,   // 640x350 pixels, 16 colours, two pages (0 and 1)
-  kVga640x480,   // 640x480 pixels, 16 colours, one page
+  kText80x25,   // 80x25 colour text, 8x16 character cells (640x400 when shown)
+  kEga640x350,  // 640x350 pixels, 16 colours, two pages (0 and 1)
+  kVga640x480,  // 640x480 pixels, 16 colours, one page
 };
 
 inline constexpr int kTextColumns = 80;
@@ -71,7 +71,7 @@ class DisplayDevice {
   int Height() const {
     return mode_ == DisplayMode::kVga640x480   ? 480
            : mode_ == DisplayMode::kEga640x350 ? 350
-                                              : kTextRows * 16;
+                                               : kTextRows * 16;
   }
   int PageCount() const;  // 2 in Ega640x350, otherwise 1
 
@@ -134,8 +134,7 @@ class DisplayDevice {
   // the visual page's row itself in the graphics modes; in text mode the row is
   // made in `scratch` (Width() bytes) and that is returned. Hosts that convert
   // only the rows that changed read the screen through this.
-  const std::uint8_t* ShownRow(int y, bool blink_on, bool show_cursor,
-                               std::uint8_t* scratch) const;
+  const std::uint8_t* ShownRow(int y, bool blink_on, bool show_cursor, std::uint8_t* scratch) const;
 
   // Bumped by every change; hosts compare it to decide whether to present.
   std::uint64_t ChangeCount() const { return change_count_; }

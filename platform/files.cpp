@@ -1,8 +1,6 @@
 // Files of the virtual PC: status word, host and in-memory file systems, fault
 // injection, and the File / TextFile objects. See files.h for the conventions.
 #include "platform/files.h"
-#include "platform/kill_switch.h"
-#include "platform/machine.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+
+#include "platform/kill_switch.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -77,7 +78,8 @@ int NotFoundCode(int dir_fd, const std::string& name) {
   std::filesystem::path p(name);
   if (!p.has_parent_path()) return kIoFileNotFound;
   struct stat st;
-  if (::fstatat(dir_fd, p.parent_path().c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return kIoPathNotFound;
+  if (::fstatat(dir_fd, p.parent_path().c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode))
+    return kIoPathNotFound;
   return kIoFileNotFound;
 }
 
@@ -112,9 +114,12 @@ std::string ResolveCase(int dir_fd, const std::string& name) {
 // A name that is there but is not a regular file or a folder: it counts as
 // missing, and the user is told why the program does not take it.
 void NoticeNotRegular(const std::string& name, mode_t mode) {
-  const char* what = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
-                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a regular file";
-  std::fprintf(stderr, "%s: %s is %s, taken as missing\n", program_invocation_short_name, name.c_str(), what);
+  const char* what = S_ISFIFO(mode)                   ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "not a regular file";
+  std::fprintf(stderr, "%s: %s is %s, taken as missing\n", program_invocation_short_name,
+               name.c_str(), what);
 }
 
 class HostOpenFile : public OpenFile {
@@ -146,7 +151,8 @@ class HostOpenFile : public OpenFile {
       ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(pos_ + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return CodeFromErrno(errno, kIoWriteError) == kIoAccessDenied ? kIoAccessDenied : kIoWriteError;
+        return CodeFromErrno(errno, kIoWriteError) == kIoAccessDenied ? kIoAccessDenied
+                                                                      : kIoWriteError;
       }
       done += static_cast<std::size_t>(r);
     }
@@ -273,7 +279,8 @@ int HostFileSystem::Remove(const std::string& name) {
   const int at = dir_fd_ >= 0 ? dir_fd_ : AT_FDCWD;
   std::string path = ResolveCase(at, name);
   struct stat st;
-  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    return kIoAccessDenied;
   KillSwitchEvent();
   if (::unlinkat(at, path.c_str(), 0) != 0) {
     int e = errno;
@@ -326,7 +333,8 @@ bool SetWorkingFolder(const std::string& path, std::string* error) {
 
 class MemoryOpenFile : public OpenFile {
  public:
-  MemoryOpenFile(MemoryFileSystem* fs, std::shared_ptr<std::vector<std::uint8_t>> data, bool writable)
+  MemoryOpenFile(MemoryFileSystem* fs, std::shared_ptr<std::vector<std::uint8_t>> data,
+                 bool writable)
       : fs_(fs), data_(std::move(data)), writable_(writable) {
     ++fs_->open_count_;
   }
@@ -389,12 +397,14 @@ std::string MemoryFileSystem::Key(const std::string& name) const {
 int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<OpenFile>* out) {
   out->reset();
   std::string key = Key(name);
-  if (key.empty() || key.find('/') != std::string::npos) return key.empty() ? kIoFileNotFound : kIoPathNotFound;
+  if (key.empty() || key.find('/') != std::string::npos)
+    return key.empty() ? kIoFileNotFound : kIoPathNotFound;
   auto it = files_.find(key);
   if (mode == OpenMode::kCreate) {
     if (write_protected_) return kIoAccessDenied;
     if (it == files_.end()) {
-      it = files_.emplace(key, std::make_pair(name, std::make_shared<std::vector<std::uint8_t>>())).first;
+      it = files_.emplace(key, std::make_pair(name, std::make_shared<std::vector<std::uint8_t>>()))
+               .first;
     } else {
       it->second.second->clear();
     }
@@ -441,7 +451,10 @@ bool MemoryFileSystem::Exists(const std::string& name) { return files_.count(Key
 std::vector<std::uint8_t>& MemoryFileSystem::Contents(const std::string& name) {
   auto it = files_.find(Key(name));
   if (it == files_.end())
-    it = files_.emplace(Key(name), std::make_pair(name, std::make_shared<std::vector<std::uint8_t>>())).first;
+    it =
+        files_
+            .emplace(Key(name), std::make_pair(name, std::make_shared<std::vector<std::uint8_t>>()))
+            .first;
   return *it->second.second;
 }
 
@@ -485,14 +498,16 @@ void FaultInjectingFileSystem::Reset() {
 
 int FaultInjectingFileSystem::CountWrite() {
   ++writes_;
-  if ((fail_write_ > 0 && writes_ == fail_write_) || (fail_writes_after_ >= 0 && writes_ > fail_writes_after_)) {
+  if ((fail_write_ > 0 && writes_ == fail_write_) ||
+      (fail_writes_after_ >= 0 && writes_ > fail_writes_after_)) {
     fired_ = true;
     return write_code_;
   }
   return kIoOk;
 }
 
-int FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<OpenFile>* out) {
+int FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
+                                   std::unique_ptr<OpenFile>* out) {
   out->reset();
   if (mode == OpenMode::kCreate) {
     ++creates_;
@@ -530,7 +545,9 @@ bool FaultInjectingFileSystem::FindFile(const std::string& name, std::string* ac
   return inner_->FindFile(name, actual);
 }
 
-std::string FaultInjectingFileSystem::Expand(const std::string& name) { return inner_->Expand(name); }
+std::string FaultInjectingFileSystem::Expand(const std::string& name) {
+  return inner_->Expand(name);
+}
 
 // --- File ------------------------------------------------------------------------------
 

@@ -150,8 +150,8 @@ class HostFileSystem : public FileSystem {
   std::string FullPath(const std::string& name) override;
 
  private:
-  int dir_fd_ = -1;         // the working folder's handle; -1: the current directory
-  std::string dir_path_;    // its full path when dir_fd_ is open
+  int dir_fd_ = -1;       // the working folder's handle; -1: the current directory
+  std::string dir_path_;  // its full path when dir_fd_ is open
 };
 
 // The host file system that Files() gives when no test installed another.
@@ -172,7 +172,8 @@ class MemoryFileSystem : public FileSystem {
 
   // Test access to the stored bytes.
   bool Exists(const std::string& name);
-  std::vector<std::uint8_t>& Contents(const std::string& name);  // creates an empty file when absent
+  std::vector<std::uint8_t>& Contents(
+      const std::string& name);  // creates an empty file when absent
   std::vector<std::string> Names();
   // A read-only disk: opening for writing, creating, renaming and removing give 5.
   void SetWriteProtected(bool on) { write_protected_ = on; }
@@ -194,13 +195,28 @@ class FaultInjectingFileSystem : public FileSystem {
   explicit FaultInjectingFileSystem(FileSystem* inner) : inner_(inner) {}
 
   // Fail the n-th Write (1-based) from now on, with the given code; 0 disables.
-  void FailWrite(long n, int code = kIoWriteError) { fail_write_ = n; write_code_ = code; }
+  void FailWrite(long n, int code = kIoWriteError) {
+    fail_write_ = n;
+    write_code_ = code;
+  }
   // Fail every Write after the first n succeeded (a full disk).
-  void FailWritesAfter(long n, int code = kIoWriteError) { fail_writes_after_ = n; write_code_ = code; }
+  void FailWritesAfter(long n, int code = kIoWriteError) {
+    fail_writes_after_ = n;
+    write_code_ = code;
+  }
   // Fail the n-th Open in kCreate mode (1-based); 0 disables.
-  void FailCreate(long n, int code = kIoAccessDenied) { fail_create_ = n; create_code_ = code; }
-  void FailRename(long n, int code = kIoAccessDenied) { fail_rename_ = n; rename_code_ = code; }
-  void FailRemove(long n, int code = kIoAccessDenied) { fail_remove_ = n; remove_code_ = code; }
+  void FailCreate(long n, int code = kIoAccessDenied) {
+    fail_create_ = n;
+    create_code_ = code;
+  }
+  void FailRename(long n, int code = kIoAccessDenied) {
+    fail_rename_ = n;
+    rename_code_ = code;
+  }
+  void FailRemove(long n, int code = kIoAccessDenied) {
+    fail_remove_ = n;
+    remove_code_ = code;
+  }
   void Reset();
 
   long Writes() const { return writes_; }
@@ -219,7 +235,8 @@ class FaultInjectingFileSystem : public FileSystem {
   friend class FaultOpenFile;
   int CountWrite();
   FileSystem* inner_;
-  long fail_write_ = 0, fail_writes_after_ = -1, fail_create_ = 0, fail_rename_ = 0, fail_remove_ = 0;
+  long fail_write_ = 0, fail_writes_after_ = -1, fail_create_ = 0, fail_rename_ = 0,
+       fail_remove_ = 0;
   int write_code_ = kIoWriteError, create_code_ = kIoAccessDenied, rename_code_ = kIoAccessDenied,
       remove_code_ = kIoAccessDenied;
   long writes_ = 0, creates_ = 0, renames_ = 0, removes_ = 0;
@@ -297,10 +314,10 @@ class TextFile {
 // --- OS services on names ---------------------------------------------------------
 
 bool RenameFile(const std::string& from, const std::string& to);  // through the status word
-bool DeleteFile(const std::string& name);                        // through the status word
-bool FileExists(const std::string& name);                        // touches no status
-std::string ExpandFileName(const std::string& name);  // see FileSystem::Expand
-std::string FullFileName(const std::string& name);    // see FileSystem::FullPath
+bool DeleteFile(const std::string& name);                         // through the status word
+bool FileExists(const std::string& name);                         // touches no status
+std::string ExpandFileName(const std::string& name);              // see FileSystem::Expand
+std::string FullFileName(const std::string& name);                // see FileSystem::FullPath
 // Splits "dir/name.ext" into "dir/", "name" and ".ext".
 void SplitPath(const std::string& path, std::string* dir, std::string* name, std::string* ext);
 

@@ -78,7 +78,8 @@ bool FolderLock::Acquire(const std::string& folder) {
       fd_ = fd;
       at_ = at;
       name_ = name;
-      HeldLocks().insert(this);  // the set is made before the handler is registered, so it outlives it
+      HeldLocks().insert(
+          this);  // the set is made before the handler is registered, so it outlives it
       static const bool kRegistered = std::atexit(ReleaseAtExit) == 0;
       (void)kRegistered;
       return true;
@@ -91,7 +92,7 @@ bool FolderLock::Acquire(const std::string& folder) {
 void FolderLock::Release() {
   if (fd_ >= 0) {
     ::unlinkat(at_, name_.c_str(), 0);  // may fail for another user's file: it then stays
-    ::close(fd_);  // closing the only descriptor drops the lock
+    ::close(fd_);                       // closing the only descriptor drops the lock
     fd_ = -1;
     HeldLocks().erase(this);
   }

@@ -77,19 +77,19 @@ struct FormColours {
 
 // One field of a form.
 struct FormField {
-  int Id = 0;                  // the caller's number, passed to the callback
-  std::string Prompt;          // empty: no prompt
-  int PromptColumn = 0;       // 1-based screen position of the prompt
+  int Id = 0;            // the caller's number, passed to the callback
+  std::string Prompt;    // empty: no prompt
+  int PromptColumn = 0;  // 1-based screen position of the prompt
   int PromptRow = 0;
-  int Column = 1;              // 1-based screen position of the field
+  int Column = 1;  // 1-based screen position of the field
   int Row = 1;
-  std::string Picture;         // picture characters (code page 437)
-  int Width = 0;               // 0: the picture's length
+  std::string Picture;  // picture characters (code page 437)
+  int Width = 0;        // 0: the picture's length
   bool Required = false;
-  bool Date = false;           // date field "mm/dd/yyyy" (picture set by AddField)
+  bool Date = false;         // date field "mm/dd/yyyy" (picture set by AddField)
   bool ClearOnType = false;  // the first character typed after entering the field
-                               // blanks its editable places first (a new entry)
-  std::string Value;           // start value
+                             // blanks its editable places first (a new entry)
+  std::string Value;         // start value
 };
 
 // How a form ended.
@@ -157,8 +157,8 @@ class Form {
   void ShowCursor();
   void EnterField(int index);
   void Refuse(const std::string& why);  // stays: cursor to the field's start, message
-  bool LeaveTo(int index);          // false: stays (message shown)
-  bool EndForm(FormEnd how);        // true: ended
+  bool LeaveTo(int index);              // false: stays (message shown)
+  bool EndForm(FormEnd how);            // true: ended
   void ShowMessage(const std::string& text);
   void ClearMessage();
   void TypeChar(std::uint8_t ch);

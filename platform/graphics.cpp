@@ -21,7 +21,8 @@ namespace {
 Machine* CachedMachine = nullptr;
 
 inline Machine& Mach() {
-  if (CachedMachine == nullptr) [[unlikely]] CachedMachine = &TheMachine();
+  if (CachedMachine == nullptr) [[unlikely]]
+    CachedMachine = &TheMachine();
   return *CachedMachine;
 }
 
@@ -247,8 +248,8 @@ void EllipseQuadrant(int rx, int ry, Plot plot) {
     ++x;
   }
   // Region 2.
-  std::int64_t d2 = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (static_cast<std::int64_t>(y) - 1) *
-                                                          (y - 1) - 4 * a2 * b2;
+  std::int64_t d2 = b2 * (2 * x + 1) * (2 * x + 1) +
+                    4 * a2 * (static_cast<std::int64_t>(y) - 1) * (y - 1) - 4 * a2 * b2;
   while (y >= 0) {
     plot(x, y);
     if (d2 > 0) {
@@ -410,7 +411,7 @@ bool DetectVgaAdapter() { return true; }
 
 void SetGraphicsMode(GraphicsMode mode) {
   Dev().SetMode(mode == GraphicsMode::kEga640x350TwoPages ? DisplayMode::kEga640x350
-                                                         : DisplayMode::kVga640x480);
+                                                          : DisplayMode::kVga640x480);
   ResetDrawingState();
 }
 

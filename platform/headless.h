@@ -45,14 +45,13 @@ struct KeyScriptStep {
   Kind Kind = Kind::kKeys;
   std::vector<std::uint8_t> Codes;  // Keys: the codes of one key (0, x for extended)
   std::string File;                 // Snapshot: the file name
-  std::int64_t WaitMs = 0;         // Wait: virtual milliseconds
+  std::int64_t WaitMs = 0;          // Wait: virtual milliseconds
   friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };
 
 // Parses a key script. On error returns false and sets `error` to a message
 // naming the bad item (e.g. "unknown key name <Foo>").
-bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
-                    std::string& error);
+bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps, std::string& error);
 
 // Writes the screen as it shows now (TheDisplay().Render()) to a PNG file.
 // Returns false, with a message in `error`, when the file cannot be written.
@@ -66,7 +65,7 @@ struct HeadlessOptions {
   // reads this time whatever its zone.
   DateTime Start;
   bool StartIsUtc = false;
-  std::string FinalSnapshot;    // empty: none
+  std::string FinalSnapshot;  // empty: none
   // Called where the script is used up and the program waits, in place of the
   // final snapshot and the quit request (a host that goes on with live input).
   std::function<void()> AtEnd;

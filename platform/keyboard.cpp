@@ -16,7 +16,8 @@ KeyboardState& Kb() { return TheMachine().Keys; }
 const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
   static const std::unordered_map<char32_t, std::uint8_t> kMap = [] {
     std::unordered_map<char32_t, std::uint8_t> m;
-    for (int code = 255; code >= 1; --code) m[kCp437Unicode[code]] = static_cast<std::uint8_t>(code);
+    for (int code = 255; code >= 1; --code)
+      m[kCp437Unicode[code]] = static_cast<std::uint8_t>(code);
     // Characters that look the same as a CP437 glyph.
     m[U'\u03B2'] = 225;  // Greek beta, drawn like sharp s
     m[U'\u03BC'] = 230;  // Greek mu, drawn like the micro sign

@@ -212,14 +212,14 @@ bool PrepareWorkDirectory(const fs::path& dir, const std::optional<fs::path>& sh
     temp += ".seeding";
     fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) {
-      fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                      ec);
     }
     if (!ec) fs::rename(temp, target, ec);
     if (ec) {
       std::error_code ignored;
       fs::remove(temp, ignored);
-      error = "cannot copy " + it->path().string() + " to " + target.string() + ": " +
-              ec.message();
+      error = "cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message();
       return false;
     }
   }
@@ -272,7 +272,8 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
     }
     host = window_host(error);
     if (!host) {
-      return fail(kExitSetUp, "cannot open the window: " + error + " (without a display, use --headless)");
+      return fail(kExitSetUp,
+                  "cannot open the window: " + error + " (without a display, use --headless)");
     }
   }
 
@@ -298,8 +299,9 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
     }
     if (!SetWorkingFolder(dir->string(), &error)) return fail(kExitSetUp, error);
   } else {
-    std::fprintf(stderr, "zenitharo: neither XDG_DATA_HOME nor HOME is set; "
-                         "working in the current directory\n");
+    std::fprintf(stderr,
+                 "zenitharo: neither XDG_DATA_HOME nor HOME is set; "
+                 "working in the current directory\n");
   }
 
   InstallHost(std::move(host));

@@ -87,8 +87,7 @@ std::optional<std::filesystem::path> ShippedDataDirectory();
 // `shipped` (top level) that `dir` does not hold yet. Returns false with a
 // message when the directory cannot be created or a copy fails.
 bool PrepareWorkDirectory(const std::filesystem::path& dir,
-                          const std::optional<std::filesystem::path>& shipped,
-                          std::string& error);
+                          const std::optional<std::filesystem::path>& shipped, std::string& error);
 
 struct LaunchResult {
   bool ExitNow = false;  // --help, --version or an error: end with exit_code

@@ -21,8 +21,6 @@ namespace {
 
 // The old machine is destroyed only once the fresh one is in place, so a host
 // that is torn down sees a whole machine.
-void ResetPlatform() {
-  Machine old = std::exchange(TheMachine(), Machine{});
-}
+void ResetPlatform() { Machine old = std::exchange(TheMachine(), Machine{}); }
 
 }  // namespace platform

@@ -63,9 +63,9 @@ struct Machine {
   std::uint8_t TextAttribute = 0x07;  // attribute of text written on the text screen
   KeyboardState Keys;
   std::unique_ptr<platform::Host> Host;  // nullptr: the default headless host, made at first use
-  bool Quit = false;           // quit requested (host.h)
-  int IoStatus = 0;           // the I/O status word (files.h)
-  FileSystem* Files = nullptr;  // installed file system, not owned; nullptr: the host's
+  bool Quit = false;                     // quit requested (host.h)
+  int IoStatus = 0;                      // the I/O status word (files.h)
+  FileSystem* Files = nullptr;           // installed file system, not owned; nullptr: the host's
   ClockState Clock;
 };
 

@@ -34,7 +34,8 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
 // closes it; false with a message in `error` when any of that fails.
 bool WriteBytes(const std::string& file, const std::string& shown, bool create,
                 const std::vector<unsigned char>& bytes, std::string& error) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0), 0644);
+  const int fd =
+      ::open(file.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0), 0644);
   int failure = fd < 0 ? errno : 0;
   if (fd >= 0) {
     if (!WriteAll(fd, bytes)) failure = errno;

@@ -34,8 +34,8 @@ void ProgressLine::Update(std::int64_t done) {
   const int percent = static_cast<int>(done * 100 / total_);
   if (percent == percent_) return;
   percent_ = percent;
-  WriteStderr("\r" + what_ + ": " + std::to_string(percent) + "% (" + std::to_string(done) + " of " +
-              std::to_string(total_) + " " + unit_ + ")\x1b[K");
+  WriteStderr("\r" + what_ + ": " + std::to_string(percent) + "% (" + std::to_string(done) +
+              " of " + std::to_string(total_) + " " + unit_ + ")\x1b[K");
 }
 
 void ProgressLine::Finish() {

@@ -113,8 +113,6 @@ TextCell ReadCell(int column, int row) { return Dev().CellAt(column - 1, row - 1
 
 void SetCursorShape(int start_line, int end_line) { Dev().SetCursorShape(start_line, end_line); }
 
-CursorShape GetCursorShape() {
-  return CursorShape{Dev().CursorStartLine(), Dev().CursorEndLine()};
-}
+CursorShape GetCursorShape() { return CursorShape{Dev().CursorStartLine(), Dev().CursorEndLine()}; }
 
 }  // namespace platform

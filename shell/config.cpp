@@ -155,8 +155,8 @@ std::string LocationConfigText() {
     text.erase(text.find_last_not_of('0') + 1);
     std::snprintf(zone, sizeof zone, "%s", text.c_str());
   }
-  return "PLACE=" + platform::Cp437ToUtf8(place) + "\r\n" + "LONGITUDE=" + longitude + "\r\n" + "LATITUDE=" +
-         latitude + "\r\n" + "ZONE=" + zone + "\r\n";
+  return "PLACE=" + platform::Cp437ToUtf8(place) + "\r\n" + "LONGITUDE=" + longitude + "\r\n" +
+         "LATITUDE=" + latitude + "\r\n" + "ZONE=" + zone + "\r\n";
 }
 
 // In: Sky. Out: Sky.LocationFileName replaced; any failure is swallowed.

@@ -16,15 +16,24 @@ constexpr int kBannerRows = 9;
 struct BannerLetter {
   const char* Rows[kBannerRows];
 };
-constexpr BannerLetter kZ = {{"──────┐", "     ┌┘", "    ┌┘ ", "   ┌┘  ", "  ┌┘   ", " ┌┘    ", "┌┘     ", "│      ", "└──────"}};
-constexpr BannerLetter kE = {{"┌──────", "│      ", "│      ", "│      ", "├───── ", "│      ", "│      ", "│      ", "└──────"}};
-constexpr BannerLetter kN = {{"┬┐    ┬", "│└┐   │", "│ └┐  │", "│  └┐ │", "│   └┐│", "│    └┤", "│     │", "│     │", "┴     ┴"}};
-constexpr BannerLetter kI = {{" ──┬── ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", " ──┴── "}};
-constexpr BannerLetter kT = {{"───┬───", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   "}};
-constexpr BannerLetter kH = {{"┬     ┬", "│     │", "│     │", "│     │", "├─────┤", "│     │", "│     │", "│     │", "┴     ┴"}};
-constexpr BannerLetter kA = {{"┌─────┐", "│     │", "│     │", "│     │", "├─────┤", "│     │", "│     │", "│     │", "┴     ┴"}};
-constexpr BannerLetter kR = {{"┌─────┐", "│     │", "│     │", "│     │", "├──┬──┘", "│  └┐  ", "│   └┐ ", "│    └┐", "┴     ┴"}};
-constexpr BannerLetter kO = {{"┌─────┐", "│     │", "│     │", "│     │", "│     │", "│     │", "│     │", "│     │", "└─────┘"}};
+constexpr BannerLetter kZ = {{"──────┐", "     ┌┘", "    ┌┘ ", "   ┌┘  ", "  ┌┘   ", " ┌┘    ",
+                              "┌┘     ", "│      ", "└──────"}};
+constexpr BannerLetter kE = {{"┌──────", "│      ", "│      ", "│      ", "├───── ", "│      ",
+                              "│      ", "│      ", "└──────"}};
+constexpr BannerLetter kN = {{"┬┐    ┬", "│└┐   │", "│ └┐  │", "│  └┐ │", "│   └┐│", "│    └┤",
+                              "│     │", "│     │", "┴     ┴"}};
+constexpr BannerLetter kI = {{" ──┬── ", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ",
+                              "   │   ", "   │   ", " ──┴── "}};
+constexpr BannerLetter kT = {{"───┬───", "   │   ", "   │   ", "   │   ", "   │   ", "   │   ",
+                              "   │   ", "   │   ", "   │   "}};
+constexpr BannerLetter kH = {{"┬     ┬", "│     │", "│     │", "│     │", "├─────┤", "│     │",
+                              "│     │", "│     │", "┴     ┴"}};
+constexpr BannerLetter kA = {{"┌─────┐", "│     │", "│     │", "│     │", "├─────┤", "│     │",
+                              "│     │", "│     │", "┴     ┴"}};
+constexpr BannerLetter kR = {{"┌─────┐", "│     │", "│     │", "│     │", "├──┬──┘", "│  └┐  ",
+                              "│   └┐ ", "│    └┐", "┴     ┴"}};
+constexpr BannerLetter kO = {{"┌─────┐", "│     │", "│     │", "│     │", "│     │", "│     │",
+                              "│     │", "│     │", "└─────┘"}};
 constexpr const BannerLetter* kBanner[] = {&kZ, &kE, &kN, &kI, &kT, &kH, &kA, &kR, &kO};
 
 // The box-drawing characters of the banner, UTF-8 and their code page 437 bytes.
@@ -32,8 +41,9 @@ struct BoxChar {
   std::string_view Utf8;
   uint8_t Cp437;
 };
-constexpr BoxChar kBoxChars[] = {{"─", 196}, {"│", 179}, {"┌", 218}, {"┐", 191}, {"└", 192}, {"┘", 217},
-                                 {"├", 195}, {"┤", 180}, {"┬", 194}, {"┴", 193}, {"┼", 197}};
+constexpr BoxChar kBoxChars[] = {{"─", 196}, {"│", 179}, {"┌", 218}, {"┐", 191},
+                                 {"└", 192}, {"┘", 217}, {"├", 195}, {"┤", 180},
+                                 {"┬", 194}, {"┴", 193}, {"┼", 197}};
 
 // In: one banner row in UTF-8 (blanks and the characters above). Out: CP437 bytes.
 std::string ToCp437(std::string_view row) {
@@ -71,7 +81,8 @@ void ExitScreen() {
     platform::WriteTextAt(7, 4 + row, line, kLightGreen);
   }
   platform::WriteTextAt(7, 2, "Good bye       ", kYellow);
-  platform::WriteTextAt(7, 15, "Zenitharo V6.2  -  Sun, Moon, planets and Jupiter's moons for any date",
+  platform::WriteTextAt(7, 15,
+                        "Zenitharo V6.2  -  Sun, Moon, planets and Jupiter's moons for any date",
                         kLightMagenta);
   platform::WriteTextAt(13, 17, "Thank you for watching the sky with us.  Clear skies!", kWhite);
   platform::GotoXY(1, 20);

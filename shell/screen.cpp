@@ -45,18 +45,56 @@ struct Rgb {
 };
 using Palette = std::array<Rgb, 16>;
 
-constexpr Palette kViewPalette = {{{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {63, 63, 0},
-                                    {50, 10, 10}, {63, 40, 20}, {63, 30, 30}, {40, 30, 30},
-                                    {10, 20, 63}, {0, 10, 50}, {63, 63, 63}, {10, 10, 10},
-                                    {20, 20, 20}, {0, 0, 63}, {63, 63, 10}, {63, 63, 63}}};
-constexpr Palette kMenuPalette = {{{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {63, 63, 0},
-                                    {50, 10, 10}, {63, 40, 20}, {63, 30, 30}, {40, 30, 30},
-                                    {10, 20, 63}, {0, 10, 50}, {55, 30, 63}, {40, 63, 20},
-                                    {30, 53, 63}, {20, 12, 12}, {63, 45, 0}, {63, 63, 63}}};
-constexpr Palette kJupiterPalette = {{{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {0, 0, 30},
-                                       {0, 30, 30}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63},
-                                       {0, 63, 63}, {30, 30, 30}, {63, 63, 63}, {10, 10, 10},
-                                       {20, 20, 20}, {63, 50, 10}, {63, 63, 10}, {63, 63, 63}}};
+// clang-format off: four RGB entries a line
+constexpr Palette kViewPalette = {{{0, 0, 0},
+                                   {63, 0, 0},
+                                   {0, 63, 0},
+                                   {63, 63, 0},
+                                   {50, 10, 10},
+                                   {63, 40, 20},
+                                   {63, 30, 30},
+                                   {40, 30, 30},
+                                   {10, 20, 63},
+                                   {0, 10, 50},
+                                   {63, 63, 63},
+                                   {10, 10, 10},
+                                   {20, 20, 20},
+                                   {0, 0, 63},
+                                   {63, 63, 10},
+                                   {63, 63, 63}}};
+constexpr Palette kMenuPalette = {{{0, 0, 0},
+                                   {63, 0, 0},
+                                   {0, 63, 0},
+                                   {63, 63, 0},
+                                   {50, 10, 10},
+                                   {63, 40, 20},
+                                   {63, 30, 30},
+                                   {40, 30, 30},
+                                   {10, 20, 63},
+                                   {0, 10, 50},
+                                   {55, 30, 63},
+                                   {40, 63, 20},
+                                   {30, 53, 63},
+                                   {20, 12, 12},
+                                   {63, 45, 0},
+                                   {63, 63, 63}}};
+constexpr Palette kJupiterPalette = {{{0, 0, 0},
+                                      {30, 0, 0},
+                                      {0, 30, 0},
+                                      {0, 0, 30},
+                                      {0, 30, 30},
+                                      {63, 0, 0},
+                                      {0, 63, 0},
+                                      {0, 0, 63},
+                                      {0, 63, 63},
+                                      {30, 30, 30},
+                                      {63, 63, 63},
+                                      {10, 10, 10},
+                                      {20, 20, 20},
+                                      {63, 50, 10},
+                                      {63, 63, 10},
+                                      {63, 63, 63}}};
+// clang-format on
 
 // In: 16 RGB values (0..63). Out: entry i mapped to register i with value i.
 void LoadPalette(const Palette& palette) {
@@ -155,7 +193,8 @@ void ClearCells(int x, int y, int count) { platform::Bar(x, y, x + 8 * count, y 
 
 // Out: the four slots hold 15 blanks each.
 void ResetChangedText() {
-  for (int slot = 1; slot <= kChangedTextSlots; ++slot) ChangedTextCache[static_cast<std::size_t>(slot)] = std::string(15, ' ');
+  for (int slot = 1; slot <= kChangedTextSlots; ++slot)
+    ChangedTextCache[static_cast<std::size_t>(slot)] = std::string(15, ' ');
 }
 
 // In: position, slot 1..4, text. Out: the changed characters redrawn; the slot remembers the text.
@@ -209,7 +248,8 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     // A block wholly inside the clip box is changed in place, a row as one word: the pixels
     // the copy below would give (the set pixels in the colour, the others' low 4 bits).
     if (std::uint8_t* at = platform::PixelsInsideClip(x - 3, y - 3, 8, 8)) {
-      const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<uint8_t>(colour & 15);
+      const std::uint64_t ink =
+          std::uint64_t{0x0101010101010101} * static_cast<uint8_t>(colour & 15);
       const int width = platform::TheDisplay().Width();
       for (int r = 0; r < 8; ++r, at += width) {
         std::uint64_t row;
@@ -229,7 +269,7 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     const auto ink = static_cast<uint8_t>(colour & 15);
     for (int r = 0; r < 8; ++r) {
       for (unsigned bits = rows[r]; bits != 0; bits &= bits - 1) {  // set bits, lowest first
-        const int c = 7 - std::countr_zero(bits);                    // bit 7 is column 0
+        const int c = 7 - std::countr_zero(bits);                   // bit 7 is column 0
         block.Pixels[static_cast<std::size_t>(r * 8 + c)] = ink;
       }
     }
@@ -256,15 +296,9 @@ void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   };
   const bool helio = kind == LegendKind::kHeliocentric;
   const Row rows[10] = {
-      {"Mercury", 1, 1},
-      {"Venus", 2, 2},
-      {helio ? "Earth" : "Sun  ", 3, helio ? 13 : 3},
-      {"Mars", 4, 4},
-      {"Jupiter", 5, 5},
-      {"Saturn", 6, 6},
-      {"Uranus", 7, 7},
-      {"Neptune", 8, 8},
-      {"Pluto", 9, 9},
+      {"Mercury", 1, 1}, {"Venus", 2, 2},   {helio ? "Earth" : "Sun  ", 3, helio ? 13 : 3},
+      {"Mars", 4, 4},    {"Jupiter", 5, 5}, {"Saturn", 6, 6},
+      {"Uranus", 7, 7},  {"Neptune", 8, 8}, {"Pluto", 9, 9},
       {"Moon", 10, 10},
   };
   if (!helio) platform::DrawText(x + 10, y - 15, "Planet");

@@ -10,8 +10,8 @@
 #include "shell/config.h"
 #include "shell/exitscreen.h"
 #include "shell/screen.h"
-#include "shell/state.h"
 #include "shell/sky_clock.h"
+#include "shell/state.h"
 
 namespace shell {
 
@@ -34,10 +34,10 @@ struct MenuBody {
   const char* Name;
 };
 constexpr MenuBody kMenuBodies[] = {
-    {80, 110, 1, 1, 65, 132, "Mercury"},  {80, 175, 2, 2, 65, 195, "Venus"},
-    {80, 235, 3, 3, 65, 257, "Sun  "},    {80, 295, 10, 15, 67, 317, "Moon"},
-    {80, 355, 4, 4, 66, 375, "Mars"},     {560, 110, 5, 5, 540, 130, "Jupiter"},
-    {560, 175, 6, 6, 540, 195, "Saturn"}, {560, 235, 7, 7, 540, 255, "Uranus"},
+    {80, 110, 1, 1, 65, 132, "Mercury"},   {80, 175, 2, 2, 65, 195, "Venus"},
+    {80, 235, 3, 3, 65, 257, "Sun  "},     {80, 295, 10, 15, 67, 317, "Moon"},
+    {80, 355, 4, 4, 66, 375, "Mars"},      {560, 110, 5, 5, 540, 130, "Jupiter"},
+    {560, 175, 6, 6, 540, 195, "Saturn"},  {560, 235, 7, 7, 540, 255, "Uranus"},
     {560, 295, 8, 8, 540, 315, "Neptune"}, {560, 355, 9, 9, 545, 376, "Pluto"},
 };
 
@@ -46,8 +46,9 @@ struct MenuLine {
   const char* Text;
 };
 constexpr MenuLine kMenuLines[] = {
-    {219, 160, " 1  Heliozentric  "}, {219, 190, " 2  Aequatoreal"}, {219, 220, " 3  Horizon"},
-    {219, 250, " 4  Jupitermoons"},   {219, 280, " 5  Diary"},       {215, 315, "ESC Quit Program "},
+    {219, 160, " 1  Heliozentric  "}, {219, 190, " 2  Aequatoreal"},
+    {219, 220, " 3  Horizon"},        {219, 250, " 4  Jupitermoons"},
+    {219, 280, " 5  Diary"},          {215, 315, "ESC Quit Program "},
 };
 
 char UpperCase(uint8_t key) {
@@ -108,18 +109,10 @@ void MainMenu(char first) {
     }
     platform::SetColor(15);
     switch (choice) {
-      case '1':
-        Hooks.HeliocentricView();
-        break;
-      case '2':
-        Hooks.EquatorialView();
-        break;
-      case '3':
-        Hooks.HorizonView();
-        break;
-      case '4':
-        Hooks.JupiterMoonsView(320, 70);
-        break;
+      case '1': Hooks.HeliocentricView(); break;
+      case '2': Hooks.EquatorialView(); break;
+      case '3': Hooks.HorizonView(); break;
+      case '4': Hooks.JupiterMoonsView(320, 70); break;
       case '5':
         platform::ClearDevice();
         platform::RestoreTextMode();
@@ -128,8 +121,7 @@ void MainMenu(char first) {
         platform::ClearDevice();
         ViewPalette();
         break;
-      default:
-        break;
+      default: break;
     }
     choice = kBlank;
     if (quit) break;
@@ -198,7 +190,8 @@ int StartUp(const std::vector<std::string>& parameters) {
     platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
     SetStandardAreas();
     // 11. Command line and menu.
-    const std::string first = parameters.empty() ? std::string() : parameters.front().substr(0, 255);
+    const std::string first =
+        parameters.empty() ? std::string() : parameters.front().substr(0, 255);
     if (first.empty()) {
       Hooks.TitleScreen(true);
       MainMenu(kBlank);

@@ -16,7 +16,8 @@ void SetSkyDefaults() {
   Sky.HorizonMode = HorizonChart::kWholeHorizon;
   Sky.HighPrecision = false;
   Sky.MoonShown = false;
-  for (int i = 1; i <= kBodyColourCount; ++i) Sky.BodyColour[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+  for (int i = 1; i <= kBodyColourCount; ++i)
+    Sky.BodyColour[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
   Sky.Longitude = 0;
   Sky.Latitude = 0;
   Sky.TimeZone = 0;

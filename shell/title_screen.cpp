@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/coastline.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "shell/coastline.h"
 #include "shell/screen.h"
 
 namespace shell {
@@ -18,7 +18,8 @@ namespace {
 std::array<std::uint16_t, 181> BuildIntSinTable() {
   std::array<std::uint16_t, 181> t{};
   for (int i = 0; i <= 180; ++i)
-    t[i] = static_cast<std::uint16_t>(std::lround(65450.0 * std::sin(i * 0.5 * std::numbers::pi / 180.0)));
+    t[i] = static_cast<std::uint16_t>(
+        std::lround(65450.0 * std::sin(i * 0.5 * std::numbers::pi / 180.0)));
   return t;
 }
 
@@ -48,8 +49,9 @@ void TitlePalette() {
     int Entry, R, G, B;
   };
   static constexpr Entry kEntries[] = {
-      {1, 63, 10, 63}, {2, 63, 20, 63}, {3, 63, 35, 63},  {4, 63, 45, 63},  {5, 25, 15, 20}, {6, 63, 55, 63},
-      {10, 63, 0, 63}, {11, 40, 63, 20}, {12, 30, 53, 63}, {13, 12, 7, 7}, {14, 63, 45, 0}, {15, 63, 63, 63},
+      {1, 63, 10, 63},  {2, 63, 20, 63}, {3, 63, 35, 63}, {4, 63, 45, 63},
+      {5, 25, 15, 20},  {6, 63, 55, 63}, {10, 63, 0, 63}, {11, 40, 63, 20},
+      {12, 30, 53, 63}, {13, 12, 7, 7},  {14, 63, 45, 0}, {15, 63, 63, 63},
   };
   for (const Entry& e : kEntries) platform::SetPaletteRgb(e.Entry, e.R, e.G, e.B);
 }
@@ -59,7 +61,8 @@ void DrawGlobe(const GlobeSettings& settings, std::int32_t angle, int radius, in
   platform::SetColor(15);
   // 1. The outline.
   if (settings.Outline)
-    platform::Ellipse(cx, cy, static_cast<int>(std::lround(r)) - 1, static_cast<int>(std::lround(r / 1.37)) - 1);
+    platform::Ellipse(cx, cy, static_cast<int>(std::lround(r)) - 1,
+                      static_cast<int>(std::lround(r / 1.37)) - 1);
   // 2. Divisor and vertical radius; the angle within one turn.
   const int m = static_cast<int>(std::trunc(28900.0 / r));
   const int v = static_cast<int>(std::lround(r / 1.37));
@@ -121,7 +124,8 @@ int TitleScreen(bool wait_for_user) {
         if (globe.Radius > 190) globe.Radius = 190;
       } else {
         if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-        if (key == platform::keys::kEnter || key == platform::keys::kEscape || (key >= '1' && key <= '5'))
+        if (key == platform::keys::kEnter || key == platform::keys::kEscape ||
+            (key >= '1' && key <= '5'))
           done = true;
         else if (key == '+')
           globe.Speed += 100;

@@ -17,9 +17,9 @@ int IntCos(int a);
 
 // The globe's settings, owned by the title loop.
 struct GlobeSettings {
-  std::int32_t Angle = 0;   // rotation, hundredths of a degree
-  int Speed = 200;          // hundredths of a degree per frame
-  int Radius = 175;         // horizontal radius, pixels
+  std::int32_t Angle = 0;  // rotation, hundredths of a degree
+  int Speed = 200;         // hundredths of a degree per frame
+  int Radius = 175;        // horizontal radius, pixels
   int CentreX = 175, CentreY = 150;
   bool Outline = true;      // draw the outline ellipse
   bool HideFarSide = true;  // leave out the points on the far side

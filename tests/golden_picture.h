@@ -27,8 +27,8 @@ struct Difference {
   std::string Describe() const {
     if (SizeDiffers) return "the sizes differ";
     if (Pixels == 0) return "the same";
-    return std::to_string(Pixels) + " pixels differ, the first at x " + std::to_string(FirstX) + ", y " +
-           std::to_string(FirstY);
+    return std::to_string(Pixels) + " pixels differ, the first at x " + std::to_string(FirstX) +
+           ", y " + std::to_string(FirstY);
   }
 };
 
@@ -58,7 +58,8 @@ inline long DifferingPixels(const platform::RgbImage& a, const platform::RgbImag
 
 // Success when the pictures have the same size and pixels; else names the
 // difference. Use as EXPECT_TRUE(golden::SamePicture(a, b)) << what.
-inline ::testing::AssertionResult SamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
+inline ::testing::AssertionResult SamePicture(const platform::RgbImage& actual,
+                                              const platform::RgbImage& expected) {
   const Difference d = Compare(actual, expected);
   if (d.None()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << d.Describe();

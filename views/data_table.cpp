@@ -128,11 +128,13 @@ void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");
     platform::PresentNow();  // seen while the long series are summed
-    astro::ComputeEphemeris(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second,
-                            shell::Sky.Longitude, shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
+    astro::ComputeEphemeris(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour,
+                            shell::Sky.Minute, shell::Sky.Second, shell::Sky.Longitude,
+                            shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
   } else {
-    astro::ComputeSunAndJupiter(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second,
-                                shell::Sky.Longitude, shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
+    astro::ComputeSunAndJupiter(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour,
+                                shell::Sky.Minute, shell::Sky.Second, shell::Sky.Longitude,
+                                shell::Sky.Latitude, shell::Sky.TimeZone, true, shell::Eph);
     saved = SaveImage(x, y, right, bottom);
   }
 
@@ -143,7 +145,8 @@ void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
   const int rows = DataTableRowCount(kind);
   if (kind == ViewKind::kJupiterMoons) {
     platform::DrawText(x, y, DataTableHeading(kind));
-    for (int r = 0; r < rows; ++r) platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, shell::Eph));
+    for (int r = 0; r < rows; ++r)
+      platform::DrawText(x, y + 14 + 10 * r, DataTableRow(kind, r, shell::Eph));
   } else {
     if (kind == ViewKind::kHeliocentric)
       shell::DrawBodyLegend(x + 5, y + 14, shell::LegendKind::kHeliocentric, true);

@@ -7,13 +7,13 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "views/data_table.h"
-#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
+#include "views/time_control.h"
 #include "views/view_loop.h"
 
 namespace views {
@@ -105,8 +105,7 @@ void UpdateEquatorialView() {
   using shell::Sky;
   NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
-                          shell::Eph);
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const ChartPoint p = EquatorialPosition(c.RA, c.Dec);

@@ -32,23 +32,23 @@ double ArcSinDegrees(double s) {
 GalileanMoons ComputeGalileanMoons(double JD) {
   const double d = JD - 2415020.0;
   const double V = 134.63 + 0.00111587 * d;
-  const double M = 358.476 + 0.9856003 * d;             // the Earth's mean anomaly
+  const double M = 358.476 + 0.9856003 * d;                   // the Earth's mean anomaly
   const double N = 225.328 + 0.0830853 * d + 0.33 * SinD(V);  // Jupiter's mean anomaly
   const double J = 221.647 + 0.9025179 * d - 0.33 * SinD(V);
   const double A = 1.916 * SinD(M) + 0.02 * SinD(2 * M);
   const double B = 5.552 * SinD(N) + 0.167 * SinD(2 * N);
   const double K = J + A - B;
   const double R = 1.00014 - 0.01672 * CosD(M) - 0.00014 * CosD(2 * M);  // Earth, AU
-  const double r = 5.20867 - 0.25192 * CosD(N) - 0.0061 * CosD(2 * N);    // Jupiter, AU
-  const double delta = std::sqrt(R * R + r * r - 2 * R * r * CosD(K));    // Earth-Jupiter
+  const double r = 5.20867 - 0.25192 * CosD(N) - 0.0061 * CosD(2 * N);   // Jupiter, AU
+  const double delta = std::sqrt(R * R + r * r - 2 * R * r * CosD(K));   // Earth-Jupiter
   double s = R / delta * SinD(K);
   if (s > 1) s = 1;
   if (s < -1) s = -1;
   const double psi = ArcSinDegrees(s);
   const double lambda = 238.05 + 0.083091 * d + 0.33 * SinD(V) + B;  // Jupiter heliocentric
   const double Ds = 3.07 * SinD(lambda + 44.5);
-  const double De = Ds - 2.15 * SinD(psi) * CosD(lambda + 24) -
-                    1.31 * (r - delta) / delta * SinD(lambda - 99.4);
+  const double De =
+      Ds - 2.15 * SinD(psi) * CosD(lambda + 24) - 1.31 * (r - delta) / delta * SinD(lambda - 99.4);
   const double sin_de = SinD(De);
   const double t = d - delta / 173;  // light time, days
 

@@ -20,7 +20,7 @@ struct GalileanMoon {
 
 // The mean orbit radii in Jupiter radii, index k - 1 for moon k (also used for drawing).
 inline constexpr std::array<double, kGalileanMoonCount> MoonOrbitRadius = {5.9061, 9.3972, 14.9894,
-                                                                          26.3649};
+                                                                           26.3649};
 
 using GalileanMoons = std::array<GalileanMoon, kGalileanMoonCount>;
 

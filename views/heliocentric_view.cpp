@@ -6,12 +6,12 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "views/data_table.h"
-#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "views/symbol_layer.h"
+#include "views/time_control.h"
 #include "views/view_loop.h"
 
 namespace views {
@@ -107,8 +107,7 @@ void UpdateHelioView() {
   shell::SelectArea(ScreenArea::kSidePanel);
   NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
-                          shell::Eph);
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
   for (int body = 1; body <= BodyNumber(ScreenBody::kPluto); ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const HelioOffset o = HelioPosition(c.L, c.R);
@@ -170,8 +169,16 @@ ViewDefinition HelioViewDefinition() {
   view.Update = UpdateHelioView;
   view.AreaOnExit = ScreenArea::kSkyPicture;
   view.Keys = {
-      {Extended(kUp), [] { ZoomHelioIn(); UpdateHelioView(); }},
-      {Extended(kDown), [] { ZoomHelioOut(); UpdateHelioView(); }},
+      {Extended(kUp),
+       [] {
+         ZoomHelioIn();
+         UpdateHelioView();
+       }},
+      {Extended(kDown),
+       [] {
+         ZoomHelioOut();
+         UpdateHelioView();
+       }},
       {Extended(kF1),
        [] {
          ShowHelpPanel(kKind, ScreenArea::kOrbitPicture);

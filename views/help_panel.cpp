@@ -60,8 +60,8 @@ void DrawHeliocentricHelp() {
   shell::DrawBodySymbol(true, 180, 148, BodyNumber(ScreenBody::kVenus), 2);
   shell::DrawBodySymbol(true, 130, 340, BodyNumber(ScreenBody::kEarth), 13);
   shell::DrawBodySymbol(true, 400, 79, BodyNumber(ScreenBody::kMars), 4);
-  DrawLines(15, {{270, 258, "Mercury"}, {200, 150, "Venus"}, {150, 340, "Earth"},
-                 {420, 78, "Mars"}});
+  DrawLines(15,
+            {{270, 258, "Mercury"}, {200, 150, "Venus"}, {150, 340, "Earth"}, {420, 78, "Mars"}});
   DrawLines(3, {{221, 223, "Sun  "}});
 
   platform::Bar(200, 300, 477, 470);
@@ -91,18 +91,17 @@ void DrawBandFrame(std::string_view title, std::initializer_list<HelpLine> keys)
 
 // Equatorial: keys and explanations of the equatorial view (kSkyPicture).
 void DrawEquatorialHelp() {
-  DrawBandFrame("Sun, moon and planets aequatorial",
-                {{30, 70, "F   Animation Forwards "},
-                 {30, 80, "B   Animation Backwards"},
-                 {30, 90, "D   Enter Date    "},
-                 {30, 100, "T   Enter Time   "},
-                 {30, 120, "M   Moon On/Off"},
-                 {30, 140, "R   Realtime"},
-                 {310, 70, "Arrow left  Time Forwards"},
-                 {310, 80, "Arrow right Time Backwards"},
-                 {310, 100, "F4  Enter Interval"},
-                 {310, 120, "F10 Show Data-Table"},
-                 {310, 140, "ESC Mainmenu"}});
+  DrawBandFrame("Sun, moon and planets aequatorial", {{30, 70, "F   Animation Forwards "},
+                                                      {30, 80, "B   Animation Backwards"},
+                                                      {30, 90, "D   Enter Date    "},
+                                                      {30, 100, "T   Enter Time   "},
+                                                      {30, 120, "M   Moon On/Off"},
+                                                      {30, 140, "R   Realtime"},
+                                                      {310, 70, "Arrow left  Time Forwards"},
+                                                      {310, 80, "Arrow right Time Backwards"},
+                                                      {310, 100, "F4  Enter Interval"},
+                                                      {310, 120, "F10 Show Data-Table"},
+                                                      {310, 140, "ESC Mainmenu"}});
   DrawLines(15, {{20, 220, "Rigth ascension (RA/\xE0) and declination (DA/\xEB) are importend "},
                  {20, 230, "coordinates in astronomy. Stars have nearly constant RA and DA."}});
   DrawArrow(590, 325);
@@ -114,21 +113,20 @@ void DrawEquatorialHelp() {
 
 // Horizon: keys and explanations of the horizon view (kSkyPicture).
 void DrawHorizonHelp() {
-  DrawBandFrame("Graphic horizon",
-                {{30, 70, "F   Animation Forwards "},
-                 {30, 80, "B   Animation Backwards"},
-                 {30, 90, "D   Enter Date    "},
-                 {30, 100, "T   Enter Time   "},
-                 {30, 120, "C   Change Location"},
-                 {30, 130, "W   Diary"},
-                 {30, 140, "R   Realtime"},
-                 {310, 70, "Arrow left  Time Forwards"},
-                 {310, 80, "Arrow right Time Backwards"},
-                 {310, 100, "F2  Worldmap with City"},
-                 {310, 110, "F4  Enter Interval"},
-                 {310, 120, "F7  Expand / Reduce"},
-                 {310, 130, "F10 Show Data-Table"},
-                 {310, 140, "ESC Mainmenu"}});
+  DrawBandFrame("Graphic horizon", {{30, 70, "F   Animation Forwards "},
+                                    {30, 80, "B   Animation Backwards"},
+                                    {30, 90, "D   Enter Date    "},
+                                    {30, 100, "T   Enter Time   "},
+                                    {30, 120, "C   Change Location"},
+                                    {30, 130, "W   Diary"},
+                                    {30, 140, "R   Realtime"},
+                                    {310, 70, "Arrow left  Time Forwards"},
+                                    {310, 80, "Arrow right Time Backwards"},
+                                    {310, 100, "F2  Worldmap with City"},
+                                    {310, 110, "F4  Enter Interval"},
+                                    {310, 120, "F7  Expand / Reduce"},
+                                    {310, 130, "F10 Show Data-Table"},
+                                    {310, 140, "ESC Mainmenu"}});
   platform::SetColor(10);
   DrawArrow(320, 245);
   DrawLines(10, {{290, 205, "Azimuth : "},
@@ -136,7 +134,8 @@ void DrawHorizonHelp() {
                  {290, 230, "270\xF8 = East   45\xF8 = Souteast  etc."}});
   platform::SetColor(14);
   DrawArrow(450, 275);
-  DrawLines(14, {{350, 250, "Altitude, positive above the"}, {350, 260, "horizon, negative below."}});
+  DrawLines(14,
+            {{350, 250, "Altitude, positive above the"}, {350, 260, "horizon, negative below."}});
   platform::SetColor(6);
   DrawArrow(590, 325);
   DrawDistanceLines(6);
@@ -152,19 +151,18 @@ void DrawHorizonHelp() {
 
 // Jupiter moons: keys and explanations of the Jupiter-moons view (kSkyPicture).
 void DrawJupiterHelp() {
-  DrawBandFrame("Jupiter with his four brightest moons",
-                {{30, 70, "F   Animation Forwards "},
-                 {30, 80, "B   Animation Backwards"},
-                 {30, 90, "D   Enter Date    "},
-                 {30, 100, "T   Enter Time   "},
-                 {30, 120, "R   Realtime"},
-                 {30, 140, "ESC Mainmenu"},
-                 {310, 70, "Arrow left  Time Forwards"},
-                 {310, 80, "Arrow right Time Backwards"},
-                 {310, 100, "Arrow up    Expand Jupiter"},
-                 {310, 110, "Arrow down  Reduce Jupiter"},
-                 {310, 130, "F4  Enter Interval"},
-                 {310, 140, "F10 Show Data-Table"}});
+  DrawBandFrame("Jupiter with his four brightest moons", {{30, 70, "F   Animation Forwards "},
+                                                          {30, 80, "B   Animation Backwards"},
+                                                          {30, 90, "D   Enter Date    "},
+                                                          {30, 100, "T   Enter Time   "},
+                                                          {30, 120, "R   Realtime"},
+                                                          {30, 140, "ESC Mainmenu"},
+                                                          {310, 70, "Arrow left  Time Forwards"},
+                                                          {310, 80, "Arrow right Time Backwards"},
+                                                          {310, 100, "Arrow up    Expand Jupiter"},
+                                                          {310, 110, "Arrow down  Reduce Jupiter"},
+                                                          {310, 130, "F4  Enter Interval"},
+                                                          {310, 140, "F10 Show Data-Table"}});
   platform::SetColor(10);
   DrawArrow(400, 290);
   DrawLines(10, {{290, 250, "Azimuth : "},
@@ -172,7 +170,8 @@ void DrawJupiterHelp() {
                  {290, 270, "270\xF8 = East   45\xF8 = Souteast  etc."}});
   platform::SetColor(14);
   DrawArrow(530, 325);
-  DrawLines(14, {{450, 290, "Altitude, postive "}, {450, 300, "above the horizon,"},
+  DrawLines(14, {{450, 290, "Altitude, postive "},
+                 {450, 300, "above the horizon,"},
                  {450, 310, "negative below."}});
   platform::SetColor(4);
   DrawArrow(210, 250);
@@ -204,9 +203,7 @@ void DrawHelpPanel(ViewKind kind, ScreenArea area) {
   shell::SelectArea(area);
   shell::ClearArea(area, 0);
   switch (kind) {
-    case ViewKind::kHeliocentric:
-      DrawHeliocentricHelp();
-      break;
+    case ViewKind::kHeliocentric: DrawHeliocentricHelp(); break;
     case ViewKind::kEquatorial:
       DrawEquatorialHelp();
       DrawExampleTable(kind, area);
@@ -215,11 +212,8 @@ void DrawHelpPanel(ViewKind kind, ScreenArea area) {
       DrawHorizonHelp();
       DrawExampleTable(kind, area);
       break;
-    case ViewKind::kJupiterMoons:
-      DrawJupiterHelp();
-      break;
-    default:
-      break;
+    case ViewKind::kJupiterMoons: DrawJupiterHelp(); break;
+    default: break;
   }
 }
 

@@ -70,7 +70,8 @@ bool ParseHorizonLine(std::string_view line, std::uint16_t& azimuth, std::uint16
   std::size_t end = line.find(' ', start);
   if (end == std::string_view::npos) end = line.size();
   std::string_view altitude_text = line.substr(start, end - start);
-  if (azimuth_text.size() > kAzimuthTextLength) azimuth_text = azimuth_text.substr(0, kAzimuthTextLength);
+  if (azimuth_text.size() > kAzimuthTextLength)
+    azimuth_text = azimuth_text.substr(0, kAzimuthTextLength);
   if (altitude_text.size() > kAltitudeTextLength) {
     altitude_text = altitude_text.substr(0, kAltitudeTextLength);
   }

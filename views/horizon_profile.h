@@ -36,7 +36,7 @@ inline constexpr std::uint16_t kHorizonAltitudeLimit = 9000;
 // first point; after the last file point comes a closing point at azimuth 36000 with the
 // altitude of the first point.
 struct HorizonProfile {
-  std::uint16_t HorizonPointCount = 0;                       // closing point included
+  std::uint16_t HorizonPointCount = 0;                             // closing point included
   std::array<std::uint16_t, kHorizonTableSize> HorizonAzimuth{};   // 0.01 deg from north, <= 36000
   std::array<std::uint16_t, kHorizonTableSize> HorizonAltitude{};  // 0.01 deg, <= 9000
 };

@@ -10,14 +10,14 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
-#include "views/data_table.h"
-#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "views/horizon_profile.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
+#include "views/time_control.h"
 #include "views/view_loop.h"
 
 namespace views {
@@ -122,7 +122,7 @@ void DrawHorizonGrid(HorizonChart mode) {
     int X;
     const char* Text;
   };
-  static constexpr Label kWhole[] = {{1, "N"},   {73, "NE"},  {157, "E"}, {233, "SE"}, {317, "S"},
+  static constexpr Label kWhole[] = {{1, "N"},    {73, "NE"}, {157, "E"},  {233, "SE"}, {317, "S"},
                                      {393, "SW"}, {477, "W"}, {553, "NW"}, {631, "N"}};
   static constexpr Label kSouth[] = {{2, "E"}, {153, "SE"}, {318, "S"}, {473, "SW"}, {630, "W"}};
   if (m == 1) {
@@ -171,9 +171,8 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode
     previous_x = px;
     previous_y = py;
   }
-  std::sort(pixels.begin(), pixels.end(), [](const auto& a, const auto& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.X1 < b.X1;
-  });
+  std::sort(pixels.begin(), pixels.end(),
+            [](const auto& a, const auto& b) { return a.Y != b.Y ? a.Y < b.Y : a.X1 < b.X1; });
   runs.clear();
   for (const platform::HorizontalRun& p : pixels) {
     if (!runs.empty() && runs.back().Y == p.Y && p.X1 <= runs.back().X2 + 1) {
@@ -207,8 +206,7 @@ void UpdateHorizonView() {
   const double factor = whole ? 1.0 : 2.0;
   NormaliseInstant();
   astro::ComputeEphemeris(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
-                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision,
-                          shell::Eph);
+                          Sky.Longitude, Sky.Latitude, Sky.TimeZone, Sky.HighPrecision, shell::Eph);
   for (int body = 1; body <= kSymbolBodies; ++body) {
     const ScreenBodyCoords c = CoordsOf(shell::Eph, static_cast<ScreenBody>(body));
     const ChartPoint p = HorizonPosition(c.Azimuth, c.Altitude, offset, factor);

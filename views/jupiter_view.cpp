@@ -6,10 +6,10 @@
 
 #include "astro/ephemeris.h"
 #include "platform/keyboard.h"
-#include "views/data_table.h"
-#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
+#include "views/data_table.h"
+#include "views/help_panel.h"
 #include "views/view_loop.h"
 
 namespace views {
@@ -103,7 +103,8 @@ MoonCellPlace MoonCellFor(const GalileanMoon& moon, int R, int cx, int cy) {
 }
 
 double MoonShadowOffset(double phase_angle, int k) {
-  return std::sin(phase_angle * kRadiansPerDegree) * MoonOrbitRadius[static_cast<std::size_t>(k - 1)];
+  return std::sin(phase_angle * kRadiansPerDegree) *
+         MoonOrbitRadius[static_cast<std::size_t>(k - 1)];
 }
 
 bool MoonInJupiterShadow(const GalileanMoon& moon, double shadow_offset) {
@@ -272,7 +273,8 @@ void BuildJupiterScreen() {
 
 // Up: the disc 5 pixels larger (at most 35), drawn under the moons again.
 void EnlargeJupiterDisc() {
-  shell::Sky.JupiterDiscRadius = static_cast<int16_t>(LargerJupiterDisc(shell::Sky.JupiterDiscRadius));
+  shell::Sky.JupiterDiscRadius =
+      static_cast<int16_t>(LargerJupiterDisc(shell::Sky.JupiterDiscRadius));
   shell::SelectArea(ScreenArea::kSkyPicture);
   RemoveJupiterMoons();
   DrawJupiterDisc();
@@ -281,7 +283,8 @@ void EnlargeJupiterDisc() {
 
 // Down: the largest disc wiped, the disc 5 pixels smaller (at least 10) drawn again.
 void ReduceJupiterDisc() {
-  shell::Sky.JupiterDiscRadius = static_cast<int16_t>(SmallerJupiterDisc(shell::Sky.JupiterDiscRadius));
+  shell::Sky.JupiterDiscRadius =
+      static_cast<int16_t>(SmallerJupiterDisc(shell::Sky.JupiterDiscRadius));
   shell::SelectArea(ScreenArea::kSkyPicture);
   RemoveJupiterMoons();
   platform::SetFillStyle(platform::FillPattern::kEmpty, 0);

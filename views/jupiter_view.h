@@ -26,7 +26,7 @@ inline constexpr int kMoonCellSize = 4;
 // Names as the legend shows them (eight characters each) and colours (with JupiterPalette:
 // red, green, blue, cyan; the colour - 4 is the dark version of the same hue).
 inline constexpr std::array<const char*, kGalileanMoonCount> MoonName = {"Io      ", "Europa  ",
-                                                                        "Ganymed ", "Kallisto"};
+                                                                         "Ganymed ", "Kallisto"};
 inline constexpr std::array<int, kGalileanMoonCount> MoonColour = {5, 6, 7, 8};
 
 // A moon's 4 x 4 cell for a disc of radius R pixels (pixels per Jupiter radius) centred on
@@ -63,8 +63,8 @@ struct JupiterMoonState {
 // The view's state while it runs. Purpose: what DrawJupiterMoons and DrawOrbitPlan remember
 // between updates.
 struct JupiterScene {
-  int Cx = 320, Cy = 70;          // Jupiter's centre in area 3
-  double JupiterPhaseAngle = 0;   // degrees, signed angle Sun - Jupiter - Earth
+  int Cx = 320, Cy = 70;         // Jupiter's centre in area 3
+  double JupiterPhaseAngle = 0;  // degrees, signed angle Sun - Jupiter - Earth
   std::array<JupiterMoonState, kGalileanMoonCount> Moons;
 };
 extern JupiterScene Jupiter;

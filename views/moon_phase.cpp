@@ -194,7 +194,8 @@ void DrawMoonPhase(int x0, int y0, int r) {
         std::uint8_t* up = left + static_cast<std::size_t>(vp.Y1 + y0 + d) * width;
         std::memset(up + lo, first, static_cast<std::size_t>(hi - lo + 1));
         for (int k = 0; k < late; ++k)
-          std::memset(up + late_from[k], second, static_cast<std::size_t>(late_to[k] - late_from[k] + 1));
+          std::memset(up + late_from[k], second,
+                      static_cast<std::size_t>(late_to[k] - late_from[k] + 1));
         if (d != r)  // the middle row once
           std::memcpy(left + static_cast<std::size_t>(vp.Y1 + y0 + 2 * r - d) * width + lo, up + lo,
                       static_cast<std::size_t>(hi - lo + 1));

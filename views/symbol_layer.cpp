@@ -44,8 +44,7 @@ void MoveBodySymbols(int count, SymbolVisibility rule) {
   for (int i = 1; i <= count; ++i) {
     const unsigned x = AsUnsigned(BodyScreenX[i]);
     const unsigned y = AsUnsigned(BodyScreenY[i]);
-    const bool visible =
-        rule == SymbolVisibility::kEquatorial ? y < 346 : y <= 350;
+    const bool visible = rule == SymbolVisibility::kEquatorial ? y < 346 : y <= 350;
     const bool drawn = x > 4 && x < 635 && visible;
     if (drawn)
       shell::DrawBodySymbol(false, BodyScreenX[i], BodyScreenY[i], i,

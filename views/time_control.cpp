@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
-#include "shell/sky_clock.h"
-#include "shell/config.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "shell/config.h"
 #include "shell/screen.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 
 namespace views {
@@ -77,7 +77,8 @@ double ReadDialogField(int x, int row, int field_x, int box_right, std::string_v
 
 void NormaliseInstant() {
   const astro::CalendarDate d = astro::JulianToCalendar(
-      astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second));
+      astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour,
+                              shell::Sky.Minute, shell::Sky.Second));
   shell::Sky.Year = d.Year;
   shell::Sky.Month = d.Month;
   shell::Sky.Day = d.Day;
@@ -192,9 +193,8 @@ void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
     int Lowest, Highest;
     int16_t* Out;
   };
-  const Field fields[3] = {{"Year  :", 1, 9998, &year},
-                           {"Month :", 1, 12, &month},
-                           {"Day   :", 1, 31, &day}};
+  const Field fields[3] = {
+      {"Year  :", 1, 9998, &year}, {"Month :", 1, 12, &month}, {"Day   :", 1, 31, &day}};
   int reach = x + 100;
   for (int f = 0; f < 3; ++f) {
     const int row = y + 10 * f;
@@ -221,9 +221,8 @@ void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
     int Highest;
     int16_t* Out;
   };
-  const Field fields[3] = {{"Hour    :", 23, &hour},
-                           {"Minute  :", 59, &minute},
-                           {"Second  :", 59, &second}};
+  const Field fields[3] = {
+      {"Hour    :", 23, &hour}, {"Minute  :", 59, &minute}, {"Second  :", 59, &second}};
   // The fields end at x + 130, so the dialog clears to there at the end.
   int reach = x + 130;
   for (int f = 0; f < 3; ++f) {
@@ -280,14 +279,14 @@ void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
 
 // In: a 16-bit field and step. Out: their sum modulo 2^16 as a signed value.
 int16_t AddWrapped16(int16_t field, int16_t step) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) +
-                                                    static_cast<uint16_t>(step)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(field) + static_cast<uint16_t>(step)));
 }
 
 // In: a 16-bit field and step. Out: their difference modulo 2^16, signed.
 int16_t SubtractWrapped16(int16_t field, int16_t step) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(field) -
-                                                    static_cast<uint16_t>(step)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(field) - static_cast<uint16_t>(step)));
 }
 
 // ---- Time keys -------------------------------------------------------------------
@@ -362,8 +361,9 @@ bool StepInstant(const TimeKeySettings& settings, int sign) {
   const bool hours = settings.Field == SteppedField::kHour;
   int16_t& field = hours ? shell::Sky.Hour : shell::Sky.Minute;
   const int16_t moved = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
-  if (!WithinEngineYears(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, hours ? moved : shell::Sky.Hour,
-                         hours ? shell::Sky.Minute : moved, shell::Sky.Second))
+  if (!WithinEngineYears(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day,
+                         hours ? moved : shell::Sky.Hour, hours ? shell::Sky.Minute : moved,
+                         shell::Sky.Second))
     return false;
   field = moved;
   return true;
@@ -389,8 +389,8 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
     due += kFramePeriod;
     if (due < now) due = now;
     const auto rest = std::min<Clock::duration>(due - now, kFramePeriod);
-    platform::SleepMs(static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
+    platform::SleepMs(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
   } while (!platform::KeyWaiting());
 }
 
@@ -433,27 +433,22 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
                   settings.StepDialog.ReturnArea, settings.StepPrompt, *settings.Step);
         if (after_step_dialog) after_step_dialog();
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
   const DialogPlace& dt = settings.DateTime;
   switch (code) {
-    case 'F':
-      AnimateTime(settings, +1, update);
-      return true;
-    case 'B':
-      AnimateTime(settings, -1, update);
-      return true;
-    case 'R':
-      FollowRealTime(update);
-      return true;
+    case 'F': AnimateTime(settings, +1, update); return true;
+    case 'B': AnimateTime(settings, -1, update); return true;
+    case 'R': FollowRealTime(update); return true;
     case 'D':
-      EnterDate(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Year, shell::Sky.Month, shell::Sky.Day);
+      EnterDate(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Year, shell::Sky.Month,
+                shell::Sky.Day);
       redraw();
       return true;
     case 'T':
-      EnterTime(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Hour, shell::Sky.Minute, shell::Sky.Second);
+      EnterTime(dt.X, dt.Y, dt.Area, dt.ReturnArea, shell::Sky.Hour, shell::Sky.Minute,
+                shell::Sky.Second);
       redraw();
       return true;
     case 'A':
@@ -464,7 +459,8 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
     case 'Z':
       if (!settings.ZoneKey) return false;
       EnterReal(settings.ZoneDialog.X, settings.ZoneDialog.Y, settings.ZoneDialog.Area,
-                settings.ZoneDialog.ReturnArea, shell::kZoneMin, shell::kZoneMax, "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
+                settings.ZoneDialog.ReturnArea, shell::kZoneMin, shell::kZoneMax,
+                "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
       redraw();
       return true;
     case 'G':
@@ -473,8 +469,7 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
       shell::Sky.HighPrecision = code == 'G';
       redraw();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

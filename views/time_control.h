@@ -90,14 +90,14 @@ enum class SteppedField : std::uint8_t { kHour, kMinute };
 // positions and time keys that belongs to a view (see TimeKeySettingsFor).
 struct TimeKeySettings {
   SteppedField Field = SteppedField::kMinute;
-  int16_t* Step = nullptr;          // the view's step field in Sky
-  DialogPlace DateTime;             // D and T
-  DialogPlace StepDialog;           // F4
-  std::string StepPrompt;           // "Interval h :" or "Interval in min. :"
-  bool ZoneKey = false;             // Z: time-zone dialog at ZoneDialog
+  int16_t* Step = nullptr;  // the view's step field in Sky
+  DialogPlace DateTime;     // D and T
+  DialogPlace StepDialog;   // F4
+  std::string StepPrompt;   // "Interval h :" or "Interval in min. :"
+  bool ZoneKey = false;     // Z: time-zone dialog at ZoneDialog
   DialogPlace ZoneDialog;
-  bool ClockKey = false;            // A: read the clock once
-  bool PrecisionKeys = false;       // G / U: set / clear HighPrecision
+  bool ClockKey = false;       // A: read the clock once
+  bool PrecisionKeys = false;  // G / U: set / clear HighPrecision
 };
 
 // The settings of a view kind; any other value gives the equatorial row.

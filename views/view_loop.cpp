@@ -18,8 +18,7 @@ ViewKey ReadViewKey() {
 
 // In: the view, its time-key settings and one key. Out: false for Escape; every
 // other key is dispatched (the view's table first, then the time keys) or ignored.
-bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys,
-                     ViewKey key) {
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys, ViewKey key) {
   if (key == kEscapeKey) return false;
   for (const ViewKeyBinding& binding : view.Keys) {
     if (binding.Key == key) {

@@ -68,10 +68,10 @@ struct ViewKeyBinding {
 // differ, so that one loop runs them all.
 struct ViewDefinition {
   ViewKind Kind = ViewKind::kEquatorial;  // which view (its time keys, table and help)
-  ViewAction Build;                  // everything drawn on entry, including the first update
-  ViewAction Update;                 // normalise, compute, draw the bodies and the time panel
-  std::vector<ViewKeyBinding> Keys;  // the view's own keys; looked up before the time keys
-  ViewAction AfterStepDialog;        // F4: what follows the step dialog (step label, ...)
+  ViewAction Build;                       // everything drawn on entry, including the first update
+  ViewAction Update;                      // normalise, compute, draw the bodies and the time panel
+  std::vector<ViewKeyBinding> Keys;       // the view's own keys; looked up before the time keys
+  ViewAction AfterStepDialog;             // F4: what follows the step dialog (step label, ...)
   std::optional<shell::ScreenArea> AreaOnExit;  // area selected after Escape, if any
   // The time keys of the view; empty step pointer: views::TimeKeySettingsFor(kind).
   TimeKeySettings TimeKeys;
@@ -84,7 +84,6 @@ void RunViewLoop(const ViewDefinition& view);
 
 // Dispatches one key as the loop does; returns false for Escape (the loop ends),
 // true otherwise. For tests and views that need the dispatch alone.
-bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys,
-                     ViewKey key);
+bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys, ViewKey key);
 
 }  // namespace views

@@ -20,7 +20,8 @@ namespace {
 constexpr int kRecords = 100000;
 
 std::string TempFolder() {
-  auto dir = std::filesystem::temp_directory_path() / ("zen_bench_dbf_" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("zen_bench_dbf_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir.string();
 }
@@ -56,7 +57,8 @@ void BM_DbfAppendAndRead(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bytes);
     dbf->Close();
-    if (int code = db::TakeDbError()) state.SkipWithError(("engine error " + std::to_string(code)).c_str());
+    if (int code = db::TakeDbError())
+      state.SkipWithError(("engine error " + std::to_string(code)).c_str());
   }
   std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * kRecords);
@@ -70,7 +72,8 @@ void BM_SqliteAppendAndRead(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE t (name TEXT, lat REAL, lon REAL, born TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE t (name TEXT, lat REAL, lon REAL, born TEXT)", nullptr, nullptr,
+                 nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
@@ -86,7 +89,8 @@ void BM_SqliteAppendAndRead(benchmark::State& state) {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name, lat, lon, born FROM t ORDER BY rowid", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, lat, lon, born FROM t ORDER BY rowid", -1, &select,
+                       nullptr);
     std::size_t bytes = 0;
     double sum = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {

@@ -13,7 +13,6 @@
 // time over the rebuilding one's. The temporary folder is removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,8 +40,9 @@ constexpr int kReplaces = 10000;
 
 // City-like names: two syllable words and a number, many sharing a start.
 std::string MakeName(std::mt19937& rng) {
-  static const char* const kParts[] = {"Bern", "Zu", "rich", "Gal", "len", "Ba", "sel", "Lau", "sanne", "Chur",
-                                      "Thun", "Biel", "Aar", "au", "Lu", "zern", "Sion", "Zug", "Olten", "Wil"};
+  static const char* const kParts[] = {"Bern", "Zu",    "rich", "Gal",  "len",   "Ba",  "sel",
+                                       "Lau",  "sanne", "Chur", "Thun", "Biel",  "Aar", "au",
+                                       "Lu",   "zern",  "Sion", "Zug",  "Olten", "Wil"};
   std::string s = kParts[rng() % 20];
   s += kParts[rng() % 20];
   s += " ";
@@ -68,8 +68,12 @@ struct Ours {
   std::vector<std::string> Names;
   bool OnDisk;
 
-  platform::FileSystem* Files() { return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory; }
-  std::string Path(const std::string& name) const { return OnDisk ? DiskFolder() + "/" + name : name; }
+  platform::FileSystem* Files() {
+    return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory;
+  }
+  std::string Path(const std::string& name) const {
+    return OnDisk ? DiskFolder() + "/" + name : name;
+  }
 
   Ours(bool disk, int records) : OnDisk(disk) {
     platform::ScopedFileSystem scoped(Files());
@@ -164,8 +168,12 @@ struct Diary {
   platform::MemoryFileSystem Memory;
   platform::HostFileSystem Host;
   bool OnDisk;
-  platform::FileSystem* Files() { return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory; }
-  std::string Path(const std::string& name) const { return OnDisk ? DiskFolder() + "/" + name : name; }
+  platform::FileSystem* Files() {
+    return OnDisk ? static_cast<platform::FileSystem*>(&Host) : &Memory;
+  }
+  std::string Path(const std::string& name) const {
+    return OnDisk ? DiskFolder() + "/" + name : name;
+  }
   std::vector<place::IndexFile> Indexes() const {
     return {{Path("MYBKNDX1"), "KEYWORD"}, {Path("MYBKNDX2"), "SORTDATE"}};
   }
@@ -177,9 +185,11 @@ struct Diary {
     for (const char* f : {"DATE:10", "TIME:8", "KEYWORD:15", "TITEL:40"}) {
       std::string field_text = f;
       std::size_t colon = field_text.find(':');
-      dbf->AddField(db::FieldDescriptor::Make(field_text.substr(0, colon), 'C', std::stoi(field_text.substr(colon + 1))));
+      dbf->AddField(db::FieldDescriptor::Make(field_text.substr(0, colon), 'C',
+                                              std::stoi(field_text.substr(colon + 1))));
     }
-    for (int i = 1; i <= 10; ++i) dbf->AddField(db::FieldDescriptor::Make("Z" + std::to_string(i), 'C', 70));
+    for (int i = 1; i <= 10; ++i)
+      dbf->AddField(db::FieldDescriptor::Make("Z" + std::to_string(i), 'C', 70));
     dbf->AddField(db::FieldDescriptor::Make("SORTDATE", 'C', 14));
     dbf->CreateFile();
     dbf->Open();
@@ -226,7 +236,8 @@ void BM_Ours_Reopen(benchmark::State& state) {
     }
     place::TableHandle table;
     table.OpenWithIndexes(d.Path("MYBOOK"), d.Indexes());
-    if (table.RecordCount() != kDiaryEntries || db::PeekDbError() != 0) state.SkipWithError("engine error");
+    if (table.RecordCount() != kDiaryEntries || db::PeekDbError() != 0)
+      state.SkipWithError("engine error");
     table.Close();
   }
   state.SetItemsProcessed(state.iterations() * kDiaryEntries);
@@ -255,7 +266,8 @@ void BM_Sqlite_Select(benchmark::State& state) {
   Peer& p = ThePeer(state.range(0) != 0);
   const auto& names = TheOurs(state.range(0) != 0).Names;
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(p.Db, "SELECT id FROM city WHERE name >= ?1 ORDER BY name LIMIT 1", -1, &q, nullptr);
+  sqlite3_prepare_v2(p.Db, "SELECT id FROM city WHERE name >= ?1 ORDER BY name LIMIT 1", -1, &q,
+                     nullptr);
   std::mt19937 rng(2);
   std::int64_t checksum = 0;
   for (auto _ : state) {
@@ -314,7 +326,10 @@ BENCHMARK(BM_Sqlite_CreateIndex)
     ->ArgsProduct({{0, 1}, {kRecords, kManyRecords}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
-BENCHMARK(BM_Ours_Reopen)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ours_Reopen)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_Ours_SeekBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Sqlite_Select)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Ours_Replace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -336,16 +351,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       double Scale;
     };
     const Pair pairs[] = {
-        {"BM_Ours_Rebuild", "100000", "BM_Sqlite_CreateIndex", "100000", "build an index over 100,000 records", 1},
-        {"BM_Ours_Rebuild", "1000000", "BM_Sqlite_CreateIndex", "1000000", "build an index over 1,000,000 records", 1},
+        {"BM_Ours_Rebuild", "100000", "BM_Sqlite_CreateIndex", "100000",
+         "build an index over 100,000 records", 1},
+        {"BM_Ours_Rebuild", "1000000", "BM_Sqlite_CreateIndex", "1000000",
+         "build an index over 1,000,000 records", 1},
         {"BM_Ours_SeekBuffer", "", "BM_Sqlite_Select", "", "100,000 indexed look-ups", 1},
         {"BM_Ours_Replace", "", "BM_Sqlite_Update", "", "10,000 replaces changing keys", 1},
     };
     const Pair own[] = {
-        {"BM_Ours_Rebuild", "1000000", "BM_Ours_Rebuild", "100000", "build: time per key at 10^6 / at 10^5", 0.1},
-        {"BM_Sqlite_CreateIndex", "1000000", "BM_Sqlite_CreateIndex", "100000", "SQLite: time per key at 10^6 / at 10^5",
-         0.1},
-        {"BM_Ours_Reopen", "0", "BM_Ours_Reopen", "1", "20,000-entry diary: reopen sound / rebuilding", 1},
+        {"BM_Ours_Rebuild", "1000000", "BM_Ours_Rebuild", "100000",
+         "build: time per key at 10^6 / at 10^5", 0.1},
+        {"BM_Sqlite_CreateIndex", "1000000", "BM_Sqlite_CreateIndex", "100000",
+         "SQLite: time per key at 10^6 / at 10^5", 0.1},
+        {"BM_Ours_Reopen", "0", "BM_Ours_Reopen", "1",
+         "20,000-entry diary: reopen sound / rebuilding", 1},
     };
     std::printf("\nours / SQLite (time ratio, below 1 means faster):   in memory   on disk\n");
     for (const auto& p : pairs) PrintRow(p.A, p.ARest, p.B, p.BRest, p.Job, p.Scale);
@@ -354,14 +373,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  void PrintRow(const char* a, const char* a_rest, const char* b, const char* b_rest, const char* job,
-                double scale) const {
+  void PrintRow(const char* a, const char* a_rest, const char* b, const char* b_rest,
+                const char* job, double scale) const {
     std::printf("  %-45s", job);
     for (const char* where : {"/0/", "/1/"}) {
       double ta = Find(std::string(a) + where + a_rest + (*a_rest ? "/" : ""));
       double tb = Find(std::string(b) + where + b_rest + (*b_rest ? "/" : ""));
-      if (ta > 0 && tb > 0) std::printf("  %8.2f", scale * ta / tb);
-      else std::printf("  %8s", "-");
+      if (ta > 0 && tb > 0)
+        std::printf("  %8.2f", scale * ta / tb);
+      else
+        std::printf("  %8s", "-");
     }
     std::printf("\n");
   }

@@ -86,9 +86,11 @@ void BM_SaveAndPutCellsPeer(benchmark::State& state) {
   std::uint8_t cells[10][81];
   for (auto _ : state) {
     for (int i = 0; i < 10; ++i)
-      for (int r = 0; r < 9; ++r) std::memcpy(&cells[i][r * 9], page + (101 + r) * 640 + 40 * i + 6, 9);
+      for (int r = 0; r < 9; ++r)
+        std::memcpy(&cells[i][r * 9], page + (101 + r) * 640 + 40 * i + 6, 9);
     for (int i = 0; i < 10; ++i)
-      for (int r = 0; r < 9; ++r) std::memcpy(page + (101 + r) * 640 + 40 * i + 6, &cells[i][r * 9], 9);
+      for (int r = 0; r < 9; ++r)
+        std::memcpy(page + (101 + r) * 640 + 40 * i + 6, &cells[i][r * 9], 9);
     benchmark::DoNotOptimize(cells);
     benchmark::ClobberMemory();
   }

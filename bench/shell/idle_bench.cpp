@@ -11,7 +11,6 @@
 // CPU time is read from /proc/<pid>/task/*/schedstat (nanoseconds on a CPU); the
 // frames are counted by present_counter.so, preloaded into the program.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -92,7 +91,8 @@ std::string Output(std::vector<std::string> argv, const std::string& display) {
   std::string text;
   char buffer[256];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return text.substr(0, text.find('\n'));
@@ -126,8 +126,8 @@ class WindowSession {
       dup2(null_fd, 1);
       dup2(null_fd, 2);
       const std::string fd = std::to_string(display_pipe[1]);
-      execl(ZEN_XVFB, ZEN_XVFB, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
+      execl(ZEN_XVFB, ZEN_XVFB, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(display_pipe[1]);
@@ -145,9 +145,7 @@ class WindowSession {
     work_ = mkdtemp(pattern);
     fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg", work_ / "Location.cfg");
     const fs::path counter_file = work_ / "presents";
-    {
-      std::ofstream(counter_file, std::ios::binary).write("\0\0\0\0\0\0\0\0", 8);
-    }
+    { std::ofstream(counter_file, std::ios::binary).write("\0\0\0\0\0\0\0\0", 8); }
     const int fd = open(counter_file.c_str(), O_RDONLY);
     void* p = mmap(nullptr, sizeof(std::uint64_t), PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
@@ -156,8 +154,10 @@ class WindowSession {
     std::vector<std::string> argv{ZEN_EXECUTABLE, "--dir", work_.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     program_ = Spawn(argv, display_, -1,
-                     {std::string("LD_PRELOAD=") + ZEN_PRESENT_COUNTER, "ZEN_PRESENT_COUNTER=" + counter_file.string()});
-    window_ = Output({ZEN_XDOTOOL, "search", "--sync", "--onlyvisible", "--name", "Zenitharo"}, display_);
+                     {std::string("LD_PRELOAD=") + ZEN_PRESENT_COUNTER,
+                      "ZEN_PRESENT_COUNTER=" + counter_file.string()});
+    window_ =
+        Output({ZEN_XDOTOOL, "search", "--sync", "--onlyvisible", "--name", "Zenitharo"}, display_);
     if (window_.empty()) {
       error = "no window";
       return false;

@@ -12,14 +12,14 @@
 #include "platform/launcher.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
+#include "view_bench_support.h"
 #include "views/equatorial_view.h"
 #include "views/galilean_moons.h"
 #include "views/horizon_profile.h"
 #include "views/horizon_view.h"
 #include "views/jupiter_view.h"
+#include "views/time_control.h"
 #include "views/view_loop.h"
-#include "view_bench_support.h"
 
 namespace {
 
@@ -27,7 +27,13 @@ using shell::Sky;
 
 // Which view: 2 equatorial with the Moon phase picture, 20 without it, 3 horizon in mode 1,
 // 30 in mode 2, 4 Jupiter moons.
-enum View : int { kEquatorial = 2, kEquatorialNoMoon = 20, kHorizon1 = 3, kHorizon2 = 30, kJupiter = 4 };
+enum View : int {
+  kEquatorial = 2,
+  kEquatorialNoMoon = 20,
+  kHorizon1 = 3,
+  kHorizon2 = 30,
+  kJupiter = 4
+};
 
 // The view entered at a fixed instant and place, the shipped horizon profile loaded.
 void EnterView(int which, bool high_precision) {
@@ -99,8 +105,9 @@ void BM_ComputationAlone(benchmark::State& state) {
 void BM_ViewUpdateShare(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   EnterView(which, state.range(1) != 0);
-  viewbench::TimeComputeAndUpdate(state, views::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
-                                  [which] { Update(which); });
+  viewbench::TimeComputeAndUpdate(
+      state, views::TimeKeySettingsFor(KindOf(which)), [which] { Compute(which); },
+      [which] { Update(which); });
   state.SetLabel(viewbench::PrecisionLabel(state.range(1) != 0));
 }
 

@@ -9,10 +9,10 @@
 #include "astro/ephemeris.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
+#include "view_bench_support.h"
 #include "views/heliocentric_view.h"
 #include "views/symbol_layer.h"
-#include "view_bench_support.h"
+#include "views/time_control.h"
 
 namespace {
 

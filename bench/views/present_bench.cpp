@@ -12,9 +12,9 @@
 
 #include "platform/display.h"
 #include "platform/sdl/window_frame.h"
-#include "views/time_control.h"
-#include "views/heliocentric_view.h"
 #include "view_bench_support.h"
+#include "views/heliocentric_view.h"
+#include "views/time_control.h"
 
 namespace {
 

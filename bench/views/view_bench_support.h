@@ -41,8 +41,8 @@ inline void ResetForView(bool high_precision) {
 // All bodies computed for the instant, place and series in shell::Sky, into shell::Eph.
 inline void ComputeFromSky() {
   shell::SkyState& sky = shell::Sky;
-  astro::ComputeEphemeris(sky.Year, sky.Month, sky.Day, sky.Hour, sky.Minute, sky.Second, sky.Longitude,
-                          sky.Latitude, sky.TimeZone, sky.HighPrecision, shell::Eph);
+  astro::ComputeEphemeris(sky.Year, sky.Month, sky.Day, sky.Hour, sky.Minute, sky.Second,
+                          sky.Longitude, sky.Latitude, sky.TimeZone, sky.HighPrecision, shell::Eph);
 }
 
 // Each iteration: one time step and compute() alone, then one more step and
@@ -50,8 +50,8 @@ inline void ComputeFromSky() {
 // iteration in microseconds and 1 - compute / update over the whole run (the
 // part of an update spent outside the computation).
 template <class Compute, class Update>
-void TimeComputeAndUpdate(benchmark::State& state, const views::TimeKeySettings& keys, Compute compute,
-                          Update update) {
+void TimeComputeAndUpdate(benchmark::State& state, const views::TimeKeySettings& keys,
+                          Compute compute, Update update) {
   using Clock = std::chrono::steady_clock;
   Clock::duration computing{}, updating{};
   for (auto _ : state) {

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kLogicalWidth = 640;   // every mode is shown in a 4:3 frame
+constexpr int kLogicalWidth = 640;  // every mode is shown in a 4:3 frame
 constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
@@ -297,14 +297,10 @@ void SdlHost::ToggleFullscreen() {
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestQuit();
-      break;
+    case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          RequestQuit();
-          break;
+        case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -313,22 +309,14 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           needs_redraw_ = true;  // the window's pixels must be sent again
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      needs_redraw_ = true;
-      break;
-    case SDL_TEXTINPUT:
-      PushTypedText(event.text.text);
-      break;
-    case SDL_KEYDOWN:
-      HandleKey(event.key);
-      break;
-    default:
-      break;
+    case SDL_RENDER_DEVICE_RESET: needs_redraw_ = true; break;
+    case SDL_TEXTINPUT: PushTypedText(event.text.text); break;
+    case SDL_KEYDOWN: HandleKey(event.key); break;
+    default: break;
   }
 }
 
@@ -376,9 +364,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      PushKey(ctrl ? keys::kCtrlEnter : keys::kEnter);
-      return;
+    case SDLK_KP_ENTER: PushKey(ctrl ? keys::kCtrlEnter : keys::kEnter); return;
     case SDLK_ESCAPE: PushKey(keys::kEscape); return;
     case SDLK_BACKSPACE: PushKey(ctrl ? keys::kDelete127 : keys::kBackspace); return;
     case SDLK_TAB:

@@ -8,8 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kFrameWidth = 640;  // the 4:3 frame the scale is measured by; a
-constexpr int kFrameHeight = 480; // screen row is always 640 pixels wide
+constexpr int kFrameWidth = 640;   // the 4:3 frame the scale is measured by; a
+constexpr int kFrameHeight = 480;  // screen row is always 640 pixels wide
 
 std::uint64_t Load64(const std::uint8_t* p) {
   std::uint64_t v;
@@ -148,8 +148,8 @@ void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const Frame
     if (sy == previous_row) {
       std::memcpy(out + x_lo, previous_out + x_lo, static_cast<std::size_t>(x_hi - x_lo + 1) * 4);
     } else {
-      ConvertSpan(shown_.data() + static_cast<std::size_t>(sy) * width, first_[sy], last_[sy], scale,
-                  ox, now.Colours, out, target.Width);
+      ConvertSpan(shown_.data() + static_cast<std::size_t>(sy) * width, first_[sy], last_[sy],
+                  scale, ox, now.Colours, out, target.Width);
     }
     previous_row = sy;
     previous_out = out;

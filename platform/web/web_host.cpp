@@ -54,9 +54,9 @@ EM_JS(void, zen_web_drop_keys, (), {
 // Puts the RGBA picture on the canvas, giving its backing store that size.
 EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height), {
   const canvas = Module.canvas;
-  if (canvas.width !== width) canvas.width = width;
-  if (canvas.height !== height) canvas.height = height;
-  const context = canvas.getContext('2d', {alpha: false});
+  if (canvas.width != = width) canvas.width = width;
+  if (canvas.height != = height) canvas.height = height;
+  const context = canvas.getContext('2d', {alpha : false});
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   context.putImageData(new ImageData(pixels, width, height), 0, 0);
 });
@@ -71,10 +71,10 @@ EM_JS(void, zen_web_set_idle, (int idle), {
 
 // Waits up to `ms` milliseconds; a key event on the page ends the wait early.
 EM_ASYNC_JS(void, zen_web_wait, (int ms), {
-  await new Promise((resolve) => {
-    const done = () => {
+  await new Promise((resolve) = > {
+    const done = () = > {
       clearTimeout(timer);
-      if (Module.zen && Module.zen.wake === done) Module.zen.wake = null;
+      if (Module.zen&& Module.zen.wake == = done) Module.zen.wake = null;
       resolve();
     };
     const timer = setTimeout(done, Math.max(0, ms));
@@ -99,11 +99,12 @@ EM_JS(void, zen_web_ended, (), {
 // and the program works on in memory.
 EM_ASYNC_JS(int, zen_web_persist, (), {
   if (Module.zen && Module.zen.storageFailed) return 1;
-  return await new Promise((resolve) => {
-    FS.syncfs(false, (err) => {
-      if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
-      resolve(err ? 0 : 1);
-    });
+  return await new Promise((resolve) = > {
+    FS.syncfs(
+        false, (err) = > {
+          if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
+          resolve(err ? 0 : 1);
+        });
   });
 });
 
@@ -135,7 +136,8 @@ std::optional<std::string> PageOption(const char* name) {
 bool HostAlive = false;
 
 PersistingFileSystem& BrowserFiles() {
-  static PersistingFileSystem files(&HostFiles(), [] { return !HostAlive || zen_web_persist() == 1; });
+  static PersistingFileSystem files(&HostFiles(),
+                                    [] { return !HostAlive || zen_web_persist() == 1; });
   return files;
 }
 
@@ -167,9 +169,7 @@ class WebHost : public Host {
  private:
   bool Scripting() const { return script_ && !script_ended_; }
   // With a script blinking text and the cursor stay shown, as in a snapshot.
-  bool BlinkPhase() const {
-    return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0;
-  }
+  bool BlinkPhase() const { return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0; }
   void TakeKeys();
   // Presents when the picture changed and the refresh interval has passed;
   // returns the milliseconds until a present may be due again.
@@ -237,7 +237,8 @@ int WebHost::PresentIfDue(bool force) {
   const auto to_blink = [&] {
     return blink_matters ? kBlinkMs - static_cast<int>(std::fmod(NowMs(), kBlinkMs)) : 1000;
   };
-  const bool dirty = d.ChangeCount() != presented_change_ || (blink_matters && BlinkPhase() != presented_blink_);
+  const bool dirty =
+      d.ChangeCount() != presented_change_ || (blink_matters && BlinkPhase() != presented_blink_);
   const int since = static_cast<int>(now - last_present_);
   if (dirty && (force || since >= kRefreshMs)) {
     Present();

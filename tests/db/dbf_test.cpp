@@ -48,8 +48,8 @@ class DbfTest : public ::testing::Test {
     return dbf;
   }
   // A data file image with the given descriptors (32 bytes each) and header values.
-  static Bytes Image(std::uint8_t version, const std::vector<Bytes>& descriptors, int terminator_bytes = 2,
-                     int record_length = -1, std::uint32_t count = 0) {
+  static Bytes Image(std::uint8_t version, const std::vector<Bytes>& descriptors,
+                     int terminator_bytes = 2, int record_length = -1, std::uint32_t count = 0) {
     Bytes b(32, 0);
     b[0] = version;
     int header = 32 + 32 * static_cast<int>(descriptors.size()) + terminator_bytes;
@@ -100,7 +100,8 @@ TEST_F(DbfTest, CreateFileWritesHeaderDescriptorsTerminatorAndEndMark) {
   for (std::size_t k = 12; k < 32; ++k) EXPECT_EQ(b[k], k == 29 ? 0x01 : 0) << "byte " << k;
   EXPECT_EQ(b[8] | (b[9] << 8), 98);
   EXPECT_EQ(b[10] | (b[11] << 8), 17);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[32]), 11), std::string("NAME\0\0\0\0\0\0\0", 11));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[32]), 11),
+            std::string("NAME\0\0\0\0\0\0\0", 11));
   EXPECT_EQ(b[32 + 11], 'C');
   EXPECT_EQ(b[32 + 12], 1);  // offset of the first field
   EXPECT_EQ(b[32 + 16], 10);
@@ -133,14 +134,22 @@ TEST_F(DbfTest, AddFieldChecks) {
     int Length, Decimals;
     std::uint16_t Code;
   } cases[] = {
-      {"1ST", 'C', 5, 0, kDbBadFieldName},    {"", 'C', 5, 0, kDbBadFieldName},
-      {"A-B", 'C', 5, 0, kDbBadFieldName},    {"A_1", 'C', 5, 0, 0},
-      {"ABCDEFGHIJ", 'C', 5, 0, 0},           {"X", 'F', 5, 0, kDbBadFieldType},
-      {"X", 'N', 20, 0, kDbBadFieldLength},   {"X", 'N', 19, 0, 0},
-      {"X", 'C', 0, 0, kDbBadFieldLength},    {"X", 'C', 255, 0, kDbBadFieldLength},
-      {"X", 'C', 254, 0, 0},                  {"X", 'N', 5, 4, kDbBadDecimals},
-      {"X", 'N', 6, 4, 0},                    {"X", 'N', 19, 16, kDbBadDecimals},
-      {"X", 'D', 3, 0, 0} /* D becomes 8 */,  {"X", 'l', 7, 0, 0} /* L becomes 1 */,
+      {"1ST", 'C', 5, 0, kDbBadFieldName},
+      {"", 'C', 5, 0, kDbBadFieldName},
+      {"A-B", 'C', 5, 0, kDbBadFieldName},
+      {"A_1", 'C', 5, 0, 0},
+      {"ABCDEFGHIJ", 'C', 5, 0, 0},
+      {"X", 'F', 5, 0, kDbBadFieldType},
+      {"X", 'N', 20, 0, kDbBadFieldLength},
+      {"X", 'N', 19, 0, 0},
+      {"X", 'C', 0, 0, kDbBadFieldLength},
+      {"X", 'C', 255, 0, kDbBadFieldLength},
+      {"X", 'C', 254, 0, 0},
+      {"X", 'N', 5, 4, kDbBadDecimals},
+      {"X", 'N', 6, 4, 0},
+      {"X", 'N', 19, 16, kDbBadDecimals},
+      {"X", 'D', 3, 0, 0} /* D becomes 8 */,
+      {"X", 'l', 7, 0, 0} /* L becomes 1 */,
   };
   for (const auto& c : cases) {
     auto dbf = DbfFile::InitDbf("T");
@@ -176,7 +185,8 @@ TEST_F(DbfTest, StructureErrors) {
 
 TEST_F(DbfTest, RecordLengthMayNotPassSixteenBits) {
   auto dbf = DbfFile::InitDbf("WIDE");
-  for (int i = 0; i < 258; ++i) dbf->AddField(FieldDescriptor::Make("F" + std::to_string(i), 'C', 254));
+  for (int i = 0; i < 258; ++i)
+    dbf->AddField(FieldDescriptor::Make("F" + std::to_string(i), 'C', 254));
   EXPECT_EQ(TakeDbError(), 0);
   dbf->AddField(FieldDescriptor::Make("LAST", 'C', 254));
   EXPECT_EQ(TakeDbError(), kDbBadFieldLength);
@@ -202,7 +212,8 @@ TEST_F(DbfTest, OpenDbfAcceptsOnlySoundFiles) {
   } cases[] = {
       {"version 3", good, 0, 2},
       {"version 0x83", Image(0x83, {Descriptor("NAME", 'C', 10)}), 0, 1},
-      {"one-byte terminator", Image(0x03, {Descriptor("A", 'C', 1), Descriptor("B", 'L', 1)}, 1), 0, 2},
+      {"one-byte terminator", Image(0x03, {Descriptor("A", 'C', 1), Descriptor("B", 'L', 1)}, 1), 0,
+       2},
       {"version 4", Image(0x04, {Descriptor("NAME", 'C', 10)}), kDbNotDataFile, 0},
       {"version 0x8B", Image(0x8B, {Descriptor("NAME", 'C', 10)}), kDbNotDataFile, 0},
       {"31 bytes", short_file, kDbNotDataFile, 0},
@@ -232,7 +243,8 @@ TEST_F(DbfTest, OpenDbfAcceptsOnlySoundFiles) {
 }
 
 TEST_F(DbfTest, OpenDbfRecomputesOffsetsAndKeepsTheHeader) {
-  mem_.Contents("T.DBF") = Image(0x83, {Descriptor("A", 'C', 3), Descriptor("B", 'N', 4, 1)}, 1, -1, 0);
+  mem_.Contents("T.DBF") =
+      Image(0x83, {Descriptor("A", 'C', 3), Descriptor("B", 'N', 4, 1)}, 1, -1, 0);
   auto dbf = DbfFile::OpenDbf("T");
   ASSERT_NE(dbf, nullptr);
   EXPECT_TRUE(dbf->HasMemo());
@@ -262,7 +274,8 @@ TEST_F(DbfTest, HeaderRewritesKeepTheReservedBytesAsRead) {
   for (int k = 12; k < 32; ++k) EXPECT_EQ(b[static_cast<std::size_t>(k)], k) << "byte " << k;
   dbf->Zap();
   ASSERT_EQ(TakeDbError(), 0);
-  for (int k = 12; k < 32; ++k) EXPECT_EQ(mem_.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
+  for (int k = 12; k < 32; ++k)
+    EXPECT_EQ(mem_.Contents("T.DBF")[static_cast<std::size_t>(k)], k) << "byte " << k;
 }
 
 // A file that declares no code page (byte 29 zero, as files of older releases)
@@ -289,8 +302,8 @@ TEST_F(DbfTest, HeaderYearIsReadAsYearsSince1900OrAsYearModHundred) {
   struct Case {
     std::uint8_t Stored;
     int Year;
-  } cases[] = {{126, 2026}, {26, 2026}, {0, 2000}, {79, 2079}, {80, 1980}, {95, 1995},
-               {100, 2000}, {255, 2155}};
+  } cases[] = {{126, 2026}, {26, 2026}, {0, 2000},   {79, 2079},
+               {80, 1980},  {95, 1995}, {100, 2000}, {255, 2155}};
   for (const Case& c : cases) {
     Bytes image = Image(0x03, {Descriptor("A", 'C', 3)});
     image[1] = c.Stored;
@@ -443,7 +456,8 @@ TEST_F(DbfTest, AppendGoToWriteRoundTrip) {
   ASSERT_EQ(b.size(), static_cast<std::size_t>(header + 3 * reclen + 1));
   EXPECT_EQ(b.back(), 0x1A);
   EXPECT_EQ(b[4], 3);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[header + reclen]), 17), "*BOB        20.00");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[header + reclen]), 17),
+            "*BOB        20.00");
   dbf->Close();
 
   auto again = DbfFile::OpenDbf("PEOPLE");
@@ -573,7 +587,8 @@ TEST_F(DbfTest, PutFieldDirectWritesTheFileAtOnce) {
   EXPECT_TRUE(dbf->IsModified());
   EXPECT_EQ(dbf->GetField(1), "DIRECT    ");
   const Bytes& b = mem_.Contents("PEOPLE.DBF");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[dbf->HeaderLength() + 1]), 10), "DIRECT    ");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[dbf->HeaderLength() + 1]), 10),
+            "DIRECT    ");
   dbf->PutFieldDirect(1, "SHORT");
   EXPECT_EQ(TakeDbError(), kDbFieldDoesNotFit);
   dbf->BlankBuffer();

@@ -26,7 +26,8 @@ namespace {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -41,7 +42,8 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 int Fail(const char* step) {
   int code = db::TakeDbError();
-  std::fprintf(stderr, "db_interop_writer: %s: engine error %d in file %s\n", step, code, db::TakeDbErrorFile().c_str());
+  std::fprintf(stderr, "db_interop_writer: %s: engine error %d in file %s\n", step, code,
+               db::TakeDbErrorFile().c_str());
   return 1;
 }
 

@@ -234,7 +234,6 @@ TEST_F(MemoTest, ExchangeFileFallsBackToThePreviousName) {
   EXPECT_EQ(TakeDbError(), 0);
 }
 
-
 // A text is read up to kMemoTextLimit bytes, into the exchange file and by
 // ReadMemoText alike; a damaged file whose text has no end mark costs no more.
 TEST_F(MemoTest, TextsAreReadUpToTheLimit) {

@@ -104,12 +104,20 @@ class ModelTest : public testing::IndexTest {
 
   std::string RandomName() {
     static const char* const kStems[] = {
-        "Bern", "Z\x81rich", "St. Gallen", "Basel", "Chur", "Aarau",
-        "Llanfairpwllgwyngyllgogerychwyrn",   // longer than 23 key characters
-        "Llanfairpwllgwyngyllgogery",         // likewise, the same first 23
-        "Llanfairpwllgwyngyllgog",            // exactly 23
-        "Schaffhausen am Rheinfall und Umgebung", "Schaffhausen am Rheinfall und Umland",
-        "", "a", "  Genf"};
+        "Bern",
+        "Z\x81rich",
+        "St. Gallen",
+        "Basel",
+        "Chur",
+        "Aarau",
+        "Llanfairpwllgwyngyllgogerychwyrn",  // longer than 23 key characters
+        "Llanfairpwllgwyngyllgogery",        // likewise, the same first 23
+        "Llanfairpwllgwyngyllgog",           // exactly 23
+        "Schaffhausen am Rheinfall und Umgebung",
+        "Schaffhausen am Rheinfall und Umland",
+        "",
+        "a",
+        "  Genf"};
     std::string s = kStems[rng_() % (sizeof kStems / sizeof kStems[0])];
     if (rng_() % 3 == 0) s += " " + std::to_string(rng_() % 7);
     return s.substr(0, 40);
@@ -148,7 +156,8 @@ class ModelTest : public testing::IndexTest {
   // Both orders after a rebuild: sorted by key, then taken as the new model order.
   void AdoptBoth() {
     for (int round = 0; round < 2; ++round) {
-      std::vector<std::int32_t> shown = table_->RecordCount() > 0 ? WalkTable() : std::vector<std::int32_t>{};
+      std::vector<std::int32_t> shown =
+          table_->RecordCount() > 0 ? WalkTable() : std::vector<std::int32_t>{};
       ASSERT_TRUE(model_.Adopt(master_, shown));
       table_->NextIndex();
       master_ = 1 - master_;
@@ -174,7 +183,8 @@ class ModelTest : public testing::IndexTest {
         Write(name, num);
         std::int32_t r = table_->RecNo();
         ASSERT_EQ(r, count + 1);
-        model_.Rows.push_back({Stored(name, 40, false), Stored(num.empty() ? "" : num, 6, true), false});
+        model_.Rows.push_back(
+            {Stored(name, 40, false), Stored(num.empty() ? "" : num, 6, true), false});
         model_.Enter(r);
         ASSERT_EQ(TakeDbError(), 0);
         CheckNeighbours(r);
@@ -198,9 +208,13 @@ class ModelTest : public testing::IndexTest {
         table_->BlankBuffer();
         PutFieldByName(*table_, master_ == 0 ? "NAME" : "NUM", value);
         bool last = rng_() % 2 == 0;
-        if (last) table_->SeekBufferLast(); else table_->SeekBuffer();
+        if (last)
+          table_->SeekBufferLast();
+        else
+          table_->SeekBuffer();
         ASSERT_EQ(TakeDbError(), 0);
-        std::string key = KeyOfText(master_ == 0 ? 'C' : 'N', Stored(value, master_ == 0 ? 40 : 6, master_ != 0));
+        std::string key =
+            KeyOfText(master_ == 0 ? 'C' : 'N', Stored(value, master_ == 0 ? 40 : 6, master_ != 0));
         const auto& keys = model_.Orders[master_].Keys;
         std::int32_t want = 0;
         if (!last) {
@@ -211,7 +225,8 @@ class ModelTest : public testing::IndexTest {
           want = it != keys.begin() ? std::prev(it)->second : keys.begin()->second;
         }
         ASSERT_EQ(table_->RecNo(), want) << "seeking " << key;
-        ASSERT_EQ(table_->Found(), model_.Orders[master_].Of[static_cast<std::size_t>(want)].first == key);
+        ASSERT_EQ(table_->Found(),
+                  model_.Orders[master_].Of[static_cast<std::size_t>(want)].first == key);
       } else if (op < 840) {  // skip
         auto order = Expected();
         int from = static_cast<int>(rng_() % order.size());
@@ -230,7 +245,10 @@ class ModelTest : public testing::IndexTest {
         std::int32_t r = 1 + static_cast<std::int32_t>(rng_() % static_cast<unsigned>(count));
         table_->GoTo(r);
         bool deleted = !model_.Rows[static_cast<std::size_t>(r)].Deleted;
-        if (deleted) table_->Delete(); else table_->Recall();
+        if (deleted)
+          table_->Delete();
+        else
+          table_->Recall();
         table_->Replace();
         model_.Rows[static_cast<std::size_t>(r)].Deleted = deleted;
         ASSERT_EQ(TakeDbError(), 0);
@@ -245,8 +263,8 @@ class ModelTest : public testing::IndexTest {
         } else {
           table_->DropMasterIndex();
           ASSERT_EQ(TakeDbError(), 0);
-          table_->AddIndex(CreateTbx(master_ == 0 ? "BYNAME" : "BYNUM", master_ == 0 ? "NAME" : "NUM",
-                                     &table_->DataFile()));
+          table_->AddIndex(CreateTbx(master_ == 0 ? "BYNAME" : "BYNUM",
+                                     master_ == 0 ? "NAME" : "NUM", &table_->DataFile()));
         }
         ASSERT_EQ(TakeDbError(), 0);
         AdoptBoth();
@@ -309,9 +327,7 @@ TEST_F(ModelTest, HundredThousandOperations) {
   EXPECT_GT(table_->RecordCount(), 100);
 }
 
-TEST_F(ModelTest, AnotherSeed) {
-  Run(20000, 42);
-}
+TEST_F(ModelTest, AnotherSeed) { Run(20000, 42); }
 
 }  // namespace
 }  // namespace db

@@ -83,11 +83,13 @@ TEST_F(PackTest, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {
   EXPECT_EQ(table_->RecNo(), 1);
   EXPECT_FALSE(disk_.Exists("T.TMP"));
   std::vector<std::string> names;
-  for (table_->GoTop(); !table_->Eof(); table_->Skip(1)) names.push_back(GetFieldByName(*table_, "NAME").substr(0, 5));
+  for (table_->GoTop(); !table_->Eof(); table_->Skip(1))
+    names.push_back(GetFieldByName(*table_, "NAME").substr(0, 5));
   EXPECT_EQ(names, (std::vector<std::string>{"Aarau", "Chur ", "Sion "}));
   ExpectClean(*table_->Index(1));
   ExpectClean(*table_->Index(2));
-  EXPECT_EQ(disk_.Contents("T.DBF").size(), static_cast<std::size_t>(table_->HeaderLength() + 3 * table_->RecordLength() + 1));
+  EXPECT_EQ(disk_.Contents("T.DBF").size(),
+            static_cast<std::size_t>(table_->HeaderLength() + 3 * table_->RecordLength() + 1));
 }
 
 TEST_F(PackTest, PackOfAnAllDeletedTableLeavesHeaderAndEndMark) {
@@ -118,7 +120,8 @@ TEST_F(PackTest, PackedFileIsDatedTheDayOfThePack) {
   SetDbToday(nullptr);
   ASSERT_EQ(TakeDbError(), 0);
   const auto& bytes = disk_.Contents("T.DBF");
-  EXPECT_EQ((std::vector<std::uint8_t>{bytes[1], bytes[2], bytes[3]}), (std::vector<std::uint8_t>{127, 1, 2}));
+  EXPECT_EQ((std::vector<std::uint8_t>{bytes[1], bytes[2], bytes[3]}),
+            (std::vector<std::uint8_t>{127, 1, 2}));
   EXPECT_EQ(bytes[29], 0x01);
   EXPECT_EQ(table_->FileDate().Year, 2027);
 }
@@ -183,7 +186,9 @@ TEST_F(PackTest, PackKeepsMemoTexts) {
 
 TEST_F(PackTest, PackMemoWithNineTextsUsesTwoStagingRecords) {
   std::vector<std::string> texts;
-  for (int i = 1; i <= 9; ++i) texts.push_back("text " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 100), 'x'));
+  for (int i = 1; i <= 9; ++i)
+    texts.push_back("text " + std::to_string(i) +
+                    std::string(static_cast<std::size_t>(i * 100), 'x'));
   MakeMemoTable(texts);
   // Record 3's text outgrows its block: written anew, its old block dead.
   table_->GoTo(3);
@@ -206,9 +211,9 @@ TEST_F(PackTest, PackMemoWithNineTextsUsesTwoStagingRecords) {
     EXPECT_EQ(Le32(memo, 4 + 10 * (i - 1)), static_cast<std::uint32_t>(i));
     EXPECT_EQ(memo[4 + 10 * (i - 1) + 4], 2);  // field 2
   }
-  EXPECT_EQ(Le32(memo, link * 512), 0u);           // the last staging record
-  EXPECT_EQ(Le32(memo, link * 512 + 4), 9u);       // holds record 9
-  EXPECT_EQ(Le32(memo, link * 512 + 14), 0u);      // and no more
+  EXPECT_EQ(Le32(memo, link * 512), 0u);       // the last staging record
+  EXPECT_EQ(Le32(memo, link * 512 + 4), 9u);   // holds record 9
+  EXPECT_EQ(Le32(memo, link * 512 + 14), 0u);  // and no more
   // Every field got its new first block: in record order, on block boundaries.
   std::int64_t previous = 0;
   for (std::int32_t r = 1; r <= 9; ++r) {

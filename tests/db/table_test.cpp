@@ -61,7 +61,8 @@ TEST_F(TableTest, SetUpAsTheScreensDoAndSwitchMasters) {
 
 TEST_F(TableTest, ThirteenthIndexIsRefused) {
   MakeTable({"A"}, false);
-  for (int i = 1; i <= 12; ++i) table_->AddIndex(CreateTbx("I" + std::to_string(i), "NAME", &table_->DataFile()));
+  for (int i = 1; i <= 12; ++i)
+    table_->AddIndex(CreateTbx("I" + std::to_string(i), "NAME", &table_->DataFile()));
   ASSERT_EQ(TakeDbError(), 0);
   std::string master = table_->MasterIndexName();
   table_->AddIndex(CreateTbx("I13", "NAME", &table_->DataFile()));
@@ -197,11 +198,10 @@ TEST_F(TableTest, SeekBufferByExample) {
     bool Found;
   };
   const std::vector<Case> cases = {
-      {"Chur", 2, 2, true},
-      {"chur", 2, 2, true},     // keys are upper case
-      {"Basel", 1, 3, false},   // between Aarau and Bern
-      {"Zug", 4, 4, false},     // above every key: the last record
-      {"A", 3, 3, false},       // below every key: SeekBufferLast lands on the first
+      {"Chur", 2, 2, true},   {"chur", 2, 2, true},  // keys are upper case
+      {"Basel", 1, 3, false},                        // between Aarau and Bern
+      {"Zug", 4, 4, false},                          // above every key: the last record
+      {"A", 3, 3, false},  // below every key: SeekBufferLast lands on the first
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);

@@ -15,8 +15,8 @@
 namespace db {
 namespace {
 
-using testing::IndexTest;
 using testing::ClearEngine;
+using testing::IndexTest;
 
 // --- Keys ---------------------------------------------------------------------
 
@@ -31,13 +31,19 @@ TEST(TbxKeys, CharacterTransform) {
       {"ZUERICH", "ZUERICH"},
       {"St. Gallen", "ST GALLEN"},
       {"ST. LOUIS", "ST LOUIS"},
-      {"Stra\xE1" "e", "STRASSE"},
-      {"\x8E" "gypten", "AEGYPTEN"},
+      {"Stra\xE1"
+       "e",
+       "STRASSE"},
+      {"\x8E"
+       "gypten",
+       "AEGYPTEN"},
       {"K\x94ln  ", "KOELN"},
       {"caf\x82", "CAFE"},
-      {"Espa\xA4" "a", "ESPANA"},
-      {"  a  b  ", "A B"},     // the second space slides into the first's place, unexamined
-      {"a.b", "Ab"},           // likewise the lower-case b
+      {"Espa\xA4"
+       "a",
+       "ESPANA"},
+      {"  a  b  ", "A B"},  // the second space slides into the first's place, unexamined
+      {"a.b", "Ab"},        // likewise the lower-case b
       {"..x", ".X"},
       {"", ""},
       {"     ", ""},
@@ -81,7 +87,8 @@ class TbxTest : public IndexTest {
     data_ = MakeData();
   }
   // An open index over NAME (or the named field).
-  std::unique_ptr<TbxIndex> MakeIndex(const std::string& field = "NAME", const std::string& name = "I") {
+  std::unique_ptr<TbxIndex> MakeIndex(const std::string& field = "NAME",
+                                      const std::string& name = "I") {
     auto index = CreateTbx(name, field, data_.get());
     EXPECT_NE(index, nullptr);
     if (!index) return index;
@@ -121,11 +128,11 @@ TEST_F(TbxTest, NewIndexIsTwoPagesWithHeader) {
   EXPECT_EQ(bytes[5] | bytes[6] << 8, 1024);
   EXPECT_EQ(bytes[7], 23);
   EXPECT_EQ(bytes[9], 30);
-  EXPECT_EQ(bytes[11], 1);   // root
-  EXPECT_EQ(bytes[15], 0);   // free list
-  EXPECT_EQ(bytes[19], 1);   // last page
-  EXPECT_EQ(bytes[23], 1);   // key field number
-  EXPECT_EQ(bytes[32], 4);   // descriptor name length
+  EXPECT_EQ(bytes[11], 1);  // root
+  EXPECT_EQ(bytes[15], 0);  // free list
+  EXPECT_EQ(bytes[19], 1);  // last page
+  EXPECT_EQ(bytes[23], 1);  // key field number
+  EXPECT_EQ(bytes[32], 4);  // descriptor name length
   EXPECT_EQ(std::memcmp(bytes.data() + 33, "NAME", 4), 0);
   EXPECT_EQ(bytes[43], 'C');
   EXPECT_EQ(bytes[48], 40);
@@ -200,8 +207,8 @@ TEST_F(TbxTest, FirstInsertGoesToTheRoot) {
   EXPECT_EQ(index->RecNo(), r);
   index->Close();
   const auto& bytes = disk_.Contents("I.TBX");
-  EXPECT_EQ(bytes[1024 + 28], 1);                          // one entry
-  EXPECT_EQ(bytes[1024 + 32], 4);                          // key length
+  EXPECT_EQ(bytes[1024 + 28], 1);  // one entry
+  EXPECT_EQ(bytes[1024 + 32], 4);  // key length
   EXPECT_EQ(std::memcmp(bytes.data() + 1024 + 33, "BERN", 4), 0);
   EXPECT_EQ(bytes[1024 + 32 + 28], r);
   // Opening the file again finds the key.
@@ -224,8 +231,8 @@ TEST_F(TbxTest, ThirtyFitTheRootAndTheThirtyFirstSplitsIt) {
   index->Flush();
   const auto& bytes = disk_.Contents("I.TBX");
   ASSERT_EQ(bytes.size(), 4096u);
-  EXPECT_EQ(bytes[1024 + 28], 1);                            // the root keeps one entry
-  EXPECT_NE(bytes[1024 + 24], 0);                            // and a leftmost child
+  EXPECT_EQ(bytes[1024 + 28], 1);  // the root keeps one entry
+  EXPECT_NE(bytes[1024 + 24], 0);  // and a leftmost child
   EXPECT_EQ(bytes[2048 + 28], 15);
   EXPECT_EQ(bytes[3072 + 28], 15);
   EXPECT_EQ(Walk(*index).size(), 31u);
@@ -243,8 +250,8 @@ TEST_F(TbxTest, MergeCollapsesTheRootAndFreedPagesAreReused) {
   EXPECT_EQ(Walk(*index).size(), 30u);
   EXPECT_NE(index->FreeListHead(), 0u);
   index->Flush();
-  EXPECT_EQ(disk_.Contents("I.TBX")[1024 + 28], 30);   // all 30 back in the root
-  ExpectCleanBut(*index, 1);                           // both pages on the free list
+  EXPECT_EQ(disk_.Contents("I.TBX")[1024 + 28], 30);  // all 30 back in the root
+  ExpectCleanBut(*index, 1);                          // both pages on the free list
   // Growing again takes the two free pages before the file grows.
   Add(*index, Name(40));
   EXPECT_EQ(index->LastPage(), 3u);
@@ -554,10 +561,12 @@ class RecordingFileSystem : public platform::FileSystem {
     bool watched_;
     std::uint64_t position_ = 0;
   };
-  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+  int Open(const std::string& name, platform::OpenMode mode,
+           std::unique_ptr<platform::OpenFile>* out) override {
     std::unique_ptr<platform::OpenFile> inner;
     int rc = inner_->Open(name, mode, &inner);
-    if (rc == 0) *out = std::make_unique<File>(this, std::move(inner), name.find(".TBX") != std::string::npos);
+    if (rc == 0)
+      *out = std::make_unique<File>(this, std::move(inner), name.find(".TBX") != std::string::npos);
     return rc;
   }
   int Rename(const std::string& a, const std::string& b) override { return inner_->Rename(a, b); }
@@ -761,23 +770,41 @@ TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
   };
   const std::vector<Damage> damages = {
       {"count above 30 in the root", [](auto& b) { b[1024 + 28] = 31; }},
-      {"count above 30 in a child", [](auto& b) { b[2048 + 28] = 200; b[3072 + 28] = 200; }},
-      {"child beyond the last page", [](auto& b) { b[1024 + 24] = 0xF0; b[1024 + 25] = 0x7F; }},
-      {"child is the root (cycle)", [](auto& b) {
-         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p)
-           if (b[p * 1024 + 24] != 0) { b[p * 1024 + 24] = 1; b[p * 1024 + 25] = 0; }
+      {"count above 30 in a child",
+       [](auto& b) {
+         b[2048 + 28] = 200;
+         b[3072 + 28] = 200;
        }},
-      {"children point to each other", [](auto& b) {
+      {"child beyond the last page",
+       [](auto& b) {
+         b[1024 + 24] = 0xF0;
+         b[1024 + 25] = 0x7F;
+       }},
+      {"child is the root (cycle)",
+       [](auto& b) {
+         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p)
+           if (b[p * 1024 + 24] != 0) {
+             b[p * 1024 + 24] = 1;
+             b[p * 1024 + 25] = 0;
+           }
+       }},
+      {"children point to each other",
+       [](auto& b) {
          for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) {
            b[p * 1024 + 24] = static_cast<std::uint8_t>(p == 2 ? 3 : 2);
            b[p * 1024 + 25] = 0;
          }
        }},
-      {"key longer than 23", [](auto& b) {
+      {"key longer than 23",
+       [](auto& b) {
          for (int p = 1; p * 1024 < static_cast<int>(b.size()); ++p) b[p * 1024 + 32] = 200;
        }},
-      {"empty node below the root", [](auto& b) {
-         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) { b[p * 1024 + 28] = 0; b[p * 1024 + 29] = 0; }
+      {"empty node below the root",
+       [](auto& b) {
+         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) {
+           b[p * 1024 + 28] = 0;
+           b[p * 1024 + 29] = 0;
+         }
        }},
   };
   for (const auto& d : damages) {
@@ -793,8 +820,8 @@ TEST_F(DamagedTbxTest, RandomCorruptionNeverHangs) {
   // The codes the engine documents: the file layer's I/O codes and the
   // engine's own (db/errors.h), and those of the index (db/tbx.h).
   auto documented = [](std::uint16_t c) {
-    return c == 2 || c == 3 || c == 4 || c == 5 || c == 100 || c == 101 || c == 103 || (c >= 300 && c <= 315) ||
-           (c >= 351 && c <= 356) || (c >= 401 && c <= 404);
+    return c == 2 || c == 3 || c == 4 || c == 5 || c == 100 || c == 101 || c == 103 ||
+           (c >= 300 && c <= 315) || (c >= 351 && c <= 356) || (c >= 401 && c <= 404);
   };
   std::vector<std::int32_t> all(600);
   for (int i = 0; i < 600; ++i) all[static_cast<std::size_t>(i)] = i + 1;
@@ -840,7 +867,8 @@ TEST_F(DamagedTbxTest, RandomCorruptionNeverHangs) {
     ASSERT_TRUE(index);
     index->Open();
     std::vector<std::int32_t> order;
-    for (index->GoTop(); !index->Eof() && !PeekDbError() && order.size() <= all.size(); index->Next()) {
+    for (index->GoTop(); !index->Eof() && !PeekDbError() && order.size() <= all.size();
+         index->Next()) {
       order.push_back(index->RecNo());
     }
     EXPECT_EQ(TakeDbError(), 0);

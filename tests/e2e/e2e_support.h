@@ -7,9 +7,8 @@
 // pictures).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +36,8 @@ inline fs::path TempFolder(std::string pattern) {
 
 // Copies the shipped data files of those names into the folder.
 inline void CopyShipped(const fs::path& folder, std::initializer_list<const char*> names) {
-  for (const char* name : names) fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, folder / name);
+  for (const char* name : names)
+    fs::copy_file(fs::path(ZEN_SHIPPED_DATA_DIR) / name, folder / name);
 }
 
 // The whole content of a file ("" when it cannot be read).
@@ -77,26 +77,32 @@ inline int WaitStatus(pid_t pid) {
 }
 
 // The exit code of a wait status; 128 + the signal for a child killed by one.
-inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+inline int ExitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // Runs the command as Spawn does and waits for it; returns its exit code.
-inline int Run(std::vector<std::string> argv, const fs::path& dir, const fs::path& out, const fs::path& err = {},
-               const std::vector<std::string>& environment = {}) {
+inline int Run(std::vector<std::string> argv, const fs::path& dir, const fs::path& out,
+               const fs::path& err = {}, const std::vector<std::string>& environment = {}) {
   return ExitCode(WaitStatus(Spawn(std::move(argv), dir, out, err, environment)));
 }
 
 // The command line of a headless run in the folder `work` at the clock given
 // (ISO date and time) with the key script and the program parameter.
 inline std::vector<std::string> HeadlessCommand(const fs::path& work, const std::string& clock,
-                                                const std::string& keys, const std::string& choice) {
-  return {ZEN_EXECUTABLE, "--headless", "--dir", work.string(), "--clock", clock, "--keys", keys, choice};
+                                                const std::string& keys,
+                                                const std::string& choice) {
+  return {ZEN_EXECUTABLE, "--headless", "--dir", work.string(), "--clock",
+          clock,          "--keys",     keys,    choice};
 }
 
 // Decodes a PNG; fails the test when it cannot.
 inline platform::RgbImage Picture(const fs::path& file) { return golden::ReadPicture(file); }
 
 // The reviewed picture of that name.
-inline platform::RgbImage Reviewed(const std::string& name) { return Picture(fs::path(ZEN_E2E_DIR) / name); }
+inline platform::RgbImage Reviewed(const std::string& name) {
+  return Picture(fs::path(ZEN_E2E_DIR) / name);
+}
 
 // Number of differing pixels of two snapshots (a very large number when the sizes differ).
 inline long Differing(const platform::RgbImage& a, const platform::RgbImage& b) {
@@ -104,7 +110,8 @@ inline long Differing(const platform::RgbImage& a, const platform::RgbImage& b) 
 }
 
 // Expects two pictures of the same size and pixels; names the first differing pixel.
-inline void ExpectSamePicture(const platform::RgbImage& actual, const platform::RgbImage& expected) {
+inline void ExpectSamePicture(const platform::RgbImage& actual,
+                              const platform::RgbImage& expected) {
   EXPECT_TRUE(golden::SamePicture(actual, expected));
 }
 

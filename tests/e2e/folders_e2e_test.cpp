@@ -12,7 +12,6 @@
 // for ever. The run is bounded: a blocked program is killed after a while and
 // the test fails.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -22,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "db/tbx.h"
 #include "../place/screen_test_support.h"
+#include "db/tbx.h"
 #include "e2e_support.h"
 
 namespace {
@@ -34,7 +33,8 @@ using namespace e2e;
 // The names directly in a folder.
 std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -66,7 +66,8 @@ TEST_F(FoldersE2eTest, AFolderOfTwoHundredCharactersHoldsEveryFileOfBothScreens)
   // Where a full index path cut to 79 characters would land: inside `outer`'s
   // parent or `outer` itself, a file of the cut name.
   std::vector<fs::path> decoys;
-  for (const char* index : {"INDEX1.TBX", "INDEX2.TBX", "MYBKNDX1.TBX", "MYBKNDX2.TBX", "MEMO.TMP"}) {
+  for (const char* index :
+       {"INDEX1.TBX", "INDEX2.TBX", "MYBKNDX1.TBX", "MYBKNDX2.TBX", "MEMO.TMP"}) {
     fs::path cut = (work_ / index).string().substr(0, 79);
     if (fs::is_directory(cut.parent_path()) && !fs::exists(cut)) {
       std::ofstream(cut) << "not the program's";
@@ -78,19 +79,23 @@ TEST_F(FoldersE2eTest, AFolderOfTwoHundredCharactersHoldsEveryFileOfBothScreens)
 
   // The location screen takes a place with F7; the diary gets a new entry.
   const std::string clock = "1995-01-02T21:05:09";
-  ASSERT_EQ(e2e::Run(HeadlessCommand(work_, clock, "<wait:5> C <F3> Aalborg <Enter> <F7> <Esc> <Esc>", "/3"), root_,
-                root_ / "out.txt"),
+  ASSERT_EQ(e2e::Run(HeadlessCommand(work_, clock,
+                                     "<wait:5> C <F3> Aalborg <Enter> <F7> <Esc> <Esc>", "/3"),
+                     root_, root_ / "out.txt"),
             0)
       << ReadAll(root_ / "out.txt");
-  ASSERT_EQ(e2e::Run(HeadlessCommand(work_, clock,
-                                "<wait:5> <CtrlF6> long <Tab> <Tab> <Tab> Far<Space>down <Tab> Line <CtrlEnter>"
-                                " <Esc> <Esc>",
-                                "/5"),
-                root_, root_ / "out.txt"),
-            0)
+  ASSERT_EQ(
+      e2e::Run(HeadlessCommand(
+                   work_, clock,
+                   "<wait:5> <CtrlF6> long <Tab> <Tab> <Tab> Far<Space>down <Tab> Line <CtrlEnter>"
+                   " <Esc> <Esc>",
+                   "/5"),
+               root_, root_ / "out.txt"),
+      0)
       << ReadAll(root_ / "out.txt");
 
-  EXPECT_EQ(ReadFileBytes(work_ / "Location.cfg").rfind("PLACE=Aalborg", 0), 0u) << ReadFileBytes(work_ / "Location.cfg");
+  EXPECT_EQ(ReadFileBytes(work_ / "Location.cfg").rfind("PLACE=Aalborg", 0), 0u)
+      << ReadFileBytes(work_ / "Location.cfg");
   bool found = false;
   for (const auto& r : DbfRecords(work_ / "MYBOOK.DBF")) found = found || Trimmed(r[2]) == "LONG";
   EXPECT_TRUE(found) << "the new diary entry is not in MYBOOK.DBF";
@@ -128,10 +133,11 @@ TEST_F(FoldersE2eTest, AFifoInPlaceOfATextFileCountsAsMissing) {
       if (std::string(name) != c.Fifo) CopyShipped(work_, {name});
     }
     ASSERT_EQ(mkfifo((work_ / c.Fifo).c_str(), 0644), 0);
-    pid_t pid = Spawn(HeadlessCommand(work_, "2000-01-01T12:00:00", "<wait:1>", "/3"), root_, root_ / "out.txt",
-                      root_ / "err.txt");
+    pid_t pid = Spawn(HeadlessCommand(work_, "2000-01-01T12:00:00", "<wait:1>", "/3"), root_,
+                      root_ / "out.txt", root_ / "err.txt");
     EXPECT_EQ(WaitBounded(pid, 60), c.ExitCode) << ReadAll(root_ / "err.txt");
-    EXPECT_NE(ReadAll(root_ / "err.txt").find(std::string(c.Fifo) + " is a FIFO, taken as missing"), std::string::npos)
+    EXPECT_NE(ReadAll(root_ / "err.txt").find(std::string(c.Fifo) + " is a FIFO, taken as missing"),
+              std::string::npos)
         << ReadAll(root_ / "err.txt");
     struct stat st;
     ASSERT_EQ(lstat((work_ / c.Fifo).c_str(), &st), 0);

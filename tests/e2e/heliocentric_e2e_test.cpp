@@ -22,7 +22,8 @@ class HeliocentricE2eTest : public ScratchTest {
   // Runs zenitharo headless at a fixed clock with the key script and "/1";
   // returns the exit code.
   int Run(const std::string& keys) {
-    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, "/1"), root_, root_ / "out.txt");
+    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, "/1"), root_,
+                    root_ / "out.txt");
   }
 
   platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
@@ -58,9 +59,10 @@ TEST_F(HeliocentricE2eTest, TheInstantSurvivesAReturnToTheMenu) {
 }
 
 TEST_F(HeliocentricE2eTest, MercuryGoesAtThreePointZeroSixAndTheZoomStopsAtItsLimits) {
-  const std::string keys = "<wait:5> <Down> <Down> <snap:d2.png> <Down> <snap:d3.png> <Up> <snap:u.png>" +
-                           Repeat("<Down>", 40) + "<snap:far.png> <Down> <snap:farther.png>" +
-                           Repeat("<Up>", 60) + "<snap:near.png> <Up> <snap:nearer.png> <Esc> <Esc>";
+  const std::string keys =
+      "<wait:5> <Down> <Down> <snap:d2.png> <Down> <snap:d3.png> <Up> <snap:u.png>" +
+      Repeat("<Down>", 40) + "<snap:far.png> <Down> <snap:farther.png>" + Repeat("<Up>", 60) +
+      "<snap:near.png> <Up> <snap:nearer.png> <Esc> <Esc>";
   ASSERT_EQ(Run(keys), 0);
   EXPECT_GT(MercuryPixels(Picture("d2.png")), 0) << "zoom 2.78";
   EXPECT_EQ(MercuryPixels(Picture("d3.png")), 0) << "zoom 3.06";
@@ -73,7 +75,8 @@ TEST_F(HeliocentricE2eTest, MercuryGoesAtThreePointZeroSixAndTheZoomStopsAtItsLi
 TEST_F(HeliocentricE2eTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
   ASSERT_EQ(Run("<wait:5> <snap:start.png> F <wait:1> <Esc> <snap:menu.png>"), 0);
   const platform::RgbImage menu = Picture("menu.png");
-  EXPECT_EQ(Differing(menu, Reviewed("main_menu.png")), 0) << "one Escape stopped the animation and left the view";
+  EXPECT_EQ(Differing(menu, Reviewed("main_menu.png")), 0)
+      << "one Escape stopped the animation and left the view";
 }
 
 }  // namespace

@@ -38,7 +38,6 @@
 // (so the kills do land inside saves). The seed is fixed; ZEN_KILL_SEED sets
 // another for a longer hunt.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -49,8 +48,8 @@
 #include <vector>
 
 #include "../place/screen_test_support.h"
-#include "platform/folder_lock.h"
 #include "e2e_support.h"
+#include "platform/folder_lock.h"
 
 namespace {
 
@@ -68,7 +67,8 @@ std::string Number(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 // Whether the record is blank but for its memo field (skip: -1 for none).
 bool Blank(const std::vector<std::string>& record, int skip) {
   for (std::size_t i = 0; i < record.size(); ++i) {
-    if (static_cast<int>(i) != skip && record[i].find_first_not_of(' ') != std::string::npos) return false;
+    if (static_cast<int>(i) != skip && record[i].find_first_not_of(' ') != std::string::npos)
+      return false;
   }
   return true;
 }
@@ -88,17 +88,22 @@ struct Step {
 };
 
 std::string DiaryAdd(int i) {
-  return "<CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) + " <Tab> Line<Space>" +
-         Number(i) + " <CtrlEnter>";
+  return "<CtrlF6> k" + Number(i) + " <Tab> <Tab> <Tab> Entry<Space>" + Number(i) +
+         " <Tab> Line<Space>" + Number(i) + " <CtrlEnter>";
 }
 std::string LocationAdd(int i) {
   return "<CtrlF6> K" + Number(i) + " <Down> Land<Space>" + Number(i) +
-         " <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> Line<Space>" + Number(i) + " <CtrlEnter>";
+         " <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> Line<Space>" + Number(i) +
+         " <CtrlEnter>";
 }
 // The marker E<i> typed over the start of the remark, then on to the next place.
-std::string LocationEdit(int i) { return "<CtrlF5> <Down> <Down> <Down> <Down> <Down> E" + Number(i) + " <CtrlEnter> <Up>"; }
+std::string LocationEdit(int i) {
+  return "<CtrlF5> <Down> <Down> <Down> <Down> <Down> E" + Number(i) + " <CtrlEnter> <Up>";
+}
 // The marker E<i> typed over the start of Z1, then on to the older entry.
-std::string DiaryEdit(int i) { return "<CtrlF5> <Tab> <Tab> <Tab> <Tab> E" + Number(i) + " <CtrlEnter> <Down>"; }
+std::string DiaryEdit(int i) {
+  return "<CtrlF5> <Tab> <Tab> <Tab> <Tab> E" + Number(i) + " <CtrlEnter> <Down>";
+}
 
 // The diary fixture of the memo session: four entries whose Z10 is a memo
 // field; their texts take 1, 1, 3 and 1 blocks, the first and the last so
@@ -112,18 +117,21 @@ void WriteMemoDiary(const fs::path& folder) {
   std::string memo(512, ' ');
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::size_t block = memo.size() / 512;
-    records[i][kDiaryMemoField] = std::string(10 - std::to_string(block).size(), ' ') + std::to_string(block);
+    records[i][kDiaryMemoField] =
+        std::string(10 - std::to_string(block).size(), ' ') + std::to_string(block);
     std::string text;
-    while (text.size() < lengths[i]) text += "Notes " + std::to_string(i + 1) + " of " + records[i][3] + ". ";
+    while (text.size() < lengths[i])
+      text += "Notes " + std::to_string(i + 1) + " of " + records[i][3] + ". ";
     text.resize(lengths[i]);
     memo += text + "\x1a\x1a";
     memo.resize((memo.size() + 511) / 512 * 512, ' ');
   }
   const std::uint32_t blocks = static_cast<std::uint32_t>(memo.size() / 512);
-  for (int b = 0; b < 4; ++b) memo[static_cast<std::size_t>(b)] = static_cast<char>(blocks >> (8 * b) & 0xFF);
+  for (int b = 0; b < 4; ++b)
+    memo[static_cast<std::size_t>(b)] = static_cast<char>(blocks >> (8 * b) & 0xFF);
   std::string dbf = DbfBytes(fields, records);
-  dbf[0] = static_cast<char>(0x83);                       // dBASE III with memo
-  dbf[32 + 32 * kDiaryMemoField + 11] = 'M';              // Z10's type
+  dbf[0] = static_cast<char>(0x83);           // dBASE III with memo
+  dbf[32 + 32 * kDiaryMemoField + 11] = 'M';  // Z10's type
   std::ofstream(folder / "MYBOOK.DBF", std::ios::binary) << dbf;
   std::ofstream(folder / "MYBOOK.DBT", std::ios::binary) << memo;
 }
@@ -137,24 +145,62 @@ struct Session {
   const char* Reopen;  // keys that leave the screen and end the program
   const char* Table;   // data file without extension
   const char* Indexes[2];
-  int MarkerField;    // the field an edit marks (edits only)
-  int MemoField;      // the memo field, -1 for none
+  int MarkerField;  // the field an edit marks (edits only)
+  int MemoField;    // the memo field, -1 for none
   std::vector<Step> Steps;
 };
 
 const Session kSessions[] = {
-    {"DiaryAdd", "/5", "<wait:5>", "<Esc> <Esc>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"}, -1, -1,
-     {{Saves::kAdd, DiaryAdd(1)}, {Saves::kAdd, DiaryAdd(2)}, {Saves::kAdd, DiaryAdd(3)},
+    {"DiaryAdd",
+     "/5",
+     "<wait:5>",
+     "<Esc> <Esc>",
+     "<Esc> <Esc>",
+     "MYBOOK",
+     {"MYBKNDX1", "MYBKNDX2"},
+     -1,
+     -1,
+     {{Saves::kAdd, DiaryAdd(1)},
+      {Saves::kAdd, DiaryAdd(2)},
+      {Saves::kAdd, DiaryAdd(3)},
       {Saves::kAdd, DiaryAdd(4)}}},
-    {"LocationAdd", "/3", "<wait:5> C", "<F9> <Esc> <Esc>", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"}, -1,
-     -1, {{Saves::kAdd, LocationAdd(1)}, {Saves::kAdd, LocationAdd(2)}, {Saves::kAdd, LocationAdd(3)}}},
-    {"LocationEditF7", "/3", "<wait:5> C", "<Esc> <Esc>", "<F9> <Esc> <Esc>", "CITY", {"INDEX1", "INDEX2"}, 5, -1,
-     {{Saves::kEdit, LocationEdit(1)}, {Saves::kEdit, LocationEdit(2)}, {Saves::kEdit, LocationEdit(3)},
+    {"LocationAdd",
+     "/3",
+     "<wait:5> C",
+     "<F9> <Esc> <Esc>",
+     "<F9> <Esc> <Esc>",
+     "CITY",
+     {"INDEX1", "INDEX2"},
+     -1,
+     -1,
+     {{Saves::kAdd, LocationAdd(1)}, {Saves::kAdd, LocationAdd(2)}, {Saves::kAdd, LocationAdd(3)}}},
+    {"LocationEditF7",
+     "/3",
+     "<wait:5> C",
+     "<Esc> <Esc>",
+     "<F9> <Esc> <Esc>",
+     "CITY",
+     {"INDEX1", "INDEX2"},
+     5,
+     -1,
+     {{Saves::kEdit, LocationEdit(1)},
+      {Saves::kEdit, LocationEdit(2)},
+      {Saves::kEdit, LocationEdit(3)},
       {Saves::kConfig, "<F7>"}}},
-    {"DiaryMemo", "/5", "<wait:5>", "<Esc> <Esc>", "<Esc> <Esc>", "MYBOOK", {"MYBKNDX1", "MYBKNDX2"}, 4,
+    {"DiaryMemo",
+     "/5",
+     "<wait:5>",
+     "<Esc> <Esc>",
+     "<Esc> <Esc>",
+     "MYBOOK",
+     {"MYBKNDX1", "MYBKNDX2"},
+     4,
      kDiaryMemoField,
-     {{Saves::kEdit, DiaryEdit(1)}, {Saves::kEdit, DiaryEdit(2)}, {Saves::kEdit, DiaryEdit(3)},
-      {Saves::kAdd, DiaryAdd(1)}, {Saves::kAdd, DiaryAdd(2)}}},
+     {{Saves::kEdit, DiaryEdit(1)},
+      {Saves::kEdit, DiaryEdit(2)},
+      {Saves::kEdit, DiaryEdit(3)},
+      {Saves::kAdd, DiaryAdd(1)},
+      {Saves::kAdd, DiaryAdd(2)}}},
 };
 
 // The files of one state of the working folder that the checks compare.
@@ -191,7 +237,9 @@ class KillTest : public ::testing::TestWithParam<Session> {
   std::string SessionKeys() const {
     std::string keys = S().Enter;
     for (std::size_t k = 1; k <= S().Steps.size(); ++k) {
-      keys += " " + S().Steps[k - 1].Keys + " <snap:" + (Snaps() / ("done" + Number(static_cast<int>(k)) + ".png")).string() + ">";
+      keys += " " + S().Steps[k - 1].Keys +
+              " <snap:" + (Snaps() / ("done" + Number(static_cast<int>(k)) + ".png")).string() +
+              ">";
     }
     return keys + " " + S().Leave;
   }
@@ -199,8 +247,8 @@ class KillTest : public ::testing::TestWithParam<Session> {
   // Runs zenitharo headless on the session's screen with the keys and the
   // environment given; returns the exit code.
   int RunWith(const std::string& keys, const std::vector<std::string>& environment) {
-    return e2e::Run(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, S().Choice), root_, root_ / "out.txt", {},
-               environment);
+    return e2e::Run(HeadlessCommand(Work(), "1995-01-02T21:05:09", keys, S().Choice), root_,
+                    root_ / "out.txt", {}, environment);
   }
 
   // The screen entered and left again; returns the exit code.
@@ -208,22 +256,26 @@ class KillTest : public ::testing::TestWithParam<Session> {
 
   // zenitharo-db check on the session's files; "" when all is well.
   std::string CheckProblems() {
-    const std::string command = "cd '" + Work().string() + "' && '" + ZEN_DB_EXECUTABLE + "' check " + S().Table +
-                                ".DBF " + S().Indexes[0] + ".TBX " + S().Indexes[1] + ".TBX > '" +
-                                (root_ / "check.txt").string() + "' 2>&1";
+    const std::string command = "cd '" + Work().string() + "' && '" + ZEN_DB_EXECUTABLE +
+                                "' check " + S().Table + ".DBF " + S().Indexes[0] + ".TBX " +
+                                S().Indexes[1] + ".TBX > '" + (root_ / "check.txt").string() +
+                                "' 2>&1";
     return std::system(command.c_str()) == 0 ? "" : ReadFileBytes(root_ / "check.txt");
   }
 
   // Snapshots taken: the number of steps whose save had returned.
   int Completed() {
     int n = 0;
-    while (n < static_cast<int>(S().Steps.size()) && fs::exists(Snaps() / ("done" + Number(n + 1) + ".png"))) ++n;
+    while (n < static_cast<int>(S().Steps.size()) &&
+           fs::exists(Snaps() / ("done" + Number(n + 1) + ".png")))
+      ++n;
     return n;
   }
 
   // The records and Location.cfg as the working folder holds them now.
   State Now() {
-    State state{DbfRecords(Work() / (std::string(S().Table) + ".DBF")), ReadFileBytes(Work() / "Location.cfg")};
+    State state{DbfRecords(Work() / (std::string(S().Table) + ".DBF")),
+                ReadFileBytes(Work() / "Location.cfg")};
     if (S().MemoField >= 0) {
       const std::string memo = ReadFileBytes(Work() / (std::string(S().Table) + ".DBT"));
       for (auto& r : state.Rows) {
@@ -261,7 +313,8 @@ class KillTest : public ::testing::TestWithParam<Session> {
         const std::string marker = "E" + Number(++edit);
         for (std::size_t p = 0; p < before_.Rows.size(); ++p) {
           const std::string& f = after_.Rows[p][static_cast<std::size_t>(S().MarkerField)];
-          if (after_.Rows[p] != before_.Rows[p] && f.find(marker) != std::string::npos) at = static_cast<long>(p);
+          if (after_.Rows[p] != before_.Rows[p] && f.find(marker) != std::string::npos)
+            at = static_cast<long>(p);
         }
         ASSERT_GE(at, 0) << "no record holds " << marker;
       }
@@ -294,9 +347,10 @@ class KillTest : public ::testing::TestWithParam<Session> {
       if (step <= completed) {
         EXPECT_TRUE(is_new) << "step " << step << " completed but not saved";
       } else if (step == completed + 1) {
-        EXPECT_TRUE(is_new || is_old || blank)
-            << "step " << step << " left half saved: "
-            << (at < 0 ? now.Config : p < now.Rows.size() ? Joined(now.Rows[p]) : "");
+        EXPECT_TRUE(is_new || is_old || blank) << "step " << step << " left half saved: "
+                                               << (at < 0                ? now.Config
+                                                   : p < now.Rows.size() ? Joined(now.Rows[p])
+                                                                         : "");
       } else {
         EXPECT_TRUE(is_old) << "step " << step << " saved before it was reached";
       }
@@ -321,7 +375,8 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
   // A whole session counts the events, saves every step and leaves the state after it.
   Fresh();
   before_ = Now();
-  for (const auto& e : fs::directory_iterator(Work())) fresh_files_.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(Work()))
+    fresh_files_.insert(e.path().filename().string());
   const fs::path count_file = root_ / "events.txt";
   ASSERT_EQ(RunWith(SessionKeys(), {"ZENITHARO_COUNT_EVENTS=" + count_file.string()}), 0)
       << ReadFileBytes(root_ / "out.txt");
@@ -338,13 +393,14 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
   const unsigned seed = seed_text ? static_cast<unsigned>(std::atol(seed_text)) : kSeed;
   std::mt19937 random(seed);
   std::set<long> kill_at;
-  for (int t = 0; t < kRandomTrials; ++t) kill_at.insert(1 + static_cast<long>(random() % static_cast<unsigned long>(events)));
+  for (int t = 0; t < kRandomTrials; ++t)
+    kill_at.insert(1 + static_cast<long>(random() % static_cast<unsigned long>(events)));
   for (long e = std::max(1L, events - kTailTrials + 1); e <= events; ++e) kill_at.insert(e);
 
   int out_of_step = 0;
   for (long at : kill_at) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at event " + std::to_string(at) + " of " +
-                 std::to_string(events));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at event " + std::to_string(at) +
+                 " of " + std::to_string(events));
     Fresh();
     ASSERT_EQ(RunWith(SessionKeys(), {"ZENITHARO_KILL_AT=" + std::to_string(at)}), 128 + SIGKILL)
         << ReadFileBytes(root_ / "out.txt");
@@ -361,6 +417,8 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, KillTest, ::testing::ValuesIn(kSessions),
-                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Session>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace

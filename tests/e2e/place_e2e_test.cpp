@@ -13,29 +13,28 @@
 // (look at each before committing it).
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../place/screen_test_support.h"
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/tbx.h"
-#include "platform/keyboard.h"
-#include "../place/screen_test_support.h"
 #include "e2e_support.h"
+#include "platform/keyboard.h"
 
 namespace {
 
 using namespace place_test;
 using namespace e2e;
 
-std::vector<std::string> Entry(const std::string& date, const std::string& time, const std::string& keyword,
-                               const std::string& title) {
+std::vector<std::string> Entry(const std::string& date, const std::string& time,
+                               const std::string& keyword, const std::string& title) {
   return DiaryEntry(date, time, keyword, title, "Notes on " + title);
 }
 
@@ -57,7 +56,8 @@ std::string MarkKeys() {
 class PlaceE2eTest : public ScratchTest {
  protected:
   void SetUp() override {
-    MakeScratch("/tmp/zpe2e_XXXXXX", "w", {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
+    MakeScratch("/tmp/zpe2e_XXXXXX", "w",
+                {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
   }
 
   // Runs zenitharo headless in the working folder; returns the exit code.
@@ -66,19 +66,22 @@ class PlaceE2eTest : public ScratchTest {
     return e2e::Run(HeadlessCommand(work_, clock, keys, choice), root_, root_ / "out.txt");
   }
   // The location screen from the horizon view; the script ends there or after.
-  int RunLocation(const std::string& keys) { return Run("<wait:5> C " + keys + " <Esc> <Esc>", "/3"); }
+  int RunLocation(const std::string& keys) {
+    return Run("<wait:5> C " + keys + " <Esc> <Esc>", "/3");
+  }
   int RunDiary(const std::string& keys) { return Run("<wait:5> " + keys + " <Esc> <Esc>", "/5"); }
 
   std::string Cfg() { return ReadFileBytes(work_ / "Location.cfg"); }
-  static std::string CfgOf(const std::string& place, const std::string& longitude, const std::string& latitude,
-                           const std::string& zone) {
+  static std::string CfgOf(const std::string& place, const std::string& longitude,
+                           const std::string& latitude, const std::string& zone) {
     return "PLACE=" + place + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
            "\r\nZONE=" + zone + "\r\n";
   }
 
   // Problems of the data file and its index files: the engine's index check,
   // the command-line check when it is built, and python3-dbfread's reading.
-  std::vector<std::string> Problems(const std::string& table, const std::vector<std::string>& indexes) {
+  std::vector<std::string> Problems(const std::string& table,
+                                    const std::vector<std::string>& indexes) {
     std::vector<std::string> problems;
     fs::path previous = fs::current_path();
     fs::current_path(work_);
@@ -88,10 +91,12 @@ class PlaceE2eTest : public ScratchTest {
 
     fs::path tool = fs::path(ZEN_EXECUTABLE).parent_path() / "zenitharo-db";
     if (ToolHasCheck(tool)) {
-      std::string command = "cd '" + work_.string() + "' && '" + tool.string() + "' check " + table + ".DBF";
+      std::string command =
+          "cd '" + work_.string() + "' && '" + tool.string() + "' check " + table + ".DBF";
       for (const std::string& name : indexes) command += " " + name + ".TBX";
       command += " > '" + (root_ / "check.txt").string() + "' 2>&1";
-      if (std::system(command.c_str()) != 0) problems.push_back("zenitharo-db check: " + ReadFileBytes(root_ / "check.txt"));
+      if (std::system(command.c_str()) != 0)
+        problems.push_back("zenitharo-db check: " + ReadFileBytes(root_ / "check.txt"));
     }
 
     std::string script =
@@ -100,8 +105,10 @@ class PlaceE2eTest : public ScratchTest {
         "out=open(sys.argv[2],'w',encoding='utf-8')\n"
         "for r in t: out.write('|'.join(r.values())+'\\n')\n";
     std::ofstream(root_ / "read.py") << script;
-    std::string command = "/usr/bin/python3 '" + (root_ / "read.py").string() + "' '" + (work_ / (table + ".DBF")).string() +
-                          "' '" + (root_ / "read.txt").string() + "' 2> '" + (root_ / "py.txt").string() + "'";
+    std::string command = "/usr/bin/python3 '" + (root_ / "read.py").string() + "' '" +
+                          (work_ / (table + ".DBF")).string() + "' '" +
+                          (root_ / "read.txt").string() + "' 2> '" + (root_ / "py.txt").string() +
+                          "'";
     if (std::system(command.c_str()) != 0) {
       problems.push_back("python3-dbfread: " + ReadFileBytes(root_ / "py.txt"));
     } else {
@@ -114,7 +121,8 @@ class PlaceE2eTest : public ScratchTest {
         }
         expected += line + "\n";
       }
-      if (ReadFileBytes(root_ / "read.txt") != expected) problems.push_back("python3-dbfread reads other records");
+      if (ReadFileBytes(root_ / "read.txt") != expected)
+        problems.push_back("python3-dbfread reads other records");
     }
     return problems;
   }
@@ -131,7 +139,9 @@ class PlaceE2eTest : public ScratchTest {
   // Compares a snapshot of this run with the reviewed picture of that name.
   void ExpectReviewed(const std::string& name) { e2e::ExpectReviewed(root_, name); }
   static std::array<int, 3> PixelOf(const platform::RgbImage& image, int x, int y) {
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) + static_cast<std::size_t>(x)) * 3;
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                     static_cast<std::size_t>(x)) *
+                    3;
     return {image.Rgb[i], image.Rgb[i + 1], image.Rgb[i + 2]};
   }
   int MarkedEntry() {
@@ -145,7 +155,9 @@ class PlaceE2eTest : public ScratchTest {
     }
     return marked;
   }
-  void WriteDiary() { std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), kEntries); }
+  void WriteDiary() {
+    std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), kEntries);
+  }
   // Each case on a fresh copy of the small diary: the keys, then the current entry
   // marked; that entry must be the record named (0-based, in file order).
   struct MarkCase {
@@ -202,7 +214,8 @@ TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
   EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
   bool swiss = false;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
-    if (Trimmed(r[1]) == " Switzerland" && cfg.rfind("PLACE=" + platform::Cp437ToUtf8(Trimmed(r[0].substr(1))) + "\r\n", 0) == 0) {
+    if (Trimmed(r[1]) == " Switzerland" &&
+        cfg.rfind("PLACE=" + platform::Cp437ToUtf8(Trimmed(r[0].substr(1))) + "\r\n", 0) == 0) {
       swiss = true;
     }
   }
@@ -238,19 +251,24 @@ TEST_F(PlaceE2eTest, ShippedTableHasTodaysNamesAndZones) {
   }
   std::set<std::string> names;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) names.insert(Trimmed(r[0]));
-  for (const char* present : {" Hanoi", " Wuhan", " Chengdu", " Chongqing", " Tianjin", " Guangzhou",
-                              " Ahmedabad", " Surat", " Ulaanbaatar", " Z\x81rich", " Bras\xA1lia"}) {
+  for (const char* present :
+       {" Hanoi", " Wuhan", " Chengdu", " Chongqing", " Tianjin", " Guangzhou", " Ahmedabad",
+        " Surat", " Ulaanbaatar", " Z\x81rich", " Bras\xA1lia"}) {
     EXPECT_EQ(names.count(present), 1u) << present;
   }
   // Canton, Ohio stays: only Guangzhou's old name is gone.
-  for (const char* gone : {" Dacca", " Rangoon", " Alma Ata", " Alma-Ata"}) EXPECT_EQ(names.count(gone), 0u) << gone;
+  for (const char* gone : {" Dacca", " Rangoon", " Alma Ata", " Alma-Ata"})
+    EXPECT_EQ(names.count(gone), 0u) << gone;
   for (const auto& r : DbfRecords(work_ / "CITY.DBF")) {
-    if (Trimmed(r[0]) == " Canton") EXPECT_NE(Trimmed(r[1]), " China");
+    if (Trimmed(r[0]) == " Canton") {
+      EXPECT_NE(Trimmed(r[1]), " China");
+    }
   }
 }
 
 TEST_F(PlaceE2eTest, F4SwitchesIndexAndMarker) {
-  ASSERT_EQ(RunLocation("<snap:city.png> <F4> <snap:country.png> <F4> <snap:city_again.png> <F9>"), 0);
+  ASSERT_EQ(RunLocation("<snap:city.png> <F4> <snap:country.png> <F4> <snap:city_again.png> <F9>"),
+            0);
   EXPECT_GT(Differing(Picture(root_ / "city.png"), Picture(root_ / "country.png")), 0);
   EXPECT_EQ(Differing(Picture(root_ / "city.png"), Picture(root_ / "city_again.png")), 0);
 }
@@ -268,9 +286,10 @@ TEST_F(PlaceE2eTest, AddedPlaceStaysCurrentAndIsTakenOverExactly) {
 }
 
 TEST_F(PlaceE2eTest, LongitudeMinusEightDegreesTwelveThirtySixIsEightPointTwoOneEast) {
-  ASSERT_EQ(RunLocation("<CtrlF6> Observatory <Down> <Down> -0081236 <Down> +472512 <Down> + <Space> 1"
-                        " <CtrlEnter> <F7>"),
-            0);
+  ASSERT_EQ(
+      RunLocation("<CtrlF6> Observatory <Down> <Down> -0081236 <Down> +472512 <Down> + <Space> 1"
+                  " <CtrlEnter> <F7>"),
+      0);
   EXPECT_EQ(Cfg(), CfgOf("Observatory", "8.21EL", "47.42NB", "1"));
   EXPECT_EQ(DbfRecords(work_ / "CITY.DBF").back()[2], "-0081236");
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
@@ -294,14 +313,16 @@ TEST_F(PlaceE2eTest, EngineErrorEndsTheProgramWithItsLineAndCode1) {
   const std::string before = Cfg();
   EXPECT_EQ(RunLocation("<F7>"), 1);
   const std::string out = ReadFileBytes(root_ / "out.txt");
-  EXPECT_NE(out.find("Es trat der Laufzeitfehler 303 in der Datei  auf!"), std::string::npos) << out;
+  EXPECT_NE(out.find("Es trat der Laufzeitfehler 303 in der Datei  auf!"), std::string::npos)
+      << out;
   EXPECT_EQ(Cfg(), before);
   EXPECT_FALSE(fs::exists(work_ / "INDEX1.TBX"));
 }
 
 TEST_F(PlaceE2eTest, WorldMapMarksZeroZeroAtTheCentreAnd180WestAt20) {
   ASSERT_EQ(RunLocation("<CtrlF6> Null <Space> Island <CtrlEnter> <F2> <snap:world_map.png> <Enter>"
-                        "<CtrlF6> Date <Space> Line <Down> <Down> +1800000 <CtrlEnter> <F2> <snap:west.png> <F9>"),
+                        "<CtrlF6> Date <Space> Line <Down> <Down> +1800000 <CtrlEnter> <F2> "
+                        "<snap:west.png> <F9>"),
             0);
   ExpectReviewed("world_map.png");
   platform::RgbImage map = Picture(root_ / "world_map.png");
@@ -361,7 +382,8 @@ TEST_F(PlaceE2eTest, EntriesOfOneDayInTimeOrder) {
 TEST_F(PlaceE2eTest, KeyWordIsStoredUpperCaseAndSearchedAsTyped) {
   WriteDiary();
   ASSERT_EQ(RunDiary("<CtrlF6> venus <Tab> <Tab> <Tab> Evening <Space> star <CtrlEnter>"
-                     "<F4> <F3> venus <Enter>" + MarkKeys()),
+                     "<F4> <F3> venus <Enter>" +
+                     MarkKeys()),
             0);
   auto records = DbfRecords(work_ / "MYBOOK.DBF");
   ASSERT_EQ(records.size(), 5u);
@@ -386,7 +408,8 @@ TEST_F(PlaceE2eTest, NewEntryAndTableDateFollowTheClockInTheZoneOfThePlace) {
   EXPECT_EQ(records[1][0], "03/05/2031");
   EXPECT_EQ(records[1][1], "05:00:05");
   const std::string header = ReadFileBytes(work_ / "MYBOOK.DBF").substr(0, 32);
-  EXPECT_EQ(header.substr(1, 3), std::string("\x83\x03\x05", 3)) << "2031-03-05: 131 years since 1900";
+  EXPECT_EQ(header.substr(1, 3), std::string("\x83\x03\x05", 3))
+      << "2031-03-05: 131 years since 1900";
   EXPECT_EQ(header[29], '\x01') << "code page 437";
 }
 
@@ -403,7 +426,9 @@ TEST_F(PlaceE2eTest, EscBackspaceAndF9LeaveTheDiaryForTheMenu) {
   WriteDiary();
   for (const char* key : {"<Esc>", "<Backspace>", "<F9>"}) {
     ASSERT_EQ(Run(std::string("<wait:5> ") + key + " <snap:menu.png> <Esc>", "/5"), 0) << key;
-    EXPECT_EQ(Differing(Picture(root_ / "menu.png"), Picture(fs::path(ZEN_E2E_DIR) / "main_menu.png")), 0) << key;
+    EXPECT_EQ(
+        Differing(Picture(root_ / "menu.png"), Picture(fs::path(ZEN_E2E_DIR) / "main_menu.png")), 0)
+        << key;
   }
   EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
 }
@@ -426,13 +451,15 @@ TEST_F(PlaceE2eTest, HorizonViewKeyWOpensTheDiary) {
 
 TEST_F(PlaceE2eTest, FirstRunSeedsTheCityDatabaseAndTheDiary) {
   const fs::path data_home = root_ / "xdg";
-  const int status = WaitStatus(Spawn({ZEN_EXECUTABLE, "--headless", "--keys", "<wait:5> <Esc>", "/5"}, root_,
-                                      root_ / "out.txt", {}, {"XDG_DATA_HOME=" + data_home.string()}));
+  const int status =
+      WaitStatus(Spawn({ZEN_EXECUTABLE, "--headless", "--keys", "<wait:5> <Esc>", "/5"}, root_,
+                       root_ / "out.txt", {}, {"XDG_DATA_HOME=" + data_home.string()}));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const fs::path user = data_home / "zenitharo";
   for (const char* name : {"CITY.DBF", "MYBOOK.DBF"}) {
-    EXPECT_EQ(ReadFileBytes(user / name), ReadFileBytes(fs::path(ZEN_SHIPPED_DATA_DIR) / name)) << name;
+    EXPECT_EQ(ReadFileBytes(user / name), ReadFileBytes(fs::path(ZEN_SHIPPED_DATA_DIR) / name))
+        << name;
   }
   // The diary ran there and built its index files on first use.
   EXPECT_TRUE(fs::exists(user / "MYBKNDX1.TBX"));

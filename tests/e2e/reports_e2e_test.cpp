@@ -15,7 +15,8 @@ namespace {
 using namespace e2e;
 
 // A working folder whose full path is well past 80 characters.
-const std::string kDeepFolder = "a_working_folder_with_a_name_long_enough_to_push_its_files_past_the_end_of_a_screen_row";
+const std::string kDeepFolder =
+    "a_working_folder_with_a_name_long_enough_to_push_its_files_past_the_end_of_a_screen_row";
 
 class ReportsE2eTest : public ScratchTest {
  protected:
@@ -28,15 +29,16 @@ class ReportsE2eTest : public ScratchTest {
   };
   Result Run(const std::string& keys, const std::string& choice) {
     Result r;
-    r.ExitCode = e2e::Run(HeadlessCommand(work_, "1995-01-02T21:05:09", keys, choice), root_, root_ / "out.txt",
-                           root_ / "err.txt");
+    r.ExitCode = e2e::Run(HeadlessCommand(work_, "1995-01-02T21:05:09", keys, choice), root_,
+                          root_ / "out.txt", root_ / "err.txt");
     r.Screen = JoinedRows(ReadAll(root_ / "out.txt"));
     r.Err = ReadAll(root_ / "err.txt");
     return r;
   }
   std::set<std::string> FilesLeft() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work_)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(work_))
+      names.insert(entry.path().filename().string());
     return names;
   }
 };
@@ -54,7 +56,8 @@ TEST_F(ReportsE2eTest, MissingLocationCfgIsReportedWholeOnScreenAndStandardError
 
 TEST_F(ReportsE2eTest, EngineErrorInTheLocationScreenIsReportedWholeOnScreenAndStandardError) {
   CopyShipped(work_, {"Location.cfg", "HORIZONT.DAT"});  // no CITY.DBF
-  const std::string line = "Es trat der Laufzeitfehler 2 in der Datei " + (work_ / "CITY.DBF").string() + " auf! ";
+  const std::string line =
+      "Es trat der Laufzeitfehler 2 in der Datei " + (work_ / "CITY.DBF").string() + " auf! ";
   const Result run = Run("<wait:5> C <Esc> <Esc>", "/3");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "zenitharo: " + line + "\n");
@@ -73,8 +76,14 @@ TEST_F(ReportsE2eTest, ARunLeavesNoWorkingFilesBehind) {
     std::set<std::string> Made;
   } cases[] = {
       {"menu and Escape", "<Enter> <Esc>", "", {}},
-      {"a diary entry written", "<wait:5> <CtrlF6> Sky <CtrlEnter> <Esc> <Esc>", "/5", {"MYBKNDX1.TBX", "MYBKNDX2.TBX"}},
-      {"the location screen left with F9", "<wait:5> C <F9> <Esc> <Esc>", "/3", {"INDEX1.TBX", "INDEX2.TBX"}},
+      {"a diary entry written",
+       "<wait:5> <CtrlF6> Sky <CtrlEnter> <Esc> <Esc>",
+       "/5",
+       {"MYBKNDX1.TBX", "MYBKNDX2.TBX"}},
+      {"the location screen left with F9",
+       "<wait:5> C <F9> <Esc> <Esc>",
+       "/3",
+       {"INDEX1.TBX", "INDEX2.TBX"}},
   };
   const std::set<std::string> shipped = {"CITY.DBF", "HORIZONT.DAT", "Location.cfg", "MYBOOK.DBF"};
   work_ = root_ / "w";  // the table engine's own file names stay within 79 characters
@@ -88,7 +97,9 @@ TEST_F(ReportsE2eTest, ARunLeavesNoWorkingFilesBehind) {
     std::set<std::string> expected = shipped;
     expected.insert(c.Made.begin(), c.Made.end());
     EXPECT_EQ(FilesLeft(), expected) << c.What;
-    EXPECT_EQ(ReadAll(work_ / "Location.cfg"), ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg")) << c.What;
+    EXPECT_EQ(ReadAll(work_ / "Location.cfg"),
+              ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg"))
+        << c.What;
   }
 }
 

@@ -44,14 +44,16 @@ std::vector<std::string> IndexProblemsIn(const fs::path& folder) {
 class SharedFolderE2eTest : public ScratchTest {
  protected:
   void SetUp() override {
-    MakeScratch("/tmp/zplock_XXXXXX", "w", {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
+    MakeScratch("/tmp/zplock_XXXXXX", "w",
+                {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"});
   }
   int Run(const std::string& keys, const std::string& choice) {
     return e2e::Run(HeadlessCommand(work_, kClock, keys, choice), root_, root_ / "out.txt");
   }
   std::vector<std::string> Keywords() {
     std::vector<std::string> keywords;
-    for (const auto& record : DbfRecords(work_ / "MYBOOK.DBF")) keywords.push_back(Trimmed(record[2]));
+    for (const auto& record : DbfRecords(work_ / "MYBOOK.DBF"))
+      keywords.push_back(Trimmed(record[2]));
     return keywords;
   }
 };
@@ -63,15 +65,19 @@ TEST_F(SharedFolderE2eTest, ASecondWindowIsToldTheTablesAreInUseAndGoesBack) {
   ASSERT_TRUE(first.Acquire(work_.string() + "/"));
 
   // The diary from the menu: the notice, its key, the menu again.
-  EXPECT_EQ(Run(std::string("<wait:5> <snap:tables_in_use.png> ") + kAddVenus + " <snap:menu.png> <Esc>", "/5"),
-            0);
+  EXPECT_EQ(
+      Run(std::string("<wait:5> <snap:tables_in_use.png> ") + kAddVenus + " <snap:menu.png> <Esc>",
+          "/5"),
+      0);
   ExpectReviewed(root_, "tables_in_use.png");
   // The notice took Ctrl+F6; the rest went to the menu, which draws itself alike.
   EXPECT_EQ(Differing(Picture(root_ / "menu.png"), Reviewed("main_menu.png")), 0);
 
   // The location screen (C) and the diary (W) from the horizon view: the view
   // comes back as it was after each notice.
-  EXPECT_EQ(Run("<wait:5> <snap:view.png> C <F8> <snap:after_c.png> W <Esc> <snap:after_w.png> <Esc> <Esc>", "/3"),
+  EXPECT_EQ(Run("<wait:5> <snap:view.png> C <F8> <snap:after_c.png> W <Esc> <snap:after_w.png> "
+                "<Esc> <Esc>",
+                "/3"),
             0);
   EXPECT_EQ(Differing(Picture(root_ / "view.png"), Picture(root_ / "after_c.png")), 0);
   EXPECT_EQ(Differing(Picture(root_ / "view.png"), Picture(root_ / "after_w.png")), 0);
@@ -92,7 +98,8 @@ TEST_F(SharedFolderE2eTest, ASecondWindowIsToldTheTablesAreInUseAndGoesBack) {
 
 TEST_F(SharedFolderE2eTest, ReadOnlyInstalledDataSeedsFilesTheUserCanWrite) {
   // PREFIX/bin/zenitharo takes its data from PREFIX/share/zenitharo.
-  const fs::path prefix = root_ / "prefix", bin = prefix / "bin", share = prefix / "share" / "zenitharo";
+  const fs::path prefix = root_ / "prefix", bin = prefix / "bin",
+                 share = prefix / "share" / "zenitharo";
   fs::create_directories(bin);
   fs::create_directories(share);
   fs::copy_file(ZEN_EXECUTABLE, bin / "zenitharo");
@@ -105,21 +112,25 @@ TEST_F(SharedFolderE2eTest, ReadOnlyInstalledDataSeedsFilesTheUserCanWrite) {
   std::vector<std::string> as_user;
   if (::geteuid() == 0) {
     // Root ignores 0444: the program runs as nobody, in a home it owns.
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << "no setpriv to run as an ordinary user";
     ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
     fs::permissions(root_, fs::perms(0755));
     as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   auto run = [&](const std::string& keys, const std::string& choice) {
     std::vector<std::string> command = as_user;
-    for (const std::string& a : {(bin / "zenitharo").string(), std::string("--headless"), std::string("--clock"),
-                                 std::string(kClock), std::string("--keys"), keys, choice}) {
+    for (const std::string& a :
+         {(bin / "zenitharo").string(), std::string("--headless"), std::string("--clock"),
+          std::string(kClock), std::string("--keys"), keys, choice}) {
       command.push_back(a);
     }
-    return e2e::Run(command, root_, root_ / "out.txt", {}, {"HOME=" + home.string(), "XDG_DATA_HOME="});
+    return e2e::Run(command, root_, root_ / "out.txt", {},
+                    {"HOME=" + home.string(), "XDG_DATA_HOME="});
   };
 
-  ASSERT_EQ(run(std::string("<wait:5> ") + kAddVenus + " <Esc> <Esc>", "/5"), 0) << ReadAll(root_ / "out.txt");
+  ASSERT_EQ(run(std::string("<wait:5> ") + kAddVenus + " <Esc> <Esc>", "/5"), 0)
+      << ReadAll(root_ / "out.txt");
   const fs::path user = home / ".local" / "share" / "zenitharo";
   for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF"}) {
     EXPECT_EQ(fs::status(user / name).permissions(), fs::perms(0644)) << name;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <string>
 
 #include "e2e_support.h"
@@ -21,12 +20,15 @@ using namespace e2e;
 
 class SkyViewsE2eTest : public ScratchTest {
  protected:
-  void SetUp() override { MakeScratch("/tmp/zenitharo_views_XXXXXX", "work", {"Location.cfg", "HORIZONT.DAT"}); }
+  void SetUp() override {
+    MakeScratch("/tmp/zenitharo_views_XXXXXX", "work", {"Location.cfg", "HORIZONT.DAT"});
+  }
 
   // Runs zenitharo headless at 2000-01-01 13:00:00 with the key script and the menu choice
   // ("/2" ...); returns the exit code.
   int Run(const std::string& keys, const std::string& choice) {
-    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, choice), root_, root_ / "out.txt");
+    return e2e::Run(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, choice), root_,
+                    root_ / "out.txt");
   }
 
   platform::RgbImage Picture(const std::string& name) { return e2e::Picture(root_ / name); }
@@ -37,12 +39,14 @@ class SkyViewsE2eTest : public ScratchTest {
 };
 
 TEST_F(SkyViewsE2eTest, EquatorialViewWithTheMoonPicture) {
-  ASSERT_EQ(Run("<wait:5> M" + Repeat("<Left>", 12) +
-                    "<snap:equatorial_view.png> <F10> <snap:table.png> x <snap:after.png> <Esc> <Esc>",
-                "/2"),
-            0);
+  ASSERT_EQ(
+      Run("<wait:5> M" + Repeat("<Left>", 12) +
+              "<snap:equatorial_view.png> <F10> <snap:table.png> x <snap:after.png> <Esc> <Esc>",
+          "/2"),
+      0);
   ExpectReviewed("equatorial_view.png");
-  EXPECT_GT(Differing(Picture("equatorial_view.png"), Picture("table.png")), 1000) << "the table was shown";
+  EXPECT_GT(Differing(Picture("equatorial_view.png"), Picture("table.png")), 1000)
+      << "the table was shown";
   EXPECT_EQ(Differing(Picture("equatorial_view.png"), Picture("after.png")), 0);
 }
 
@@ -52,8 +56,9 @@ TEST_F(SkyViewsE2eTest, ClockGivenAsAnInstantEqualsTheLocalTimeOfThePlace) {
   std::ofstream(work_ / "Location.cfg", std::ios::binary)
       << "PLACE=BERN\r\nLONGITUDE=7.44EL\r\nLATITUDE=46.95NB\r\nZONE=1\r\n";
   const auto table = [this](const std::string& clock, const std::string& snap) {
-    return e2e::Run(HeadlessCommand(work_, clock, "<wait:5> <F10> <snap:" + snap + "> x <Esc> <Esc>", "/3"),
-                    root_, root_ / "out.txt");
+    return e2e::Run(
+        HeadlessCommand(work_, clock, "<wait:5> <F10> <snap:" + snap + "> x <Esc> <Esc>", "/3"),
+        root_, root_ / "out.txt");
   };
   ASSERT_EQ(table("2026-07-01T13:00:00", "local.png"), 0);
   ASSERT_EQ(table("2026-07-01T12:00:00Z", "utc.png"), 0);
@@ -79,7 +84,8 @@ TEST_F(SkyViewsE2eTest, HorizonViewInBothModes) {
 TEST_F(SkyViewsE2eTest, JupiterViewAtTwoDiscSizes) {
   ASSERT_EQ(Run("<wait:5>" + Repeat("<Left>", 4) +
                     "<snap:jupiter_view_35.png> <F10> <snap:table.png> x <snap:after.png>" +
-                    Repeat("<Down>", 5) + "<snap:jupiter_view_10.png> <F10> x <snap:after10.png> <Esc> <Esc>",
+                    Repeat("<Down>", 5) +
+                    "<snap:jupiter_view_10.png> <F10> x <snap:after10.png> <Esc> <Esc>",
                 "/4"),
             0);
   ExpectReviewed("jupiter_view_35.png");
@@ -109,7 +115,8 @@ TEST_F(SkyViewsE2eTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
   const platform::RgbImage menu = Reviewed("main_menu.png");
   for (const char* choice : {"/2", "/3", "/4"}) {
     for (const char* animation : {"F", "B", "R"}) {
-      ASSERT_EQ(Run(std::string("<wait:5>") + animation + "<wait:1> <Esc> <snap:menu.png>", choice), 0);
+      ASSERT_EQ(Run(std::string("<wait:5>") + animation + "<wait:1> <Esc> <snap:menu.png>", choice),
+                0);
       EXPECT_EQ(Differing(Picture("menu.png"), menu), 0) << choice << " " << animation;
     }
   }

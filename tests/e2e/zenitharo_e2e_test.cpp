@@ -65,7 +65,8 @@ TEST_F(ZenitharoTest, MissingLocationCfgEndsWithCode2AndTheErrorLine) {
   CopyShipped(work_, {"HORIZONT.DAT"});  // a folder in use, so it is not seeded
   const RunResult run = Run({"--keys", "<Esc>"});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, "zenitharo: Runtime error 2: cannot open " + (work_ / "Location.cfg").string() + "\n");
+  EXPECT_EQ(run.Err,
+            "zenitharo: Runtime error 2: cannot open " + (work_ / "Location.cfg").string() + "\n");
   EXPECT_EQ(run.Out.find("Good bye"), std::string::npos) << "stopped before anything was shown";
 }
 
@@ -90,7 +91,8 @@ TEST_F(ZenitharoTest, SlashNineShowsTheMainMenuAsReviewed) {
   ShipLocation();
   const RunResult run = Run({"--snap", "menu.png", "/9"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("Good bye"), std::string::npos) << "the script's end leaves through the closing";
+  EXPECT_NE(run.Out.find("Good bye"), std::string::npos)
+      << "the script's end leaves through the closing";
   ExpectSamePicture(Picture(root_ / "menu.png"), Picture(ReviewedMenu()));
 }
 
@@ -104,7 +106,8 @@ TEST_F(ZenitharoTest, OrdinaryStartAndSlashAloneShowTheSameMenu) {
 
 TEST_F(ZenitharoTest, WithoutDirTheUserFolderIsSeededWithTheShippedPlace) {
   const fs::path data_home = root_ / "xdg";
-  const RunResult run = Run({"--headless", "--keys", "<Enter> <Esc>"}, false, {"XDG_DATA_HOME=" + data_home.string()});
+  const RunResult run = Run({"--headless", "--keys", "<Enter> <Esc>"}, false,
+                            {"XDG_DATA_HOME=" + data_home.string()});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadAll(data_home / "zenitharo" / "Location.cfg"),
             ReadAll(fs::path(ZEN_SHIPPED_DATA_DIR) / "Location.cfg"));
@@ -116,11 +119,13 @@ TEST_F(ZenitharoTest, DirOnANewOrEmptyFolderIsSeededWithTheShippedFiles) {
   const fs::path shipped(ZEN_SHIPPED_DATA_DIR);
   for (const fs::path& dir : {root_ / "new" / "z", work_}) {
     fs::remove(root_ / "menu.png");
-    const RunResult run = Run({"--headless", "--dir", dir.string(), "--snap", "menu.png", "/9"}, false);
+    const RunResult run =
+        Run({"--headless", "--dir", dir.string(), "--snap", "menu.png", "/9"}, false);
     EXPECT_EQ(run.ExitCode, 0) << dir << ": " << run.Err;
     EXPECT_EQ(run.Err, "") << dir;
     ExpectSamePicture(Picture(root_ / "menu.png"), Picture(ReviewedMenu()));
-    for (const char* name : {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF", "MYBOOK.DBT"}) {
+    for (const char* name :
+         {"Location.cfg", "HORIZONT.DAT", "CITY.DBF", "MYBOOK.DBF", "MYBOOK.DBT"}) {
       EXPECT_EQ(ReadAll(dir / name), ReadAll(shipped / name)) << dir / name;
     }
   }
@@ -128,7 +133,8 @@ TEST_F(ZenitharoTest, DirOnANewOrEmptyFolderIsSeededWithTheShippedFiles) {
   fs::create_directory(mine);
   const std::string place = "PLACE=HOME\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n";
   std::ofstream(mine / "Location.cfg", std::ios::binary) << place;
-  const RunResult run = Run({"--headless", "--dir", mine.string(), "--keys", "<Enter> <Esc>"}, false);
+  const RunResult run =
+      Run({"--headless", "--dir", mine.string(), "--keys", "<Enter> <Esc>"}, false);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadAll(mine / "Location.cfg"), place);
   EXPECT_FALSE(fs::exists(mine / "CITY.DBF")) << "a folder in use is not seeded";

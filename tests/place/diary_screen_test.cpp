@@ -31,7 +31,9 @@ class DiaryScreenTest : public ScreenTest {
     TearDown();
     SetUp();
   }
-  std::vector<std::string> IndexProblems() { return place_test::IndexProblems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"}); }
+  std::vector<std::string> IndexProblems() {
+    return place_test::IndexProblems("MYBOOK", {"MYBKNDX1", "MYBKNDX2"});
+  }
   // The keys, then a check that the screen shows the entry with that key word.
   void KeysThenKeyword(const std::string& keys, const std::string& keyword) {
     host_->Keys(keys);
@@ -93,7 +95,8 @@ TEST_F(DiaryScreenTest, NewEntryGetsTodayUpperCaseKeyWordAndSortDate) {
   });
   host_->Keys("venus <Tab>");
   host_->Then([] { EXPECT_EQ(ScreenText(21, 23, 35), "  Enter Date                       "); });
-  host_->Keys("<Tab> <Tab> Evening<Space>star <Tab> Bright<Space>in<Space>the<Space>west. <CtrlEnter>");
+  host_->Keys(
+      "<Tab> <Tab> Evening<Space>star <Tab> Bright<Space>in<Space>the<Space>west. <CtrlEnter>");
   host_->Then([] {
     EXPECT_EQ(Keyword(), Padded("VENUS", 15));
     EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    5 ");
@@ -127,7 +130,9 @@ TEST_F(DiaryScreenTest, EditingTheDateMovesTheEntryAndRebuildsSortDate) {
 
 TEST_F(DiaryScreenTest, ABadDateIsRefusedWithAMessage) {
   host_->Keys("<CtrlF5> <Tab> 02/30 <CtrlEnter>");
-  host_->Then([] { EXPECT_NE(ScreenText(25, 1, 80).find("02/30/1996 is no valid date"), std::string::npos); });
+  host_->Then([] {
+    EXPECT_NE(ScreenText(25, 1, 80).find("02/30/1996 is no valid date"), std::string::npos);
+  });
   host_->Keys("<Home> 03/30 <CtrlEnter> <Esc>");
   DiaryScreen();
   auto records = DbfRecords(In("MYBOOK.DBF"));
@@ -164,8 +169,7 @@ TEST_F(DiaryScreenTest, SearchByDateLandsOnThatDayOrLater) {
   } cases[] = {
       {"<F3> 01/02/1995 <Enter>", "SATURN"},  // the first entry of the day
       {"<F3> 01/01/1995 <Enter>", "SATURN"},  // no entry that day: the next one
-      {"<F3> 12/31/1994 <Enter>", "MOON"},
-      {"<F3> 01/03/1995 <Enter>", "COMET"},
+      {"<F3> 12/31/1994 <Enter>", "MOON"},   {"<F3> 01/03/1995 <Enter>", "COMET"},
       {"<F3> 12/31/1999 <Enter>", "COMET"},  // after every entry: the last one
   };
   for (const Case& c : cases) {
@@ -221,7 +225,8 @@ TEST_F(DiaryScreenTest, HelpScreenAndBack) {
   host_->Keys("<F1>");
   host_->Then([] {
     EXPECT_EQ(ScreenText(15, 5, 14), " \xFE ESC  Escape");
-    EXPECT_EQ(ScreenText(22, 5, 70), " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX");
+    EXPECT_EQ(ScreenText(22, 5, 70),
+              " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX");
     EXPECT_EQ(ScreenText(24, 52, 23), "Press Enter to continue");
   });
   KeysThenKeyword("x", "COMET");
@@ -324,7 +329,8 @@ TEST_F(DiaryScreenTest, EscapeDropsAnEntryThatCouldNotBeSaved) {
 // A data file that cannot be opened for writing (read-only on the host).
 class ReadOnlyData : public platform::HostFileSystem {
  public:
-  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+  int Open(const std::string& name, platform::OpenMode mode,
+           std::unique_ptr<platform::OpenFile>* out) override {
     if (mode != platform::OpenMode::kRead && name.find("MYBOOK.DBF") != std::string::npos) {
       return platform::kIoAccessDenied;
     }

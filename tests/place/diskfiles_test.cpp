@@ -1,4 +1,6 @@
 // File helpers, stamps and text-mode helpers of the database screens.
+#include "place/diskfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
-#include "place/diskfiles.h"
 #include "shell/textmode.h"
 
 namespace {

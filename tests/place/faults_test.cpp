@@ -69,7 +69,8 @@ class OperationLog : public platform::FileSystem {
   explicit OperationLog(platform::FileSystem* inner) : inner_(inner) {}
   std::vector<std::string> Writes, Creates, Renames, Removes;
 
-  int Open(const std::string& name, platform::OpenMode mode, std::unique_ptr<platform::OpenFile>* out) override {
+  int Open(const std::string& name, platform::OpenMode mode,
+           std::unique_ptr<platform::OpenFile>* out) override {
     if (mode == platform::OpenMode::kCreate) Creates.push_back(name);
     std::unique_ptr<platform::OpenFile> inner;
     int rc = inner_->Open(name, mode, &inner);
@@ -84,7 +85,9 @@ class OperationLog : public platform::FileSystem {
     Removes.push_back(name);
     return inner_->Remove(name);
   }
-  bool FindFile(const std::string& name, std::string* actual) override { return inner_->FindFile(name, actual); }
+  bool FindFile(const std::string& name, std::string* actual) override {
+    return inner_->FindFile(name, actual);
+  }
   std::string Expand(const std::string& name) override { return inner_->Expand(name); }
 
  private:
@@ -122,37 +125,39 @@ struct Case {
   const char* Name;
   Screen Which;
   bool IndexesBefore;  // the index files exist when the faulty run starts
-  const char* Keys;     // the run, up to the key that saves (or leaves)
-  const char* Leave;    // keys after it
+  const char* Keys;    // the run, up to the key that saves (or leaves)
+  const char* Leave;   // keys after it
 };
 
 const Case kCases[] = {
     {"DiaryNewEntry", Screen::kDiary, true,
-     "<CtrlF6> venus <Tab> <Tab> <Tab> Evening<Space>star <Tab> Bright<Space>in<Space>the<Space>west. "
+     "<CtrlF6> venus <Tab> <Tab> <Tab> Evening<Space>star <Tab> "
+     "Bright<Space>in<Space>the<Space>west. "
      "<CtrlEnter>",
      "<Esc>"},
-    {"DiaryEditedDate", Screen::kDiary, true, "<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>",
-     "<Esc>"},
+    {"DiaryEditedDate", Screen::kDiary, true,
+     "<CtrlPgDn> <Up> <Up> <CtrlF5> <Tab> <Right> <Right> 01 <CtrlEnter>", "<Esc>"},
     {"DiaryRebuildsMissingIndexes", Screen::kDiary, false, "", "<Esc>"},
     {"LocationNewPlace", Screen::kLocation, true,
-     "<CtrlF6> Aarau <Down> Switzerland <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> canton "
+     "<CtrlF6> Aarau <Down> Switzerland <Down> -0080312 <Down> +472336 <Down> + <Space> 1 <Down> "
+     "canton "
      "<CtrlEnter>",
      "<F9>"},
     {"LocationEditedRemark", Screen::kLocation, true,
      "<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter>", "<F9>"},
     {"LocationRebuildsMissingIndexes", Screen::kLocation, false, "", "<F9>"},
-    {"LocationF7WritesLocationCfg", Screen::kLocation, true, "<F3> Aarau <Enter> <F3> Adelaide <Enter>",
-     "<F7>"},
+    {"LocationF7WritesLocationCfg", Screen::kLocation, true,
+     "<F3> Aarau <Enter> <F3> Adelaide <Enter>", "<F7>"},
 };
 
 enum class Fault { kNone, kWrite, kFullDisk, kCreate, kRename, kRemove };
 
 // What one run of a case did and showed.
 struct Outcome {
-  int ExitCode = 0;           // 1 when the location screen ended the program
-  bool Fired = false;          // the injected failure happened
+  int ExitCode = 0;             // 1 when the location screen ended the program
+  bool Fired = false;           // the injected failure happened
   bool WriteProtected = false;  // the screen showed its write-protected notice
-  std::string Shown;           // the screen's record area right after the save
+  std::string Shown;            // the screen's record area right after the save
   // The files written, created, renamed and removed, one entry per operation.
   std::vector<std::string> Writes, Creates, Renames, Removes;
 };
@@ -230,15 +235,18 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
   }
   // True when the diary's boxes in a record area are blank or show, field for
   // field, one of the records (key word, date, time, subject, first line).
-  static bool ShowsStoredEntryOrNone(const std::string& area, const std::vector<std::vector<std::string>>& records) {
+  static bool ShowsStoredEntryOrNone(const std::string& area,
+                                     const std::vector<std::vector<std::string>>& records) {
     if (area.size() < 18 * 81) return false;
     auto cell = [&](int row, int column, int width) {
-      return area.substr(static_cast<std::size_t>((row - 2) * 81 + column - 1), static_cast<std::size_t>(width));
+      return area.substr(static_cast<std::size_t>((row - 2) * 81 + column - 1),
+                         static_cast<std::size_t>(width));
     };
-    const std::vector<std::string> shown = {cell(5, 16, 15), cell(5, 46, 10), cell(5, 68, 8), cell(7, 16, 40),
-                                            cell(10, 6, 70)};
-    if (std::all_of(shown.begin(), shown.end(),
-                    [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; })) {
+    const std::vector<std::string> shown = {cell(5, 16, 15), cell(5, 46, 10), cell(5, 68, 8),
+                                            cell(7, 16, 40), cell(10, 6, 70)};
+    if (std::all_of(shown.begin(), shown.end(), [](const std::string& f) {
+          return f.find_first_not_of(' ') == std::string::npos;
+        })) {
       return true;
     }
     for (const auto& r : records) {
@@ -247,7 +255,9 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     return false;
   }
   // The page count " Pages :    5 " of a record area.
-  static std::string Pages(const std::string& area) { return area.size() >= 76 ? area.substr(62, 14) : ""; }
+  static std::string Pages(const std::string& area) {
+    return area.size() >= 76 ? area.substr(62, 14) : "";
+  }
   static std::string PagesOf(std::size_t records) {
     char text[16];
     std::snprintf(text, sizeof text, " Pages : %4zu ", records);
@@ -272,7 +282,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
       platform::ScopedFileSystem scoped(&log);
       run->ExitCode = Enter(GetParam().Keys, &run->Shown, GetParam().Leave);
       run->WriteProtected = ScreenText(12, 25, 25) == "Disk is write-protected !" ||
-                             run->Shown.find("Disk is write-protected !") != std::string::npos;
+                            run->Shown.find("Disk is write-protected !") != std::string::npos;
     }
     run->Fired = faulty.Fired();
     run->Writes = log.Writes;
@@ -287,7 +297,9 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     if (GetParam().Which == Screen::kDiary) return {"MYBKNDX1", "MYBKNDX2"};
     return {"INDEX1", "INDEX2"};
   }
-  std::vector<std::vector<std::string>> Records() { return DbfRecords(work_->Path() / (DataName() + ".DBF")); }
+  std::vector<std::vector<std::string>> Records() {
+    return DbfRecords(work_->Path() / (DataName() + ".DBF"));
+  }
   std::string Config() { return ReadFileBytes(work_->Path() / "Location.cfg"); }
 
   // Problems of both index files against the data file, as found on disk.
@@ -313,8 +325,9 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
 };
 
 bool Blank(const std::vector<std::string>& record) {
-  return std::all_of(record.begin(), record.end(),
-                     [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; });
+  return std::all_of(record.begin(), record.end(), [](const std::string& f) {
+    return f.find_first_not_of(' ') == std::string::npos;
+  });
 }
 
 TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
@@ -399,7 +412,8 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
         } else {
           EXPECT_EQ(left, after) << "the diary did not report a save it did not make";
           EXPECT_TRUE(ShowsStoredEntryOrNone(run->Shown, left))
-              << "the diary shows an entry that is not stored:\n" << run->Shown;
+              << "the diary shows an entry that is not stored:\n"
+              << run->Shown;
         }
       }
       if (run->WriteProtected) {
@@ -419,7 +433,8 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       ASSERT_LE(now.size(), after.size());
       for (std::size_t i = 0; i < now.size(); ++i) {
         if (i < before.size()) {
-          EXPECT_TRUE(now[i] == before[i] || now[i] == after[i]) << "record " << i + 1 << " damaged";
+          EXPECT_TRUE(now[i] == before[i] || now[i] == after[i])
+              << "record " << i + 1 << " damaged";
         } else {
           EXPECT_TRUE(now[i] == after[i] || Blank(now[i])) << "record " << i + 1 << " half-written";
         }
@@ -440,8 +455,8 @@ class OutOfStepTest : public FaultsTest {};
 TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
   const struct {
     const char* What;
-    int Index;  // 0 or 1: which of the two files
-    bool Stale; // the file as it was before the record was added
+    int Index;        // 0 or 1: which of the two files
+    bool Stale;       // the file as it was before the record was added
     std::size_t Cut;  // else: the file cut to this many bytes
   } kDamages[] = {
       {"first index from before the append", 0, true, 0},
@@ -452,7 +467,8 @@ TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
   for (const auto& d : kDamages) {
     SCOPED_TRACE(d.What);
     Prepare();
-    const fs::path file = work_->Path() / (IndexNames()[static_cast<std::size_t>(d.Index)] + ".TBX");
+    const fs::path file =
+        work_->Path() / (IndexNames()[static_cast<std::size_t>(d.Index)] + ".TBX");
     const std::string old_bytes = ReadFileBytes(file);
     std::string shown;
     ASSERT_EQ(Enter(GetParam().Keys, &shown, GetParam().Leave), 0);
@@ -472,10 +488,14 @@ TEST_P(OutOfStepTest, IndexFilesOutOfStepAreBuiltAfreshOnEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FaultsTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.Name);
+                         });
 // The cases that add a record.
 INSTANTIATE_TEST_SUITE_P(Appends, OutOfStepTest, ::testing::Values(kCases[0], kCases[3]),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace place

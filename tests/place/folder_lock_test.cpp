@@ -2,6 +2,8 @@
 // of the working folder, a screen shows the tables-in-use notice, reads the key
 // it waits for and returns without touching a file (not even the other
 // program's MEMO.TMP); a screen that is entered holds the lock until it ends.
+#include "platform/folder_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 
 #include "place/diary_screen.h"
 #include "place/location_screen.h"
-#include "platform/folder_lock.h"
 #include "screen_test_support.h"
 #include "shell/state.h"
 
@@ -38,7 +39,8 @@ class FolderLockScreenTest : public ScreenTest, public ::testing::WithParamInter
  protected:
   void WriteFiles() override {
     work_->Write("MYBOOK.DBF", DbfBytes(DiaryFields(), FourDiaryEntries()));
-    work_->Write("CITY.DBF", DbfBytes(kCityFields, {{" Cairo", " Egypt", "-0311500", "+300300", " +  2 ", ""}}));
+    work_->Write("CITY.DBF", DbfBytes(kCityFields,
+                                      {{" Cairo", " Egypt", "-0311500", "+300300", " +  2 ", ""}}));
     work_->Write("MEMO.TMP", "the other window's");
     shell::Sky.PlaceName = "CAIRO";
     shell::Sky.LocationFileName = "Location.cfg";
@@ -92,7 +94,9 @@ TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FolderLockScreenTest, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace place

@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-const std::string kLongitudePicture = " 7 199\xF8 59' 59\" ";  // 16 characters
+const std::string kLongitudePicture = " 7 199\xF8 59' 59\" ";        // 16 characters
 const std::string kCityPicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 31 characters
 
 std::string Row(int row, int column, int count) {
@@ -27,7 +27,8 @@ class FormTest : public ::testing::Test {
   void SetUp() override { ResetPlatform(); }
   void TearDown() override { ResetPlatform(); }
 
-  static FormField Field(int id, const std::string& picture, const std::string& value, int width = 0) {
+  static FormField Field(int id, const std::string& picture, const std::string& value,
+                         int width = 0) {
     FormField f;
     f.Id = id;
     f.Column = 18;
@@ -93,8 +94,8 @@ TEST_F(FormTest, PictureCharacterSets) {
     char Picture;
     std::string Accepted, Refused;
   } cases[] = {
-      {'9', "0123456789", " a+"}, {'7', "+-", " 0a"},       {'5', "012345", "6 9"},
-      {'8', "012345678", "9 "},   {'1', " 01", "2a"},       {'2', " 012", "3"},
+      {'9', "0123456789", " a+"}, {'7', "+-", " 0a"}, {'5', "012345", "6 9"},
+      {'8', "012345678", "9 "},   {'1', " 01", "2a"}, {'2', " 012", "3"},
       {'X', "a Z9\x81", ""},
   };
   for (const Case& c : cases) {
@@ -173,8 +174,8 @@ TEST_F(FormTest, MovingBetweenFieldsCallsTheCallbackAndWraps) {
   form.Start();
   Ext(form, keys::kDown);
   form.Key(keys::kTab, false);
-  Ext(form, keys::kDown);       // from the last to the first
-  Ext(form, keys::kUp);         // back to the last
+  Ext(form, keys::kDown);  // from the last to the first
+  Ext(form, keys::kUp);    // back to the last
   Ext(form, keys::kShiftTab);
   form.Key(keys::kEnter, false);
   EXPECT_EQ(entered, (std::vector<int>{1, 2, 3, 1, 3, 2, 3}));

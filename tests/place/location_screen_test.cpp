@@ -86,7 +86,9 @@ class LocationScreenTest : public ScreenTest {
   }
 
   // Problems of both index files against the data file, as found on disk.
-  std::vector<std::string> IndexProblems() { return place_test::IndexProblems("CITY", {"INDEX1", "INDEX2"}); }
+  std::vector<std::string> IndexProblems() {
+    return place_test::IndexProblems("CITY", {"INDEX1", "INDEX2"});
+  }
 };
 
 TEST_F(LocationScreenTest, FirstEntryBuildsBothIndexesAndOpensOnTheConfiguredPlace) {
@@ -137,12 +139,12 @@ TEST_F(LocationScreenTest, AMissingIndexRebuildsBothAndShowsCityOrder) {
 
 TEST_F(LocationScreenTest, MovesInTheMasterOrder) {
   ExpectTaken({
-      {"<CtrlPgUp> <F8>", "Z\x81rich"},            // last record
-      {"<CtrlPgUp> <Up> <F8>", "Z\x81rich"},       // Up on the last record stays
-      {"<CtrlPgDn> <Down> <F8>", "Adelaide"},      // Down on the first stays
-      {"<CtrlPgDn> <PgUp> <F8>", "Z\x81rich"},     // +10 stops at the end
+      {"<CtrlPgUp> <F8>", "Z\x81rich"},         // last record
+      {"<CtrlPgUp> <Up> <F8>", "Z\x81rich"},    // Up on the last record stays
+      {"<CtrlPgDn> <Down> <F8>", "Adelaide"},   // Down on the first stays
+      {"<CtrlPgDn> <PgUp> <F8>", "Z\x81rich"},  // +10 stops at the end
       {"<CtrlPgUp> <PgDn> <F8>", "Adelaide"},
-      {"<Down> <F8>", "Berlin"},                  // from Cairo one back
+      {"<Down> <F8>", "Berlin"},                   // from Cairo one back
       {"<F4> <CtrlPgDn> <F8>", "Adelaide"},        // Australia first
       {"<F4> <CtrlPgDn> <Up> <F8>", "Cairo"},      // then Egypt
       {"<F4> <F4> <CtrlPgUp> <F8>", "Z\x81rich"},  // back in city order
@@ -168,8 +170,8 @@ TEST_F(LocationScreenTest, SearchByCityAndByCountry) {
   ExpectTaken({
       {"<F3> New <CtrlEnter> <F8>", "New York"},
       {"<F3> new york <Enter> <F8>", "New York"},  // keys are compared in upper case
-      {"<F3> Bf <Enter> <F8>", "Cairo"},            // between two keys: the next one
-      {"<F3> zz <Enter> <F8>", "Z\x81rich"},        // above every key: the last
+      {"<F3> Bf <Enter> <F8>", "Cairo"},           // between two keys: the next one
+      {"<F3> zz <Enter> <F8>", "Z\x81rich"},       // above every key: the last
       {"<F4> <F3> Swi <Enter> <F8>", "Z\x81rich"},
       {"<F4> <F3> Egypt <Enter> <F8>", "Cairo"},
   });
@@ -197,9 +199,11 @@ TEST_F(LocationScreenTest, NewPlaceStaysCurrentAfterTheSortAndIsTakenOverExactly
     EXPECT_EQ(ScreenText(11, 18, 6), " +0   ");
   });
   host_->Keys("Aarau <Down> Switzerland <Down>");
-  host_->Then([] { EXPECT_EQ(ScreenText(20, 22, 40), "Please enter the geographic longitude : "); });
+  host_->Then(
+      [] { EXPECT_EQ(ScreenText(20, 22, 40), "Please enter the geographic longitude : "); });
   host_->Keys("-0080312 <Down> +472336 <Down>");
-  host_->Then([] { EXPECT_EQ(ScreenText(20, 22, 47), "Please enter the time-zone ( Greenwich = 0 ) : "); });
+  host_->Then(
+      [] { EXPECT_EQ(ScreenText(20, 22, 47), "Please enter the time-zone ( Greenwich = 0 ) : "); });
   host_->Keys("+ <Space> 1 <Down> canton <CtrlEnter>");
   host_->Then([] {
     EXPECT_EQ(ScreenText(5, 18, 10), " Aarau    ");
@@ -253,7 +257,8 @@ TEST_F(LocationScreenTest, EditingKeyFieldsMovesTheRecordInBothIndexes) {
 }
 
 TEST_F(LocationScreenTest, EscapeFromTheEditFormStillWritesTheFieldsBack) {
-  host_->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> old <Space> town <Esc> <F9>");
+  host_->Keys(
+      "<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> old <Space> town <Esc> <F9>");
   RunScreen();
   auto records = DbfRecords(In("CITY.DBF"));
   EXPECT_EQ(records[4][5].substr(0, 10), " old town ");
@@ -294,7 +299,8 @@ TEST_F(LocationScreenTest, HelpScreenAndBack) {
   host_->Then([] {
     EXPECT_EQ(ScreenText(2, 5, 18), " \xFE  HELP SCREEN \xFE ");
     EXPECT_EQ(ScreenAttr(5, 2), 0x5F);
-    EXPECT_EQ(ScreenText(15, 5, 60), " \xFE  F7  Exit and save selected city to disk ( location.cfg )");
+    EXPECT_EQ(ScreenText(15, 5, 60),
+              " \xFE  F7  Exit and save selected city to disk ( location.cfg )");
     EXPECT_EQ(ScreenAttr(5, 15), 0x1E);
     EXPECT_EQ(ScreenText(24, 50, 23), "Press Enter to continue");
     EXPECT_EQ(ScreenAttr(50, 24), 0x9C);
@@ -357,11 +363,14 @@ TEST_F(LocationScreenTest, EngineErrorReportIsShownWholeOnStandardErrorAndHeld) 
   fs::copy_file(In("CITY.DBF"), deep / "INDEX1.TBX");
   fs::copy_file(In("CITY.DBF"), deep / "INDEX2.TBX");
   fs::current_path(deep);
-  const std::string line = "Es trat der Laufzeitfehler 2 in der Datei " + (deep / "CITY.DBF").string() + " auf! ";
+  const std::string line =
+      "Es trat der Laufzeitfehler 2 in der Datei " + (deep / "CITY.DBF").string() + " auf! ";
   ASSERT_GT(line.size(), 160u);
   ASSERT_LE(line.size(), 240u);
   bool cleaned_up = false;
-  host_->OnHold = [&] { cleaned_up = !fs::exists(deep / "INDEX1.TBX") && !fs::exists(deep / "INDEX2.TBX"); };
+  host_->OnHold = [&] {
+    cleaned_up = !fs::exists(deep / "INDEX1.TBX") && !fs::exists(deep / "INDEX2.TBX");
+  };
   testing::internal::CaptureStderr();
   const int code = ExitCodeOfScreen();
   const std::string err = testing::internal::GetCapturedStderr();
@@ -406,7 +415,8 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
   {
     platform::ScopedFileSystem scoped(&faulty);
     StepHost* steps = InstallStepHost(platform::DateTime{});
-    steps->Keys("<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter> <F9>");
+    steps->Keys(
+        "<F3> Cairo <Enter> <CtrlF5> <Down> <Down> <Down> <Down> <Down> Nile <CtrlEnter> <F9>");
     code = ExitCodeOfScreen();
   }
   EXPECT_EQ(code, 1);
@@ -441,7 +451,9 @@ const std::vector<std::vector<std::string>> kRewrittenCities = {
 };
 
 // The name as it comes from the place field, without the blanks after it.
-std::string Trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+std::string Trimmed(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 
 // The ZONE line of the Location.cfg that F7 wrote.
 std::string ZoneLine(const std::string& cfg) {
@@ -499,7 +511,8 @@ TEST_F(ZoneScreenTest, TypedZoneIsTheNumberTyped) {
     for (const char* typed : {"+1", "-5", "+14", "-9.5", "+5.75"}) {
       TearDown();
       SetUp();
-      host_->Keys(std::string(c.Keys) + " <Down> <Down> <Down> <Down> " + typed + " <CtrlEnter> <F8>");
+      host_->Keys(std::string(c.Keys) + " <Down> <Down> <Down> <Down> " + typed +
+                  " <CtrlEnter> <F8>");
       RunScreen();
       double expected = std::stod(typed);
       EXPECT_EQ(shell::Sky.TimeZone, expected) << c.Keys << " typed " << typed;

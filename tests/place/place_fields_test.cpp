@@ -13,8 +13,8 @@ TEST(StoredAngles, ToDegrees) {
     const char* Stored;
     double Degrees;
   } longitudes[] = {
-      {"+0081236", 8.21}, {"-0081236", -8.21}, {"+1800000", 180.0}, {"+0000000", 0.0},
-      {"-0000036", -0.01}, {"+0x81236", 0.2100}, {"+08 1236", 0.21}, {"", 0.0},
+      {"+0081236", 8.21},  {"-0081236", -8.21},  {"+1800000", 180.0}, {"+0000000", 0.0},
+      {"-0000036", -0.01}, {"+0x81236", 0.2100}, {"+08 1236", 0.21},  {"", 0.0},
   };
   for (const Case& c : longitudes) {
     EXPECT_NEAR(StoredLongitudeDegrees(c.Stored), c.Degrees, 1e-9) << c.Stored;
@@ -28,12 +28,12 @@ TEST(StoredZone, ReadByValue) {
     const char* Stored;
     double Hours;
   } cases[] = {
-      {" -  5 ", -5},   {" - 05 ", -5},   {" + 12 ", 12},  {" +  0 ", 0},
-      {"+ 0", 0},       {" - 5  ", -5},   // the hours left of their old place
-      {" +5.5 ", 5.5},  {" +5.75", 5.75}, {" -3.5 ", -3.5}, {" +14  ", 14},
-      {"-  8  ", -8},   {"+5.5  ", 5.5},  // a rewritten table lost the leading blank
-      {"8", 8},         {"   .5 ", 0.5},
-      {"", 0},          {" + x5 ", 0},    {" +5-1 ", 0},   {" + .  ", 0}, {" +5.5.", 0},
+      {" -  5 ", -5},  {" - 05 ", -5},   {" + 12 ", 12},   {" +  0 ", 0},
+      {"+ 0", 0},      {" - 5  ", -5},  // the hours left of their old place
+      {" +5.5 ", 5.5}, {" +5.75", 5.75}, {" -3.5 ", -3.5}, {" +14  ", 14},
+      {"-  8  ", -8},  {"+5.5  ", 5.5},  // a rewritten table lost the leading blank
+      {"8", 8},        {"   .5 ", 0.5},  {"", 0},          {" + x5 ", 0},
+      {" +5-1 ", 0},   {" + .  ", 0},    {" +5.5.", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(StoredZoneHours(c.Stored), c.Hours) << c.Stored;
 }
@@ -43,8 +43,8 @@ TEST(StoredZone, TextFromHours) {
     double Hours;
     const char* Stored;
   } cases[] = {
-      {1, " +1   "},    {-8, " -8   "},   {0, " +0   "},   {-0.001, " +0   "}, {14, " +14  "},
-      {-12, " -12  "},  {5.5, " +5.5 "},  {5.75, " +5.75"}, {-3.5, " -3.5 "}, {9.499999, " +9.5 "},
+      {1, " +1   "},   {-8, " -8   "},  {0, " +0   "},    {-0.001, " +0   "}, {14, " +14  "},
+      {-12, " -12  "}, {5.5, " +5.5 "}, {5.75, " +5.75"}, {-3.5, " -3.5 "},   {9.499999, " +9.5 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoredZoneText(c.Hours), c.Stored) << c.Hours;

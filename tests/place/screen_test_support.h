@@ -44,11 +44,13 @@ class StepHost : public platform::Host {
   explicit StepHost(platform::DateTime now) : now_(now) {}
   ~StepHost() override {
     if (leaves_early_) {
-      EXPECT_TRUE(std::all_of(steps_.begin(), steps_.end(), [](const Step& s) { return bool(s.Check); }))
-          << "the screen left before it took all the keys of the script";
+      EXPECT_TRUE(std::all_of(steps_.begin(), steps_.end(), [](const Step& s) {
+        return bool(s.Check);
+      })) << "the screen left before it took all the keys of the script";
     } else {
-      EXPECT_TRUE(steps_.empty()) << "the screen left with " << steps_.size()
-                                  << " steps of the script not used: it did not wait for the keys and checks given";
+      EXPECT_TRUE(steps_.empty())
+          << "the screen left with " << steps_.size()
+          << " steps of the script not used: it did not wait for the keys and checks given";
     }
   }
   StepHost(const StepHost&) = delete;
@@ -219,7 +221,8 @@ inline std::string Padded(const std::string& s, std::size_t n) {
 
 // The diary's fields: DATE, TIME, KEYWORD, TITEL, Z1 ... Z10, SORTDATE.
 inline std::vector<std::pair<std::string, int>> DiaryFields() {
-  std::vector<std::pair<std::string, int>> f = {{"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
+  std::vector<std::pair<std::string, int>> f = {
+      {"DATE", 10}, {"TIME", 8}, {"KEYWORD", 15}, {"TITEL", 40}};
   for (int i = 1; i <= 10; ++i) f.push_back({"Z" + std::to_string(i), 70});
   f.push_back({"SORTDATE", 14});
   return f;
@@ -232,8 +235,8 @@ inline std::vector<std::string> DiaryEntry(const std::string& date, const std::s
                                            const std::string& first_line) {
   std::vector<std::string> r = {date, time, keyword, title, first_line};
   for (int i = 2; i <= 10; ++i) r.push_back("");
-  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2) +
-              time.substr(6, 2));
+  r.push_back(date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + time.substr(0, 2) +
+              time.substr(3, 2) + time.substr(6, 2));
   return r;
 }
 
@@ -241,7 +244,9 @@ inline std::vector<std::string> DiaryEntry(const std::string& date, const std::s
 // the same day), COMET. Key-word order: COMET, JUPITER, MOON, SATURN.
 inline std::vector<std::vector<std::string>> FourDiaryEntries() {
   auto entry = [](const std::string& date, const std::string& time, const std::string& keyword,
-                  const std::string& title) { return DiaryEntry(date, time, keyword, title, "first line of " + title); };
+                  const std::string& title) {
+    return DiaryEntry(date, time, keyword, title, "first line of " + title);
+  };
   return {
       entry("01/02/1995", "21:00:00", "JUPITER", "Four moons"),
       entry("01/02/1995", "08:30:00", "SATURN", "Rings wide open"),
@@ -252,12 +257,14 @@ inline std::vector<std::vector<std::string>> FourDiaryEntries() {
 
 // The city table's fields.
 inline const std::vector<std::pair<std::string, int>> kCityFields = {
-    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7}, {"ZONE", 6}, {"REMARK", 42}};
+    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8},
+    {"LATITUDE", 7},  {"ZONE", 6},     {"REMARK", 42}};
 
 // Problems of the index files against the data file (names without extension,
 // in the current folder), as found on disk by the engine's index check; the
 // engine's error is taken.
-inline std::vector<std::string> IndexProblems(const std::string& table, const std::vector<std::string>& indexes) {
+inline std::vector<std::string> IndexProblems(const std::string& table,
+                                              const std::vector<std::string>& indexes) {
   std::vector<std::string> problems;
   auto data = db::DbfFile::OpenDbf(table);
   if (!data) {
@@ -287,7 +294,8 @@ class WorkFolder {
   WorkFolder() {
     // Short: the engine keeps file names of at most 79 characters with their path.
     static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("zp" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    dir_ = fs::temp_directory_path() /
+           ("zp" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_ = fs::current_path();

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/coastline.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "shell/coastline.h"
 
 namespace place {
 namespace {
@@ -35,9 +35,9 @@ TEST(PlacePixel, CentreEdgesAndTruncation) {
     MapPixel Expected;
   } cases[] = {
       {0, 0, {320, 230}},
-      {180, 0, {20, 230}},     // 180 deg west: cx - 300
-      {-180, 0, {620, 230}},   // 180 deg east
-      {0, 90, {320, 21}},      // 9000 / 43 = 209.3 -> 209
+      {180, 0, {20, 230}},    // 180 deg west: cx - 300
+      {-180, 0, {620, 230}},  // 180 deg east
+      {0, 90, {320, 21}},     // 9000 / 43 = 209.3 -> 209
       {0, -90, {320, 439}},
       {-8.21, 47.42, {333, 120}},  // 821 / 60 = 13.7 -> 13; 4742 / 43 = 110.3 -> 110
       {0.5, -0.5, {320, 231}},     // -50 / 60 truncates to 0; 50 / 43 -> 1
@@ -58,7 +58,8 @@ TEST(CoastPixel, TruncatesTowardsZero) {
 TEST(CoastlineTable, ShapeOfTheData) {
   ASSERT_EQ(shell::kCoastlinePointCount, 2128);
   // The table opens with the line of the Mekong delta.
-  const shell::CoastlinePoint first[4] = {{1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
+  const shell::CoastlinePoint first[4] = {
+      {1037, 10445, 1}, {857, 10485, 0}, {1000, 10582, 0}, {958, 10655, 0}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(shell::CoastlineTable[i].Latitude, first[i].Latitude) << i;
     EXPECT_EQ(shell::CoastlineTable[i].Longitude, first[i].Longitude) << i;

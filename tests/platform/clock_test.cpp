@@ -20,11 +20,11 @@ TEST(ClockTest, ParsesInstantsAndRejectsBadOnes) {
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(*t, (DateTime{2000, 1, 1, 13, 0, 0, 0, 6}));
   EXPECT_TRUE(ParseDateTime("2024-02-29 23:59:59").has_value());
-  for (const char* bad : {"", "2000-01-01", "2000-01-01T13:00", "2000-13-01T00:00:00",
-                          "2023-02-29T00:00:00", "2000-01-32T00:00:00", "2000-01-01T24:00:00",
-                          "2000-01-01T00:60:00", "2000-01-01T00:00:60", "0000-01-01T00:00:00",
-                          "2000-1-01T00:00:000", "2000-01-01X00:00:00", "20x0-01-01T00:00:00",
-                          "2000-01-01T00:00:00Z"}) {
+  for (const char* bad :
+       {"", "2000-01-01", "2000-01-01T13:00", "2000-13-01T00:00:00", "2023-02-29T00:00:00",
+        "2000-01-32T00:00:00", "2000-01-01T24:00:00", "2000-01-01T00:60:00", "2000-01-01T00:00:60",
+        "0000-01-01T00:00:00", "2000-1-01T00:00:000", "2000-01-01X00:00:00", "20x0-01-01T00:00:00",
+        "2000-01-01T00:00:00Z"}) {
     EXPECT_FALSE(ParseDateTime(bad).has_value()) << bad;
   }
 }
@@ -65,9 +65,10 @@ TEST(ClockTest, ClockStartIsALocalTimeOrAnInstantInUtc) {
     EXPECT_EQ(start->Time, *ParseDateTime(c.Time)) << c.Text;
     EXPECT_EQ(start->Utc, c.Utc) << c.Text;
   }
-  for (const char* bad : {"2026-07-01T12:00:00z", "2026-07-01T12:00:00+5:30", "2026-07-01T12:00:00+0530",
-                          "2026-07-01T12:00:00+14:01", "2026-07-01T12:00:00+05:60", "2026-07-01T12:00:00ZZ",
-                          "2026-07-01T12:00:00 Z", "2026-02-30T12:00:00Z", ""}) {
+  for (const char* bad :
+       {"2026-07-01T12:00:00z", "2026-07-01T12:00:00+5:30", "2026-07-01T12:00:00+0530",
+        "2026-07-01T12:00:00+14:01", "2026-07-01T12:00:00+05:60", "2026-07-01T12:00:00ZZ",
+        "2026-07-01T12:00:00 Z", "2026-02-30T12:00:00Z", ""}) {
     EXPECT_FALSE(ParseClockStart(bad).has_value()) << bad;
   }
 }
@@ -84,7 +85,10 @@ TEST(ClockTest, HostUtcIsTheSameWhateverTheMachinesZone) {
     ::tzset();
     EXPECT_EQ(HostUtcNow(), *ParseDateTime("2026-07-01T12:00:00")) << zone;
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   SetHostUtcSource(nullptr);
 }
@@ -131,15 +135,19 @@ TEST(ClockTest, ToolHostGivesTheMachinesClockInTheMachinesZone) {
     const char* Zone;
     int Minutes;  // local time of day
   };
-  for (const Case& c : {Case{"CET-1CEST,M3.5.0,M10.5.0/3", 14 * 60}, Case{"<+0530>-5:30", 17 * 60 + 30},
-                        Case{"<-03>3", 9 * 60}, Case{"UTC0", 12 * 60}}) {
+  for (const Case& c :
+       {Case{"CET-1CEST,M3.5.0,M10.5.0/3", 14 * 60}, Case{"<+0530>-5:30", 17 * 60 + 30},
+        Case{"<-03>3", 9 * 60}, Case{"UTC0", 12 * 60}}) {
     ::setenv("TZ", c.Zone, 1);
     ::tzset();
     const DateTime t = ReadDateTime();
     EXPECT_EQ(t.Hour * 60 + t.Minute, c.Minutes) << c.Zone;
     EXPECT_EQ(ReadUtcDateTime(), *ParseDateTime("2026-07-01T12:00:00")) << c.Zone;
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   EXPECT_FALSE(QuitRequested());
   EXPECT_EQ(ReadKey(), keys::kEscape);

@@ -26,9 +26,8 @@ TEST_F(DisplayTest, SixBitValuesRoundToEightBits) {
     int Eight;
   };
   // round(v * 255 / 63)
-  for (Case c : {Case{0, 0}, Case{1, 4}, Case{10, 40}, Case{21, 85}, Case{31, 125},
-                 Case{32, 130}, Case{42, 170}, Case{50, 202}, Case{62, 251}, Case{63, 255},
-                 Case{70, 255}}) {
+  for (Case c : {Case{0, 0}, Case{1, 4}, Case{10, 40}, Case{21, 85}, Case{31, 125}, Case{32, 130},
+                 Case{42, 170}, Case{50, 202}, Case{62, 251}, Case{63, 255}, Case{70, 255}}) {
     EXPECT_EQ(SixBitTo8(c.Six), c.Eight) << c.Six;
   }
 }
@@ -57,7 +56,8 @@ TEST_F(DisplayTest, RenderedSizeFollowsTheMode) {
     GraphicsMode Mode;
     int Height;
   };
-  for (Case c : {Case{GraphicsMode::kVga640x480, 480}, Case{GraphicsMode::kEga640x350TwoPages, 350}}) {
+  for (Case c :
+       {Case{GraphicsMode::kVga640x480, 480}, Case{GraphicsMode::kEga640x350TwoPages, 350}}) {
     SetGraphicsMode(c.Mode);
     RgbImage img = TheDisplay().Render();
     EXPECT_EQ(img.Width, 640);

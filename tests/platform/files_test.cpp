@@ -3,14 +3,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -173,7 +172,6 @@ TEST(HostFilesTest, CaseInsensitiveOpenAndNotFoundCodes) {
   EXPECT_EQ(dirpart + "|" + name + "|" + ext, "/a/b/|CITY|.DBF");
   std::filesystem::remove_all(dir);
 }
-
 
 // The working folder is held by a handle: relative names reach its files even
 // after the folder was moved, and the canonical names stay relative and short.

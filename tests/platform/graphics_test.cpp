@@ -294,7 +294,9 @@ TEST_F(GraphicsTest, StrokedTextDrawsInsideItsBoxInTheDrawingColour) {
 
 TEST_F(GraphicsTest, StrokedTextOutsideTheFontAdvancesLikeABlank) {
   SetTextStyle(TextFont::kStroked, 2);
-  EXPECT_EQ(TextWidth("a\xF8" "b"), TextWidth("a b"));
+  EXPECT_EQ(TextWidth("a\xF8"
+                      "b"),
+            TextWidth("a b"));
   SetColor(3);
   DrawText(10, 10, "\xF8");
   EXPECT_EQ(Count(3), 0);
@@ -322,7 +324,7 @@ TEST_F(GraphicsTest, GetImagePutImageRoundTrip) {
 
 TEST_F(GraphicsTest, ImagesAreViewportRelativeAndClipped) {
   SetViewport(1, 1, 479, 479, true);
-  PutPixel(0, 0, 6);  // absolute (1, 1)
+  PutPixel(0, 0, 6);                        // absolute (1, 1)
   PixelImage img = GetImage(-1, -1, 1, 1);  // absolute (0, 0) .. (2, 2)
   EXPECT_EQ(img.Pixels[1 * 3 + 1], 6);
   // Off the screen reads as 0.

@@ -2,7 +2,6 @@
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,8 +22,8 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override {
     ResetPlatform();
     dir_ = fs::temp_directory_path() /
-           ("zen_headless_" + std::to_string(::getpid()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("zen_headless_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -89,9 +88,9 @@ TEST_F(HeadlessTest, BadScriptsAreRejectedWithAMessage) {
     const char* MessagePart;
   };
   const Case cases[] = {
-      {"1 <Foo> 2", "<Foo>"},       {"<Left", "unclosed"},   {"<snap:>", "file"},
-      {"<wait:x>", "seconds"},      {"<wait:-1>", "seconds"}, {"<code:256>", "code"},
-      {"<bogus:1>", "<bogus:1>"},   {"\u20AC", "code page 437"},
+      {"1 <Foo> 2", "<Foo>"},     {"<Left", "unclosed"},       {"<snap:>", "file"},
+      {"<wait:x>", "seconds"},    {"<wait:-1>", "seconds"},    {"<code:256>", "code"},
+      {"<bogus:1>", "<bogus:1>"}, {"\u20AC", "code page 437"},
   };
   for (const Case& c : cases) {
     std::vector<KeyScriptStep> steps;

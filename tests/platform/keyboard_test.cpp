@@ -20,14 +20,13 @@ TEST_F(KeyboardTest, UnicodeToCodePage437Table) {
     int Code;  // -1: no CP437 form
   };
   const Case cases[] = {
-      {U'A', 65},      {U'z', 122},     {U' ', 32},      {U'~', 126},
-      {U'\u00E4', 132}, {U'\u00F6', 148}, {U'\u00FC', 129}, {U'\u00C4', 142},
-      {U'\u00D6', 153}, {U'\u00DC', 154}, {U'\u00DF', 225}, {U'\u00B0', 248},
-      {U'\u00B1', 241}, {U'\u00E9', 130}, {U'\u00F1', 164}, {U'\u00A3', 156},
-      {U'\u2191', 24},  {U'\u2193', 25},  {U'\u2588', 219}, {U'\u25A0', 254},
-      {U'\u03B1', 224}, {U'\u03B4', 235}, {U'\u2554', 201}, {U'\u2502', 179},
-      {U'\u03B2', 225}, {U'\u00B5', 230}, {U'\r', 13},     {U'\x1B', 27},
-      {U'\u20AC', -1},  {U'\u0141', -1},  {U'\u4E2D', -1},  {U'\U0001F600', -1},
+      {U'A', 65},       {U'z', 122},         {U' ', 32},       {U'~', 126},      {U'\u00E4', 132},
+      {U'\u00F6', 148}, {U'\u00FC', 129},    {U'\u00C4', 142}, {U'\u00D6', 153}, {U'\u00DC', 154},
+      {U'\u00DF', 225}, {U'\u00B0', 248},    {U'\u00B1', 241}, {U'\u00E9', 130}, {U'\u00F1', 164},
+      {U'\u00A3', 156}, {U'\u2191', 24},     {U'\u2193', 25},  {U'\u2588', 219}, {U'\u25A0', 254},
+      {U'\u03B1', 224}, {U'\u03B4', 235},    {U'\u2554', 201}, {U'\u2502', 179}, {U'\u03B2', 225},
+      {U'\u00B5', 230}, {U'\r', 13},         {U'\x1B', 27},    {U'\u20AC', -1},  {U'\u0141', -1},
+      {U'\u4E2D', -1},  {U'\U0001F600', -1},
   };
   for (const Case& c : cases) {
     auto got = UnicodeToCp437(c.Unicode);
@@ -50,7 +49,9 @@ TEST_F(KeyboardTest, EveryPrintableCodeRoundTrips) {
 }
 
 TEST_F(KeyboardTest, Cp437TextBecomesUtf8) {
-  EXPECT_EQ(Cp437ToUtf8("Gr\x81\xE1" "e 12\xF8"), "Gr\u00FC\u00DFe 12\u00B0");
+  EXPECT_EQ(Cp437ToUtf8("Gr\x81\xE1"
+                        "e 12\xF8"),
+            "Gr\u00FC\u00DFe 12\u00B0");
   EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "\u2554\u2550\u2557");
 }
 
@@ -62,11 +63,15 @@ TEST_F(KeyboardTest, TypedTextIsMappedAndUnmappableCharactersDropped) {
 }
 
 TEST_F(KeyboardTest, BrokenUtf8IsSkipped) {
-  EXPECT_EQ(PushTypedText("a\xC3" "b\x80" "c"), 3);
+  EXPECT_EQ(PushTypedText("a\xC3"
+                          "b\x80"
+                          "c"),
+            3);
 }
 
 TEST_F(KeyboardTest, Utf8BecomesCp437OnlyWhenWellFormed) {
-  EXPECT_EQ(Utf8ToCp437("Z\u00FCrich 12\u00B0 \u2554"), std::optional<std::string>("Z\x81rich 12\xF8 \xC9"));
+  EXPECT_EQ(Utf8ToCp437("Z\u00FCrich 12\u00B0 \u2554"),
+            std::optional<std::string>("Z\x81rich 12\xF8 \xC9"));
   EXPECT_EQ(Utf8ToCp437("\u20AC\U0001F600x"), std::optional<std::string>("??x"));  // not in CP437
   EXPECT_EQ(Utf8ToCp437(""), std::optional<std::string>(""));
   for (const char* bad : {"Z\x81rich", "\xC3", "\xC3(", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",

@@ -2,7 +2,6 @@
 #include "platform/launcher.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,7 +58,8 @@ TEST_F(LauncherTest, OptionsAreConsumedAndTheRestKeptInOrder) {
 
   ASSERT_TRUE(ParseLaunchOptions({"/1", "--keys=<Esc> <Esc>", "--clock", "2000-01-01T13:00:00",
                                   "--dir", "/tmp/x", "--", "--help", "xyz"},
-                                 o, error)) << error;
+                                 o, error))
+      << error;
   EXPECT_TRUE(o.Headless) << "--keys implies --headless";
   EXPECT_EQ(o.Keys, "<Esc> <Esc>");
   EXPECT_EQ(o.Clock->Time.Hour, 13);
@@ -108,8 +108,14 @@ TEST_F(LauncherTest, DefaultDirectoryFollowsXdgDataHomeThenHome) {
   EXPECT_EQ(DefaultWorkDirectory(), fs::path("/home/me/.local/share/zenitharo"));
   setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
   EXPECT_EQ(DefaultWorkDirectory(), fs::path("/home/me/.local/share/zenitharo"));
-  if (old_xdg) setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  if (old_xdg)
+    setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (old_home)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST_F(LauncherTest, WorkDirectoryIsCreatedAndSeededWithoutOverwriting) {
@@ -170,8 +176,9 @@ TEST_F(LauncherTest, LaunchHeadlessEntersTheDirectoryAndResolvesSnapshotsFromThe
   fs::current_path(dir_);
   const fs::path work = dir_ / "work";
   std::string keys = "a <snap:mid.png>";
-  std::vector<std::string> args = {"zenitharo", "--dir", work.string(), "--keys", keys,
-                                   "--snap", "end.png", "--clock", "2001-02-03T04:05:06", "/9"};
+  std::vector<std::string> args = {
+      "zenitharo", "--dir",   work.string(),         "--keys", keys, "--snap",
+      "end.png",   "--clock", "2001-02-03T04:05:06", "/9"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   LaunchResult r = Launch(static_cast<int>(argv.size()), argv.data(), nullptr);

@@ -1,6 +1,4 @@
 // The whole-machine reset: nothing of the previous test is left behind.
-#include "platform/host.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 

@@ -2,7 +2,6 @@
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,9 +20,10 @@ class PngTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlatform();
-    dir_ = fs::temp_directory_path() /
-           ("zen_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("zen_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -61,7 +61,8 @@ TEST_F(PngTest, SnapshotOfGraphicsModeHasItsNativeSizeAndPaletteColours) {
   ASSERT_TRUE(ReadPng(file, img, error)) << error;
   ASSERT_EQ(img.Width, 640);
   ASSERT_EQ(img.Height, 350);
-  EXPECT_EQ((std::vector<int>{img.Rgb[0], img.Rgb[1], img.Rgb[2]}), (std::vector<int>{255, 40, 255}));
+  EXPECT_EQ((std::vector<int>{img.Rgb[0], img.Rgb[1], img.Rgb[2]}),
+            (std::vector<int>{255, 40, 255}));
   EXPECT_EQ(img.Rgb[3], 255);
   EXPECT_EQ(img.Rgb[6], 0);
   const std::size_t last = img.Rgb.size() - 3;

@@ -58,7 +58,8 @@ int main() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   SDL_Window* sdl_window = SDL_GetWindowFromID(1);
-  if (sdl_window == nullptr || !SDL_GetWindowWMInfo(sdl_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  if (sdl_window == nullptr || !SDL_GetWindowWMInfo(sdl_window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
     std::fprintf(stderr, "not an X11 window\n");
     return 1;
   }
@@ -68,8 +69,10 @@ int main() {
   auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   int failures = 0;
   for (int mode = 0; mode < 3; ++mode) {
-    if (mode == 0) RestoreTextMode();
-    else SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
+    if (mode == 0)
+      RestoreTextMode();
+    else
+      SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
     for (int round = 0; round < 150; ++round) {
       if (mode == 0) {
         WriteTextAt(r(1, 75), r(1, 25), "Mars", static_cast<std::uint8_t>(r(1, 127)));

@@ -23,8 +23,8 @@ namespace {
 bool Grab(Display* x, Window w, platform::RgbImage& out) {
   XWindowAttributes a;
   if (XGetWindowAttributes(x, w, &a) == 0) return false;
-  XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                            AllPlanes, ZPixmap);
+  XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   out.Width = a.width;
   out.Height = a.height;
@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display\n");
     return 1;
   }
-  const Window w = std::strcmp(argv[2], "root") == 0 ? DefaultRootWindow(x)
-                                                     : static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  const Window w = std::strcmp(argv[2], "root") == 0
+                       ? DefaultRootWindow(x)
+                       : static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
   platform::RgbImage window;
   std::string error;
   if (!Grab(x, w, window)) {
@@ -80,10 +81,12 @@ int main(int argc, char** argv) {
       const int wx = col - ox, wy = y - oy;
       const bool inside = wx >= 0 && wy >= 0 && wx < want.Width && wy < want.Height;
       const std::uint8_t black[3] = {0, 0, 0};
-      const std::uint8_t* e = inside ? &want.Rgb[(static_cast<std::size_t>(wy) * want.Width + wx) * 3] : black;
+      const std::uint8_t* e =
+          inside ? &want.Rgb[(static_cast<std::size_t>(wy) * want.Width + wx) * 3] : black;
       const std::uint8_t* g = &window.Rgb[(static_cast<std::size_t>(y) * window.Width + col) * 3];
       wrong += std::memcmp(e, g, 3) != 0;
     }
-  std::printf("window %dx%d, picture at %d,%d: %d pixels differ\n", window.Width, window.Height, ox, oy, wrong);
+  std::printf("window %dx%d, picture at %d,%d: %d pixels differ\n", window.Width, window.Height, ox,
+              oy, wrong);
   return wrong == 0 ? 0 : 1;
 }

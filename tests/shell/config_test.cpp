@@ -1,5 +1,7 @@
 // Location.cfg: reading (one table of files and the place they give), writing,
 // and the failures of both.
+#include "shell/config.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
-#include "shell/config.h"
 #include "shell/state.h"
 
 namespace {
@@ -32,16 +33,24 @@ const Place kNothing{"", 0, 0, 0};
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 const std::vector<ConfigCase> kCases = {
-    {"the writer's four lines", "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n",
+    {"the writer's four lines",
+     "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n",
      {"OBSERVATORY", -8.21, 47.42, 1}},
     {"key and value upper-cased before comparing", "longitude=7.5el\r\n", {"", -7.5, 0, 0}},
     {"place name upper-cased", "place=Bern\r\n", {"BERN", 0, 0, 0}},
-    {"west longitude and south latitude", "LONGITUDE=71.25WL\r\nLATITUDE=33.5SB\r\n", {"", 71.25, -33.5, 0}},
+    {"west longitude and south latitude",
+     "LONGITUDE=71.25WL\r\nLATITUDE=33.5SB\r\n",
+     {"", 71.25, -33.5, 0}},
     {"unknown hemisphere suffix counts as west", "LONGITUDE=8.21XX\r\n", {"", 8.21, 0, 0}},
-    {"longitude out of range gives the default place", "LONGITUDE=200WL\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+    {"longitude out of range gives the default place",
+     "LONGITUDE=200WL\r\n",
+     {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"later lines override the defaults",
-     "PLACE=X\r\nLONGITUDE=200WL\r\nLATITUDE=10.00SB\r\nZONE=3\r\n", {"DEFAULT PLACE", -8.21, -10, 3}},
-    {"defaults override earlier lines", "ZONE=3\r\nPLACE=X\r\nLATITUDE=95NB\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+     "PLACE=X\r\nLONGITUDE=200WL\r\nLATITUDE=10.00SB\r\nZONE=3\r\n",
+     {"DEFAULT PLACE", -8.21, -10, 3}},
+    {"defaults override earlier lines",
+     "ZONE=3\r\nPLACE=X\r\nLATITUDE=95NB\r\n",
+     {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"latitude of exactly 90 is kept", "LATITUDE=90SB\r\n", {"", 0, -90, 0}},
     {"zone above 14 becomes 1", "ZONE=15\r\n", {"", 0, 0, 1}},
     {"zone 14 (Kiribati) is accepted", "ZONE=14\r\n", {"", 0, 0, 14}},
@@ -51,33 +60,46 @@ const std::vector<ConfigCase> kCases = {
     {"half-hour zone", "ZONE=5.5\r\n", {"", 0, 0, 5.5}},
     {"quarter-hour zone", "ZONE=5.75\r\n", {"", 0, 0, 5.75}},
     {"split at the last '=': PLACE=A= is no key", "PLACE=A=B\r\n", kNothing},
-    {"no ZONE line leaves the zone at 0", "PLACE=P\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00NB\r\n", {"P", 1, 2, 0}},
+    {"no ZONE line leaves the zone at 0",
+     "PLACE=P\r\nLONGITUDE=1.00WL\r\nLATITUDE=2.00NB\r\n",
+     {"P", 1, 2, 0}},
     {"blank before the suffix makes the number 0", "LONGITUDE=8.21 EL\r\n", kNothing},
     {"leading blanks of a number are skipped", "LONGITUDE=  8.21EL\r\n", {"", -8.21, 0, 0}},
     {"a number with letters is 0", "ZONE=1h\r\n", kNothing},
     {"an empty value is 0", "ZONE=\r\nLONGITUDE=\r\nLONGITUDE=E\r\n", kNothing},
     {"blank before the key makes it unknown", " ZONE=5\r\n", kNothing},
-    {"lines without '=' and unknown keys are skipped", "hello\r\nCOUNTRY=CH\r\nZONE=2\r\n", {"", 0, 0, 2}},
+    {"lines without '=' and unknown keys are skipped",
+     "hello\r\nCOUNTRY=CH\r\nZONE=2\r\n",
+     {"", 0, 0, 2}},
     {"name cut to 32 characters", "PLACE=" + Repeat('N', 40) + "\r\n", {Repeat('N', 32), 0, 0, 0}},
     {"only the first 50 characters of a line count",
-     "LONGITUDE=" + Repeat('0', 36) + "12.5EL\r\n", {"", 12, 0, 0}},
+     "LONGITUDE=" + Repeat('0', 36) + "12.5EL\r\n",
+     {"", 12, 0, 0}},
     {"an empty file", "", kNothing},
     {"LF line ends and a last line without one", "ZONE=2\nPLACE=Y", {"Y", 0, 0, 2}},
     // Files from editors are UTF-8; older ones are code page 437 (the name is
     // held in code page 437; upper-casing leaves letters beyond ASCII alone).
     {"a UTF-8 name", "PLACE=Z\u00FCrich\r\nZONE=1\r\n", {"Z\x81RICH", 0, 0, 1}},
-    {"a UTF-8 file with a byte order mark", "\xEF\xBB\xBFPLACE=Gen\u00E8ve\r\nZONE=1\r\n",
+    {"a UTF-8 file with a byte order mark",
+     "\xEF\xBB\xBFPLACE=Gen\u00E8ve\r\nZONE=1\r\n",
      {"GEN\x8AVE", 0, 0, 1}},
-    {"characters code page 437 lacks become ?", "PLACE=\u0141\u00F3d\u017A\r\n", {"?\xA2" "D?", 0, 0, 0}},
+    {"characters code page 437 lacks become ?",
+     "PLACE=\u0141\u00F3d\u017A\r\n",
+     {"?\xA2"
+      "D?",
+      0, 0, 0}},
     {"a code page 437 file", "PLACE=Z\x81rich\r\nZONE=1\r\n", {"Z\x81RICH", 0, 0, 1}},
     {"one byte that is not UTF-8 makes the whole file code page 437",
-     "PLACE=Gen\x8Ave\r\nZONE=\u00B0\r\n", {"GEN\x8AVE", 0, 0, 0}},
+     "PLACE=Gen\x8Ave\r\nZONE=\u00B0\r\n",
+     {"GEN\x8AVE", 0, 0, 0}},
     {"the 50 characters of a line are counted after decoding",
-     "PLACE=" + Repeat('X', 12) + [] {
-       std::string e;
-       for (int i = 0; i < 20; ++i) e += "\u00E9";
-       return e;
-     }() + "\r\n",
+     "PLACE=" + Repeat('X', 12) +
+         [] {
+           std::string e;
+           for (int i = 0; i < 20; ++i) e += "\u00E9";
+           return e;
+         }() +
+         "\r\n",
      {Repeat('X', 12) + Repeat('\x82', 20), 0, 0, 0}},
 };
 
@@ -129,14 +151,21 @@ TEST_F(ConfigTest, WritesTheFourLines) {
     std::string Text;
   };
   const WriteCase cases[] = {
-      {"OBSERVATORY", -8.21, 47.42, 1, "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n"},
-      {"Rio", 43.1729, -22.9068, -3, "PLACE=Rio\r\nLONGITUDE=43.17WL\r\nLATITUDE=22.91SB\r\nZONE=-3\r\n"},
-      {"GREENWICH", 0, 0, 0, "PLACE=GREENWICH\r\nLONGITUDE=0.00WL\r\nLATITUDE=0.00NB\r\nZONE=0\r\n"},
-      {"DELHI", -77.2, 28.6, 5.5, "PLACE=DELHI\r\nLONGITUDE=77.20EL\r\nLATITUDE=28.60NB\r\nZONE=5.5\r\n"},
+      {"OBSERVATORY", -8.21, 47.42, 1,
+       "PLACE=OBSERVATORY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n"},
+      {"Rio", 43.1729, -22.9068, -3,
+       "PLACE=Rio\r\nLONGITUDE=43.17WL\r\nLATITUDE=22.91SB\r\nZONE=-3\r\n"},
+      {"GREENWICH", 0, 0, 0,
+       "PLACE=GREENWICH\r\nLONGITUDE=0.00WL\r\nLATITUDE=0.00NB\r\nZONE=0\r\n"},
+      {"DELHI", -77.2, 28.6, 5.5,
+       "PLACE=DELHI\r\nLONGITUDE=77.20EL\r\nLATITUDE=28.60NB\r\nZONE=5.5\r\n"},
       {"X", 150.006, 8, -5.5, "PLACE=X\r\nLONGITUDE=150.01WL\r\nLATITUDE=8.00NB\r\nZONE=-5.5\r\n"},
-      {"KATHMANDU", -85.32, 27.72, 5.75, "PLACE=KATHMANDU\r\nLONGITUDE=85.32EL\r\nLATITUDE=27.72NB\r\nZONE=5.75\r\n"},
-      {"ST. JOHN'S", 52.71, 47.56, -3.5, "PLACE=ST. JOHN'S\r\nLONGITUDE=52.71WL\r\nLATITUDE=47.56NB\r\nZONE=-3.5\r\n"},
-      {"APIA", 171.74, -13.84, 13, "PLACE=APIA\r\nLONGITUDE=171.74WL\r\nLATITUDE=13.84SB\r\nZONE=13\r\n"},
+      {"KATHMANDU", -85.32, 27.72, 5.75,
+       "PLACE=KATHMANDU\r\nLONGITUDE=85.32EL\r\nLATITUDE=27.72NB\r\nZONE=5.75\r\n"},
+      {"ST. JOHN'S", 52.71, 47.56, -3.5,
+       "PLACE=ST. JOHN'S\r\nLONGITUDE=52.71WL\r\nLATITUDE=47.56NB\r\nZONE=-3.5\r\n"},
+      {"APIA", 171.74, -13.84, 13,
+       "PLACE=APIA\r\nLONGITUDE=171.74WL\r\nLATITUDE=13.84SB\r\nZONE=13\r\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -225,7 +254,8 @@ class ReportHost : public platform::Host {
   void HoldFinalReport() override {
     ++Holds;
     for (int row = 1; row <= 2; ++row)
-      for (int column = 1; column <= 80; ++column) RowsSeen += static_cast<char>(platform::ReadCell(column, row).Ch);
+      for (int column = 1; column <= 80; ++column)
+        RowsSeen += static_cast<char>(platform::ReadCell(column, row).Ch);
   }
   int Holds = 0;
   std::string RowsSeen;
@@ -244,7 +274,8 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, IoErrorIsShownWrappedAndOnStandardErrorThenHeld) {
-  const std::string file = "/home/someone/" + std::string(60, 'd') + "/Location.cfg";  // 87 characters
+  const std::string file =
+      "/home/someone/" + std::string(60, 'd') + "/Location.cfg";  // 87 characters
   const std::string text = "Runtime error 2: cannot open " + file;
   testing::internal::CaptureStderr();
   shell::ReportIoError(2, file);
@@ -253,7 +284,8 @@ TEST_F(ReportTest, IoErrorIsShownWrappedAndOnStandardErrorThenHeld) {
   EXPECT_EQ(host_->RowsSeen, text + std::string(160 - text.size(), ' '));
   testing::internal::CaptureStderr();
   shell::ReportIoError(100, "Location.cfg");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 100: cannot read Location.cfg\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zenitharo: Runtime error 100: cannot read Location.cfg\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Screen routines: changed-text redraw, body symbols, areas, step label,
 // legend, panels and palettes, checked on the pixels of the display.
+#include "shell/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
-#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The start-up sequence and the main menu with recording screen hooks: which
 // screens run, in what order, with which arguments, and what state they see.
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
 #include "shell/screen.h"
-#include "shell/startup.h"
 #include "shell/state.h"
 
 namespace {
@@ -76,8 +77,9 @@ TEST_F(StartUpTest, OrdinaryStartRunsTheStepsInOrderAndEndsWithTheFarewell) {
 TEST_F(StartUpTest, SlashChoiceRunsTheSelfEndingTitleThenThatScreenThenTheMenu) {
   Keys("\x1b");
   EXPECT_EQ(shell::StartUp({"/3", "ignored"}), 0);
-  EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
-                                             "title self-ending/graphics", "horizon view/graphics"}));
+  EXPECT_EQ(Calls,
+            (std::vector<std::string>{"table engine/text", "horizon TESTPLACE/text",
+                                      "title self-ending/graphics", "horizon view/graphics"}));
 }
 
 TEST_F(StartUpTest, OtherParameterGoesStraightToTheClosing) {
@@ -91,7 +93,8 @@ TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
   memory_.Remove("Location.cfg");
   testing::internal::CaptureStderr();
   EXPECT_EQ(shell::StartUp({}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zenitharo: Runtime error 2: cannot open /mem/Location.cfg\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zenitharo: Runtime error 2: cannot open /mem/Location.cfg\n");
   EXPECT_EQ(Calls, (std::vector<std::string>{"table engine/text"}));
   EXPECT_TRUE(platform::InTextMode());
   EXPECT_EQ(platform::ReadCell(7, 2).Ch, ' ') << "no farewell screen";
@@ -99,13 +102,13 @@ TEST_F(StartUpTest, MissingLocationCfgStopsBeforeGraphicsWithCode2) {
 
 TEST_F(StartUpTest, MenuRunsEachChoiceAndIgnoresOtherKeys) {
   Keys("9a");
-  platform::PushExtendedKey(72);  // an extended key whose second code is no choice either
+  platform::PushExtendedKey(72);   // an extended key whose second code is no choice either
   platform::PushExtendedKey('2');  // nor is one whose second code looks like a digit
   Keys("1234");
   Keys("\x1b");
   shell::MainMenu(' ');
-  EXPECT_EQ(Calls, (std::vector<std::string>{"helio/graphics", "equatorial/graphics", "horizon view/graphics",
-                                             "jupiter 320,70/graphics"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"helio/graphics", "equatorial/graphics",
+                                             "horizon view/graphics", "jupiter 320,70/graphics"}));
 }
 
 TEST_F(StartUpTest, DiaryRunsInTextModeAndTheMenuIsDrawnAfterIt) {
@@ -117,8 +120,10 @@ TEST_F(StartUpTest, DiaryRunsInTextModeAndTheMenuIsDrawnAfterIt) {
   shell::MainMenu(' ');
   EXPECT_EQ(Calls, (std::vector<std::string>{"diary/text"}));
   EXPECT_FALSE(platform::InTextMode());
-  EXPECT_EQ(platform::TheDisplay().EntryColour(10), (platform::Rgb6{55, 30, 63})) << "menu palette again";
-  EXPECT_EQ(platform::GetFillStyle().Pattern, platform::FillPattern::kEmpty) << "bars clear to black";
+  EXPECT_EQ(platform::TheDisplay().EntryColour(10), (platform::Rgb6{55, 30, 63}))
+      << "menu palette again";
+  EXPECT_EQ(platform::GetFillStyle().Pattern, platform::FillPattern::kEmpty)
+      << "bars clear to black";
 }
 
 TEST_F(StartUpTest, FirstChoiceIsTakenBeforeTheMenuAndLowerCaseCounts) {

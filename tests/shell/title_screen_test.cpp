@@ -22,8 +22,8 @@ TEST(IntSinTest, TableOfCases) {
     int A, Sin;
   };
   const Case cases[] = {
-      {0, 0},    {180, 170}, {360, 0},   {540, -170}, {720, 0},    {-180, -170},
-      {90, 120}, {60, 85},   {-720, 0},  {900, 170},  {1260, -170}, {-540, 170},
+      {0, 0},    {180, 170}, {360, 0},  {540, -170}, {720, 0},     {-180, -170},
+      {90, 120}, {60, 85},   {-720, 0}, {900, 170},  {1260, -170}, {-540, 170},
   };
   for (const Case& c : cases) EXPECT_EQ(IntSin(c.A), c.Sin) << "IntSin(" << c.A << ")";
   EXPECT_EQ(IntCos(0), 170);
@@ -109,7 +109,8 @@ void CheckFrame(bool hide_far_side, const std::string& name) {
   GlobeSettings g;
   g.HideFarSide = hide_far_side;
   DrawGlobe(g, 4000, 175, 175, 150);
-  golden::ExpectReviewed(platform::TheDisplay().Render(), std::filesystem::path(__FILE__).parent_path() / name);
+  golden::ExpectReviewed(platform::TheDisplay().Render(),
+                         std::filesystem::path(__FILE__).parent_path() / name);
 }
 
 TEST_F(TitleTest, FrameMatchesTheReviewedPictures) {

@@ -70,8 +70,9 @@ TEST(DataTableRows, SaturnKeepsItsDecimalPointInItsColumn) {
     e.Planet(astro::Planet::kSaturn).R = 9.9;
     e.Planet(astro::Planet::kSaturn).Delta = 9.9;
     const std::string near = views::DataTableRow(kind, 5, e);
-    EXPECT_EQ(LastPoint(far), LastPoint(near))
-        << "kind " << static_cast<int>(kind) << "\n" << far << "\n" << near;
+    EXPECT_EQ(LastPoint(far), LastPoint(near)) << "kind " << static_cast<int>(kind) << "\n"
+                                               << far << "\n"
+                                               << near;
   }
   // Kind 1 prints the radius vector but decides on the distance from the Earth.
   e.Planet(astro::Planet::kSaturn).R = 9.9;

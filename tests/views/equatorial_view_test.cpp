@@ -7,8 +7,8 @@
 
 #include "platform/keyboard.h"
 #include "shell/state.h"
-#include "views/symbol_layer.h"
 #include "sky_views_support.h"
+#include "views/symbol_layer.h"
 
 namespace {
 
@@ -29,19 +29,17 @@ struct PositionCase {
 
 TEST(EquatorialPosition, PlacesRightAscensionAndDeclination) {
   const PositionCase cases[] = {
-      {0, 0, 320, 175},         // the Sun at the March equinox
-      {6, 0, 480, 175},
-      {18, 0, 160, 175},
-      {12, 0, 640, 175},        // the right edge
-      {0, 45, 320, 0},
-      {0, -45, 320, 350},
-      {11.75, 10, 633, 136},    // 11 h 45 min: still inside
-      {11.8167, 0, 635, 175},   // 11 h 49 min: beyond the last drawn column
-      {12.1667, 0, 4, 175},     // 12 h 10 min: at the left edge
-      {12.1833, 0, 5, 175},     // 12 h 11 min: drawn again
-      {-0.01, 0, 320, 175},     // slightly below 0 h (far from the ecliptic)
-      {24.01, 0, 320, 175},     // at or above 24 h
-      {0, -43.9, 320, 346},     // below the drawn rows
+      {0, 0, 320, 175},  // the Sun at the March equinox
+      {6, 0, 480, 175},       {18, 0, 160, 175},
+      {12, 0, 640, 175},  // the right edge
+      {0, 45, 320, 0},        {0, -45, 320, 350},
+      {11.75, 10, 633, 136},   // 11 h 45 min: still inside
+      {11.8167, 0, 635, 175},  // 11 h 49 min: beyond the last drawn column
+      {12.1667, 0, 4, 175},    // 12 h 10 min: at the left edge
+      {12.1833, 0, 5, 175},    // 12 h 11 min: drawn again
+      {-0.01, 0, 320, 175},    // slightly below 0 h (far from the ecliptic)
+      {24.01, 0, 320, 175},    // at or above 24 h
+      {0, -43.9, 320, 346},    // below the drawn rows
       {0, -43.8, 320, 345},
   };
   for (const PositionCase& c : cases) {
@@ -90,7 +88,9 @@ TEST_F(EquatorialTest, MTwiceLeavesTheLowerBandAsBefore) {
   Press(Letter('m'));
   EXPECT_TRUE(shell::Sky.MoonShown);
   EXPECT_TRUE(shell::Sky.MoonPhaseDrawn);
-  EXPECT_GT(viewtest::CountColour(531, 381, 605, 455, 14) + viewtest::CountColour(531, 381, 605, 455, 11), 4000);
+  EXPECT_GT(
+      viewtest::CountColour(531, 381, 605, 455, 14) + viewtest::CountColour(531, 381, 605, 455, 11),
+      4000);
   Press(Letter('M'));
   EXPECT_FALSE(shell::Sky.MoonPhaseDrawn);
   EXPECT_EQ(PageDifference(before, Page()), "");

@@ -2,10 +2,10 @@
 // instants, and the rhythm of Io's and Callisto's passages.
 #include "views/galilean_moons.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace views {
 namespace {

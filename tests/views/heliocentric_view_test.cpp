@@ -3,15 +3,15 @@
 // whole view under its loop.
 #include "views/heliocentric_view.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "astro/ephemeris.h"
 #include "platform/keyboard.h"
 #include "shell/state.h"
-#include "views/symbol_layer.h"
 #include "view_test_support.h"
+#include "views/symbol_layer.h"
 
 namespace {
 
@@ -45,16 +45,13 @@ TEST_F(HelioTest, PositionsAroundTheSun) {
   const Case cases[] = {
       {2.3, 0, 1, 0, -43},   // straight above: centre (240, 197)
       {2.3, 90, 1, -43, 0},  // to the left
-      {2.3, 180, 1, 0, 43},
-      {2.3, 270, 1, 43, 0},
-      {1.0, 45, 2, -141, -141},
-      {2.3, 359.9, 5.2, 0, -226},
-      {15, 30, 39.5, -132, -228},
+      {2.3, 180, 1, 0, 43},       {2.3, 270, 1, 43, 0},       {1.0, 45, 2, -141, -141},
+      {2.3, 359.9, 5.2, 0, -226}, {15, 30, 39.5, -132, -228},
   };
   for (const Case& c : cases) {
     views::HelioZoom = c.Zoom;
-    EXPECT_EQ(views::HelioPosition(c.L, c.R), (views::HelioOffset{static_cast<int16_t>(c.Dx),
-                                                                  static_cast<int16_t>(c.Dy)}))
+    EXPECT_EQ(views::HelioPosition(c.L, c.R),
+              (views::HelioOffset{static_cast<int16_t>(c.Dx), static_cast<int16_t>(c.Dy)}))
         << "L " << c.L << " R " << c.R << " zoom " << c.Zoom;
   }
 }
@@ -64,7 +61,7 @@ TEST_F(HelioTest, BodiesOnlyStrictlyInsideTheSquareAreDrawnAndLeftCellsAreWiped)
     int Dx, Dy;
     bool Drawn;
   };
-  const Case cases[] = {{229, 0, true},  {230, 0, false}, {0, -229, true}, {0, -230, false},
+  const Case cases[] = {{229, 0, true},    {230, 0, false},  {0, -229, true}, {0, -230, false},
                         {-229, 229, true}, {-230, 5, false}, {3, 230, false}};
   for (const Case& c : cases) {
     view_.Build();

@@ -2,10 +2,10 @@
 // files, and the table bounds, on an in-memory disk.
 #include "views/horizon_profile.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/files.h"
 
@@ -33,37 +33,33 @@ TEST_P(HorizonLine, GivesTheStoredHundredths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HorizonLine,
-    testing::Values(
-        LineCase{"45.5   12.25", true, 4550, 1225},
-        LineCase{"90 10 the church", true, 9000, 1000},  // a comment after the altitude
-        LineCase{"180 95", true, 18000, 9000},           // altitudes above 90 become 90
-        LineCase{"400 5", true, 36000, 500},             // azimuths above 360 become 360
-        LineCase{"360.004 1", true, 36000, 100},
-        LineCase{"-10 5", true, 0, 500},                 // negative values count as 0 ...
-        LineCase{"10 -5", true, 1000, 0},                // ... and do not wrap to 90 degrees
-        LineCase{"10 -0.001", true, 1000, 0},
-        LineCase{"10.125 0.125", true, 1013, 13},        // halves round away from zero
-        LineCase{"1e2 2.5E1", true, 10000, 2500},        // exponents
-        LineCase{"+20 +3", true, 2000, 300},
-        LineCase{"20 1e999", true, 2000, 9000},          // an overflowing exponent: the limit
-        LineCase{"20 -1e999", true, 2000, 0},
-        LineCase{"abc 5", true, 0, 500},                 // text that is no number counts as 0
-        LineCase{"20 5x", true, 2000, 0},
-        LineCase{"20 .5", true, 2000, 0},
-        LineCase{"20 5.", true, 2000, 0},
-        LineCase{"20 inf", true, 2000, 0},
-        LineCase{"20 nan", true, 2000, 0},
-        LineCase{"20 0x10", true, 2000, 0},
-        LineCase{"1234567891 5", true, 36000, 500},      // azimuth: first 9 characters
-        LineCase{"90 12345678901", true, 9000, 9000},    // altitude: first 10 characters
-        LineCase{"90 1.00000000009", true, 9000, 100},
-        LineCase{"90                  5", false, 0, 0},  // cut at 20: nothing after the blanks
-        LineCase{"90                 5", true, 9000, 500},  // exactly 20 characters
-        LineCase{"", false, 0, 0},
-        LineCase{"90", false, 0, 0},                     // no blank
-        LineCase{"90   ", false, 0, 0},                  // nothing after the blanks
-        LineCase{" 90 10", false, 0, 0},                 // no azimuth in the first column
-        LineCase{"90\t10", false, 0, 0}));               // a tab is no blank
+    testing::Values(LineCase{"45.5   12.25", true, 4550, 1225},
+                    LineCase{"90 10 the church", true, 9000, 1000},  // a comment after the altitude
+                    LineCase{"180 95", true, 18000, 9000},           // altitudes above 90 become 90
+                    LineCase{"400 5", true, 36000, 500},  // azimuths above 360 become 360
+                    LineCase{"360.004 1", true, 36000, 100},
+                    LineCase{"-10 5", true, 0, 500},   // negative values count as 0 ...
+                    LineCase{"10 -5", true, 1000, 0},  // ... and do not wrap to 90 degrees
+                    LineCase{"10 -0.001", true, 1000, 0},
+                    LineCase{"10.125 0.125", true, 1013, 13},  // halves round away from zero
+                    LineCase{"1e2 2.5E1", true, 10000, 2500},  // exponents
+                    LineCase{"+20 +3", true, 2000, 300},
+                    LineCase{"20 1e999", true, 2000, 9000},  // an overflowing exponent: the limit
+                    LineCase{"20 -1e999", true, 2000, 0},
+                    LineCase{"abc 5", true, 0, 500},  // text that is no number counts as 0
+                    LineCase{"20 5x", true, 2000, 0}, LineCase{"20 .5", true, 2000, 0},
+                    LineCase{"20 5.", true, 2000, 0}, LineCase{"20 inf", true, 2000, 0},
+                    LineCase{"20 nan", true, 2000, 0}, LineCase{"20 0x10", true, 2000, 0},
+                    LineCase{"1234567891 5", true, 36000, 500},    // azimuth: first 9 characters
+                    LineCase{"90 12345678901", true, 9000, 9000},  // altitude: first 10 characters
+                    LineCase{"90 1.00000000009", true, 9000, 100},
+                    LineCase{"90                  5", false, 0,
+                             0},  // cut at 20: nothing after the blanks
+                    LineCase{"90                 5", true, 9000, 500},  // exactly 20 characters
+                    LineCase{"", false, 0, 0}, LineCase{"90", false, 0, 0},  // no blank
+                    LineCase{"90   ", false, 0, 0},     // nothing after the blanks
+                    LineCase{" 90 10", false, 0, 0},    // no azimuth in the first column
+                    LineCase{"90\t10", false, 0, 0}));  // a tab is no blank
 
 class HorizonFile : public testing::Test {
  protected:
@@ -107,9 +103,11 @@ TEST_F(HorizonFile, BadAndEmptyLinesAreSkippedAndTheLastLineNeedsNoEnding) {
 // accents. The mark does not spoil the first azimuth, and the 20-character cut
 // counts characters, not bytes.
 TEST_F(HorizonFile, Utf8FileWithAByteOrderMarkAndAccentsReads) {
-  Write("\xEF\xBB\xBF" "10 1\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 2\r\n"
-        "30 \u00B0\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
-        "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 40\r\n");
+  Write(
+      "\xEF\xBB\xBF"
+      "10 1\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 2\r\n"
+      "30 \u00B0\r\n\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+      "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 40\r\n");
   HorizonProfile p;
   ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));
   ASSERT_EQ(p.HorizonPointCount, 5);
@@ -117,7 +115,7 @@ TEST_F(HorizonFile, Utf8FileWithAByteOrderMarkAndAccentsReads) {
   EXPECT_EQ(p.HorizonAltitude[0], 100);
   EXPECT_EQ(p.HorizonAltitude[1], 200);  // six letters: a point with azimuth 0
   EXPECT_EQ(p.HorizonAzimuth[2], 3000);
-  EXPECT_EQ(p.HorizonAltitude[2], 0);    // a degree sign is no number
+  EXPECT_EQ(p.HorizonAltitude[2], 0);     // a degree sign is no number
   EXPECT_EQ(p.HorizonAltitude[3], 4000);  // 16 letters and the blank: within 20 characters
 }
 
@@ -155,7 +153,8 @@ TEST_F(HorizonFile, APendingStatusFromEarlierWorkDoesNotBlankTheProfile) {
 
 TEST_F(HorizonFile, PointsBeyondTheTableAreIgnored) {
   std::string text;
-  for (int i = 0; i < 500; ++i) text += std::to_string(i % 360) + " " + std::to_string(i % 7) + "\n";
+  for (int i = 0; i < 500; ++i)
+    text += std::to_string(i % 360) + " " + std::to_string(i % 7) + "\n";
   Write(text);
   HorizonProfile p;
   ASSERT_TRUE(LoadHorizonProfileFrom(kHorizonFileName, p));

@@ -3,19 +3,19 @@
 // to the first picture, Escape during an animation, and reviewed pictures of both modes.
 #include "views/horizon_view.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "shell/state.h"
+#include "sky_views_support.h"
 #include "views/horizon_profile.h"
 #include "views/symbol_layer.h"
-#include "sky_views_support.h"
 
 namespace {
 
@@ -37,18 +37,16 @@ struct PositionCase {
 
 TEST(HorizonPosition, PlacesAzimuthAndAltitudeInBothModes) {
   const PositionCase cases[] = {
-      {0, 30, 1, 320, 233},   // due south
-      {0, 30, 2, 320, 233},
-      {270, 0, 1, 160, 350},  // due east on the horizon
-      {270, 0, 2, 1280, 350}, // ... beyond the chart in mode 2
-      {90, 45, 1, 480, 175},  // west
-      {90, 45, 2, 640, 175},  // the right edge in mode 2
-      {315, 10, 1, 240, 311}, // south-east
-      {315, 10, 2, 160, 311},
-      {180, 0, 1, 640, 350},  // north: the right edge
-      {180.1, 0, 1, 0, 350},  // just east of north: the left edge
-      {0, 90, 1, 320, 0},     // the zenith
-      {0, -0.2, 1, 320, 351}, // just below the horizon
+      {0, 30, 1, 320, 233},                           // due south
+      {0, 30, 2, 320, 233},   {270, 0, 1, 160, 350},  // due east on the horizon
+      {270, 0, 2, 1280, 350},                         // ... beyond the chart in mode 2
+      {90, 45, 1, 480, 175},                          // west
+      {90, 45, 2, 640, 175},                          // the right edge in mode 2
+      {315, 10, 1, 240, 311},                         // south-east
+      {315, 10, 2, 160, 311}, {180, 0, 1, 640, 350},  // north: the right edge
+      {180.1, 0, 1, 0, 350},                          // just east of north: the left edge
+      {0, 90, 1, 320, 0},                             // the zenith
+      {0, -0.2, 1, 320, 351},                         // just below the horizon
   };
   for (const PositionCase& c : cases) {
     const double offset = c.Mode == 1 ? 180 : 90, factor = c.Mode == 1 ? 1 : 2;
@@ -170,7 +168,8 @@ TEST_F(HorizonTest, BodiesBelowTheHorizonAreNotDrawn) {
       continue;
     // Nothing of the body's colour around a position below the chart.
     const int x = 1 + views::BodyScreenX[body];
-    EXPECT_EQ(viewtest::CountColour(x - 3, 345, x + 4, 349, shell::Sky.BodyColour[body]), 0) << body;
+    EXPECT_EQ(viewtest::CountColour(x - 3, 345, x + 4, 349, shell::Sky.BodyColour[body]), 0)
+        << body;
   }
 }
 
@@ -188,7 +187,8 @@ TEST_F(HorizonTest, F7TwiceGivesTheSameFreshChart) {
   // and clearing the area keeps the frame); everything else is as first drawn.
   EXPECT_NE(PageDifference(first, Page()), "");
   const auto frameless = [](std::vector<std::uint8_t> page) {
-    return viewtest::WithoutColumn(viewtest::WithoutColumn(std::move(page), 1, 1, 349), 639, 1, 349);
+    return viewtest::WithoutColumn(viewtest::WithoutColumn(std::move(page), 1, 1, 349), 639, 1,
+                                   349);
   };
   EXPECT_EQ(PageDifference(frameless(first), frameless(Page())), "");
 }

@@ -3,9 +3,9 @@
 // F10 and F1, the way back to the first picture, and reviewed pictures at two disc sizes.
 #include "views/jupiter_view.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -28,9 +28,8 @@ TEST(JupiterGeometry, PhaseAngleIsTheDifferenceOfTheLongitudesNearZero) {
     double EarthL, L, Lambda, Angle;
   };
   const Case cases[] = {
-      {100, 50, 55, 5},     {100, 50, 45, -5},   {10, 355, 5, 10},  // across 0 degrees
-      {10, 5, 355, -10},    {200, 120, 140, 20}, {200, 120, 141, -339},
-      {359.5, 180, 180, 0},
+      {100, 50, 55, 5},  {100, 50, 45, -5},   {10, 355, 5, 10},  // across 0 degrees
+      {10, 5, 355, -10}, {200, 120, 140, 20}, {200, 120, 141, -339}, {359.5, 180, 180, 0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(views::JupiterPhaseAngle(c.EarthL, c.L, c.Lambda), c.Angle, 1e-9)
@@ -65,16 +64,16 @@ TEST(JupiterGeometry, MoonCellsAroundTheCentre) {
     bool Visible;
   };
   const Case cases[] = {
-      {0, 0, 35, 318, 68, true},      // block 319 ... 321: centred on (320, 70)
-      {2, 0, 35, 248, 68, true},      // west: block centred 70 pixels to the left
-      {-2, 0, 35, 388, 68, true},     // east: to the right
-      {0, 0.2, 35, 318, 63, true},    // south is up
+      {0, 0, 35, 318, 68, true},    // block 319 ... 321: centred on (320, 70)
+      {2, 0, 35, 248, 68, true},    // west: block centred 70 pixels to the left
+      {-2, 0, 35, 388, 68, true},   // east: to the right
+      {0, 0.2, 35, 318, 63, true},  // south is up
       {0, -0.2, 35, 318, 74, true},
       {8.9, 0, 35, 6, 68, true},
-      {9, 0, 35, 2, 68, false},       // beyond the left edge (x < 3), kept at 2
-      {-9, 0, 35, 630, 68, false},    // beyond the right edge (x > 630)
+      {9, 0, 35, 2, 68, false},     // beyond the left edge (x < 3), kept at 2
+      {-9, 0, 35, 630, 68, false},  // beyond the right edge (x > 630)
       {-9.2, 0, 35, 630, 68, false},
-      {26.6, 0, 10, 52, 68, true},    // at the smallest disc every moon fits
+      {26.6, 0, 10, 52, 68, true},  // at the smallest disc every moon fits
       {-26.6, 0, 10, 584, 68, true},
   };
   for (const Case& c : cases) {

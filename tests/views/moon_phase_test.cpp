@@ -2,13 +2,13 @@
 // quarters, its extent, and the growth of the lit part, on a rasterised copy of its lines.
 #include "views/moon_phase.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/graphics.h"
 #include "shell/state.h"
@@ -93,7 +93,7 @@ TEST(MoonPhase, CoversTheBoundingBoxOfTheDisc) {
 struct QuarterCase {
   double E;
   int LeftMain, RightMain;  // colour of most of the left / right half
-  bool SliverOnLeft;         // which half holds the inner sliver of the other colour
+  bool SliverOnLeft;        // which half holds the inner sliver of the other colour
 };
 
 class Quarter : public testing::TestWithParam<QuarterCase> {};
@@ -174,7 +174,8 @@ TEST(MoonPhase, LinesAreAbsoluteToTheBoxCorner) {
 TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
   viewtest::ResetForView();
   shell::SelectArea(shell::ScreenArea::kInfoBand);  // (1, 350) ... (639, 479)
-  for (int i = 0; i < 3000; ++i) platform::PutPixel(530 + (i * 37) % 80, 25 + (i * 53) % 85, i % 16);
+  for (int i = 0; i < 3000; ++i)
+    platform::PutPixel(530 + (i * 37) % 80, 25 + (i * 53) % 85, i % 16);
   for (double E : {150.0, 149.0, 30.0, 359.0, 210.0, 180.0}) {
     const double earth = 40.0;
     const double moon = std::fmod(earth + 360.0 - E, 360.0);
@@ -186,7 +187,8 @@ TEST(MoonPhase, DrawingOverAnOldPictureLeavesExactlyTheNewOne) {
     for (const MoonPhaseLine& l : MoonPhaseLines(530, 30, kR, MoonPhaseFor(earth, moon)))
       for (int x = std::min(l.Xa, l.Xb); x <= std::max(l.Xa, l.Xb); ++x) want[{x, l.Y}] = l.Colour;
     int wrong = 0;
-    for (const auto& [xy, colour] : want) wrong += viewtest::Pixel(1 + xy.first, 350 + xy.second) != colour;
+    for (const auto& [xy, colour] : want)
+      wrong += viewtest::Pixel(1 + xy.first, 350 + xy.second) != colour;
     EXPECT_EQ(wrong, 0) << E;
   }
   platform::ResetPlatform();
@@ -202,10 +204,10 @@ TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
     int X0, Y0;
   };
   const Case cases[] = {
-      {-60, 10, 300, 200, true, 0, 0},    // left of the screen
-      {20, -50, 300, 200, true, 10, 0},   // above it
-      {-70, -60, 300, 200, true, 0, 0},   // both
-      {-70, -60, 300, 200, false, 5, 5},  // both, drawing clipped to the screen only
+      {-60, 10, 300, 200, true, 0, 0},      // left of the screen
+      {20, -50, 300, 200, true, 10, 0},     // above it
+      {-70, -60, 300, 200, true, 0, 0},     // both
+      {-70, -60, 300, 200, false, 5, 5},    // both, drawing clipped to the screen only
       {-500, -500, 100, 100, false, 0, 0},  // the whole picture off the screen
   };
   platform::DisplayDevice& display = platform::TheDisplay();

@@ -28,7 +28,7 @@ TEST(ScreenBody, EachBodyReadsItsOwnGroup) {
     ScreenBody Body;
     EphemerisGroup Group;
     astro::Planet Planet;  // for the planets' groups
-    double Mark;    // the group's values in MarkedRecord
+    double Mark;           // the group's values in MarkedRecord
   };
   const Case cases[] = {
       {ScreenBody::kMercury, EphemerisGroup::kPlanet, Planet::kMercury, 1},

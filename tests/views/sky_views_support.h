@@ -27,7 +27,8 @@ inline std::vector<std::uint8_t> WithoutColumn(std::vector<std::uint8_t> page, i
 // again after the panel, so that column is left out where a panel was shown.
 inline std::string DifferenceIgnoringColumn(std::vector<std::uint8_t> a,
                                             std::vector<std::uint8_t> b, int x, int y1, int y2) {
-  return PageDifference(WithoutColumn(std::move(a), x, y1, y2), WithoutColumn(std::move(b), x, y1, y2));
+  return PageDifference(WithoutColumn(std::move(a), x, y1, y2),
+                        WithoutColumn(std::move(b), x, y1, y2));
 }
 
 // A sky view under test, with the checks every sky view passes.

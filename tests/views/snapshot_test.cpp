@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
-#include "views/data_table.h"
-#include "views/help_panel.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/heliocentric_view.h"
 #include "view_test_support.h"
+#include "views/data_table.h"
+#include "views/heliocentric_view.h"
+#include "views/help_panel.h"
 
 namespace {
 

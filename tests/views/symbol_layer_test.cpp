@@ -76,7 +76,7 @@ TEST_F(SymbolLayerTest, BoundsOnX) {
     bool Drawn;
   };
   // 4 < x < 635 draws; x = 640 or beyond and negative ones are neither saved nor drawn.
-  const Case cases[] = {{4, false}, {5, true}, {634, true}, {635, false},
+  const Case cases[] = {{4, false},   {5, true},    {634, true}, {635, false},
                         {640, false}, {700, false}, {-5, false}, {-32768, false}};
   for (const Case& c : cases) {
     views::ClearSymbolsDrawn();
@@ -100,7 +100,8 @@ TEST_F(SymbolLayerTest, OldSymbolRestoredWhenTheBodyLeavesAndNothingStaleLater) 
   views::MoveBodySymbols(kMars, SymbolVisibility::kEquatorial);
   Place(kMars, -50, 100);
   views::MoveBodySymbols(kMars, SymbolVisibility::kEquatorial);
-  EXPECT_EQ(viewtest::PageDifference(Page(), chart_), "") << "no pixels of another place are put at the cell of x 640";
+  EXPECT_EQ(viewtest::PageDifference(Page(), chart_), "")
+      << "no pixels of another place are put at the cell of x 640";
 }
 
 TEST_F(SymbolLayerTest, VisibilityRules) {
@@ -110,9 +111,9 @@ TEST_F(SymbolLayerTest, VisibilityRules) {
     bool Drawn;
   };
   const Case cases[] = {
-      {SymbolVisibility::kEquatorial, 345, true},  {SymbolVisibility::kEquatorial, 346, false},
-      {SymbolVisibility::kEquatorial, -3, false},  {SymbolVisibility::kHorizon, 350, true},
-      {SymbolVisibility::kHorizon, 351, false},    {SymbolVisibility::kHorizon, -3, false},
+      {SymbolVisibility::kEquatorial, 345, true}, {SymbolVisibility::kEquatorial, 346, false},
+      {SymbolVisibility::kEquatorial, -3, false}, {SymbolVisibility::kHorizon, 350, true},
+      {SymbolVisibility::kHorizon, 351, false},   {SymbolVisibility::kHorizon, -3, false},
   };
   for (const Case& c : cases) {
     views::ClearSymbolsDrawn();

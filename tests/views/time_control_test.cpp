@@ -1,28 +1,28 @@
 // Time control: the 16-bit step arithmetic, the number reader, the line editor
 // and the entry dialogs driven with queued keys, and the time keys of the views
 // (steps, animation, real time, dialogs) with a computing update.
+#include "views/time_control.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "astro/ephemeris.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
-#include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "shell/screen.h"
-#include "shell/state.h"
 #include "shell/sky_clock.h"
-#include "views/time_control.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -86,11 +86,8 @@ TEST(StepArithmetic, SixteenBitWrapAroundWithoutCarry) {
     int16_t Field, Step, Sum, Difference;
   };
   const Case cases[] = {
-      {10, 120, 130, -110},
-      {32767, 1, -32768, 32766},
-      {-32768, 1, -32767, 32767},
-      {1460, -30, 1430, 1490},
-      {30000, 9999, -25537, 20001},
+      {10, 120, 130, -110},    {32767, 1, -32768, 32766},    {-32768, 1, -32767, 32767},
+      {1460, -30, 1430, 1490}, {30000, 9999, -25537, 20001},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(views::AddWrapped16(c.Field, c.Step), c.Sum) << c.Field << " + " << c.Step;
@@ -105,10 +102,10 @@ TEST(TextToNumber, AcceptsOnlyPlainDecimalNumbers) {
     double Value;
   };
   const Case cases[] = {
-      {"12", 12},     {" 5.5 ", 5.5}, {"-3", -3},   {"+.5", 0.5},   {"1e3", 1000},
-      {"59.6", 59.6}, {"", 0},        {"abc", 0},   {"12a", 0},     {".", 0},
-      {"-", 0},       {"1e", 0},      {"inf", 0},   {"nan", 0},     {"0x10", 0},
-      {"1e999", 0},   {"1 2", 0},     {"7.", 7},    {"-0.25", -0.25},
+      {"12", 12},     {" 5.5 ", 5.5}, {"-3", -3}, {"+.5", 0.5},     {"1e3", 1000},
+      {"59.6", 59.6}, {"", 0},        {"abc", 0}, {"12a", 0},       {".", 0},
+      {"-", 0},       {"1e", 0},      {"inf", 0}, {"nan", 0},       {"0x10", 0},
+      {"1e999", 0},   {"1 2", 0},     {"7.", 7},  {"-0.25", -0.25},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(views::TextToNumber(c.Text), c.Value) << c.Text;
 }
@@ -226,9 +223,9 @@ TEST_F(TimeControlTest, TimeDialogCases) {
     std::vector<int> Hms;
   };
   const Case cases[] = {
-      {"\r\r\r", {0, 0, 0}},                // empty entries give 0
-      {"24\r5\r-3\r7\r", {5, 0, 7}},        // 24 asked again, -3 counts as 0
-      {"23\r59.6\r59.4\r59\r", {23, 59, 59}},  // 59.6 rounds to 60: asked again
+      {"\r\r\r", {0, 0, 0}},                    // empty entries give 0
+      {"24\r5\r-3\r7\r", {5, 0, 7}},            // 24 asked again, -3 counts as 0
+      {"23\r59.6\r59.4\r59\r", {23, 59, 59}},   // 59.6 rounds to 60: asked again
       {"abc\r1e9\r30\r-100000\r", {0, 30, 0}},  // not a number: 0; too large asked again
   };
   for (const Case& c : cases) {
@@ -246,9 +243,8 @@ TEST_F(TimeControlTest, StepDialogCases) {
     const char* Keys;
     int Step;
   };
-  const Case cases[] = {{"12000\r", 60}, {"-30\r", -30}, {"0\r", 0},     {"\r", 0},
-                        {"9999\r", 9999}, {"44.5\r", 45}, {"-12000\r", -12000},
-                        {"-50000\r", -60}};
+  const Case cases[] = {{"12000\r", 60},  {"-30\r", -30}, {"0\r", 0},           {"\r", 0},
+                        {"9999\r", 9999}, {"44.5\r", 45}, {"-12000\r", -12000}, {"-50000\r", -60}};
   for (const Case& c : cases) {
     Type(c.Keys);
     int16_t step = 120;
@@ -424,7 +420,10 @@ TEST_F(TimeControlTest, RealClockGivesTheSameSkyInEveryMachineZone) {
     Update()();
     suns.push_back(shell::Eph.Sun.Azimuth);
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   EXPECT_EQ(suns[0], suns[1]);
   EXPECT_EQ(suns[0], suns[2]);

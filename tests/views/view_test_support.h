@@ -3,11 +3,11 @@
 // that holds a view's definition and gives it keys.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/display.h"
 #include "platform/graphics.h"
@@ -16,8 +16,8 @@
 #include "platform/png.h"
 #include "shell/screen.h"
 #include "shell/state.h"
-#include "views/time_control.h"
 #include "tests/golden_picture.h"
+#include "views/time_control.h"
 #include "views/view_loop.h"
 
 namespace viewtest {

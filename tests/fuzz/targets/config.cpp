@@ -3,13 +3,14 @@
 // either way, a zone from -12 to +14 hours, a name of at most 32 characters), no
 // file open and no I/O status pending. A place whose name is plain text is then
 // written and read back: the coordinates and the zone come back to two decimals.
+#include "shell/config.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/files.h"
-#include "shell/config.h"
 #include "shell/state.h"
 
 namespace {
@@ -23,7 +24,8 @@ void ExpectInRange() {
 
 bool PlainText(const std::string& s) {
   for (char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E || c == '=') return false;
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E || c == '=')
+      return false;
   }
   return true;
 }
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.Longitude = s.Latitude = s.TimeZone = 0;
     if (shell::LoadLocationConfig() != 0) std::abort();
     ExpectInRange();
-    if (std::fabs(s.Longitude - read.Longitude) > 0.0051 || std::fabs(s.Latitude - read.Latitude) > 0.0051)
+    if (std::fabs(s.Longitude - read.Longitude) > 0.0051 ||
+        std::fabs(s.Latitude - read.Latitude) > 0.0051)
       std::abort();
     if (std::fabs(s.TimeZone - read.TimeZone) > 0.0051) std::abort();
     if (mem.OpenCount() != 0) std::abort();

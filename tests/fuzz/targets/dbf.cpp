@@ -2,11 +2,12 @@
 // split: bytes 0..1 (little-endian) give the data file's length n, the next n
 // bytes are F.DBF, the rest is F.DBT. Every field of (at most 300) records is
 // read, also through the memo routines, and written back once.
+#include "db/dbf.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "db/dbf.h"
 #include "db/errors.h"
 #include "db/memo.h"
 #include "platform/files.h"

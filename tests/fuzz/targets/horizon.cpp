@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint16_t azimuth = 0, altitude = 0;
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   if (views::ParseHorizonLine(line, azimuth, altitude)) {
-    if (azimuth > views::kHorizonAzimuthLimit || altitude > views::kHorizonAltitudeLimit) std::abort();
+    if (azimuth > views::kHorizonAzimuthLimit || altitude > views::kHorizonAltitudeLimit)
+      std::abort();
   }
   (void)views::HorizonNumber(line);
   return 0;

@@ -2,13 +2,14 @@
 // memo fields point at blocks 1, 2, 3, 0, 9999 and a last one made from the
 // input's first byte. Every memo is read, then rewritten from the exchange
 // file (in place or appended), and read again.
+#include "db/memo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "db/dbf.h"
 #include "db/errors.h"
-#include "db/memo.h"
 #include "platform/files.h"
 
 namespace {

@@ -6,6 +6,8 @@
 //
 // Seeds: built with -DTBX_FUZZ_WRITE_SEEDS into a program that writes sound
 // index files of several sizes into the folder given as its argument.
+#include "db/tbx.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "db/check.h"
 #include "db/dbf.h"
 #include "db/errors.h"
-#include "db/tbx.h"
 #include "platform/files.h"
 
 namespace {
@@ -27,8 +28,9 @@ void Clear() {
 }
 
 std::string NameOf(int r) {
-  static const char* const kStems[] = {"Bern", "Zuerich", "Llanfairpwllgwyngyllgogerychwyrn",
-                                      "Llanfairpwllgwyngyllgogery", "St. Gallen", ""};
+  static const char* const kStems[] = {
+      "Bern",       "Zuerich", "Llanfairpwllgwyngyllgogerychwyrn", "Llanfairpwllgwyngyllgogery",
+      "St. Gallen", ""};
   return std::string(kStems[r % 6]) + (r % 4 == 0 ? "" : std::to_string(r % 9));
 }
 

@@ -30,7 +30,9 @@ struct Buffer {
     Target.BShift = b_shift;
     Target.Opaque = 0xFF000000u;
   }
-  std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Target.Pitch + x]; }
+  std::uint32_t At(int x, int y) const {
+    return Pixels[static_cast<std::size_t>(y) * Target.Pitch + x];
+  }
   std::vector<std::uint32_t> Pixels;
   FrameTarget Target;
 };
@@ -42,7 +44,8 @@ std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, const Fra
                          int ty) {
   const int fx = tx - l.X;
   const int fy = ty - l.Y;
-  if (fx < 0 || fy < 0 || fx >= screen.Width * l.ScaleX || fy >= screen.Height * l.ScaleY) return t.Opaque;
+  if (fx < 0 || fy < 0 || fx >= screen.Width * l.ScaleX || fy >= screen.Height * l.ScaleY)
+    return t.Opaque;
   const std::uint8_t* p =
       &screen.Rgb[(static_cast<std::size_t>(fy / l.ScaleY) * screen.Width + fx / l.ScaleX) * 3];
   return (std::uint32_t{p[0]} << t.RShift) | (std::uint32_t{p[1]} << t.GShift) |
@@ -53,7 +56,8 @@ std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, const Fra
 // The layout is the one FrameLayoutFor gives unless one is named.
 int Mismatches(const Buffer& b, bool blink, std::optional<FrameLayout> layout = std::nullopt) {
   const RgbImage screen = TheDisplay().Render(blink, true);
-  const FrameLayout l = layout.value_or(FrameLayoutFor(screen.Height, b.Target.Width, b.Target.Height));
+  const FrameLayout l =
+      layout.value_or(FrameLayoutFor(screen.Height, b.Target.Width, b.Target.Height));
   int n = 0;
   for (int y = 0; y < b.Target.Height; ++y)
     for (int x = 0; x < b.Target.Width; ++x)
@@ -70,7 +74,8 @@ bool Inside(const std::vector<FrameRect>& rects, int x, int y) {
 }
 
 // Pixels that changed from `before` but lie outside every reported rectangle.
-int UnreportedChanges(const Buffer& before, const Buffer& after, const std::vector<FrameRect>& rects) {
+int UnreportedChanges(const Buffer& before, const Buffer& after,
+                      const std::vector<FrameRect>& rects) {
   int n = 0;
   for (int y = 0; y < after.Target.Height; ++y)
     for (int x = 0; x < after.Target.Width; ++x)
@@ -85,7 +90,8 @@ void DrawRandomly(std::mt19937& rng) {
   auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   if (InTextMode()) {
     for (int k = r(1, 3); k > 0; --k) {
-      WriteTextAt(r(1, 75), r(1, 25), std::string(static_cast<std::size_t>(r(1, 5)), static_cast<char>(r(33, 250))),
+      WriteTextAt(r(1, 75), r(1, 25),
+                  std::string(static_cast<std::size_t>(r(1, 5)), static_cast<char>(r(33, 250))),
                   static_cast<std::uint8_t>(r(0, 255)));
     }
     if (r(0, 3) == 0) GotoXY(r(1, 80), r(1, 25));
@@ -110,7 +116,8 @@ void DrawRandomly(std::mt19937& rng) {
       std::uint8_t* page = TheDisplay().ActivePixels();
       const int y = r(0, TheDisplay().Height() - 1);
       const int x = r(0, 600);
-      std::fill(page + y * 640 + x, page + y * 640 + x + r(1, 39), static_cast<std::uint8_t>(r(0, 15)));
+      std::fill(page + y * 640 + x, page + y * 640 + x + r(1, 39),
+                static_cast<std::uint8_t>(r(0, 15)));
       break;
     }
     default:
@@ -137,17 +144,25 @@ TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
     FrameLayout Want;
   };
   for (const Case& c : {
-           Case{480, 640, 480, {1, 1, 0, 0}},        Case{480, 1280, 960, {2, 2, 0, 0}},
-           Case{480, 1000, 700, {1, 1, 180, 110}},   Case{480, 1920, 1080, {2, 2, 320, 60}},
-           Case{480, 600, 400, {1, 1, -20, -40}},    // smaller than the frame: cut, centred
-           Case{350, 640, 480, {1, 1, 0, 65}},       Case{350, 960, 720, {1, 1, 160, 185}},
-           Case{350, 1280, 960, {2, 2, 0, 130}},     Case{350, 1280, 1049, {2, 2, 0, 174}},
-           Case{350, 1280, 1050, {2, 3, 0, 0}},      Case{350, 1920, 1080, {2, 3, 320, 15}},
-           Case{400, 640, 480, {1, 1, 0, 40}},       Case{400, 1280, 960, {2, 2, 0, 80}},
-           Case{400, 1280, 1200, {2, 2, 0, 200}},    // 3 lines would be further from 4:3
-           Case{400, 1920, 1440, {3, 3, 0, 120}},    Case{400, 1920, 1600, {3, 4, 0, 0}},
+           Case{480, 640, 480, {1, 1, 0, 0}},
+           Case{480, 1280, 960, {2, 2, 0, 0}},
+           Case{480, 1000, 700, {1, 1, 180, 110}},
+           Case{480, 1920, 1080, {2, 2, 320, 60}},
+           Case{480, 600, 400, {1, 1, -20, -40}},  // smaller than the frame: cut, centred
+           Case{350, 640, 480, {1, 1, 0, 65}},
+           Case{350, 960, 720, {1, 1, 160, 185}},
+           Case{350, 1280, 960, {2, 2, 0, 130}},
+           Case{350, 1280, 1049, {2, 2, 0, 174}},
+           Case{350, 1280, 1050, {2, 3, 0, 0}},
+           Case{350, 1920, 1080, {2, 3, 320, 15}},
+           Case{400, 640, 480, {1, 1, 0, 40}},
+           Case{400, 1280, 960, {2, 2, 0, 80}},
+           Case{400, 1280, 1200, {2, 2, 0, 200}},  // 3 lines would be further from 4:3
+           Case{400, 1920, 1440, {3, 3, 0, 120}},
+           Case{400, 1920, 1600, {3, 4, 0, 0}},
        }) {
-    SCOPED_TRACE(std::to_string(c.Rows) + " rows in " + std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    SCOPED_TRACE(std::to_string(c.Rows) + " rows in " + std::to_string(c.Width) + "x" +
+                 std::to_string(c.Height));
     EXPECT_EQ(FrameLayoutFor(c.Rows, c.Width, c.Height), c.Want);
   }
 }
@@ -171,7 +186,8 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
     SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(7);
-    if (c.Mode != 0) SetGraphicsMode(c.Mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
+    if (c.Mode != 0)
+      SetGraphicsMode(c.Mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
     for (int i = 0; i < 60; ++i) DrawRandomly(rng);
     if (c.Mode == 0) WriteTextAt(3, 4, "blinking", 0x8E);
     for (bool blink : {true, false}) {
@@ -190,7 +206,8 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
     const char* What;
     int Width, Height;
   };
-  for (const Case c : {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960}, Case{"letterboxed", 1003, 777}}) {
+  for (const Case c :
+       {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960}, Case{"letterboxed", 1003, 777}}) {
     SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(11);
@@ -202,8 +219,11 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
       // Now and then a mode set; in text mode the blink phase turns.
       if (round % 80 == 0) {
         const int mode = round / 80 % 3;
-        if (mode == 0) RestoreTextMode();
-        else SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages : GraphicsMode::kVga640x480);
+        if (mode == 0)
+          RestoreTextMode();
+        else
+          SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages
+                                    : GraphicsMode::kVga640x480);
       }
       for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) DrawRandomly(rng);
       if (round % 7 == 0) blink = !blink;

@@ -169,6 +169,7 @@ case "$cmd" in
     need_packages tools/packages/*.txt
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
+    tools/check_style.sh build
     install_check
     package_check
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi

@@ -266,6 +266,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
   bool Descend(bool rightmost);
+  void GoToEnd(bool last);
+  void Step(bool forward);
   SavedState Save() const;
   void Restore(const SavedState& state);
   void Rebalance(std::uint8_t* node);

@@ -275,33 +275,36 @@ void TbxIndex::SeekLast(const std::string& key) {
 }
 
 // Positions on the first key, following leftmost children to a leaf.
-void TbxIndex::GoTop() {
-  if (!ReadyToMove()) return;
-  SavedState saved = Save();
-  depth_ = 1;
-  path_[1] = 1;
-  if (!Descend(false)) {
-    Restore(saved);
-    return;
-  }
-  flags_ &= ~(kBof | kEof);
-}
+void TbxIndex::GoTop() { GoToEnd(false); }
 
 // Positions on the last key, following the children of last entries to a leaf.
-void TbxIndex::GoBottom() {
+void TbxIndex::GoBottom() { GoToEnd(true); }
+
+// Next key in order; at the last key the position stays and EOF is set.
+void TbxIndex::Next() { Step(true); }
+
+// Previous key in order; at the first key the position stays and BOF is set.
+void TbxIndex::Prev() { Step(false); }
+
+// The first key (last: false) or the last key (last: true) from the root down.
+void TbxIndex::GoToEnd(bool last) {
   if (!ReadyToMove()) return;
   SavedState saved = Save();
   depth_ = 1;
   path_[1] = 1;
-  if (!Descend(true)) {
+  if (!Descend(last)) {
     Restore(saved);
     return;
   }
   flags_ &= ~(kBof | kEof);
 }
 
-// Next key in order; at the last key the position stays and EOF is set.
-void TbxIndex::Next() {
+// One key on (forward) or back. Entry i of a node lies between its children i - 1 and
+// i, so from an inner node the walk goes down child i (forward) or i - 1 (back) to its
+// first or last key; from a leaf it takes the leaf's neighbour entry, or climbs to the
+// first parent with an entry on that side. Past the last (first) key the position stays
+// and EOF (BOF) is set; a damaged page stops the walk with the position as it was.
+void TbxIndex::Step(bool forward) {
   if (!ReadyToMove()) return;
   if (path_[0] == 0) {
     SetDbError(kDbNoCurrentKey);
@@ -317,8 +320,8 @@ void TbxIndex::Next() {
     return;
   }
   if (IsLeaf(node)) {
-    if (i < Count(node)) {
-      path_[0] = Rec(node, i + 1);
+    if (forward ? i < Count(node) : i > 1) {
+      path_[0] = Rec(node, forward ? i + 1 : i - 1);
       return;
     }
     while (depth_ > 1) {
@@ -331,13 +334,13 @@ void TbxIndex::Next() {
         Restore(saved);
         return;
       }
-      if (j < Count(parent)) {
-        path_[0] = Rec(parent, j + 1);
+      if (forward ? j < Count(parent) : j > 0) {
+        path_[0] = Rec(parent, forward ? j + 1 : j);
         return;
       }
     }
     Restore(saved);
-    flags_ |= kEof;
+    flags_ |= forward ? kEof : kBof;
     return;
   }
   if (depth_ >= kTbxMaxDepth) {
@@ -345,59 +348,9 @@ void TbxIndex::Next() {
     Restore(saved);
     return;
   }
-  path_[depth_ + 1] = static_cast<std::int32_t>(Child(node, i));
+  path_[depth_ + 1] = static_cast<std::int32_t>(Child(node, forward ? i : i - 1));
   ++depth_;
-  if (!Descend(false)) Restore(saved);
-}
-
-// Previous key in order; at the first key the position stays and BOF is set.
-void TbxIndex::Prev() {
-  if (!ReadyToMove()) return;
-  if (path_[0] == 0) {
-    SetDbError(kDbNoCurrentKey);
-    return;
-  }
-  SavedState saved = Save();
-  flags_ &= ~(kBof | kEof);
-  std::uint8_t* node = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-  int i = node ? FindRecord(node, path_[0]) : 0;
-  if (node != nullptr && i == 0) SetDbError(kDbIndexDamaged);
-  if (PeekDbError() != 0) {
-    Restore(saved);
-    return;
-  }
-  if (IsLeaf(node)) {
-    if (i > 1) {
-      path_[0] = Rec(node, i - 1);
-      return;
-    }
-    while (depth_ > 1) {
-      std::uint32_t from = static_cast<std::uint32_t>(path_[depth_]);
-      --depth_;
-      std::uint8_t* parent = LoadNode(static_cast<std::uint32_t>(path_[depth_]), depth_);
-      int j = parent ? FindChild(parent, from) : -1;
-      if (parent != nullptr && j < 0) SetDbError(kDbIndexDamaged);
-      if (PeekDbError() != 0) {
-        Restore(saved);
-        return;
-      }
-      if (j > 0) {
-        path_[0] = Rec(parent, j);
-        return;
-      }
-    }
-    Restore(saved);
-    flags_ |= kBof;
-    return;
-  }
-  if (depth_ >= kTbxMaxDepth) {
-    SetDbError(kDbIndexDamaged);
-    Restore(saved);
-    return;
-  }
-  path_[depth_ + 1] = static_cast<std::int32_t>(Child(node, i - 1));
-  ++depth_;
-  if (!Descend(true)) Restore(saved);
+  if (!Descend(!forward)) Restore(saved);
 }
 
 // --- Insert ---------------------------------------------------------------------------

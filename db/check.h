@@ -19,9 +19,10 @@ namespace db {
 // exactly once; the free list within 2..last page, without a cycle and apart
 // from the tree; every page from 2 to the last either in the tree or free.
 // The keys are read from the data file when it is open (all of them, in blocks
-// of records, before the walk); otherwise only the structure is checked. Returns the problems found
-// (empty when all is well). An engine error pending on entry, or one from the flush, is reported
-// and left pending; errors met while reading records are reported and taken (code and file name).
+// of records, before the walk); otherwise only the structure is checked.
+// Returns the problems found (empty when all is well). An engine error pending
+// on entry, or one from the flush, is reported and left pending; errors met
+// while reading records are reported and taken (code and file name).
 std::vector<std::string> CheckTbx(TbxIndex& index);
 
 }  // namespace db

@@ -65,9 +65,10 @@ std::string MemoFileNameFor(const std::string& data_file_name);
 bool IsMemoField(DbfFile& data, int n);
 
 // GetFieldByIndex for field n: for a memo field, copies its text (with the
-// ending 0x1A; at most kMemoTextLimit bytes of it) into the emptied exchange file and returns the
-// field's text (the block number; ten spaces for no memo, "" on error). Other fields: GetField. 103
-// with the data file's name when the data file (or memo file) is not open.
+// ending 0x1A; at most kMemoTextLimit bytes of it) into the emptied exchange
+// file and returns the field's text (the block number; ten spaces for no memo,
+// "" on error). Other fields: GetField.
+// 103 with the data file's name when the data file (or memo file) is not open.
 std::string GetMemoField(DbfFile& data, DbFile* memo, int n);
 // PutFieldByIndex for field n: for a memo field, stores the exchange file's
 // content, then 0x1A 0x1A, as the field's text (text is not used): in place when it fits the old

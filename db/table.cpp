@@ -482,8 +482,7 @@ bool DbTable::Found() {
 bool DbTable::Bof() { return Master().Bof(); }
 bool DbTable::Eof() { return Master().Eof(); }
 
-// --- Seeking
-// --------------------------------------------------------------------------------------
+// --- Seeking ------------------------------------------------------------------------------
 
 // Query by example: the key of the current record (or of the blank buffer
 // filled with the search value) is sought in the master index; found tells

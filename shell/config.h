@@ -3,8 +3,8 @@
 // Location.cfg is a DOS text file (lines end with CR LF) of KEY=value lines.
 // The writer produces exactly these four lines, in this order:
 //
-//   LINE  CONTENT                                   EXAMPLE (8.21 deg east, 47.42 deg north, zone
-//   +1) 1     "PLACE=" + PlaceName, trailing blanks     PLACE=OBSERVATORY
+//   LINE  CONTENT                                   EXAMPLE (8.21 E, 47.42 N, zone +1)
+//   1     "PLACE=" + PlaceName, trailing blanks     PLACE=OBSERVATORY
 //         dropped
 //   2     "LONGITUDE=" + |Longitude|, 2 decimals,   LONGITUDE=8.21EL
 //         + "EL" (Longitude < 0) or "WL"
@@ -31,8 +31,9 @@ inline constexpr std::size_t kConfigLineLength = 50;
 
 // Reads Sky.LocationFileName line by line into PlaceName, Longitude, Latitude
 // and TimeZone of Sky; first removes the temporary file ("Location.$$$") that
-// a save interrupted before its end leaves behind. Returns 0, or the I/O error code (2 file not
-// found, ...) when the file cannot be opened or read; the status word is cleared either way.
+// a save interrupted before its end leaves behind. Returns 0, or the I/O error
+// code (2 file not found, ...) when the file cannot be opened or read; the
+// status word is cleared either way.
 int LoadLocationConfig();
 
 // Interprets one line KEY=value into Sky (see the table above); unknown keys,

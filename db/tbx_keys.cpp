@@ -17,50 +17,20 @@ namespace {
 // ones, none for a character that is removed).
 void FoldCharacter(unsigned char c, char* one, char* two) {
   *one = *two = 0;
-  // clang-format off: one line per folded letter
+  // One line per folded letter, laid out by hand.
+  // clang-format off
   switch (c) {
-    case 0x84:
-    case 0x8E:
-      *one = 'A';
-      *two = 'E';
-      break;
-    case 0x94:
-    case 0x99:
-      *one = 'O';
-      *two = 'E';
-      break;
-    case 0x81:
-    case 0x9A:
-      *one = 'U';
-      *two = 'E';
-      break;
-    case 0xE1:
-      *one = 'S';
-      *two = 'S';
-      break;
-    case 0xA0:
-    case 0x85:
-    case 0x83:
-    case 0x86:
-    case 0x8F: *one = 'A'; break;
-    case 0x82:
-    case 0x8A:
-    case 0x88:
-    case 0x90: *one = 'E'; break;
-    case 0xA1:
-    case 0x8D:
-    case 0x8B:
-    case 0x8C: *one = 'I'; break;
-    case 0xA2:
-    case 0x95:
-    case 0x93: *one = 'O'; break;
-    case 0xA3:
-    case 0x97:
-    case 0x96: *one = 'U'; break;
-    case 0x87:
-    case 0x80: *one = 'C'; break;
-    case 0xA4:
-    case 0xA5: *one = 'N'; break;
+    case 0x84: case 0x8E: *one = 'A'; *two = 'E'; break;
+    case 0x94: case 0x99: *one = 'O'; *two = 'E'; break;
+    case 0x81: case 0x9A: *one = 'U'; *two = 'E'; break;
+    case 0xE1: *one = 'S'; *two = 'S'; break;
+    case 0xA0: case 0x85: case 0x83: case 0x86: case 0x8F: *one = 'A'; break;
+    case 0x82: case 0x8A: case 0x88: case 0x90: *one = 'E'; break;
+    case 0xA1: case 0x8D: case 0x8B: case 0x8C: *one = 'I'; break;
+    case 0xA2: case 0x95: case 0x93: *one = 'O'; break;
+    case 0xA3: case 0x97: case 0x96: *one = 'U'; break;
+    case 0x87: case 0x80: *one = 'C'; break;
+    case 0xA4: case 0xA5: *one = 'N'; break;
     case 0x98: *one = 'Y'; break;
     default:
       if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) *one = static_cast<char>(c);

@@ -22,6 +22,8 @@
 
 // --- The page's side (the page script keeps Module.zen, see web/zenitharo-page.js) ---
 
+// The page's side is JavaScript, laid out by hand.
+// clang-format off
 // Copies the page's option `name` into buf (UTF-8, NUL-terminated); returns its
 // length in bytes, -1 when the page did not give it.
 EM_JS(int, zen_web_option, (const char* name, char* buf, int size), {
@@ -54,9 +56,9 @@ EM_JS(void, zen_web_drop_keys, (), {
 // Puts the RGBA picture on the canvas, giving its backing store that size.
 EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height), {
   const canvas = Module.canvas;
-  if (canvas.width != = width) canvas.width = width;
-  if (canvas.height != = height) canvas.height = height;
-  const context = canvas.getContext('2d', {alpha : false});
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const context = canvas.getContext('2d', {alpha: false});
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   context.putImageData(new ImageData(pixels, width, height), 0, 0);
 });
@@ -71,10 +73,10 @@ EM_JS(void, zen_web_set_idle, (int idle), {
 
 // Waits up to `ms` milliseconds; a key event on the page ends the wait early.
 EM_ASYNC_JS(void, zen_web_wait, (int ms), {
-  await new Promise((resolve) = > {
-    const done = () = > {
+  await new Promise((resolve) => {
+    const done = () => {
       clearTimeout(timer);
-      if (Module.zen&& Module.zen.wake == = done) Module.zen.wake = null;
+      if (Module.zen && Module.zen.wake === done) Module.zen.wake = null;
       resolve();
     };
     const timer = setTimeout(done, Math.max(0, ms));
@@ -99,14 +101,14 @@ EM_JS(void, zen_web_ended, (), {
 // and the program works on in memory.
 EM_ASYNC_JS(int, zen_web_persist, (), {
   if (Module.zen && Module.zen.storageFailed) return 1;
-  return await new Promise((resolve) = > {
-    FS.syncfs(
-        false, (err) = > {
-          if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
-          resolve(err ? 0 : 1);
-        });
+  return await new Promise((resolve) => {
+    FS.syncfs(false, (err) => {
+      if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
+      resolve(err ? 0 : 1);
+    });
   });
 });
+// clang-format on
 
 namespace platform {
 

@@ -487,23 +487,15 @@ bool DbTable::Eof() { return Master().Eof(); }
 // Query by example: the key of the current record (or of the blank buffer
 // filled with the search value) is sought in the master index; found tells
 // whether the record reached has exactly that key.
-void DbTable::SeekBuffer() {
-  if (!DbEntryCheck()) return;
-  if (!indexes_[0]) {
-    SetDbError(kDbNoIndex);
-    return;
-  }
-  TbxIndex& index = *indexes_[0];
-  std::string key = index.KeyOf(data_->RecNo());
-  index.SeekFirst(key);
-  data_->GoTo(index.RecNo());
-  if (skip_deleted_ && PeekDbError() == 0 && data_->IsDeleted()) Skip(1);
-  if (PeekDbError() != 0) return;
-  found_ = index.KeyOf(data_->RecNo()) == key && PeekDbError() == 0;
-}
+void DbTable::SeekBuffer() { SeekBufferKey(false); }
 
 // As SeekBuffer, on the last key <= the key; below every key it lands on the first record.
-void DbTable::SeekBufferLast() {
+void DbTable::SeekBufferLast() { SeekBufferKey(true); }
+
+// The search of SeekBuffer (last: false) and SeekBufferLast (last: true); a deleted
+// record reached is skipped away from the key, towards the end for the first and
+// towards the start for the last.
+void DbTable::SeekBufferKey(bool last) {
   if (!DbEntryCheck()) return;
   if (!indexes_[0]) {
     SetDbError(kDbNoIndex);
@@ -511,9 +503,13 @@ void DbTable::SeekBufferLast() {
   }
   TbxIndex& index = *indexes_[0];
   std::string key = index.KeyOf(data_->RecNo());
-  index.SeekLast(key);
+  if (last) {
+    index.SeekLast(key);
+  } else {
+    index.SeekFirst(key);
+  }
   data_->GoTo(index.RecNo());
-  if (skip_deleted_ && PeekDbError() == 0 && data_->IsDeleted()) Skip(-1);
+  if (skip_deleted_ && PeekDbError() == 0 && data_->IsDeleted()) Skip(last ? -1 : 1);
   if (PeekDbError() != 0) return;
   found_ = index.KeyOf(data_->RecNo()) == key && PeekDbError() == 0;
 }

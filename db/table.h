@@ -155,6 +155,7 @@ class DbTable {
     return PositionOn(index, record, index.KeyOf(record));
   }
   void SkipPastDeleted(bool forward);
+  void SeekBufferKey(bool last);
 
   std::unique_ptr<DbfFile> data_;
   std::array<std::unique_ptr<TbxIndex>, kDbMaxIndexes> indexes_;

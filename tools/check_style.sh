@@ -17,8 +17,16 @@ cd "$root"
 format=clang-format-14 tidy=run-clang-tidy-14
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+sources() {  # the C++ files of the tree: git's list, or the source folders' files without git
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$root" ls-files -- '*.cpp' '*.h'
+  else
+    find platform astro db shell views place app tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort
+  fi
+}
+
 hand_written() {
-  git ls-files -- '*.cpp' '*.h' | while read -r f; do
+  sources | while read -r f; do
     head -n 1 "$f" | grep -qE '^// (Generated|Written) by tools/' || echo "$f"
   done
 }

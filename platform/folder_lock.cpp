@@ -40,11 +40,17 @@ void ReleaseAtExit() {
   for (FolderLock* lock : held) lock->Release();
 }
 
+HostFolderLocks& TheHostFolderLocks() {
+  static HostFolderLocks locks;
+  return locks;
+}
+
 }  // namespace
 
 bool FolderLock::Acquire(const std::string& folder) {
   if (Held()) return true;
   const std::string name = folder + kFolderLockFile;
+  if (TheHostFolderLocks().Acquire != nullptr) return AcquireFromHost(name);
   FileSystem& files = Files();
   if (dynamic_cast<HostFileSystem*>(&files) == nullptr) {
     std::string key = MemoryKey(files, name);
@@ -90,6 +96,7 @@ bool FolderLock::Acquire(const std::string& folder) {
 }
 
 void FolderLock::Release() {
+  if (!host_key_.empty()) ReleaseToHost();
   if (fd_ >= 0) {
     ::unlinkat(at_, name_.c_str(), 0);  // may fail for another user's file: it then stays
     ::close(fd_);                       // closing the only descriptor drops the lock
@@ -100,6 +107,27 @@ void FolderLock::Release() {
     MemoryLocks().erase(memory_key_);
     memory_key_.clear();
   }
+}
+
+// --- Locks that the host keeps (SetHostFolderLocks) ---
+
+void SetHostFolderLocks(const HostFolderLocks& locks) { TheHostFolderLocks() = locks; }
+
+// As a host lock, it is let go at exit too.
+bool FolderLock::AcquireFromHost(const std::string& name) {
+  std::string key = Files().FullPath(name);
+  if (!TheHostFolderLocks().Acquire(key)) return false;
+  host_key_ = std::move(key);
+  HeldLocks().insert(this);
+  static const bool kRegistered = std::atexit(ReleaseAtExit) == 0;
+  (void)kRegistered;
+  return true;
+}
+
+void FolderLock::ReleaseToHost() {
+  if (TheHostFolderLocks().Release != nullptr) TheHostFolderLocks().Release(host_key_);
+  host_key_.clear();
+  HeldLocks().erase(this);
 }
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 // While a file system other than the host's is installed (tests, see files.h),
 // the lock is kept in memory instead: it contends only with the locks of the
 // same process on the same file system and touches no file.
+//
+// A host may keep the locks itself (SetHostFolderLocks: the browser host's
+// cross-tab locks); Acquire and Release then go to it in place of both.
 #pragma once
 
 #include <string>
@@ -34,13 +37,26 @@ class FolderLock {
   bool Acquire(const std::string& folder = "");
   // Gives the lock up (nothing when none is held).
   void Release();
-  bool Held() const { return fd_ >= 0 || !memory_key_.empty(); }
+  bool Held() const { return fd_ >= 0 || !memory_key_.empty() || !host_key_.empty(); }
 
  private:
+  bool AcquireFromHost(const std::string& name);
+  void ReleaseToHost();
+
   int fd_ = -1;             // the open lock file of a host lock
   int at_ = -1;             // the folder handle its name is taken in
   std::string name_;        // its name
   std::string memory_key_;  // the name of an in-memory lock
+  std::string host_key_;    // the name of a lock the host keeps
 };
+
+// Locks that the host keeps. Acquire gets the full name of the lock file and
+// returns false when another holder has that lock; Release gives it up. Both
+// unset (the default): the lock file or the in-memory lock above.
+struct HostFolderLocks {
+  bool (*Acquire)(const std::string& name) = nullptr;
+  void (*Release)(const std::string& name) = nullptr;
+};
+void SetHostFolderLocks(const HostFolderLocks& locks);
 
 }  // namespace platform

@@ -3,8 +3,15 @@
 //   - for the menu, the four views and the location screen the canvas holds,
 //     pixel for pixel, the native headless program's snapshot for the same
 //     args, clock and keys;
+//     (also with a clock in UTC or with an offset);
 //   - keys typed on the page after the script reach the program as in the
 //     native program's key script;
+//   - a page opened with a script in its link works on a copy of the stored
+//     files: it says so, and neither the script nor keys typed after it change
+//     the storage;
+//   - two tabs of one browser share the folder as two native programs do: the
+//     second is refused the diary while the first is in it, and the entries
+//     both add are kept;
 //   - a failure of the browser's storage during a save is reported;
 //   - a diary entry saved in one page load is there in the next.
 //
@@ -34,6 +41,7 @@ const puppeteer = createRequire(path.join(path.resolve(options.modules), 'x.js')
 
 const kClock = '2000-01-01T13:00:00';
 const kAddVenus = '<CtrlF6> venus <Tab> <Tab> <Tab> Evening <Space> star <CtrlEnter>';
+const kFolder = '/home/web_user/.local/share/zenitharo';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zenitharo-web-test-'));
 
 // --- The native program's snapshot ------------------------------------------
@@ -51,6 +59,26 @@ function NativeSnapshot(dir, c, file) {
   const run = spawnSync(options.native, argv.concat(c.args ? c.args.split(' ') : []), {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
   return ReadPng(file);
+}
+
+// The same while another holder has the folder's lock (flock(1), whose lock
+// the program does not inherit).
+function NativeSnapshotLocked(dir, c, file) {
+  const argv = ['-o', path.join(dir, 'ZENITHARO.LCK'), options.native, '--headless', '--dir', dir,
+                '--clock', c.clock, '--keys', c.keys, '--snap', file, '--'];
+  const run = spawnSync('flock', argv.concat(c.args ? c.args.split(' ') : []), {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
+  return ReadPng(file);
+}
+
+// A working folder holding the files of the page's storage (`stored`, see
+// StoredFiles), with the shipped files it lacks, as the page's start-up has.
+function FolderOf(name, stored) {
+  const dir = FreshFolder(name);
+  for (const [file, base64] of Object.entries(stored)) {
+    fs.writeFileSync(path.join(dir, path.basename(file)), Buffer.from(base64, 'base64'));
+  }
+  return dir;
 }
 
 // Decodes an 8-bit RGB PNG (what the headless host writes) to {width, height, rgb}.
@@ -127,6 +155,96 @@ async function PagePicture(page, base, c) {
   await page.goto(`${base}/index.html?${query}`);
   await page.waitForSelector('#screen[data-idle="true"]', {timeout: 120000});
   return CanvasPicture(page);
+}
+
+// Waits until the canvas shows `want`; '' then, else the last difference.
+async function WaitForPicture(page, want, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let difference = '';
+  do {
+    difference = Difference(await CanvasPicture(page), want);
+    if (!difference) return '';
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  } while (Date.now() < end);
+  return difference;
+}
+
+// The page as a visitor opens it, with no options: the title.
+async function OpenPlain(page) {
+  await page.bringToFront();
+  await page.goto(`${base}/index.html`);
+}
+
+// The files of the page's lasting storage (the working folder's IndexedDB
+// store), read in the page: full name -> contents (base64).
+async function StoredFiles(page) {
+  return page.evaluate((folder) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(folder);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve({});
+        return;
+      }
+      const files = {};
+      const cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+      cursor.onerror = () => reject(cursor.error);
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (c.value.contents) {
+          let text = '';
+          for (const b of c.value.contents) text += String.fromCharCode(b);
+          files[String(c.key)] = btoa(text);
+        }
+        c.continue();
+      };
+    };
+  }), kFolder);
+}
+
+// The diary entries of the stored MYBOOK.DBF (not deleted) whose key word is
+// `key` (as the diary keeps it, in capitals).
+function StoredEntries(stored, key) {
+  const base64 = stored[`${kFolder}/MYBOOK.DBF`];
+  if (!base64) return 0;
+  const dbf = Buffer.from(base64, 'base64');
+  const count = dbf.readUInt32LE(4), header = dbf.readUInt16LE(8), length = dbf.readUInt16LE(10);
+  let found = 0;
+  for (let i = 0; i < count; ++i) {
+    const record = dbf.toString('latin1', header + i * length, header + (i + 1) * length);
+    if (record[0] === ' ' && record.substring(19, 34).trim() === key) ++found;
+  }
+  return found;
+}
+
+// Names whose stored contents differ between two readings ('' when none).
+function StorageChanges(before, after) {
+  const names = new Set(Object.keys(before).concat(Object.keys(after)));
+  return [...names].filter((n) => before[n] !== after[n]).map((n) => path.basename(n)).join(', ');
+}
+
+// Adds a diary entry by typing, as a visitor does.
+async function TypeEntry(page, key, subject) {
+  await Chord(page, 'Control', 'F6');
+  await page.keyboard.type(key);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+  await page.keyboard.type(subject);
+  await Chord(page, 'Control', 'Enter');
+}
+
+// Types on the page as TypeOnPage does, the page in front.
+async function Press(page, ...keys) {
+  await page.bringToFront();
+  await TypeOnPage(page, async () => {
+    for (const key of keys) await page.keyboard.press(key);
+  });
 }
 
 async function CanvasPicture(page) {
@@ -209,9 +327,13 @@ try {
     {name: 'horizon view', args: '/3', keys: '<wait:5>'},
     {name: 'Jupiter moons view', args: '/4', keys: '<wait:5>'},
     {name: 'location screen', args: '/3', keys: '<wait:5> C'},
+    // The same instant, given in UTC and with an offset.
+    {name: 'horizon view, clock in UTC', args: '/3', keys: '<wait:5>', clock: '2000-01-01T12:00:00Z'},
+    {name: 'horizon view, clock with an offset', args: '/3', keys: '<wait:5>',
+     clock: '2000-01-01T17:30:00+05:30'},
   ];
   for (const c of screens) {
-    c.clock = kClock;
+    c.clock = c.clock || kClock;
     const want = NativeSnapshot(FreshFolder(c.name), c, path.join(scratch, `${c.name}.png`));
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -219,6 +341,19 @@ try {
     const got = await PagePicture(page, base, c);
     Check(`${c.name} equals the native snapshot`, Difference(got, want));
     if (c.name === 'main menu' && options.screenshot) await page.screenshot({path: options.screenshot});
+    await context.close();
+  }
+
+  {
+    // A clock the program cannot take is the link's error, said as such.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${base}/index.html?clock=2000-13-01T00:00:00`);
+    await page.waitForSelector('#screen[data-ended="true"]', {timeout: 60000});
+    const message = await page.evaluate(() => document.getElementById('message').textContent);
+    Check('a bad clock in the link is reported as such',
+          /bad clock "2000-13-01T00:00:00"/.test(message) && !/window/.test(message) ? '' :
+          `the page says "${message}"`);
     await context.close();
   }
 
@@ -241,8 +376,103 @@ try {
   }
 
   {
-    // The browser's storage fails during a save: the program reports a write
-    // failure (its picture is not the saved entry's) and the page says why.
+    // A link with a script that edits the visitor's diary entry and saves a
+    // new place with F7 runs on a copy of the stored files: the page says so,
+    // and the storage stays as the visitor left it, also after keys the
+    // visitor types on that page.
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    try {
+      await OpenPlain(page);
+      await Press(page, 'Enter');
+      await Press(page, '5');
+      await TypeOnPage(page, () => TypeEntry(page, 'private', 'Private'));
+      await Press(page, 'F9');
+      const before = await StoredFiles(page);
+      const link = {args: '/5', clock: kClock,
+                    keys: '<wait:5> <F9> 3 <wait:5> C <Down> <Down> <F7> <wait:5> <Esc> 5 <wait:2> ' +
+                          '<CtrlF5> HACKED <CtrlEnter>'};
+      const dir = FolderOf('link', before);
+      const want = NativeSnapshot(dir, link, path.join(scratch, 'link.png'));
+      const natively = StorageChanges(
+          {mybook: before[`${kFolder}/MYBOOK.DBF`], cfg: before[`${kFolder}/Location.cfg`]},
+          {mybook: fs.readFileSync(path.join(dir, 'MYBOOK.DBF')).toString('base64'),
+           cfg: fs.readFileSync(path.join(dir, 'Location.cfg')).toString('base64')});
+      Check('the link\'s script changes the diary and Location.cfg natively',
+            natively === 'mybook, cfg' ? '' : `changed natively: "${natively}"`);
+      const fresh = NativeSnapshot(FreshFolder('link-fresh'), link, path.join(scratch, 'link-fresh.png'));
+      const got = await PagePicture(page, base, link);
+      Check('a diary entry saved in one load is there in the next',
+            StoredEntries(before, 'PRIVATE') !== 1 ? 'the entry is not stored' :
+            !Difference(want, fresh) ? 'the native runs do not tell the entry' : Difference(got, want));
+      const line = await page.evaluate(() => {
+        const session = document.getElementById('session');
+        const a = session.querySelector('a');
+        return {text: session.hidden ? '' : session.textContent, href: a ? a.getAttribute('href') : ''};
+      });
+      Check('the page says that a link\'s session keeps no change',
+            /copy of your files, and no change is kept/.test(line.text) && line.href === '/index.html' ? '' :
+            `the page says "${line.text}", links to "${line.href}"`);
+      await TypeOnPage(page, async () => {
+        await Chord(page, 'Control', 'F5');
+        await page.keyboard.type('typed');
+        await Chord(page, 'Control', 'Enter');
+      });
+      await OpenPlain(page);
+      await Press(page, 'Enter');
+      const after = await StoredFiles(page);
+      const changed = StorageChanges(before, after);
+      Check('a link\'s script and the keys typed after it leave the storage unchanged',
+            changed ? `changed: ${changed}` : '');
+    } catch (e) {
+      Check('a link\'s session leaves the storage unchanged', String(e));
+    }
+    await context.close();
+  }
+
+  {
+    // Two tabs of one browser, as two programs on one folder: while tab A is
+    // in the diary, tab B gets the native program's notice; after A leaves, B
+    // adds an entry in the diary, then A adds one: both are stored. A page of
+    // a link meanwhile works on its copy, the lock notwithstanding.
+    const notice = NativeSnapshotLocked(FreshFolder('notice'), {args: '/5', clock: kClock, keys: ''},
+                                        path.join(scratch, 'notice.png'));
+    const context = await browser.createBrowserContext();
+    const a = await CountingIdle(await context.newPage());
+    const b = await CountingIdle(await context.newPage());
+    try {
+      await OpenPlain(a);
+      await Press(a, 'Enter');
+      await Press(a, '5');
+      const link = await context.newPage();
+      const copy = await PagePicture(link, base, {args: '/5', clock: kClock, keys: '<wait:5>'});
+      Check('a link\'s page opens the diary while a tab is in it',
+            Difference(copy, notice) ? '' : 'it shows the notice');
+      await link.close();
+      await OpenPlain(b);
+      await Press(b, 'Enter');
+      await b.keyboard.press('5');
+      Check('a second tab is told the tables are in use', await WaitForPicture(b, notice, 30000));
+      await Press(b, 'Space');
+      await Press(a, 'F9');
+      await Press(b, '5');
+      await TypeOnPage(b, () => TypeEntry(b, 'mars', 'Red planet'));
+      await Press(b, 'F9');
+      await Press(a, '5');
+      await TypeOnPage(a, () => TypeEntry(a, 'venus', 'Evening star'));
+      await Press(a, 'F9');
+      const stored = await StoredFiles(a);
+      const counts = `MARS ${StoredEntries(stored, 'MARS')}, VENUS ${StoredEntries(stored, 'VENUS')}`;
+      Check('the entries of two tabs are both stored', counts === 'MARS 1, VENUS 1' ? '' : counts);
+    } catch (e) {
+      Check('two tabs share the folder', String(e));
+    }
+    await context.close();
+  }
+
+  {
+    // The browser's storage fails during a save: the page says so, the form
+    // stays open, and once the storage is back saving again stores the entry.
     const context = await browser.createBrowserContext();
     const page = await CountingIdle(await context.newPage());
     await page.evaluateOnNewDocument(() => {
@@ -252,40 +482,24 @@ try {
         return transaction.apply(this, args);
       };
     });
-    await PagePicture(page, base, {args: '/5', clock: kClock, keys: '<wait:5>'});
-    await page.evaluate(() => { window.storageGone = true; });
-    await TypeOnPage(page, async () => {
-      await Chord(page, 'Control', 'F6');
-      await page.keyboard.type('venus');
-      for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
-      await page.keyboard.type('Evening star');
-      await Chord(page, 'Control', 'Enter');
-    });
-    const got = await CanvasPicture(page);
-    const saved = NativeSnapshot(FreshFolder('saved'), {args: '/5', clock: kClock, keys: `<wait:5> ${kAddVenus}`},
-                                 path.join(scratch, 'saved.png'));
-    const message = await page.evaluate(() => document.getElementById('message').textContent);
-    Check('a storage failure during a save is reported',
-          !Difference(got, saved) ? 'the picture is the saved entry\'s' :
-          !/storage failed/.test(message) ? `the page says "${message}"` : '');
-    await context.close();
-  }
-
-  {
-    // The diary: an entry saved in one load, the list in the next load of the
-    // same profile, against two native runs on one folder.
-    const add = {args: '/5', clock: kClock, keys: `<wait:5> ${kAddVenus}`};
-    const look = {args: '/5', clock: kClock, keys: '<wait:5>'};
-    const dir = FreshFolder('diary');
-    NativeSnapshot(dir, add, path.join(scratch, 'diary-add.png'));
-    const want = NativeSnapshot(dir, look, path.join(scratch, 'diary-look.png'));
-    const without = NativeSnapshot(FreshFolder('diary-fresh'), look, path.join(scratch, 'diary-fresh.png'));
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await PagePicture(page, base, add);
-    const got = await PagePicture(page, base, look);
-    Check('the native runs show the new entry', Difference(want, without) ? '' : 'the entry is not shown');
-    Check('a diary entry saved in one load is there in the next', Difference(got, want));
+    try {
+      await OpenPlain(page);
+      await Press(page, 'Enter');
+      await Press(page, '5');
+      await page.evaluate(() => { window.storageGone = true; });
+      await TypeOnPage(page, () => TypeEntry(page, 'venus', 'Evening star'));
+      await page.evaluate(() => { window.storageGone = false; });
+      const message = await page.evaluate(() => document.getElementById('message').textContent);
+      const lost = StoredEntries(await StoredFiles(page), 'VENUS');
+      Check('a storage failure during a save is reported',
+            !/storage failed/.test(message) ? `the page says "${message}"` :
+            lost !== 0 ? 'the entry is stored all the same' : '');
+      await TypeOnPage(page, () => Chord(page, 'Control', 'Enter'));
+      Check('after a storage failure saving again stores the entry',
+            StoredEntries(await StoredFiles(page), 'VENUS') === 1 ? '' : 'the entry is not stored');
+    } catch (e) {
+      Check('a storage failure during a save is reported', String(e));
+    }
     await context.close();
   }
 } finally {

@@ -6,17 +6,37 @@
 //
 // args: the program's parameters; clock and keys: as the launcher's --clock and
 // --keys. The values go to the program only, never into the page.
+//
+// A page opened with any of them is a private session: the program works on a
+// copy of the visitor's files (platform/web/web_prejs.js) and nothing it does,
+// by the link's script or by keys typed later, is kept. A link cannot change
+// the visitor's files; the page says so and links to itself without options.
 'use strict';
 (function () {
   const params = new URLSearchParams(window.location.search);
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
   const again = document.getElementById('again');
+  const session = document.getElementById('session');
   const kMaxQueuedKeys = 256;
 
-  const zen = {keys: [], options: {}, wake: null, storageFailed: false};
+  const zen = {keys: [], options: {}, wake: null, storageFailed: false, heldLocks: {}};
   for (const name of ['keys', 'clock']) {
     if (params.has(name)) zen.options[name] = params.get(name);
+  }
+  zen.private = ['keys', 'clock', 'args'].some((name) => params.has(name));
+  if (zen.private) {
+    session.append('A link started this session: it works on a copy of your files, ' +
+                   'and no change is kept. ');
+    const plain = document.createElement('a');
+    plain.href = window.location.pathname;
+    plain.textContent = 'Open Zenitharo as usual';
+    session.append(plain);
+    session.hidden = false;
+  } else if (!navigator.locks) {
+    session.textContent = 'This browser cannot keep two tabs of this page apart: ' +
+                          'use the diary and the location screen in one tab at a time.';
+    session.hidden = false;
   }
   const args = (params.get('args') || '').split(/\s+/).filter((s) => s.length > 0);
   let storageMessage = '';
@@ -34,6 +54,11 @@
   const errors = [];
   // The canvas keeps the last screen (the farewell); the page offers a new start.
   const ended = (text) => {
+    for (const name of Object.keys(zen.heldLocks)) {
+      const release = zen.heldLocks[name];
+      delete zen.heldLocks[name];
+      release();
+    }
     show(text || 'Zenitharo has ended.');
     again.hidden = false;
     canvas.setAttribute('data-ended', 'true');

@@ -8,14 +8,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/launcher.h"
 #include "platform/local_time.h"
 #include "platform/web/persisting_files.h"
 #include "platform/web/web_keys.h"
@@ -96,17 +102,135 @@ EM_JS(void, zen_web_ended, (), {
   if (Module.zen && Module.zen.onEnded) Module.zen.onEnded();
 });
 
-// Copies the working folder to the browser's storage; 1 on success. Where the
-// browser gave no storage at the start the page has said that nothing is kept,
-// and the program works on in memory.
-EM_ASYNC_JS(int, zen_web_persist, (), {
-  if (Module.zen && Module.zen.storageFailed) return 1;
+// Whether the working folder is the visitor's lasting storage: 0 in a private
+// session (the page was opened with a script, its files are a copy in memory)
+// and where the browser gave no storage at the start (the page has said that
+// nothing is kept); the program then works on in memory.
+EM_JS(int, zen_web_storage_kept, (), {
+  return Module.zen && Module.zen.folderMounted ? 1 : 0;
+});
+
+// Writes the named files (full names, one a line) of the working folder to the
+// browser's storage, in one transaction; a name whose file is gone is removed
+// there. Names are matched without regard to letter case, as the program
+// matches them. `seeds` names files that go there only when it has none of
+// that name (the shipped files the start-up copied in). 1 on success.
+EM_ASYNC_JS(int, zen_web_persist, (const char* names_text, const char* seeds_text), {
+  const zen = Module.zen;
+  if (!zen || !zen.folderMounted) return 1;
+  const lines = (text) => UTF8ToString(text).split('\n').filter((s) => s.startsWith(zen.folder + '/'));
+  const names = lines(names_text);
+  const seeds = lines(seeds_text);
+  const local = (path) => {
+    try {
+      const stat = FS.stat(path);
+      if (!FS.isFile(stat.mode)) return null;
+      return {timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)};
+    } catch (e) {
+      return null;
+    }
+  };
+  // The paths in the folder of that name, in any letter case.
+  const localVariants = (path) => {
+    const slash = path.lastIndexOf('/');
+    const folder = path.substring(0, slash);
+    const lower = path.toLowerCase();
+    try {
+      return FS.readdir(folder).map((n) => folder + '/' + n).filter((p) => p.toLowerCase() === lower);
+    } catch (e) {
+      return [];
+    }
+  };
+  const failed = (err) => {
+    if (zen.onStorageError) zen.onStorageError(err);
+    return 0;
+  };
   return await new Promise((resolve) => {
-    FS.syncfs(false, (err) => {
-      if (err && Module.zen && Module.zen.onStorageError) Module.zen.onStorageError(err);
+    IDBFS.getDB(zen.folder, (err, db) => {
+      if (err) {
+        resolve(failed(err));
+        return;
+      }
+      let transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        resolve(failed(e));
+        return;
+      }
+      transaction.oncomplete = () => resolve(1);
+      transaction.onabort = () => resolve(failed(transaction.error || new Error('aborted')));
+      const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      const keys = store.getAllKeys();
+      keys.onsuccess = () => {
+        const stored = keys.result.map(String);
+        const storedVariants = (path) => stored.filter((k) => k.toLowerCase() === path.toLowerCase());
+        try {
+          for (const name of names) {
+            const paths = new Set(storedVariants(name).concat(localVariants(name)));
+            for (const path of paths) {
+              const entry = local(path);
+              if (entry) {
+                store.put(entry, path);
+              } else {
+                store.delete(path);
+              }
+            }
+          }
+          for (const seed of seeds) {
+            const entry = local(seed);
+            if (entry && storedVariants(seed).length === 0) store.put(entry, seed);
+          }
+        } catch (e) {
+          transaction.abort();
+        }
+      };
+    });
+  });
+});
+
+// Reads the working folder afresh from the browser's storage, where another
+// tab may have changed it; 1 on success.
+EM_ASYNC_JS(int, zen_web_reload, (), {
+  const zen = Module.zen;
+  if (!zen || !zen.folderMounted) return 1;
+  return await new Promise((resolve) => {
+    FS.syncfs(true, (err) => {
+      if (err && zen.onStorageError) zen.onStorageError(err);
       resolve(err ? 0 : 1);
     });
   });
+});
+
+// Takes the page's cross-tab lock of that name (Web Locks) without waiting and
+// holds it until zen_web_unlock; 1 when taken, 0 when another tab holds it,
+// 2 when the browser has no such locks (the page has said so).
+EM_ASYNC_JS(int, zen_web_lock, (const char* name_text), {
+  const zen = Module.zen || {};
+  const name = 'zenitharo ' + UTF8ToString(name_text);
+  if (!navigator.locks) return 2;
+  zen.heldLocks = zen.heldLocks || {};
+  return await new Promise((resolve) => {
+    navigator.locks.request(name, {ifAvailable: true}, (lock) => {
+      if (!lock) {
+        resolve(0);
+        return undefined;
+      }
+      return new Promise((release) => {
+        zen.heldLocks[name] = release;
+        resolve(1);
+      });
+    }).catch(() => resolve(2));
+  });
+});
+
+EM_JS(void, zen_web_unlock, (const char* name_text), {
+  const zen = Module.zen || {};
+  const name = 'zenitharo ' + UTF8ToString(name_text);
+  const release = zen.heldLocks && zen.heldLocks[name];
+  if (!release) return;
+  delete zen.heldLocks[name];
+  release();
 });
 // clang-format on
 
@@ -137,10 +261,69 @@ std::optional<std::string> PageOption(const char* name) {
 // gone (a temporary file removed) are not written through.
 bool HostAlive = false;
 
+std::string JoinLines(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return text;
+}
+
+// The shipped files in the working folder, by full name: the start-up copied
+// in those the storage lacked, and the first persist that succeeds stores them
+// there where it still lacks them, so that the stored files stay of one
+// edition and a reload from the storage keeps them.
+bool SeedsStored = false;
+
+std::string Seeds() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (const std::optional<std::filesystem::path> shipped = ShippedDataDirectory()) {
+    for (const auto& entry : std::filesystem::directory_iterator(*shipped, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (HostFiles().FindFile(name, nullptr)) names.push_back(HostFiles().FullPath(name));
+    }
+  }
+  return JoinLines(names);
+}
+
+bool PersistToStorage(const std::vector<std::string>& names) {
+  if (!HostAlive) return true;
+  const std::string seeds = SeedsStored ? std::string() : Seeds();
+  if (zen_web_persist(JoinLines(names).c_str(), seeds.c_str()) != 1) return false;
+  SeedsStored = true;
+  return true;
+}
+
 PersistingFileSystem& BrowserFiles() {
-  static PersistingFileSystem files(&HostFiles(),
-                                    [] { return !HostAlive || zen_web_persist() == 1; });
+  static PersistingFileSystem files(&HostFiles(), PersistToStorage);
   return files;
+}
+
+// --- The lock of the working folder across the page's tabs (folder_lock.h) ---
+
+// The locks this page holds, by full name: two holders in one page contend too.
+std::set<std::string>& PageLocks() {
+  static std::set<std::string> held;
+  return held;
+}
+
+// Only where the folder is the visitor's storage, which other tabs share, is
+// the lock taken across tabs. Once it is, the folder is read afresh, after the
+// changes still waiting (and the shipped files) have gone out, so that the
+// tables this tab opens next are the ones the last holder left. A failure
+// there has been reported by the page as a storage failure; when the changes
+// could not go out, the folder is not read afresh, which would drop them.
+bool AcquirePageLock(const std::string& name) {
+  if (PageLocks().count(name) != 0) return false;
+  if (zen_web_storage_kept() == 1) {
+    if (zen_web_lock(name.c_str()) == 0) return false;
+    if (BrowserFiles().Flush() && (SeedsStored || PersistToStorage({}))) zen_web_reload();
+  }
+  PageLocks().insert(name);
+  return true;
+}
+
+void ReleasePageLock(const std::string& name) {
+  if (PageLocks().erase(name) != 0) zen_web_unlock(name.c_str());
 }
 
 // The browser host. Purpose: show the display device on the page's canvas,
@@ -270,12 +453,12 @@ void WebHost::EndScript() {
 
 void WebHost::WaitForKey() {
   PresentIfDue(true);
-  if (script_) zen_web_set_idle(1);
+  zen_web_set_idle(1);
   while (QueuedKeyCount() == 0 && !QuitRequested()) {
     Wait(PresentIfDue());
     TakeKeys();
   }
-  if (script_) zen_web_set_idle(0);
+  zen_web_set_idle(0);
   PresentIfDue();
 }
 
@@ -375,22 +558,29 @@ std::unique_ptr<Host> CreateWebHost(std::string& error) {
   const std::optional<std::string> clock = PageOption("clock");
   std::optional<HeadlessOptions> script;
   if (keys || clock) {
+    // A bad option of the link is its own error, not the window's: said as
+    // the launcher says a bad --keys or --clock, and the run ends with 2.
+    const auto refuse = [](const std::string& message) -> std::unique_ptr<Host> {
+      std::fprintf(stderr, "zenitharo: %s\n", message.c_str());
+      std::exit(2);
+    };
     script.emplace();
     if (keys && !ParseKeyScript(*keys, script->Script, error)) {
-      error = "bad key script: " + error;
-      return nullptr;
+      return refuse("bad key script in the link: " + error);
     }
     // Snapshots have nowhere to go in the page.
     std::erase_if(script->Script,
                   [](const KeyScriptStep& s) { return s.Kind == KeyScriptStep::Kind::kSnapshot; });
-    const std::optional<DateTime> start = ParseDateTime(clock.value_or("2000-01-01T12:00:00"));
+    const std::optional<ClockStart> start = ParseClockStart(clock.value_or("2000-01-01T12:00:00"));
     if (!start) {
-      error = "bad clock \"" + *clock + "\" (expected YYYY-MM-DDTHH:MM:SS)";
-      return nullptr;
+      return refuse("bad clock \"" + *clock +
+                    "\" in the link (expected YYYY-MM-DDTHH:MM:SS, optionally with Z or +HH:MM)");
     }
-    script->Start = *start;
+    script->Start = start->Time;
+    script->StartIsUtc = start->Utc;
   }
   SetFileSystem(&BrowserFiles());
+  SetHostFolderLocks({AcquirePageLock, ReleasePageLock});
   return std::make_unique<WebHost>(std::move(script));
 }
 

@@ -407,8 +407,8 @@ try {
             !Difference(want, fresh) ? 'the native runs do not tell the entry' : Difference(got, want));
       const line = await page.evaluate(() => {
         const session = document.getElementById('session');
-        const a = session.querySelector('a');
-        return {text: session.hidden ? '' : session.textContent, href: a ? a.getAttribute('href') : ''};
+        const a = session ? session.querySelector('a') : null;
+        return {text: session && !session.hidden ? session.textContent : '', href: a ? a.getAttribute('href') : ''};
       });
       Check('the page says that a link\'s session keeps no change',
             /copy of your files, and no change is kept/.test(line.text) && line.href === '/index.html' ? '' :

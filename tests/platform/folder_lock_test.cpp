@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -111,6 +114,82 @@ TEST_F(FolderLockTest, WithAMemoryFileSystemTheLockIsInMemoryOfThatFileSystem) {
     EXPECT_TRUE(host_lock.Acquire(folder_));
     EXPECT_TRUE(fs::exists(dir_ / kFolderLockFile));
   }
+}
+
+// --- Locks that the host keeps (the browser host's cross-tab locks) ---
+
+// What a fake host lock saw: the names taken and given back, in order.
+std::vector<std::string> HostCalls;
+std::string HostBusyName;  // a name another holder (another tab) has
+int HostReleasePipe = -1;  // where a release is also written, when open
+
+bool FakeHostAcquire(const std::string& name) {
+  HostCalls.push_back("acquire " + name);
+  return name != HostBusyName;
+}
+
+void FakeHostRelease(const std::string& name) {
+  HostCalls.push_back("release " + name);
+  if (HostReleasePipe >= 0) (void)!::write(HostReleasePipe, name.data(), name.size());
+}
+
+class HostFolderLockTest : public FolderLockTest {
+ protected:
+  void SetUp() override {
+    FolderLockTest::SetUp();
+    HostCalls.clear();
+    HostBusyName.clear();
+    SetHostFolderLocks({FakeHostAcquire, FakeHostRelease});
+  }
+  void TearDown() override {
+    SetHostFolderLocks({});
+    FolderLockTest::TearDown();
+  }
+};
+
+// The host's lock stands in for the lock file: asked by the lock file's full
+// name, its refusal is the screens' "in use", and no file is made.
+TEST_F(HostFolderLockTest, TheHostsLockIsAskedAndGivenBackInPlaceOfTheFile) {
+  const std::string name = folder_ + kFolderLockFile;
+  {
+    FolderLock lock;
+    ASSERT_TRUE(lock.Acquire(folder_));
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(lock.Acquire(folder_));  // held: not asked again
+    EXPECT_FALSE(fs::exists(dir_ / kFolderLockFile));
+  }
+  EXPECT_EQ(HostCalls, (std::vector<std::string>{"acquire " + name, "release " + name}));
+  HostCalls.clear();
+  HostBusyName = name;
+  FolderLock refused;
+  EXPECT_FALSE(refused.Acquire(folder_));
+  EXPECT_FALSE(refused.Held());
+  refused.Release();
+  EXPECT_EQ(HostCalls, (std::vector<std::string>{"acquire " + name}));
+}
+
+// A program that ends from inside a screen gives the host's lock back too:
+// else the other tabs would find the folder in use until the page is closed.
+TEST_F(HostFolderLockTest, AProgramThatEndsWhileHoldingTheHostsLockGivesItBack) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    HostReleasePipe = fds[1];
+    static FolderLock held;  // never destroyed before the exit handlers run
+    std::exit(held.Acquire(folder_) ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string released;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) released.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(released, folder_ + kFolderLockFile);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 namespace platform {
 namespace {
 
+using Names = std::vector<std::string>;
+
 class PersistingFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -14,27 +16,29 @@ class PersistingFilesTest : public ::testing::Test {
   }
   void TearDown() override { TakeIoStatus(); }
 
+  std::string Full(const std::string& name) { return mem_.FullPath(name); }
+
   MemoryFileSystem mem_;
-  int persisted_ = 0;
   bool persist_ok_ = true;
-  // What the storage held at each persist: the number of files then.
-  std::vector<std::size_t> files_at_persist_;
-  PersistingFileSystem files_{&mem_, [this] {
-                                ++persisted_;
-                                files_at_persist_.push_back(mem_.Names().size());
+  // The names handed to each persist.
+  std::vector<Names> persisted_;
+  PersistingFileSystem files_{&mem_, [this](const Names& names) {
+                                persisted_.push_back(names);
                                 return persist_ok_;
                               }};
   ScopedFileSystem use_{&files_};
 };
 
-TEST_F(PersistingFilesTest, EveryCompletedChangeIsPersistedOnce) {
+// Only the files a change touched go out, each change once it is complete:
+// a file nobody changed is never written back over another program's copy.
+TEST_F(PersistingFilesTest, EveryCompletedChangePersistsTheFilesItTouched) {
+  mem_.Contents("OTHER.DBF") = {9};
   File f("NEW.DBF");
   ASSERT_TRUE(f.Rewrite());
   ASSERT_TRUE(f.Write("abc", 3));
   ASSERT_TRUE(f.Write("def", 3));
-  EXPECT_EQ(persisted_, 0);  // not while the file is being written
+  EXPECT_TRUE(persisted_.empty());  // not while the file is being written
   f.Close();
-  EXPECT_EQ(persisted_, 1);
   EXPECT_EQ(mem_.Contents("NEW.DBF").size(), 6u);
 
   File g("OLD.DBF");
@@ -42,13 +46,14 @@ TEST_F(PersistingFilesTest, EveryCompletedChangeIsPersistedOnce) {
   ASSERT_TRUE(g.Seek(1));
   ASSERT_TRUE(g.Truncate());
   g.Close();
-  EXPECT_EQ(persisted_, 2);
 
   EXPECT_TRUE(RenameFile("NEW.DBF", "NEWER.DBF"));
-  EXPECT_EQ(persisted_, 3);
   EXPECT_TRUE(DeleteFile("NEWER.DBF"));
-  EXPECT_EQ(persisted_, 4);
-  EXPECT_EQ(files_at_persist_, (std::vector<std::size_t>{2, 2, 2, 1}));
+  const std::vector<Names> want = {{Full("NEW.DBF")},
+                                   {Full("OLD.DBF")},
+                                   {Full("NEW.DBF"), Full("NEWER.DBF")},
+                                   {Full("NEWER.DBF")}};
+  EXPECT_EQ(persisted_, want);
   EXPECT_EQ(TakeIoStatus(), kIoOk);
 }
 
@@ -63,21 +68,32 @@ TEST_F(PersistingFilesTest, ReadingAndFailedChangesPersistNothing) {
   g.Close();
   EXPECT_FALSE(DeleteFile("MISSING.DBF"));
   EXPECT_EQ(TakeIoStatus(), kIoFileNotFound);
-  EXPECT_EQ(persisted_, 0);
+  EXPECT_FALSE(RenameFile("MISSING.DBF", "B.DBF"));
+  EXPECT_TRUE(persisted_.empty());
 }
 
-TEST_F(PersistingFilesTest, AStorageFailureIsAWriteFailure) {
+// A failed persist is a write failure; the files it did not get out go with
+// the next persist (or a flush), until one succeeds.
+TEST_F(PersistingFilesTest, AStorageFailureIsAWriteFailureAndItsFilesGoOutNextTime) {
   persist_ok_ = false;
   File f("NEW.DBF");
   ASSERT_TRUE(f.Rewrite());
   f.Close();
   EXPECT_EQ(TakeIoStatus(), kIoWriteError);
-  EXPECT_TRUE(mem_.Exists("NEW.DBF"));  // the change waits for the next persist
+  EXPECT_TRUE(mem_.Exists("NEW.DBF"));  // the change stays in memory
   EXPECT_FALSE(RenameFile("NEW.DBF", "B.DBF"));
   EXPECT_EQ(TakeIoStatus(), kIoWriteError);
+  EXPECT_FALSE(files_.Flush());
+  EXPECT_EQ(files_.Waiting(), (std::set<std::string>{Full("B.DBF"), Full("NEW.DBF")}));
+
   persist_ok_ = true;
-  EXPECT_TRUE(DeleteFile("B.DBF"));
+  EXPECT_TRUE(DeleteFile("OLD.DBF"));
   EXPECT_EQ(TakeIoStatus(), kIoOk);
+  EXPECT_EQ(persisted_.back(), (Names{Full("B.DBF"), Full("NEW.DBF"), Full("OLD.DBF")}));
+  EXPECT_TRUE(files_.Waiting().empty());
+  const std::size_t persists = persisted_.size();
+  EXPECT_TRUE(files_.Flush());  // nothing waits: no persist
+  EXPECT_EQ(persisted_.size(), persists);
 }
 
 }  // namespace

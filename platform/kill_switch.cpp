@@ -26,9 +26,9 @@ std::string CountFileName;
 // waiting for a reader (a FIFO).
 void WriteCount() {
   const std::string text = std::to_string(EventCount) + "\n";
-  int fd = ::open(CountFileName.c_str(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                  0644);
+  int fd =
+      ::open(CountFileName.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return;
   if (::write(fd, text.data(), text.size()) < 0) {
     // Nothing to report to: the test that asked for the count sees it missing.

@@ -197,7 +197,7 @@ case "$cmd" in
     ;;
   test)
     need_packages tools/packages/*.txt
-    build build -DZENITHARO_TESTS=ON -DZENITHARO_TEST_SWITCHES=ON
+    build build -DZENITHARO_TESTS=ON -DZENITHARO_BENCH=ON -DZENITHARO_TEST_SWITCHES=ON
     (cd build && ctest --output-on-failure -j "$jobs")
     tools/check_style.sh build
     release_build

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Zenitharo developer entry point.
-#   ./dev.sh run [program arguments]   set up, build and start the program
+#   ./dev.sh run [program arguments]   set up, build (build-release/) and start the program
 #   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan,
 #                                      the engine for aarch64 under qemu-user, and the web edition
-#                                      in headless Chromium)
+#                                      in headless Chromium); install and package checks
 #   ./dev.sh web [--build-only]        build the web edition into build-web/site and serve it
 #                                      on http://127.0.0.1:8000/
 #   ./dev.sh web-test [--screenshot F]  the browser test alone (F: a picture of the page)
+# The test builds (build/, build-asan/) have the crash-test switches (ZENITHARO_TEST_SWITCHES);
+# the programs that are run, installed and packaged come from build-release/, which has none.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -51,6 +53,29 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The programs as they are run, installed and packaged: no tests, no benchmarks, no switches.
+release_build() {
+  build build-release -DZENITHARO_TESTS=OFF -DZENITHARO_BENCH=OFF -DZENITHARO_TEST_SWITCHES=OFF
+}
+
+# switches_check WHAT BIN DATA: the programs in BIN (zenitharo, zenitharo-db) have no crash-test
+# switches: ZENITHARO_KILL_AT=1 does not end them at their first file event (a start writes
+# files, an index is one) and ZENITHARO_COUNT_EVENTS writes no count. DATA: the shipped files.
+switches_check() {
+  local what="$1" bin="$2" data="$3" work rc=0
+  work="$(mktemp -d)"
+  cp "$data"/Location.cfg "$data"/HORIZONT.DAT "$data"/CITY.DBF "$data"/MYBOOK.DBF "$work/"
+  (cd / && env ZENITHARO_KILL_AT=1 ZENITHARO_COUNT_EVENTS="$work/count" \
+     "$bin/zenitharo" --headless --dir "$work" /9 >/dev/null 2>&1) || rc=$?
+  [ "$rc" = 0 ] || { echo "$what check: zenitharo obeys ZENITHARO_KILL_AT (exit $rc)" >&2; exit 1; }
+  rc=0
+  (cd "$work" && env ZENITHARO_KILL_AT=1 ZENITHARO_COUNT_EVENTS="$work/count" \
+     "$bin/zenitharo-db" index CITY.DBF LOCATION CHECK.TBX >/dev/null 2>&1) || rc=$?
+  [ "$rc" = 0 ] || { echo "$what check: zenitharo-db obeys ZENITHARO_KILL_AT (exit $rc)" >&2; exit 1; }
+  [ ! -e "$work/count" ] || { echo "$what check: ZENITHARO_COUNT_EVENTS wrote a count" >&2; exit 1; }
+  rm -rf "$work"
+}
+
 # Installs into a temporary prefix and runs the installed program headless with a
 # fresh user folder: it must seed that folder from the installed data and show the menu.
 # The desktop entry and the AppStream metadata must pass their validators, the icons
@@ -58,7 +83,7 @@ build() {  # build DIR [cmake options...]
 install_check() {
   local prefix home f
   prefix="$(mktemp -d)"; home="$(mktemp -d)"
-  cmake --install build --prefix "$prefix" >/dev/null
+  cmake --install build-release --prefix "$prefix" >/dev/null
   for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db share/zenitharo/Location.cfg \
            share/applications/org.zenitharo.Zenitharo.desktop \
            share/metainfo/org.zenitharo.Zenitharo.metainfo.xml \
@@ -84,6 +109,7 @@ install_check() {
   (cd / && env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/zenitharo" --headless --snap "$home/menu.png" /9 >/dev/null)
   grep -q "INSTALLED COPY" "$home/.local/share/zenitharo/Location.cfg" && [ -s "$home/menu.png" ] ||
     { echo "install check: the installed program did not set up its folder" >&2; exit 1; }
+  switches_check install "$prefix/bin" "$prefix/share/zenitharo"
   rm -rf "$prefix" "$home"
   echo "install check: passed"
 }
@@ -138,10 +164,10 @@ web_test() {
 # Builds the Debian package and checks what it holds and what it depends on.
 # (tools/check_deb.sh installs it on a freshly bootstrapped Debian 12.)
 package_check() {
-  local deb f out files
-  rm -f build/zenitharo_*.deb
-  out="$(cd build && cpack -G DEB 2>&1)" || { echo "$out" >&2; exit 1; }
-  deb="$(ls build/zenitharo_*.deb)"
+  local deb f out files unpacked
+  rm -f build-release/zenitharo_*.deb
+  out="$(cd build-release && cpack -G DEB 2>&1)" || { echo "$out" >&2; exit 1; }
+  deb="$(ls build-release/zenitharo_*.deb)"
   files="$(dpkg-deb -c "$deb")"
   for f in ./usr/bin/zenitharo ./usr/bin/zenitharo-ephem ./usr/bin/zenitharo-db \
            ./usr/share/zenitharo/CITY.DBF ./usr/share/applications/org.zenitharo.Zenitharo.desktop \
@@ -155,6 +181,10 @@ package_check() {
     dpkg-deb -f "$deb" Depends | grep -q "\b$f\b" || { echo "package check: $deb does not depend on $f" >&2; exit 1; }
   done
   [ "$(dpkg-deb -f "$deb" Section)" = science ] || { echo "package check: section" >&2; exit 1; }
+  unpacked="$(mktemp -d)"
+  dpkg-deb -x "$deb" "$unpacked"
+  switches_check package "$unpacked/usr/bin" "$unpacked/usr/share/zenitharo"
+  rm -rf "$unpacked"
   echo "package check: passed ($deb)"
 }
 
@@ -162,18 +192,20 @@ cmd="${1:-run}"; [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
     need_packages tools/packages/build.txt
-    build build -DZENITHARO_TESTS=OFF -DZENITHARO_BENCH=OFF
-    exec ./build/app/zenitharo "$@"
+    release_build
+    exec ./build-release/app/zenitharo "$@"
     ;;
   test)
     need_packages tools/packages/*.txt
-    build build
+    build build -DZENITHARO_TESTS=ON -DZENITHARO_BENCH=ON -DZENITHARO_TEST_SWITCHES=ON
     (cd build && ctest --output-on-failure -j "$jobs")
     tools/check_style.sh build
+    release_build
     install_check
     package_check
     if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh; fi
-    build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF
+    build build-asan -DZENITHARO_SANITIZE=ON -DZENITHARO_BENCH=OFF -DZENITHARO_TESTS=ON \
+      -DZENITHARO_TEST_SWITCHES=ON
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
     aarch64_test
     web_test

@@ -386,7 +386,7 @@ void DiaryScreen() {
   // MEMO.TMP is left alone too.
   platform::FolderLock lock;
   if (!lock.Acquire()) {
-    ShowTablesInUse();
+    ShowLockRefused(lock.Refusal());
     return;
   }
   if (!DirectoryWritable()) {

@@ -366,7 +366,7 @@ void LocationScreen() {
   // MEMO.TMP is left alone too.
   platform::FolderLock lock;
   if (!lock.Acquire()) {
-    ShowTablesInUse();
+    ShowLockRefused(lock.Refusal());
     return;
   }
   if (!DirectoryWritable()) {

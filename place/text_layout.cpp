@@ -62,6 +62,17 @@ void ShowWriteProtected() { ShowNotice(25, "Disk is write-protected !", false); 
 // The notice of tables another program works on (see text_layout.h).
 void ShowTablesInUse() { ShowNotice(19, "Tables in use by another Zenitharo window !", true); }
 
+// The notice of a lock refused (see text_layout.h).
+void ShowLockRefused(platform::LockRefusal why) {
+  switch (why) {
+    case platform::LockRefusal::kWriteProtected: ShowWriteProtected(); break;
+    case platform::LockRefusal::kUnusable:
+      ShowNotice(20, "Tables cannot be locked (ZENITHARO.LCK) !", true);
+      break;
+    default: ShowTablesInUse(); break;
+  }
+}
+
 // Name in the current directory -> deleted when it is there.
 void DeleteIfPresent(const std::string& name) {
   if (FileExistsIn("", name)) DeleteFileNamed(name);

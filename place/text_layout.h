@@ -1,11 +1,13 @@
 // Text-screen drawing shared by the location and diary screens: the double-line
 // frame, texts at a position in an attribute, runs of blanks, the help-screen
-// heading, the "Disk is write-protected !" notice and the notice of tables in
-// use by another program.
+// heading, the "Disk is write-protected !" notice and the notices of tables
+// that cannot be locked.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/folder_lock.h"
 
 namespace place {
 
@@ -51,6 +53,13 @@ void ShowWriteProtected();
 // "Tables in use by another Zenitharo window !" at column 19, row 12; the key
 // it waits for is read, so that it does nothing where the screen returns to.
 void ShowTablesInUse();
+
+// The notice of a folder whose tables cannot be locked, for the reason given:
+// held by another program, the tables-in-use notice; no lock file and a folder
+// that takes no new file, the write-protected notice; a lock file that cannot
+// be used, "Tables cannot be locked (ZENITHARO.LCK) !" at column 20, row 12,
+// its key read as with the tables-in-use notice.
+void ShowLockRefused(platform::LockRefusal why);
 
 // Deletes the named file in the current directory when it exists.
 void DeleteIfPresent(const std::string& name);

@@ -47,14 +47,45 @@ HostFolderLocks& TheHostFolderLocks() {
 
 }  // namespace
 
+int FolderLock::OpenLockFile(int at, const std::string& name) {
+  // Never through a symbolic link (a dangling one would make its target
+  // elsewhere) and never waiting (a FIFO of that name would hold the open).
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = ::openat(at, name.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    // A lock file another user made may be readable only; a read-only
+    // descriptor carries the lock as well.
+    fd = ::openat(at, name.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      refusal_ = LockRefusal::kWriteProtected;
+      return -1;
+    }
+  }
+  if (fd < 0) {
+    refusal_ = LockRefusal::kUnusable;
+    return -1;
+  }
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    refusal_ = LockRefusal::kUnusable;
+    return -1;
+  }
+  return fd;
+}
+
 bool FolderLock::Acquire(const std::string& folder) {
   if (Held()) return true;
+  refusal_ = LockRefusal::kNone;
   const std::string name = folder + kFolderLockFile;
   if (TheHostFolderLocks().Acquire != nullptr) return AcquireFromHost(name);
   FileSystem& files = Files();
   if (dynamic_cast<HostFileSystem*>(&files) == nullptr) {
     std::string key = MemoryKey(files, name);
-    if (!MemoryLocks().insert(key).second) return false;
+    if (!MemoryLocks().insert(key).second) {
+      refusal_ = LockRefusal::kHeld;
+      return false;
+    }
     memory_key_ = std::move(key);
     return true;
   }
@@ -64,22 +95,21 @@ bool FolderLock::Acquire(const std::string& folder) {
   // when the file locked is still the one of that name; else try again.
   const int at = static_cast<HostFileSystem&>(files).FolderHandle();
   for (int attempt = 0; attempt < 8; ++attempt) {
-    // A lock file another user made may be readable only; a read-only
-    // descriptor carries the lock as well.
-    int fd = ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return true;
+    const int fd = OpenLockFile(at, name);
+    if (fd < 0) return false;
     int rc;
     do {
       rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-      const bool busy = errno == EWOULDBLOCK;
+      // Busy: another holder; any other error: a file system without locks.
+      refusal_ = errno == EWOULDBLOCK ? LockRefusal::kHeld : LockRefusal::kUnusable;
       ::close(fd);
-      return !busy;
+      return false;
     }
     struct stat locked, named;
-    if (::fstat(fd, &locked) == 0 && ::fstatat(at, name.c_str(), &named, 0) == 0 &&
+    if (::fstat(fd, &locked) == 0 &&
+        ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
       fd_ = fd;
       at_ = at;
@@ -92,7 +122,9 @@ bool FolderLock::Acquire(const std::string& folder) {
     }
     ::close(fd);
   }
-  return true;
+  // The file kept being replaced under the name: other programs take and leave it.
+  refusal_ = LockRefusal::kHeld;
+  return false;
 }
 
 void FolderLock::Release() {
@@ -116,7 +148,10 @@ void SetHostFolderLocks(const HostFolderLocks& locks) { TheHostFolderLocks() = l
 // As a host lock, it is let go at exit too.
 bool FolderLock::AcquireFromHost(const std::string& name) {
   std::string key = Files().FullPath(name);
-  if (!TheHostFolderLocks().Acquire(key)) return false;
+  if (!TheHostFolderLocks().Acquire(key)) {
+    refusal_ = LockRefusal::kHeld;
+    return false;
+  }
   host_key_ = std::move(key);
   HeldLocks().insert(this);
   static const bool kRegistered = std::atexit(ReleaseAtExit) == 0;

@@ -1,26 +1,34 @@
 // The crash-test kill switch (see kill_switch.h).
 #include "platform/kill_switch.h"
 
+#if ZENITHARO_TEST_SWITCHES
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#endif
 
 namespace platform {
 
 namespace {
 
+long EventCount = 0;
+
+#if ZENITHARO_TEST_SWITCHES
 bool SettingsRead = false;
 long KillAtEvent = 0;  // 0: never
-long EventCount = 0;
 std::string CountFileName;
 
 // Writes the count with plain system calls: the file layer would count it.
+// Never through a symbolic link (its target would be truncated) and never
+// waiting for a reader (a FIFO).
 void WriteCount() {
   const std::string text = std::to_string(EventCount) + "\n";
-  int fd = ::open(CountFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd =
+      ::open(CountFileName.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return;
   if (::write(fd, text.data(), text.size()) < 0) {
     // Nothing to report to: the test that asked for the count sees it missing.
@@ -42,13 +50,18 @@ void ReadSettings() {
     }
   }
 }
+#endif
 
 }  // namespace
 
 void KillSwitchEvent() {
+#if ZENITHARO_TEST_SWITCHES
   if (!SettingsRead) ReadSettings();
   ++EventCount;
   if (EventCount == KillAtEvent) ::raise(SIGKILL);
+#else
+  ++EventCount;
+#endif
 }
 
 long KillSwitchEventCount() { return EventCount; }

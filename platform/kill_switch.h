@@ -7,11 +7,14 @@
 // switch runs its event just before the operation, so a kill at event N leaves
 // events 1 .. N-1 done and event N not begun.
 //
-// Environment (read once, at the first event):
+// The switches exist only in builds made for the tests (the CMake option
+// ZENITHARO_TEST_SWITCHES); any other build only counts and reads no
+// environment. In a test build (read once, at the first event):
 //   ZENITHARO_KILL_AT=N         raise SIGKILL at the N-th event (N >= 1)
 //   ZENITHARO_COUNT_EVENTS=FILE on a normal exit, write the number of events
 //                               of the run into FILE (a decimal number and a
-//                               line feed); a run without any event writes none
+//                               line feed); a run without any event writes none,
+//                               nor does one where FILE is a symbolic link
 // Without them the switch only counts. The events of a run depend only on what
 // the program does with its files, so the same key script gives the same events
 // on every machine.

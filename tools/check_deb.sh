@@ -2,15 +2,16 @@
 # Installs the Debian package on a freshly bootstrapped, minimal Debian 12 and runs
 # it there: the package's declared dependencies must be all it needs.
 #
-#   tools/check_deb.sh [PACKAGE.deb]      (default: build/zenitharo_*.deb, from
-#                                          "cd build && cpack -G DEB")
+#   tools/check_deb.sh [PACKAGE.deb]      (default: the package ./dev.sh test made,
+#                                          build-release/zenitharo_*.deb, else
+#                                          build/zenitharo_*.deb from "cd build && cpack -G DEB")
 #
 # Needs root, the Debian package debootstrap and access to a Debian mirror
 # ($MIRROR, default http://deb.debian.org/debian); takes a minute or two. The
 # root is made under /var/tmp and removed at the end ($KEEP=1 keeps it).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-deb="${1:-$(ls "$here"/build/zenitharo_*.deb 2>/dev/null | head -1)}"
+deb="${1:-$(ls "$here"/build-release/zenitharo_*.deb "$here"/build/zenitharo_*.deb 2>/dev/null | head -1)}"
 [ -n "$deb" ] && [ -f "$deb" ] || { echo "check_deb: no package; run: cd build && cpack -G DEB" >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "check_deb: needs root (debootstrap, chroot)" >&2; exit 2; }
 command -v debootstrap >/dev/null || { echo "check_deb: needs debootstrap (apt-get install debootstrap)" >&2; exit 2; }

@@ -5,6 +5,11 @@
 //    screen is open) is told so by the diary and by the location screen, goes
 //    back where it came from, writes no table and exits 0; once the lock is
 //    free the same keys add the entry;
+//  - a lock file that cannot be used (a symbolic link, dangling, out of the
+//    folder or a loop, or another user's file that cannot be read) refuses
+//    both of two programs started together: each shows its notice, no table
+//    is written, the link's target is not made; with the name removed the same
+//    keys add the entry;
 //  - installed data of mode 0444 (a read-only package store) seeds a fresh
 //    home folder, as an ordinary user (as `nobody` through setpriv when the
 //    test runs as root), and the diary and the location screen work there.
@@ -15,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +101,110 @@ TEST_F(SharedFolderE2eTest, ASecondWindowIsToldTheTablesAreInUseAndGoesBack) {
   EXPECT_EQ(Keywords(), (std::vector<std::string>{"WELCOME", "VENUS"}));
   EXPECT_EQ(IndexProblemsIn(work_), std::vector<std::string>{});
 }
+
+// The command prefix that runs a program as `nobody` when the test runs as root
+// (root passes every permission); empty otherwise, or when setpriv is missing.
+std::vector<std::string> AsAnotherUser() {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// A lock file of the working folder that cannot be used, made by the test.
+struct UnusableLockFile {
+  const char* Name;
+  // Makes ZENITHARO.LCK in `work`; `root` holds `work` and `elsewhere`.
+  void (*Make)(const fs::path& root, const fs::path& work);
+  bool AsAnotherUser;  // the programs run as another user than the file's owner
+};
+
+void PrintTo(const UnusableLockFile& c, std::ostream* out) { *out << c.Name; }
+
+const UnusableLockFile kUnusableLockFiles[] = {
+    {"DanglingLink",
+     [](const fs::path&, const fs::path& work) {
+       fs::create_symlink("gone.lck", work / platform::kFolderLockFile);
+     },
+     false},
+    {"LinkToAMissingFileElsewhere",
+     [](const fs::path& root, const fs::path& work) {
+       fs::create_symlink(root / "elsewhere" / "made.txt", work / platform::kFolderLockFile);
+     },
+     false},
+    {"LinkLoop",
+     [](const fs::path&, const fs::path& work) {
+       fs::create_symlink(platform::kFolderLockFile, work / platform::kFolderLockFile);
+     },
+     false},
+    {"AnotherUsersUnreadableFile",
+     [](const fs::path&, const fs::path& work) {
+       std::ofstream(work / platform::kFolderLockFile).put('x');
+       fs::permissions(work / platform::kFolderLockFile, fs::perms::none);
+     },
+     true},
+};
+
+class UnusableLockFileE2eTest : public SharedFolderE2eTest,
+                                public ::testing::WithParamInterface<UnusableLockFile> {};
+
+TEST_P(UnusableLockFileE2eTest, TwoProgramsTogetherAreBothRefusedAndWriteNothing) {
+  const UnusableLockFile& c = GetParam();
+  std::vector<std::string> as_user;
+  const fs::path snaps = root_ / "snaps";
+  fs::create_directory(snaps);
+  fs::create_directory(root_ / "elsewhere");
+  if (c.AsAnotherUser) {
+    as_user = AsAnotherUser();
+    if (::geteuid() == 0 && as_user.empty()) GTEST_SKIP() << "no setpriv to run as another user";
+    if (!as_user.empty()) {
+      // The folder and its tables are the other user's own: only the lock file is not.
+      fs::permissions(root_, fs::perms(0755));
+      for (const fs::path& p : {work_, snaps}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+      for (const auto& e : fs::directory_iterator(work_))
+        ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+    }
+  }
+  c.Make(root_, work_);
+  const fs::file_type kind = fs::symlink_status(work_ / platform::kFolderLockFile).type();
+  const std::string diary = ReadAll(work_ / "MYBOOK.DBF");
+  auto command = [&](const std::string& keys) {
+    std::vector<std::string> argv = as_user;
+    for (const std::string& a : HeadlessCommand(work_, kClock, keys, "/5")) argv.push_back(a);
+    return argv;
+  };
+  auto adding = [&](const std::string& snap) {
+    return command("<wait:5> <snap:" + snap + "> " + kAddVenus + " <Esc>");
+  };
+
+  // Both at once, each told the tables cannot be locked.
+  const pid_t first = Spawn(adding("lock_unusable.png"), snaps, root_ / "first.txt");
+  const pid_t second = Spawn(adding("second.png"), snaps, root_ / "second.txt");
+  EXPECT_EQ(ExitCode(WaitStatus(first)), 0) << ReadAll(root_ / "first.txt");
+  EXPECT_EQ(ExitCode(WaitStatus(second)), 0) << ReadAll(root_ / "second.txt");
+  ExpectReviewed(snaps, "lock_unusable.png");
+  EXPECT_EQ(Differing(Picture(snaps / "second.png"), Reviewed("lock_unusable.png")), 0);
+
+  EXPECT_EQ(ReadAll(work_ / "MYBOOK.DBF"), diary);
+  for (const char* index : {"MYBKNDX1.TBX", "MYBKNDX2.TBX"})
+    EXPECT_FALSE(fs::exists(work_ / index)) << index;
+  EXPECT_EQ(fs::symlink_status(work_ / platform::kFolderLockFile).type(), kind);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "elsewhere" / "made.txt")))
+      << "the lock made a file outside the folder";
+
+  // The name removed, the same keys add the entry.
+  fs::remove(work_ / platform::kFolderLockFile);
+  EXPECT_EQ(e2e::Run(command(std::string("<wait:5> ") + kAddVenus + " <Esc> <Esc>"), snaps,
+                     root_ / "out.txt"),
+            0)
+      << ReadAll(root_ / "out.txt");
+  EXPECT_EQ(Keywords(), (std::vector<std::string>{"WELCOME", "VENUS"}));
+  EXPECT_EQ(IndexProblemsIn(work_), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFiles, UnusableLockFileE2eTest,
+                         ::testing::ValuesIn(kUnusableLockFiles),
+                         [](const ::testing::TestParamInfo<UnusableLockFile>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST_F(SharedFolderE2eTest, ReadOnlyInstalledDataSeedsFilesTheUserCanWrite) {
   // PREFIX/bin/zenitharo takes its data from PREFIX/share/zenitharo.

@@ -1,12 +1,16 @@
 // Both database screens and the folder lock: while another holder has the lock
 // of the working folder, a screen shows the tables-in-use notice, reads the key
 // it waits for and returns without touching a file (not even the other
-// program's MEMO.TMP); a screen that is entered holds the lock until it ends.
+// program's MEMO.TMP); a lock file that cannot be used (here a dangling
+// symbolic link) gets a notice of its own, alike; a screen that is entered
+// holds the lock until it ends.
 #include "platform/folder_lock.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,24 @@ TEST_P(FolderLockScreenTest, AnotherHolderGetsTheNoticeAndNoFileIsTouched) {
   for (const std::string& index : GetParam().Indexes) EXPECT_TRUE(fs::exists(In(index))) << index;
 }
 
+TEST_P(FolderLockScreenTest, AnUnusableLockFileGetsItsNoticeAndNoFileIsTouched) {
+  const std::string data = ReadFileBytes(In(GetParam().Data));
+  fs::create_symlink("nowhere/ZENITHARO.LCK", In(platform::kFolderLockFile));
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(12, 20, 41), "Tables cannot be locked (ZENITHARO.LCK) !");
+    EXPECT_EQ(ScreenAttr(20, 12), 0x0F);
+    EXPECT_EQ(ScreenText(13, 1, 80), std::string(80, ' '));
+  });
+  host_->Keys("<F9>");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform::QueuedKeyCount(), 0) << "the key was read, extended code and all";
+  EXPECT_TRUE(host_->UsedUp());
+  EXPECT_EQ(ReadFileBytes(In(GetParam().Data)), data);
+  for (const std::string& index : GetParam().Indexes) EXPECT_FALSE(fs::exists(In(index))) << index;
+  EXPECT_EQ(ReadFileBytes(In("MEMO.TMP")), "the other window's");
+  EXPECT_TRUE(fs::is_symlink(In(platform::kFolderLockFile)));
+}
+
 TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) {
   host_->Then([] {
     platform::FolderLock other;
@@ -92,6 +114,8 @@ TEST_P(FolderLockScreenTest, TheScreenHoldsTheLockWhileItRunsAndGivesItUpAfter) 
   platform::FolderLock after;
   EXPECT_TRUE(after.Acquire());
 }
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.Name; }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FolderLockScreenTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) {

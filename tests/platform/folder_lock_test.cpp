@@ -1,15 +1,23 @@
 // The folder lock: one holder at a time on a host folder, also between two
-// objects of one process; the kernel frees it when its holder dies; in memory,
-// without a file, while another file system is installed.
+// objects of one process; the kernel frees it when its holder dies; a lock
+// file that is not a plain file of the folder, or that cannot be opened,
+// refuses the lock and nothing outside the folder changes; in memory, without
+// a file, while another file system is installed.
 #include "platform/folder_lock.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +99,120 @@ TEST_F(FolderLockTest, AHolderThatDiesLeavesTheFolderFree) {
   EXPECT_TRUE(mine.Acquire(folder_));
   EXPECT_TRUE(mine.Held());
 }
+
+// How the lock file is found in the folder, and what Acquire makes of it. The
+// folder `work` lies in `dir`, beside a folder `elsewhere` holding kept.txt.
+// Rows for another user run as `nobody` when the test runs as root (root
+// passes every permission); otherwise the modes alone deny the test's user.
+struct LockFileCase {
+  const char* Name;
+  void (*Make)(const fs::path& work);
+  bool AsAnotherUser;
+  LockRefusal Expected;  // kNone: the lock is taken
+};
+
+void PrintTo(const LockFileCase& c, std::ostream* out) { *out << c.Name; }
+
+void Link(const fs::path& target, const fs::path& work) {
+  fs::create_symlink(target, work / kFolderLockFile);
+}
+
+// A lock file of that mode, owned by the test's user.
+void LockFileOfMode(const fs::path& work, fs::perms mode) {
+  std::ofstream(work / kFolderLockFile).put('x');
+  fs::permissions(work / kFolderLockFile, mode);
+}
+
+const LockFileCase kLockFiles[] = {
+    {"DanglingLink", [](const fs::path& w) { Link("gone.lck", w); }, false, LockRefusal::kUnusable},
+    {"LinkToAMissingFileElsewhere", [](const fs::path& w) { Link(w / "../elsewhere/made.txt", w); },
+     false, LockRefusal::kUnusable},
+    {"LinkToAFileElsewhere", [](const fs::path& w) { Link(w / "../elsewhere/kept.txt", w); }, false,
+     LockRefusal::kUnusable},
+    {"LinkLoop", [](const fs::path& w) { Link(kFolderLockFile, w); }, false,
+     LockRefusal::kUnusable},
+    {"Folder", [](const fs::path& w) { fs::create_directory(w / kFolderLockFile); }, false,
+     LockRefusal::kUnusable},
+    {"Fifo", [](const fs::path& w) { ::mkfifo((w / kFolderLockFile).c_str(), 0644); }, false,
+     LockRefusal::kUnusable},
+    {"AnotherUsersUnreadableFile", [](const fs::path& w) { LockFileOfMode(w, fs::perms::none); },
+     true, LockRefusal::kUnusable},
+    // Still locks: a read-only descriptor carries the lock.
+    {"AnotherUsersReadableFile", [](const fs::path& w) { LockFileOfMode(w, fs::perms(0444)); },
+     true, LockRefusal::kNone},
+    {"NoFileInAFolderThatTakesNone", [](const fs::path& w) { fs::permissions(w, fs::perms(0555)); },
+     true, LockRefusal::kWriteProtected},
+};
+
+class LockFileTest : public ::testing::TestWithParam<LockFileCase> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zen_lockfile_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+    fs::create_directories(dir_ / "elsewhere");
+    std::ofstream(dir_ / "elsewhere" / "kept.txt") << "kept";
+    for (const fs::path& p : {dir_, dir_ / "work", dir_ / "elsewhere"})
+      fs::permissions(p, fs::perms(0755));
+  }
+  void TearDown() override {
+    fs::permissions(dir_ / "work", fs::perms(0755));
+    fs::remove_all(dir_);
+  }
+  // The names and contents of the files in `elsewhere`.
+  std::map<std::string, std::string> Elsewhere() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_ / "elsewhere")) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+  }
+  fs::path dir_;
+};
+
+TEST_P(LockFileTest, AcquireTakesTheLockOrRefusesItAndChangesNothingElsewhere) {
+  const LockFileCase& c = GetParam();
+  const fs::path work = dir_ / "work";
+  c.Make(work);
+  const fs::file_type kind = fs::symlink_status(work / kFolderLockFile).type();
+  const std::map<std::string, std::string> elsewhere = Elsewhere();
+
+  // In a child of its own (which may become another user): its refusal as the
+  // exit code; a lock taken must then refuse a second taker.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (c.AsAnotherUser && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(100);
+    }
+    FolderLock lock, second;
+    const bool taken = lock.Acquire(work.string() + "/");
+    if (taken != lock.Held() || taken != (lock.Refusal() == LockRefusal::kNone)) ::_exit(101);
+    if (taken && (second.Acquire(work.string() + "/") || second.Refusal() != LockRefusal::kHeld))
+      ::_exit(102);
+    ::_exit(static_cast<int>(lock.Refusal()));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.Expected))
+      << "0 taken, 1 held, 2 write-protected, 3 unusable; 100 and up: the child's own failure";
+
+  EXPECT_EQ(Elsewhere(), elsewhere) << "a file outside the folder was made or changed";
+  if (kind == fs::file_type::not_found) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / kFolderLockFile)));
+  } else {
+    EXPECT_EQ(fs::symlink_status(work / kFolderLockFile).type(), kind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFiles, LockFileTest, ::testing::ValuesIn(kLockFiles),
+                         [](const ::testing::TestParamInfo<LockFileCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST_F(FolderLockTest, WithAMemoryFileSystemTheLockIsInMemoryOfThatFileSystem) {
   MemoryFileSystem disk, other_disk;

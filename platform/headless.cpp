@@ -268,12 +268,13 @@ void HeadlessHost::EndOfScript() {
 }
 
 void HeadlessHost::PollInput(bool idle) {
-  // An idle poll with no clock reading and no sleep since the previous poll
-  // comes from a loop that does nothing but wait for a key: it gets the next
-  // key at once, with the clock moved on over a pending wait, as a key read does.
-  const bool waiting_only = idle && !paced_;
+  // Idle polls with no clock reading and no sleep since the previous poll come
+  // from a loop that does nothing but wait for a key: from the second of them
+  // in a row it gets the next key at once, with the clock moved on over a
+  // pending wait, as a key read does. (A single such poll may be a look.)
+  waiting_polls_ = idle && !paced_ ? waiting_polls_ + 1 : 0;
   paced_ = false;
-  if (FeedNextKey(waiting_only)) return;
+  if (FeedNextKey(waiting_polls_ >= 2)) return;
   if (!ScriptUsedUp()) {
     // A wait is pending and the program draws or follows the clock: each poll
     // that finds no key counts as one frame of virtual time, so an animation

@@ -17,8 +17,8 @@
 //                         years, more than the clock's years 1 to 9998 span).
 //                         A program that waits for a key gets it at once with
 //                         the clock moved on, in one step whatever N is: also
-//                         one that polls with nothing drawn and no clock
-//                         reading or sleep between its polls. A program that
+//                         one that keeps polling with nothing drawn and no
+//                         clock reading or sleep between its polls. A program that
 //                         polls and draws (animation) or follows the clock
 //                         (real time) sees virtual time pass by its sleeps, by
 //                         1 ms a clock reading and by kPollFrameMs a poll that
@@ -120,7 +120,8 @@ class HeadlessHost : public Host {
   std::int64_t now_ms_ = 0;
   std::int64_t not_before_ms_ = 0;
   int busy_polls_ = 0;
-  bool paced_ = false;  // the clock was read or a sleep made since the last poll
+  bool paced_ = false;     // the clock was read or a sleep made since the last poll
+  int waiting_polls_ = 0;  // idle polls in a row with nothing paced between them
   bool final_taken_ = false;
   bool start_fixed_ = false;
   int failed_snapshots_ = 0;

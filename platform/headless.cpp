@@ -105,7 +105,7 @@ bool ParseSeconds(std::string_view text, std::int64_t& ms) {
       return false;
     }
   }
-  if (!digit || value > 1e9) return false;
+  if (!digit || value > static_cast<double>(kMaxWaitSeconds)) return false;
   ms = std::llround(value * 1000);
   return true;
 }
@@ -172,7 +172,8 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
       } else if (head == "wait") {
         step.Kind = KeyScriptStep::Kind::kWait;
         if (!ParseSeconds(arg, step.WaitMs)) {
-          error = "bad number of seconds in <" + std::string(item) + ">";
+          error = "bad number of seconds in <" + std::string(item) + "> (0 to " +
+                  std::to_string(kMaxWaitSeconds) + ", 10000 years)";
           return false;
         }
       } else if (head == "code") {
@@ -248,7 +249,9 @@ bool HeadlessHost::FeedNextKey(bool allow_wait_jump) {
         break;
       case KeyScriptStep::Kind::kWait:
         ++next_;
-        not_before_ms_ = now_ms_ + step.WaitMs;
+        // Waits add up; the sum stops at a ceiling far beyond the last year.
+        not_before_ms_ =
+            now_ms_ > kClockCeilingMs - step.WaitMs ? kClockCeilingMs : now_ms_ + step.WaitMs;
         break;
     }
   }
@@ -265,10 +268,17 @@ void HeadlessHost::EndOfScript() {
 }
 
 void HeadlessHost::PollInput(bool idle) {
-  if (FeedNextKey(false)) return;
+  // Idle polls with no clock reading and no sleep since the previous poll come
+  // from a loop that does nothing but wait for a key: from the second of them
+  // in a row it gets the next key at once, with the clock moved on over a
+  // pending wait, as a key read does. (A single such poll may be a look.)
+  waiting_polls_ = idle && !paced_ ? waiting_polls_ + 1 : 0;
+  paced_ = false;
+  if (FeedNextKey(waiting_polls_ >= 2)) return;
   if (!ScriptUsedUp()) {
-    // A wait is pending: each poll that finds no key counts as one frame of
-    // virtual time, so an animation that never reads the clock still gets on.
+    // A wait is pending and the program draws or follows the clock: each poll
+    // that finds no key counts as one frame of virtual time, so an animation
+    // that never reads the clock still gets on.
     now_ms_ += kPollFrameMs;
     return;
   }
@@ -292,6 +302,7 @@ void HeadlessHost::FixStart() {
 
 DateTime HeadlessHost::Now() {
   FixStart();
+  paced_ = true;
   DateTime t = FromMilliseconds(now_ms_);
   now_ms_ += 1;  // each reading moves the clock on, so polling for a new second ends
   return t;
@@ -303,6 +314,7 @@ DateTime HeadlessHost::PeekNow() {
 }
 
 void HeadlessHost::Sleep(int milliseconds) {
+  paced_ = true;
   if (milliseconds > 0) now_ms_ += milliseconds;
 }
 

@@ -13,11 +13,16 @@
 //   <code:N>              the raw code N (0..255) as one queued byte
 //   <snap:FILE>           takes a PNG snapshot of the screen into FILE now
 //   <wait:N>              the next key arrives only after N virtual seconds
-//                         (decimals allowed). A program that waits for a key
-//                         gets it at once with the clock moved on; a program
-//                         that polls (animation, real time) sees virtual time
-//                         pass by its sleeps, by 1 ms a clock reading and by
-//                         kPollFrameMs a poll that finds no key
+//                         (decimals allowed, at most kMaxWaitSeconds: 10000
+//                         years, more than the clock's years 1 to 9998 span).
+//                         A program that waits for a key gets it at once with
+//                         the clock moved on, in one step whatever N is: also
+//                         one that keeps polling with nothing drawn and no
+//                         clock reading or sleep between its polls. A program that
+//                         polls and draws (animation) or follows the clock
+//                         (real time) sees virtual time pass by its sleeps, by
+//                         1 ms a clock reading and by kPollFrameMs a poll that
+//                         finds no key
 // Keys are handed out one at a time, when the program's key queue is empty and
 // it polls or waits, so a key discard never eats the rest of the script.
 //
@@ -38,6 +43,9 @@
 #include "platform/host.h"
 
 namespace platform {
+
+// The longest <wait:N>: 10000 years of 365.2425 days, in seconds.
+inline constexpr std::int64_t kMaxWaitSeconds = 315'569'520'000;
 
 // One item of a key script.
 struct KeyScriptStep {
@@ -77,6 +85,9 @@ class HeadlessHost : public Host {
  public:
   static constexpr int kBusyPollLimit = 2000;
   static constexpr int kPollFrameMs = 10;
+  // Where the sum of the script's waits stops (milliseconds from year 1,
+  // about three million years: never reached by a clock that can be shown).
+  static constexpr std::int64_t kClockCeilingMs = 100'000'000'000'000'000;
 
   explicit HeadlessHost(HeadlessOptions options);
 
@@ -109,6 +120,8 @@ class HeadlessHost : public Host {
   std::int64_t now_ms_ = 0;
   std::int64_t not_before_ms_ = 0;
   int busy_polls_ = 0;
+  bool paced_ = false;     // the clock was read or a sleep made since the last poll
+  int waiting_polls_ = 0;  // idle polls in a row with nothing paced between them
   bool final_taken_ = false;
   bool start_fixed_ = false;
   int failed_snapshots_ = 0;

@@ -36,6 +36,14 @@ inline constexpr int kForcedEscapeLimit = 10000;
 void RequestQuit();
 bool QuitRequested();
 
+// SIGTERM, SIGHUP and SIGINT request quit: their handler only notes that one
+// came (async-signal-safe), and the next QuitRequested() turns that into the
+// quit request, so the program ends as when its window is closed (exit code 0).
+// A host that sleeps on its events wakes at least once a second to see it. A
+// second such signal before the program has ended ends it at once, as the
+// signal does by default. Installed by the launcher before the host is made.
+void InstallQuitSignals();
+
 // A host. Purpose: the seam between the synchronous program and the machine it
 // runs on (window and real time, or script and virtual time).
 class Host {

@@ -252,6 +252,8 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
   }
 
   // The host. Snapshot names are fixed before the working directory changes.
+  // The quit signals come first, so that the window host keeps them.
+  InstallQuitSignals();
   std::unique_ptr<Host> host;
   if (options.Headless) {
     HeadlessOptions headless;

@@ -2,8 +2,11 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/display.h"
@@ -11,6 +14,7 @@
 #include "platform/local_time.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/std_streams.h"
 
 namespace platform {
 
@@ -21,6 +25,45 @@ constexpr int kLogicalHeight = 480;
 constexpr Uint32 kBlinkMs = 267;     // half period of blinking text and cursor
 constexpr Uint32 kClockPollMs = 5;   // clock readings closer than this wait
 constexpr int kFarewellSeconds = 5;  // the last picture stays this long at most
+
+// Set when the connection to the X server broke (the server went away).
+volatile bool XConnectionLost = false;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// Xlib's handlers for a broken connection. By default Xlib prints a line and
+// calls exit() from inside whatever call noticed it: the program's screens
+// are not left, and the exit handlers' teardown of the window then waits for
+// ever on the dead connection. These only note the loss and return, and Xlib
+// returns from the call (every later call on the connection fails at once);
+// the host then ends the program as a quit does.
+int OnXIoError(Display* /*display*/) {
+  XConnectionLost = true;
+  return 0;
+}
+void OnXIoErrorExit(Display* /*display*/, void* /*data*/) { XConnectionLost = true; }
+
+// Puts the handlers above on SDL's X connection. Xlib is taken from the
+// process (SDL has loaded it), so the program does not link it itself. With an
+// Xlib older than 1.7 (no exit handler) the exit still comes from Xlib, but
+// the teardown of the window is skipped.
+void WatchXConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using SetHandler = int (*(*)(int (*)(Display*)))(Display*);
+  using SetExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnXIoError);
+  if (auto set_exit = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"))) {
+    set_exit(info.info.x11.display, OnXIoErrorExit, nullptr);
+  }
+  dlclose(xlib);  // SDL keeps it loaded
+}
+#else
+void WatchXConnection(SDL_Window* /*window*/) {}
+#endif
 
 // The window host. Purpose: show the display device in a window, turn the
 // window's keyboard events into DOS key codes, give real time.
@@ -52,7 +95,13 @@ class SdlHost : public Host {
   void Present();
   SDL_Surface* DrawingSurface(SDL_Surface* window_surface);
   void WaitEvents(Uint32 timeout_ms);
+  void TakeEvents();
+  // True once the display is gone: notes it the first time (the message, a
+  // failed output for the exit code, the quit request); from then on no SDL
+  // video call is made (the window's teardown would wait for ever).
+  bool DisplayLost();
 
+  bool lost_ = false;
   SDL_Window* window_ = nullptr;
   // The window's pixels are written straight into its surface when that has
   // 8-bit components in 32 bits, else into `shadow_` and blitted from there.
@@ -72,6 +121,7 @@ class SdlHost : public Host {
 };
 
 SdlHost::~SdlHost() {
+  if (lost_ || XConnectionLost) return;  // nothing to tear down on a dead connection
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -113,6 +163,7 @@ bool SdlHost::Open(std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  WatchXConnection(window_);
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kLogicalWidth, kLogicalHeight);
   if (SDL_GetWindowSurface(window_) == nullptr) {
@@ -127,6 +178,7 @@ bool SdlHost::Open(std::string& error) {
 // Converts what changed since the last present into the window's surface and
 // sends just those rectangles to the screen.
 void SdlHost::Present() {
+  if (DisplayLost()) return;
   const DisplayDevice& d = TheDisplay();
   const bool blink = BlinkPhase();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -202,17 +254,36 @@ Uint32 SdlHost::PresentIfDue(bool force) {
   return blink_matters ? kBlinkMs - now % kBlinkMs : 1000;
 }
 
+bool SdlHost::DisplayLost() {
+  if (lost_) return true;
+  if (!XConnectionLost) return false;
+  lost_ = true;
+  std::fprintf(stderr, "zenitharo: the display was lost\n");
+  NoteFailedOutput();
+  RequestQuit();
+  return true;
+}
+
+// The wait is bounded (at most a second, see PresentIfDue), so that a quit
+// signal is seen soon also when no event comes.
 void SdlHost::WaitEvents(Uint32 timeout_ms) {
+  if (DisplayLost()) return;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<Uint32>(timeout_ms, 1))) != 0) {
     HandleEvent(event);
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    while (!XConnectionLost && SDL_PollEvent(&event) != 0) HandleEvent(event);
   }
+  DisplayLost();
+}
+
+void SdlHost::TakeEvents() {
+  SDL_Event event;
+  while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
 void SdlHost::PollInput(bool idle) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  TakeEvents();
+  if (DisplayLost()) return;
   Uint32 wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
     WaitEvents(std::min(wait, static_cast<Uint32>(MsToNextSecond())));
@@ -221,7 +292,7 @@ void SdlHost::PollInput(bool idle) {
 }
 
 void SdlHost::WaitForInput() {
-  while (QueuedKeyCount() == 0 && !QuitRequested()) {
+  while (QueuedKeyCount() == 0 && !QuitRequested() && !DisplayLost()) {
     Uint32 wait = PresentIfDue();
     WaitEvents(wait);
   }
@@ -232,7 +303,11 @@ DateTime SdlHost::Now() {
   // A loop that polls the clock for the next second sleeps between readings.
   if (SDL_GetTicks() - last_clock_read_ < kClockPollMs) {
     PresentIfDue();
-    WaitEvents(kClockPollMs);
+    if (DisplayLost()) {
+      SDL_Delay(kClockPollMs);
+    } else {
+      WaitEvents(kClockPollMs);
+    }
   }
   last_clock_read_ = SDL_GetTicks();
   return HostUtcNow();
@@ -246,13 +321,16 @@ void SdlHost::Sleep(int milliseconds) {
     Uint32 wait = PresentIfDue();
     Uint32 now = SDL_GetTicks();
     if (static_cast<Sint32>(end - now) <= 0) break;
+    if (DisplayLost()) {
+      SDL_Delay(end - now);  // the time still passes, without a window
+      break;
+    }
     WaitEvents(std::min(wait, end - now));
   } while (true);
 }
 
 void SdlHost::PresentNow() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  TakeEvents();
   PresentIfDue(true);
 }
 
@@ -261,8 +339,7 @@ void SdlHost::PresentNow() {
 // desktop sees it; not when the window was closed, nor again when a final
 // report was just held and nothing has been drawn since.
 void SdlHost::Finish() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  TakeEvents();
   PresentIfDue(true);
   if (QuitRequested() || TheDisplay().ChangeCount() == held_change_) return;
   HoldPicture(kFarewellSeconds);
@@ -273,8 +350,7 @@ void SdlHost::HoldFinalReport() { HoldPicture(kFinalReportSeconds); }
 // Keys typed before the picture came up do not count: only a key pressed while
 // it is shown ends the wait early. The key is not left for anyone to read.
 void SdlHost::HoldPicture(int seconds) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  TakeEvents();
   DiscardKeys();
   PresentIfDue(true);
   const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(seconds) * 1000;
@@ -290,6 +366,7 @@ void SdlHost::HoldPicture(int seconds) {
 // F11 and Alt+Enter: the window fills the screen (the desktop's mode, the
 // picture scaled and centred as in any window) or goes back to its size.
 void SdlHost::ToggleFullscreen() {
+  if (DisplayLost()) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   needs_redraw_ = true;

@@ -7,7 +7,10 @@
 // Enter, Escape, Backspace, Tab, the arrows, F1..F10, PgUp/PgDn, Home/End,
 // Ins/Del and their Ctrl forms come from the key events. F11 and Alt+Enter
 // switch between the window and the full screen and never reach the program.
-// Closing the window requests quit (host.h). Blinking text and the text cursor
+// Closing the window requests quit (host.h). So does losing the display (the
+// X server goes away): the host then says "zenitharo: the display was lost" on
+// stderr, records a failed output (exit code 1, std_streams.h) and makes no
+// more calls on the window. Blinking text and the text cursor
 // blink. At the end of the run the last picture (the farewell screen) stays
 // until a key, the window's closing or 5 seconds.
 #pragma once

@@ -9,8 +9,11 @@
 // them before committing them).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -118,6 +121,35 @@ TEST_F(SkyViewsE2eTest, EscapeDuringAnAnimationLeavesTheViewInOnePress) {
       ASSERT_EQ(Run(std::string("<wait:5>") + animation + "<wait:1> <Esc> <snap:menu.png>", choice),
                 0);
       EXPECT_EQ(Differing(Picture("menu.png"), menu), 0) << choice << " " << animation;
+    }
+  }
+}
+
+// A view that only waits for a key takes a wait of any length in one step: three
+// years of waiting in each view, its help panel and its data table end the run
+// at once with the picture unchanged. (Polled frame by frame they took hours;
+// the bound below only keeps such a run from hanging the tests.)
+TEST_F(SkyViewsE2eTest, ALongWaitInAViewEndsAtOnce) {
+  const std::string wait = "<wait:99999999>";
+  for (const char* choice : {"/2", "/3", "/4"}) {
+    for (const char* panel : {"", "<F1>", "<F10>"}) {
+      const std::string keys = std::string("<wait:5>") + panel + "<snap:before.png>" + wait +
+                               "<snap:after.png> <Esc> <Esc> <Esc>";
+      const pid_t pid = Spawn(HeadlessCommand(work_, "2000-01-01T13:00:00", keys, choice), root_,
+                              root_ / "out.txt");
+      int status = 0;
+      bool ended = false;
+      for (int tenth = 0; tenth < 1200 && !ended; ++tenth) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (!ended) {
+        kill(pid, SIGKILL);
+        WaitStatus(pid);
+      }
+      ASSERT_TRUE(ended) << choice << panel << ": still waiting after two minutes";
+      ASSERT_EQ(ExitCode(status), 0) << choice << panel;
+      EXPECT_EQ(Differing(Picture("before.png"), Picture("after.png")), 0) << choice << panel;
     }
   }
 }

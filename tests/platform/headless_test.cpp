@@ -247,6 +247,55 @@ TEST_F(HeadlessTest, WaitingForAKeyJumpsOverAWait) {
   EXPECT_GE(host->ElapsedMs(), 60'000);
 }
 
+// A loop that does nothing but poll for a key (a view, a help panel) gets the
+// key after a wait in one step, however long the wait.
+TEST_F(HeadlessTest, PollingThatOnlyWaitsJumpsOverTheLongestWait) {
+  HeadlessHost* host = Install("<wait:315569520000> q");
+  SetGraphicsMode(GraphicsMode::kVga640x480);
+  PutPixel(0, 0, 15);  // drawn before the loop, as a view's screen is
+  int polls = 0;
+  while (!KeyWaiting()) ASSERT_LT(++polls, 100);
+  EXPECT_LE(polls, 2) << "the first poll sees the drawing, the third one jumps";
+  EXPECT_EQ(ReadKey(), 'q');
+  EXPECT_GE(host->ElapsedMs(), kMaxWaitSeconds * 1000);
+}
+
+// A loop that polls without drawing but sleeps and reads the clock between its
+// polls (real time waiting for the next second) still sees the wait go by.
+TEST_F(HeadlessTest, PollingThatFollowsTheClockSeesTheWaitGoBy) {
+  HeadlessHost* host = Install("<wait:3> x");
+  int naps = 0;
+  while (!KeyWaiting()) {
+    SleepMs(100);
+    ReadDateTime();
+    ASSERT_LT(++naps, 1000);
+  }
+  EXPECT_GT(naps, 20) << "about one nap a tenth of a second";
+  EXPECT_GE(host->ElapsedMs(), 3000);
+  EXPECT_LT(host->ElapsedMs(), 3200);
+  EXPECT_EQ(ReadKey(), 'x');
+}
+
+// The longest wait is 10000 years; one more second is refused with the bound
+// in the message. Waits that add up beyond it do not overflow the clock.
+TEST_F(HeadlessTest, WaitsAreBoundedAndAddUpWithoutOverflow) {
+  std::vector<KeyScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("<wait:315569520000>", steps, error)) << error;
+  EXPECT_EQ(steps[0].WaitMs, kMaxWaitSeconds * 1000);
+  for (const char* bad : {"<wait:315569520000.5>", "<wait:315569520001>", "<wait:1e3>",
+                          "<wait:99999999999999999999999999>"}) {
+    EXPECT_FALSE(ParseKeyScript(bad, steps, error)) << bad;
+    EXPECT_NE(error.find("315569520000"), std::string::npos) << bad << " -> " << error;
+  }
+  std::string script;
+  for (int i = 0; i < 40000; ++i) script += "<wait:315569520000>";
+  HeadlessHost* host = Install(script + " q");
+  EXPECT_EQ(ReadKey(), 'q');
+  EXPECT_GT(host->ElapsedMs(), kMaxWaitSeconds * 1000);
+  EXPECT_LE(host->ElapsedMs(), HeadlessHost::kClockCeilingMs);
+}
+
 TEST_F(HeadlessTest, UnwritableSnapshotIsCountedNotFatal) {
   HeadlessHost* host = Install("", (dir_ / "missing" / "x.png").string());
   EXPECT_EQ(ReadKey(), keys::kEscape);

@@ -226,9 +226,16 @@ int RunCommand(int argc, char** argv) {
 DbCommandEntry::DbCommandEntry(const DbCommand& command) { Commands().push_back(command); }
 
 int ReportEngineError(const std::string& fallback_name) {
+  return ReportEngineError(fallback_name, std::string(), std::string());
+}
+
+int ReportEngineError(const std::string& fallback_name, const std::string& recorded,
+                      const std::string& shown) {
   int code = db::TakeDbError();
   std::string file = db::TakeDbErrorFile();
   if (file.empty()) file = fallback_name;
+  if (!recorded.empty() && (file == recorded || file == platform::FullFileName(recorded)))
+    file = shown;
   platform::FlushStdout();
   std::fprintf(stderr, "zenitharo-db: engine error %d (%s) in file %s\n", code, Meaning(code),
                file.c_str());
@@ -272,6 +279,8 @@ std::string EnterFolderOf(const std::string& path) {
 
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
+  if (platform::StandardOutputWasClosed())
+    return platform::RefuseClosedStandardOutput("zenitharo-db");
   platform::InstallToolHost();  // the engine dates files by the machine's clock
   return platform::CloseStandardOutput("zenitharo-db", zendb::RunCommand(argc, argv));
 }

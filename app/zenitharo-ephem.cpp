@@ -782,6 +782,8 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
 
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
+  if (platform::StandardOutputWasClosed())
+    return platform::RefuseClosedStandardOutput("zenitharo-ephem");
   const Options o = ParseArguments(argc, argv);
   const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout();
   Instants instants(o);

@@ -60,8 +60,8 @@ const char kUsage[] =
     "error in the location database, a snapshot or the output not written,\n"
     "standard output closed, its reader gone), 2 bad usage. When Location.cfg\n"
     "cannot be read at the start, the code of its \"Runtime error\" report:\n"
-    "2 missing, 3 its folder missing, 4 too many open files, 5 access denied,\n"
-    "100 read error; 203 no memory for a screen image.\n";
+    "2 missing, 4 too many open files, 5 access denied (or not a file), 100 read\n"
+    "error; 203 no memory for a screen image.\n";
 
 // Splits "--name=value" into name and value.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,

@@ -197,9 +197,9 @@ int Help() {
       "\n"
       "Exit codes: 0 done, 1 failure (an engine error, a problem that check found,\n"
       "output that could not be written, standard output closed or its reader\n"
-      "gone, an index file that could not be replaced), 2 bad usage (also an\n"
-      "index file name that is the table's own file or a file other than an\n"
-      "index).\n";
+      "gone, an index file that could not be replaced), 2 bad usage. For index,\n"
+      "an index file name that is the table's own file or a file other than an\n"
+      "index is bad usage too.\n";
   platform::WriteStdout(text);
   return 0;
 }

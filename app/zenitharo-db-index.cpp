@@ -296,7 +296,15 @@ int JudgeIndexTarget(const std::string& target, std::string* replaced, struct st
   int error_number = 0;
   switch (platform::InspectOutputTarget(*replaced, IndexHeaderStart(), &error_number)) {
     case platform::OutputTarget::kAbsent: *exists = false; return 0;
-    case platform::OutputTarget::kReplace: *exists = ::stat(replaced->c_str(), old) == 0; return 0;
+    case platform::OutputTarget::kReplace:
+      *exists = ::stat(replaced->c_str(), old) == 0;
+      // A rename would replace a file that may not be written; it stays as it is.
+      if (*exists && ::access(replaced->c_str(), W_OK) != 0) {
+        std::fprintf(stderr, "zenitharo-db: cannot replace %s: %s\n", shown.c_str(),
+                     std::strerror(errno));
+        return 1;
+      }
+      return 0;
     case platform::OutputTarget::kRefuse: break;
     case platform::OutputTarget::kUnreadable:
       std::fprintf(stderr, "zenitharo-db: cannot read %s: %s; not replaced\n", shown.c_str(),

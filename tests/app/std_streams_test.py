@@ -142,6 +142,34 @@ class StdStreamsTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(self.work)), before, what + ": nothing done")
             self.assertFalse(os.path.exists(snap), what)
 
+    def test_a_window_run_goes_ahead_with_standard_output_closed(self):
+        # Its standard output only repeats the last text screen, which the window shows.
+        if not program("zenitharo") or not shutil.which("Xvfb"):
+            self.skipTest("zenitharo or Xvfb missing")
+        # The X server picks a free display and writes its number into the pipe when ready.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "800x600x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            with os.fdopen(read_end) as ready:
+                number = ready.readline().strip()
+            self.assertTrue(number, "Xvfb did not start")
+            env = dict(os.environ, DISPLAY=":" + number, ASAN_OPTIONS="detect_leaks=0")
+            env.pop("WAYLAND_DISPLAY", None)
+            # "x": the farewell screen at once, which the window keeps for five seconds.
+            r = subprocess.run([program("zenitharo"), "--dir", self.work, "x"], env=env,
+                               stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120,
+                               cwd=self.dir.name, preexec_fn=lambda: os.close(1))
+            if b"this build has no window" in r.stderr:
+                self.skipTest("no window host in this build")
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            self.assertNotIn(b"standard output", r.stderr)
+        finally:
+            xvfb.kill()
+            xvfb.wait()
+
     def test_a_reader_that_goes_away_ends_the_output_quietly_with_exit_code_1(self):
         # Under `| head -1`, with more output than the pipe holds.
         dump = [program("zenitharo-db"), "dump", self.city]

@@ -279,19 +279,27 @@ class StdStreamsTest(unittest.TestCase):
                 self.assertTrue(r.stderr.decode().startswith(first_line),
                                 what + ": " + r.stderr.decode())
             self.assertIn(code, self.exit_codes_in_help(name), what)
-        # Too many open files when Location.cfg is opened: 4. The limit is the lowest at which
-        # the start-up gets that far.
-        if program("zenitharo"):
-            self.fresh_work()
-            for limit in range(4, 32):
-                r = subprocess.run(
-                    [program("zenitharo")] + headless + ["<Esc>", "x"], stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=self.dir.name,
-                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
-                if r.stderr.decode().startswith(cfg % 4):
-                    break
-            self.assertEqual(r.returncode, 4, r.stderr.decode())
-            self.assertIn(4, self.exit_codes_in_help("zenitharo"))
+
+    def test_too_many_open_files_for_location_cfg_gives_4_as_listed(self):
+        # The descriptor limit is the lowest at which the start-up gets as far as Location.cfg.
+        if not program("zenitharo"):
+            self.skipTest("zenitharo is not built")
+        report = "zenitharo: Runtime error 4: cannot open " + os.path.join(self.work, "Location.cfg")
+        sanitizer = False
+        for limit in range(4, 32):
+            r = subprocess.run(
+                [program("zenitharo"), "--headless", "--dir", self.work, "--keys", "<Esc>", "x"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                cwd=self.dir.name,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+            err = r.stderr.decode()
+            sanitizer = sanitizer or "runtime error:" in err or "Sanitizer" in err
+            if err.startswith(report) or r.returncode == 0:
+                break
+        if sanitizer and not err.startswith(report):
+            self.skipTest("the sanitizers' run-time needs descriptors of its own")
+        self.assertEqual((r.returncode, err), (4, report + "\n"))
+        self.assertIn(4, self.exit_codes_in_help("zenitharo"))
 
     def test_help_and_version_and_the_exit_codes_are_alike_in_every_program(self):
         # --help and --version on standard output with exit code 0; --help in the form manual

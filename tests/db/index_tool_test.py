@@ -10,6 +10,7 @@ Usage: index_tool_test.py --writer PATH/db_interop_writer --tool PATH/zenitharo-
 """
 import argparse
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -209,6 +210,22 @@ class IndexToolTest(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertEqual(r.stderr, "zenitharo-db: engine error 402 (field name not found) in file "
                          "%s\n" % self.tbx)
+        self.assertEqual(self.contents(), before)
+
+    def test_an_index_that_may_not_be_written_is_not_replaced(self):
+        # The rename would replace it all the same; the tool leaves it to its owner. Run as
+        # another user, since root may write any file.
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root and setpriv")
+        self.assertEqual(self.tool("index", self.dbf, "POP", self.tbx).returncode, 0)
+        os.chmod(self.tbx, 0o444)
+        for path in [self.dir.name] + [os.path.join(self.dir.name, n) for n in os.listdir(self.dir.name)]:
+            os.chown(path, 65534, 65534)
+        before = self.contents()
+        r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ARGS.tool,
+                            "index", self.dbf, "LOCATION", self.tbx], capture_output=True, text=True)
+        self.assertEqual((r.returncode, r.stderr),
+                         (1, "zenitharo-db: cannot replace %s: Permission denied\n" % self.tbx))
         self.assertEqual(self.contents(), before)
 
     def test_an_interrupted_build_leaves_a_whole_index_and_no_new_file(self):

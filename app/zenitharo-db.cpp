@@ -12,7 +12,9 @@
 //     line with the engine error code and the file on standard error, exit code 1.
 //
 // Further sub-commands join through zenitharo-db.h. Standard output that cannot
-// be written (a full disk) is reported on standard error and gives exit code 1.
+// be written (a full disk) is reported on standard error and gives exit code 1,
+// as does standard output closed at the start (nothing is done then) and, without
+// a message, a reader of the output that went away (std_streams.h).
 // Wrong usage gives one line starting with "zenitharo-db:" on standard error and
 // exit code 2; --help and --version print on standard output.
 #include "app/zenitharo-db.h"
@@ -187,11 +189,17 @@ int Help() {
       "  --help                         show this help and exit\n"
       "  --version                      show the version and exit\n"
       "\n"
-      "On a terminal, index shows its progress on standard error for a table of\n"
-      "10000 records or more.\n"
+      "index builds the new index beside FILE.TBX and then puts it in its place;\n"
+      "it replaces only a missing file, an empty one or an index file. On a\n"
+      "terminal it shows its progress on standard error for a table of 10000\n"
+      "records or more. When the reader of the output goes away (| head -1),\n"
+      "the output stops quietly.\n"
       "\n"
       "Exit codes: 0 done, 1 failure (an engine error, a problem that check found,\n"
-      "or output that could not be written), 2 bad usage.\n";
+      "output that could not be written, standard output closed or its reader\n"
+      "gone, an index file that could not be replaced), 2 bad usage. For index,\n"
+      "an index file name that is the table's own file or a file other than an\n"
+      "index is bad usage too.\n";
   platform::WriteStdout(text);
   return 0;
 }
@@ -226,9 +234,16 @@ int RunCommand(int argc, char** argv) {
 DbCommandEntry::DbCommandEntry(const DbCommand& command) { Commands().push_back(command); }
 
 int ReportEngineError(const std::string& fallback_name) {
+  return ReportEngineError(fallback_name, std::string(), std::string());
+}
+
+int ReportEngineError(const std::string& fallback_name, const std::string& recorded,
+                      const std::string& shown) {
   int code = db::TakeDbError();
   std::string file = db::TakeDbErrorFile();
   if (file.empty()) file = fallback_name;
+  if (!recorded.empty() && (file == recorded || file == platform::FullFileName(recorded)))
+    file = shown;
   platform::FlushStdout();
   std::fprintf(stderr, "zenitharo-db: engine error %d (%s) in file %s\n", code, Meaning(code),
                file.c_str());
@@ -272,6 +287,8 @@ std::string EnterFolderOf(const std::string& path) {
 
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
+  if (platform::StandardOutputWasClosed())
+    return platform::RefuseClosedStandardOutput("zenitharo-db");
   platform::InstallToolHost();  // the engine dates files by the machine's clock
   return platform::CloseStandardOutput("zenitharo-db", zendb::RunCommand(argc, argv));
 }

@@ -36,6 +36,10 @@ struct DbCommandEntry {
 // on standard error; NAME is the recorded file name, else fallback_name.
 // Returns 1, the exit code after an engine error.
 int ReportEngineError(const std::string& fallback_name);
+// The same, naming `shown` when the engine recorded the file `recorded` (a new
+// file being built for it, say).
+int ReportEngineError(const std::string& fallback_name, const std::string& recorded,
+                      const std::string& shown);
 
 // Wrong usage that the command explains itself: prints
 //   zenitharo-db: MESSAGE

@@ -14,7 +14,9 @@
 // same instant as the date texts, which are in the Julian calendar there.
 //
 // Exit codes: 0 done, 1 output that could not be written (a full disk; one line on
-// standard error), 2 bad arguments (one line on standard error naming the argument).
+// standard error), standard output closed at the start (one line, nothing done) or a
+// reader of the output that went away (no message), 2 bad arguments (one line on standard
+// error naming the argument).
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -76,7 +78,10 @@ constexpr const char* kUsage =
     "On a terminal, a range of 2000 instants or more shows its progress on standard\n"
     "error while the output goes to a file or a pipe.\n"
     "\n"
-    "Exit codes: 0 done, 1 failure (the output could not be written), 2 bad usage.\n";
+    "When the reader of the output goes away (| head -1), the output stops quietly.\n"
+    "\n"
+    "Exit codes: 0 done, 1 failure (the output could not be written, standard\n"
+    "output closed or its reader gone), 2 bad usage.\n";
 
 // A bad argument: reported on one line, exit code 2.
 [[noreturn]] void Fail(const std::string& argument, const std::string& problem) {
@@ -782,6 +787,8 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
 
 int main(int argc, char** argv) {
   platform::OpenStandardDescriptors();
+  if (platform::StandardOutputWasClosed())
+    return platform::RefuseClosedStandardOutput("zenitharo-ephem");
   const Options o = ParseArguments(argc, argv);
   const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout();
   Instants instants(o);

@@ -52,8 +52,17 @@ const char kUsage[] =
     "                    (headless)\n"
     "  --                end of options\n"
     "\n"
-    "Exit codes: 0 done, 1 failure (no window, no working directory, a snapshot\n"
-    "or the output not written), 2 bad usage.\n";
+    "Standard output carries the last text screen of a run (the farewell\n"
+    "screen); --help, --version and a headless run refuse to start when it is\n"
+    "closed. When its reader goes away (| head -1), the output stops quietly.\n"
+    "\n"
+    "Exit codes: 0 done (also after SIGTERM, SIGHUP or SIGINT), 1 failure (no\n"
+    "window, the display lost, no working directory, an engine error in the\n"
+    "location database, a snapshot or the output not written, standard output\n"
+    "closed, its reader gone), 2 bad usage. When Location.cfg\n"
+    "cannot be read at the start, the code of its \"Runtime error\" report:\n"
+    "2 missing, 4 too many open files, 5 access denied (or not a file), 100 read\n"
+    "error; 203 no memory for a screen image.\n";
 
 // Splits "--name=value" into name and value.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -239,6 +248,10 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
   };
   if (!ParseLaunchOptions(args, options, error)) {
     return fail(kExitUsage, error + " (try --help)");
+  }
+  // Standard output is the result of these runs; nothing is done without it.
+  if ((options.Help || options.Version || options.Headless) && StandardOutputWasClosed()) {
+    return fail(kExitSetUp, "standard output is closed");
   }
   if (options.Help) {
     WriteStdout(kUsage);

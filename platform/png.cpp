@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/std_streams.h"
+
 namespace platform {
 
 namespace {
@@ -47,8 +49,9 @@ bool WriteBytes(const std::string& file, const std::string& shown, bool create,
 
 }  // namespace
 
-// The picture is made in memory first. An ordinary file (or a new one) gets it
-// through FILE.tmp and a rename, so a failed write leaves nothing; anything
+// The picture is made in memory first. A new file, an empty one or a PNG gets it
+// through FILE.tmp and a rename, so a failed write leaves nothing; any other
+// ordinary file is refused and left as it is (std_streams.h); anything
 // else that is there already (a device, a pipe) is written directly and never
 // replaced or removed.
 bool WritePng(const std::string& file, const RgbImage& image, std::string& error) {
@@ -76,6 +79,7 @@ bool WritePng(const std::string& file, const RgbImage& image, std::string& error
   if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     return WriteBytes(file, file, false, bytes, error);  // a folder: "Is a directory"
   }
+  if (!MayReplaceFile(file, kPngSignature, "a PNG picture", error)) return false;
   const std::string temp = file + ".tmp";
   bool ok = WriteBytes(temp, file, true, bytes, error);
   std::error_code ec;

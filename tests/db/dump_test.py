@@ -127,13 +127,21 @@ class DumpTest(unittest.TestCase):
             return result
 
         before = contents()
-        for closed in [(1,), (0, 1), (1, 2), (0, 1, 2)]:
+        # Without standard output the tool refuses at once (its output would be lost); the
+        # other two closed are filled in, so no file it opens takes their place.
+        for closed in [(0,), (2,), (0, 2), (1,), (0, 1), (1, 2), (0, 1, 2)]:
             def close_them():
                 for fd in closed:
                     os.close(fd)
             out = subprocess.run([ARGS.dump, "dump", self.path], stdin=subprocess.DEVNULL,
                                  capture_output=True, preexec_fn=close_them)
-            self.assertEqual(out.returncode, 0, (closed, out.stderr))
+            refused = 1 in closed
+            self.assertEqual(out.returncode, 1 if refused else 0, (closed, out.stderr))
+            self.assertEqual(out.stderr, b"zenitharo-db: standard output is closed\n"
+                             if refused and 2 not in closed else b"", closed)
+            if not refused:
+                self.assertEqual(out.stdout, b"deleted,NAME,NOTE\r\n,a,memo text\r\n,b,another\r\n",
+                                 closed)
             self.assertEqual(contents(), before, closed)
 
     def test_wrong_usage_exits_with_2(self):

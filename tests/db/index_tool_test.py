@@ -2,15 +2,21 @@
 """`zenitharo-db index` and `zenitharo-db check`: an index built over a field
 passes the check; a damaged or missing index file is reported with exit code 1
 and mended by building it again; wrong usage gives exit code 2; a large table
-shows the progress of index on a terminal.
+shows the progress of index on a terminal. The new index replaces only a missing
+file, an empty one or an index file, and a failed or interrupted build leaves the
+old one whole and no file of its own.
 
 Usage: index_tool_test.py --writer PATH/db_interop_writer --tool PATH/zenitharo-db
 """
 import argparse
 import os
+import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -130,6 +136,125 @@ class IndexToolTest(unittest.TestCase):
         r = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
                            stdin=subprocess.DEVNULL)
         self.assertEqual(r.stdout.decode(), self.tbx + ": 200 keys over field LOCATION\r\n")
+
+    def make_table(self, name, rows):
+        path = os.path.join(self.dir.name, name)
+        lines = ["LOCATION C 30 0;POP N 8 0"] + [
+            "-\t%s\t%s" % (("P%07d" % (i * 7919 % rows)).encode().hex(), str(i % 50).encode().hex())
+            for i in range(rows)]
+        subprocess.run([ARGS.writer, path], input="\n".join(lines) + "\n", text=True, check=True)
+        return path
+
+    def test_only_a_missing_file_an_empty_one_or_an_index_is_replaced(self):
+        d = self.dir.name
+        diary = self.make_table("MYBOOK.DBF", 3)
+        with open(os.path.join(d, "Location.cfg"), "wb") as f:
+            f.write(b"PLACE=Bern\r\nLONGITUDE=-7.44\r\nLATITUDE=46.95\r\nZONE=1\r\n")
+        with open(os.path.join(d, "NOTES.TXT"), "wb") as f:
+            f.write(b"my notes\n")
+        with open(os.path.join(d, "PICTURE.PNG"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + bytes(100))
+        self.assertEqual(self.tool("index", self.dbf, "POP", self.tbx).returncode, 0)
+        with open(self.tbx, "rb") as f:
+            index = f.read()
+        with open(os.path.join(d, "SHORT.TBX"), "wb") as f:
+            f.write(index[:10])  # begins like an index, but not with a whole header
+        with open(os.path.join(d, "OTHER.TBX"), "wb") as f:
+            f.write(b"TBX" + bytes(2045))  # the signature alone, no layout words
+        os.mkdir(os.path.join(d, "FOLDER.TBX"))
+        os.mkfifo(os.path.join(d, "FIFO.TBX"))
+        os.symlink("NOTES.TXT", os.path.join(d, "TEXTLINK.TBX"))
+        os.symlink("GONE.TBX", os.path.join(d, "DANGLING.TBX"))
+        refused = ["MYBOOK.DBF", "Location.cfg", "NOTES.TXT", "PICTURE.PNG", "SHORT.TBX",
+                   "OTHER.TBX", "FOLDER.TBX", "FIFO.TBX", "TEXTLINK.TBX", "DANGLING.TBX"]
+        before, names = self.contents(), sorted(os.listdir(d))
+        for name in refused:
+            r = self.tool("index", "CITY.DBF", "LOCATION", name, cwd=d)
+            self.assertEqual(r.returncode, 2, name + ": " + r.stderr)
+            self.assertEqual(r.stdout, "", name)
+            self.assertEqual(len(r.stderr.splitlines()), 1, name + ": " + r.stderr)
+            self.assertTrue(r.stderr.startswith("zenitharo-db: "), r.stderr)
+            self.assertIn(os.path.join(d, name), r.stderr, name)
+            self.assertIn("not replaced", r.stderr, name)
+            self.assertEqual(self.contents(), before, name)
+            self.assertEqual(sorted(os.listdir(d)), names, name)
+        self.assertEqual(self.tool("check", diary).returncode, 0)
+
+        # Replaced: an index over another field, a damaged one (its tree, a torn last page), an
+        # empty file, no file at all, and the index a link points to (the link stays).
+        with open(os.path.join(d, "DAMAGED.TBX"), "wb") as f:
+            f.write(index[:2048] + b"\xff" * (len(index) - 2048 - 100))
+        open(os.path.join(d, "EMPTY.TBX"), "wb").close()
+        real = os.path.join(d, "sub", "REAL.TBX")
+        os.mkdir(os.path.dirname(real))
+        with open(real, "wb") as f:
+            f.write(index)
+        os.symlink(real, os.path.join(d, "LINK.TBX"))
+        os.chmod(self.tbx, 0o640)
+        for name in ["INDEX1.TBX", "DAMAGED.TBX", "EMPTY.TBX", "NEW.TBX", "LINK.TBX"]:
+            r = self.tool("index", "CITY.DBF", "LOCATION", name, cwd=d)
+            self.assertEqual(r.returncode, 0, name + ": " + r.stderr)
+            shown = real if name == "LINK.TBX" else os.path.join(d, name)
+            self.assertEqual(r.stdout, shown + ": 200 keys over field LOCATION\n", name)
+            r = self.tool("check", self.dbf, os.path.join(d, name))
+            self.assertEqual((r.returncode, r.stdout.count(": ok")), (0, 2), name + ": " + r.stdout)
+        self.assertEqual(os.readlink(os.path.join(d, "LINK.TBX")), real)
+        self.assertEqual(stat.S_IMODE(os.stat(self.tbx).st_mode), 0o640, "its mode kept")
+        self.assertEqual(sorted(os.listdir(os.path.dirname(real))), ["REAL.TBX"])
+        self.assertEqual([n for n in os.listdir(d) if n.endswith(".tmp")], [])
+
+    def test_a_failed_build_leaves_the_old_index_and_no_new_file(self):
+        self.assertEqual(self.tool("index", self.dbf, "LOCATION", self.tbx).returncode, 0)
+        before = self.contents()
+        r = self.tool("index", self.dbf, "NOSUCH", self.tbx)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, "zenitharo-db: engine error 402 (field name not found) in file "
+                         "%s\n" % self.tbx)
+        self.assertEqual(self.contents(), before)
+
+    def test_an_index_that_may_not_be_written_is_not_replaced(self):
+        # The rename would replace it all the same; the tool leaves it to its owner. Run as
+        # another user, since root may write any file.
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("needs root and setpriv")
+        self.assertEqual(self.tool("index", self.dbf, "POP", self.tbx).returncode, 0)
+        os.chmod(self.tbx, 0o444)
+        for path in [self.dir.name] + [os.path.join(self.dir.name, n) for n in os.listdir(self.dir.name)]:
+            os.chown(path, 65534, 65534)
+        before = self.contents()
+        r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ARGS.tool,
+                            "index", self.dbf, "LOCATION", self.tbx], capture_output=True, text=True)
+        self.assertEqual((r.returncode, r.stderr),
+                         (1, "zenitharo-db: cannot replace %s: Permission denied\n" % self.tbx))
+        self.assertEqual(self.contents(), before)
+
+    def test_an_interrupted_build_leaves_a_whole_index_and_no_new_file(self):
+        # Ended by a signal at some moment of the build: the index file is the old one or the
+        # new one whole, and the tool's own new file is gone. The signal goes as soon as the
+        # build has begun to write (a new file beside the index, or the index itself changed).
+        big = self.make_table("BIG.DBF", 150000)
+        tbx = os.path.join(self.dir.name, "BIG.TBX")
+        self.assertEqual(self.tool("index", big, "POP", tbx).returncode, 0)
+        with open(tbx, "rb") as f:
+            old = f.read()
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            p = subprocess.Popen([ARGS.tool, "index", big, "LOCATION", tbx],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 60
+            while p.poll() is None and time.monotonic() < deadline:
+                with open(tbx, "rb") as f:
+                    if f.read() != old or any(n.endswith(".tmp") for n in os.listdir(self.dir.name)):
+                        break
+            p.send_signal(sig)
+            code = p.wait(60)
+            self.assertIn(code, (0, -sig), sig)
+            self.assertEqual([n for n in os.listdir(self.dir.name) if n.endswith(".tmp")], [], sig)
+            with open(tbx, "rb") as f:
+                now = f.read()
+            if now != old:
+                r = self.tool("check", big, tbx)
+                self.assertEqual(r.returncode, 0, "%s: %s" % (sig, r.stdout[:500]))
+            self.assertEqual(self.tool("index", big, "POP", tbx).returncode, 0)
 
     def test_missing_index_and_bad_usage(self):
         r = self.tool("check", self.dbf, os.path.join(self.dir.name, "NONE.TBX"))

@@ -747,6 +747,39 @@ void DbfFile::Zap() {
   Flush();
 }
 
+// Header first, then the cut (see dbf.h): a header that counts more records
+// than the file holds would make the file unreadable.
+void DbfFile::TruncateRecords(std::int32_t count) {
+  if (!DbEntryCheck()) return;
+  if (!IsOpen()) {
+    SetDbIoError(kDbFileNotOpen, name_);
+    return;
+  }
+  if (count < 0 || static_cast<std::uint32_t>(count) > header_.RecordCount) {
+    SetDbError(kDbRecordOutOfRange);
+    return;
+  }
+  if (static_cast<std::uint32_t>(count) == header_.RecordCount) return;
+  const DbfHeader old_header = header_;
+  header_.RecordCount = static_cast<std::uint32_t>(count);
+  header_.Date = DbToday();
+  if (!WriteHeader()) {
+    header_ = old_header;
+    return;
+  }
+  current_ = 0;
+  modified_ = false;
+  buffer_.assign(header_.RecordLength, ' ');
+  Flush();
+  if (PeekDbError() != 0) return;
+  handle_->Seek(RecordPosition(count + 1));
+  handle_->Truncate();
+  const char end = kEndOfFile;
+  handle_->Write(&end, 1);
+  if (!CheckIo()) return;
+  Flush();
+}
+
 // Field n (0: the deletion flag) of record 1..count + 1. The buffer serves when
 // the record is current and unchanged, and always for the pending new record;
 // otherwise only that field is read from the file.

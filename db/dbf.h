@@ -160,6 +160,13 @@ class DbfFile : public DbFile {
   virtual bool IsModified() const;
   virtual void WriteRecord();
   virtual void Zap();
+  // Keeps records 1..count and removes those after them (0 <= count <= the
+  // record count, else 313). The header with the new count is written and
+  // committed first, then the file is cut after the last record kept and ends
+  // in 0x1A again: a run that ends in between leaves a sound file whose header
+  // counts only the records kept (the bytes after them are never read, and the
+  // next append writes over them). Dates the header; no current record after.
+  virtual void TruncateRecords(std::int32_t count);
   // Field n of any record, from the buffer or the file; n = 0 gives the
   // deletion flag. Record count + 1 is the pending new record (buffer only).
   virtual std::string FieldOfRecord(std::int32_t record, int n);

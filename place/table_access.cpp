@@ -11,6 +11,46 @@
 
 namespace place {
 
+namespace {
+
+// Whether the current record of the open data file is live and blank in every
+// field but its memo fields.
+bool BlankRecord(db::DbfFile& data) {
+  if (data.IsDeleted()) return false;
+  for (int n = 1; n <= data.FieldCount() && db::PeekDbError() == 0; ++n) {
+    if (data.FieldDescriptor(n).Type == 'M') continue;
+    if (data.GetField(n).find_first_not_of(' ') != std::string::npos) return false;
+  }
+  return db::PeekDbError() == 0;
+}
+
+// An add appends a blank record and fills it only when its form is saved, so
+// a run that ends in between leaves a blank record at the end of the table
+// that the screen would show as an empty entry. Every record the forms write
+// has a non-blank field (the diary's date keeps its "/" even when cleared, a
+// place's city is required and its longitude has a sign), so a trailing
+// record blank but for its memo fields was never saved: such records are
+// removed (memo fields may already hold their blocks: these stay unused in
+// the memo file). Records before a non-blank one are never touched. The
+// index entries of a removed record no longer match the data file, so the
+// index check of the open builds those indexes afresh. A failure stays
+// pending.
+void RemoveInterruptedAdds(db::DbfFile& data) {
+  data.Open();
+  if (db::PeekDbError() != 0) return;
+  std::int32_t keep = data.RecordCount();
+  while (keep > 0) {
+    data.GoTo(keep);
+    if (!BlankRecord(data)) break;
+    --keep;
+  }
+  if (db::PeekDbError() == 0 && keep < data.RecordCount()) data.TruncateRecords(keep);
+  db::DbErrorSetAside aside;
+  data.Close();
+}
+
+}  // namespace
+
 TableHandle::TableHandle() = default;
 TableHandle::~TableHandle() { Close(); }
 
@@ -21,6 +61,8 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
   table_ = db::InitTable(db::DbfFile::OpenDbf(name));
   if (!table_) return;
   db::DbfFile* data = &table_->DataFile();
+  RemoveInterruptedAdds(*data);
+  if (db::PeekDbError() != 0) return;
   bool all_there = true;
   for (const IndexFile& index : indexes) {
     if (db::FileOpenStatus(index.File + ".TBX") != 0) all_there = false;

@@ -38,6 +38,8 @@ class TableHandle {
   // field (each is built from the data when it is added). The index added last
   // is the master. Index files that are there but cannot be opened, or fail
   // the index check against the data file, are deleted and created afresh.
+  // Before all that, records that an add left blank at the end of the table
+  // (appended, never saved: blank in every field but memo fields) are removed.
   void OpenWithIndexes(const std::string& name, const std::vector<IndexFile>& indexes);
   // Closes the table and destroys it (Done); afterwards there is no table.
   void Close();

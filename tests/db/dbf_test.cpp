@@ -612,6 +612,74 @@ TEST_F(DbfTest, ZapLeavesTheHeaderAndTheEndMark) {
   EXPECT_EQ(dbf->RecordCount(), 1);
 }
 
+TEST_F(DbfTest, TruncateRecordsKeepsTheFirstRecordsAndEndsTheFileAgain) {
+  auto dbf = MakePeople();
+  for (const char* name : {"ONE", "TWO", "THREE"}) {
+    dbf->AppendBlank();
+    dbf->PutField(1, name);
+    dbf->WriteRecord();
+  }
+  dbf->TruncateRecords(1);
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(dbf->RecordCount(), 1);
+  EXPECT_EQ(dbf->RecNo(), 0);
+  const Bytes& b = mem_.Contents("PEOPLE.DBF");
+  ASSERT_EQ(b.size(), static_cast<std::size_t>(dbf->HeaderLength() + dbf->RecordLength() + 1));
+  EXPECT_EQ(b.back(), 0x1A);
+  EXPECT_EQ(b[4], 1);
+  dbf->GoTo(1);
+  EXPECT_EQ(dbf->GetField(1), "ONE       ");
+  dbf->TruncateRecords(1);  // nothing to remove: nothing written
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(dbf->RecNo(), 1);
+  for (std::int32_t bad : {-1, 2}) {
+    dbf->TruncateRecords(bad);
+    EXPECT_EQ(TakeDbError(), kDbRecordOutOfRange) << bad;
+  }
+  dbf->Close();
+  dbf->TruncateRecords(0);
+  EXPECT_EQ(TakeDbError(), kDbFileNotOpen);
+}
+
+// The header goes first: a file whose header already counts fewer records than
+// it holds (a run that ended before the cut) is sound, and the next append
+// writes over the bytes left after the counted records.
+TEST_F(DbfTest, AFileLongerThanItsCountedRecordsIsSoundAndAppendedOver) {
+  auto dbf = MakePeople();
+  for (int i = 0; i < 3; ++i) dbf->AppendBlank();
+  dbf->GoTo(2);
+  dbf->PutField(1, "TWO");
+  dbf->WriteRecord();
+  dbf->Done();
+  const std::size_t full = mem_.Contents("PEOPLE.DBF").size();
+  mem_.Contents("PEOPLE.DBF")[4] = 2;  // the header as TruncateRecords(2) writes it before the cut
+  dbf = DbfFile::OpenDbf("PEOPLE");
+  ASSERT_NE(dbf, nullptr);
+  dbf->Open();
+  EXPECT_EQ(dbf->RecordCount(), 2);
+  dbf->GoTo(2);
+  EXPECT_EQ(dbf->GetField(1), "TWO       ");
+  dbf->AppendBlank();
+  EXPECT_EQ(TakeDbError(), 0);
+  EXPECT_EQ(dbf->RecordCount(), 3);
+  EXPECT_EQ(mem_.Contents("PEOPLE.DBF").size(), full);
+}
+
+TEST_F(DbfTest, TruncateRecordsWithAFailedHeaderWriteChangesNothing) {
+  auto dbf = MakePeople();
+  for (int i = 0; i < 2; ++i) dbf->AppendBlank();
+  const Bytes before = mem_.Contents("PEOPLE.DBF");
+  platform::FaultInjectingFileSystem faults(&mem_);
+  platform::ScopedFileSystem use_faults(&faults);
+  dbf->Close();
+  dbf->Open();
+  faults.FailWrite(1);
+  dbf->TruncateRecords(0);
+  EXPECT_EQ(TakeDbError(), platform::kIoWriteError);
+  EXPECT_EQ(dbf->RecordCount(), 2);
+  EXPECT_EQ(mem_.Contents("PEOPLE.DBF"), before);
+}
+
 TEST_F(DbfTest, FailedHeaderWriteOnAppendRestoresHeaderAndCurrentRecord) {
   auto dbf = MakePeople();
   dbf->AppendBlank();

@@ -1,5 +1,5 @@
 // The real executable killed (SIGKILL) in the middle of a session that saves,
-// then started again. Four sessions:
+// then started again. Four sessions killed at a sample of their file events:
 //   - DiaryAdd: the diary ("/5") adds entries (Ctrl+F6);
 //   - LocationAdd: the location screen (from the horizon view, "/3" and C) adds
 //     places to the shipped city table, whose index rebuilds take longest;
@@ -10,6 +10,9 @@
 //     text filling one or more blocks of MYBOOK.DBT, edited (Ctrl+F5, a marker
 //     typed into Z1) and added to; every save rewrites the memo (in place, or
 //     at the end of MYBOOK.DBT when it outgrows its blocks).
+// and three killed at every one of their file events, each one add: the diary
+// (DiaryAddEach), the memo diary (DiaryMemoAddEach) and the shipped city table
+// (LocationAddEach).
 // A session is a row of steps, each one save; after each step the script takes
 // a snapshot into a folder of its own. The snapshot is taken only once the
 // program waits for its next key, so a snapshot on disk means that step's
@@ -19,23 +22,27 @@
 // file event (ZENITHARO_KILL_AT=N, see platform/kill_switch.h). One whole run
 // counts the events of the session (ZENITHARO_COUNT_EVENTS) and gives the
 // state after it. Each trial kills at a chosen event: a seeded random sample of
-// them and the session's last events (the last save and the leaving). Every
-// trial must end by SIGKILL, and the same seed kills at the same events on
-// every machine.
+// them and the session's last events (the last save and the leaving), or every
+// event of the session. Every trial must end by SIGKILL, and the same seed
+// kills at the same events on every machine.
 //
 // After each kill a new run enters the screen and leaves it. Then:
 //   - `zenitharo-db check` passes on the data file with both index files;
 //   - each step's record is as the whole run left it when the step's snapshot
 //     exists, as before the session when the step after the last snapshot is
-//     not yet reached, and one of the two for the step being saved; an added
-//     record may also be blank there (appended, not yet filled); every other
-//     record is as before. Memo fields are compared by their texts; an added
-//     record that is blank may already hold its memo, as a memo field's block
-//     number goes into the file as soon as its text is stored;
+//     not yet reached, and one of the two for the step being saved (an added
+//     record wholly there or absent: one the kill left blank, appended but
+//     not yet filled, is gone after the new run, also when its memo field
+//     already holds a block); every other record is as before. Memo fields are
+//     compared by their texts;
 //   - Location.cfg is the old or the new file, whole, by the same rule;
 //   - no file is left in the folder beyond the session's own and its indexes.
 // At least one trial must have left the files out of step before the new run
-// (so the kills do land inside saves). The seed is fixed; ZEN_KILL_SEED sets
+// (so the kills do land inside saves), and in the sessions killed at every
+// event at least one must have left a blank record; the first such folder is
+// also entered by runs killed at each event of that new run (the removal of
+// the blank record and the index files built afresh), each followed by a
+// whole run and the same checks. The seed is fixed; ZEN_KILL_SEED sets
 // another for a longer hunt.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -148,6 +155,7 @@ struct Session {
   int MarkerField;  // the field an edit marks (edits only)
   int MemoField;    // the memo field, -1 for none
   std::vector<Step> Steps;
+  bool EveryEvent = false;  // killed at every event, not at a sample
 };
 
 const Session kSessions[] = {
@@ -201,6 +209,39 @@ const Session kSessions[] = {
       {Saves::kEdit, DiaryEdit(3)},
       {Saves::kAdd, DiaryAdd(1)},
       {Saves::kAdd, DiaryAdd(2)}}},
+    {"DiaryAddEach",
+     "/5",
+     "<wait:5>",
+     "<Esc> <Esc>",
+     "<Esc> <Esc>",
+     "MYBOOK",
+     {"MYBKNDX1", "MYBKNDX2"},
+     -1,
+     -1,
+     {{Saves::kAdd, DiaryAdd(1)}},
+     true},
+    {"DiaryMemoAddEach",
+     "/5",
+     "<wait:5>",
+     "<Esc> <Esc>",
+     "<Esc> <Esc>",
+     "MYBOOK",
+     {"MYBKNDX1", "MYBKNDX2"},
+     -1,
+     kDiaryMemoField,
+     {{Saves::kAdd, DiaryAdd(1)}},
+     true},
+    {"LocationAddEach",
+     "/3",
+     "<wait:5> C",
+     "<F9> <Esc> <Esc>",
+     "<F9> <Esc> <Esc>",
+     "CITY",
+     {"INDEX1", "INDEX2"},
+     -1,
+     -1,
+     {{Saves::kAdd, LocationAdd(1)}},
+     true},
 };
 
 // The files of one state of the working folder that the checks compare.
@@ -331,7 +372,7 @@ class KillTest : public ::testing::TestWithParam<Session> {
       const int step = static_cast<int>(k) + 1;
       const long at = positions_[k];
       const auto p = static_cast<std::size_t>(at);
-      bool is_new, is_old, blank = false;
+      bool is_new, is_old;
       if (at < 0) {
         is_new = now.Config == after_.Config;
         is_old = now.Config == before_.Config;
@@ -342,15 +383,14 @@ class KillTest : public ::testing::TestWithParam<Session> {
         saved[p] = true;
         is_new = now.Rows[p] == after_.Rows[p];
         is_old = p < before_.Rows.size() && now.Rows[p] == before_.Rows[p];
-        blank = S().Steps[k].Kind == Saves::kAdd && Blank(now.Rows[p], S().MemoField);
       }
       if (step <= completed) {
         EXPECT_TRUE(is_new) << "step " << step << " completed but not saved";
       } else if (step == completed + 1) {
-        EXPECT_TRUE(is_new || is_old || blank) << "step " << step << " left half saved: "
-                                               << (at < 0                ? now.Config
-                                                   : p < now.Rows.size() ? Joined(now.Rows[p])
-                                                                         : "");
+        EXPECT_TRUE(is_new || is_old) << "step " << step << " left half saved: "
+                                      << (at < 0                ? now.Config
+                                          : p < now.Rows.size() ? Joined(now.Rows[p])
+                                                                : "");
       } else {
         EXPECT_TRUE(is_old) << "step " << step << " saved before it was reached";
       }
@@ -363,6 +403,37 @@ class KillTest : public ::testing::TestWithParam<Session> {
         ADD_FAILURE() << "record " << p + 1 << " changed by no step";
       }
     }
+  }
+
+  // The folder as the kill left it (with a blank record at its end) is entered
+  // by a run killed at each of its file events in turn, then by a whole run;
+  // the checks after a kill hold then, too. The folder is left as the kill left it.
+  void KillTheRemovalAtEachEvent(int completed) {
+    const fs::path left = root_ / "left";
+    fs::remove_all(left);
+    fs::copy(Work(), left);
+    const fs::path count_file = root_ / "reopen_events.txt";
+    ASSERT_EQ(RunWith(std::string(S().Enter) + " " + S().Reopen,
+                      {"ZENITHARO_COUNT_EVENTS=" + count_file.string()}),
+              0);
+    const long events = std::atol(ReadFileBytes(count_file).c_str());
+    ASSERT_GE(events, 3) << "the removal writes the header, cuts the file and ends it";
+    for (long at = 1; at <= events; ++at) {
+      SCOPED_TRACE("the removal killed at event " + std::to_string(at) + " of " +
+                   std::to_string(events));
+      fs::remove_all(Work());
+      fs::copy(left, Work());
+      ASSERT_EQ(RunWith(std::string(S().Enter) + " " + S().Reopen,
+                        {"ZENITHARO_KILL_AT=" + std::to_string(at)}),
+                128 + SIGKILL);
+      EXPECT_EQ(Reopen(), 0) << ReadFileBytes(root_ / "out.txt");
+      EXPECT_EQ(CheckProblems(), "");
+      ExpectSteps(Now(), completed);
+      EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+      if (HasFailure()) return;
+    }
+    fs::remove_all(Work());
+    fs::copy(left, Work());
   }
 
   fs::path root_;
@@ -395,9 +466,10 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
   std::set<long> kill_at;
   for (int t = 0; t < kRandomTrials; ++t)
     kill_at.insert(1 + static_cast<long>(random() % static_cast<unsigned long>(events)));
-  for (long e = std::max(1L, events - kTailTrials + 1); e <= events; ++e) kill_at.insert(e);
+  const long first_of_all = S().EveryEvent ? 1 : events - kTailTrials + 1;
+  for (long e = std::max(1L, first_of_all); e <= events; ++e) kill_at.insert(e);
 
-  int out_of_step = 0;
+  int out_of_step = 0, left_blank = 0;
   for (long at : kill_at) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at event " + std::to_string(at) +
                  " of " + std::to_string(events));
@@ -406,6 +478,12 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
         << ReadFileBytes(root_ / "out.txt");
     const int completed = Completed();
     if (!CheckProblems().empty()) ++out_of_step;
+    int blank_here = 0;
+    for (const auto& row : Now().Rows) blank_here += Blank(row, S().MemoField) ? 1 : 0;
+    // The first blank record left is removed by a run killed at each of its events in turn.
+    if (S().EveryEvent && blank_here > 0 && left_blank == 0) KillTheRemovalAtEachEvent(completed);
+    if (HasFailure()) return;
+    left_blank += blank_here;
     EXPECT_EQ(Reopen(), 0) << ReadFileBytes(root_ / "out.txt");
     EXPECT_EQ(CheckProblems(), "");
     ExpectSteps(Now(), completed);
@@ -413,7 +491,10 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
     if (HasFailure()) return;
   }
   RecordProperty("out_of_step", out_of_step);
+  RecordProperty("left_blank", left_blank);
   EXPECT_GE(out_of_step, 1);
+  // The kills at every event do hit the moment between the append and the filling.
+  if (S().EveryEvent) EXPECT_GE(left_blank, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, KillTest, ::testing::ValuesIn(kSessions),

@@ -6,8 +6,9 @@
 // for a disk that is full from each write on. After each faulty run the screen
 // is entered again without faults, and then:
 //   - the data file holds every record it held before, each either as before
-//     or as the clean run left it; a record appended by the run is absent,
-//     blank (the append was written, the filling not) or complete;
+//     or as the clean run left it; a record appended by the run is absent or
+//     complete (one left blank, appended but not filled, is gone once the
+//     screen is entered again);
 //   - both index files pass the index check against the data file;
 //   - Location.cfg is the old file or the new one, byte for byte, and no
 //     temporary file is left behind;
@@ -427,8 +428,12 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
       // Entering again without faults.
       EXPECT_EQ(Enter(c.Leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
       EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
+      // Entering again removes a blank record the failed add left at the end
+      // (appended, never filled) and changes nothing else.
       const auto now = Records();
-      EXPECT_EQ(now, left) << "entering again changed the data";
+      auto left_kept = left;
+      while (left_kept.size() > before.size() && Blank(left_kept.back())) left_kept.pop_back();
+      EXPECT_EQ(now, left_kept) << "entering again changed the data";
       ASSERT_GE(now.size(), before.size()) << "records lost";
       ASSERT_LE(now.size(), after.size());
       for (std::size_t i = 0; i < now.size(); ++i) {
@@ -436,7 +441,7 @@ TEST_P(FaultsTest, EveryFailureLosesNothingAndIsNeverTakenForSuccess) {
           EXPECT_TRUE(now[i] == before[i] || now[i] == after[i])
               << "record " << i + 1 << " damaged";
         } else {
-          EXPECT_TRUE(now[i] == after[i] || Blank(now[i])) << "record " << i + 1 << " half-written";
+          EXPECT_EQ(now[i], after[i]) << "record " << i + 1 << " half-written";
         }
       }
       std::vector<std::string> stray = StrayFiles();

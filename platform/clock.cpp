@@ -66,12 +66,12 @@ std::int64_t SystemUnixMs() {
 // kFirstClockInstant and kLastClockInstant in milliseconds; the last one is
 // the last millisecond of its second.
 std::int64_t FirstClockMs() {
-  static const std::int64_t ms = ToMilliseconds(*ParseDateTime(kFirstClockInstant));
-  return ms;
+  static const std::int64_t kMs = ToMilliseconds(*ParseDateTime(kFirstClockInstant));
+  return kMs;
 }
 std::int64_t LastClockMs() {
-  static const std::int64_t ms = ToMilliseconds(*ParseDateTime(kLastClockInstant)) + 999;
-  return ms;
+  static const std::int64_t kMs = ToMilliseconds(*ParseDateTime(kLastClockInstant)) + 999;
+  return kMs;
 }
 
 DateTime WithinClockYearsMs(std::int64_t ms) {

@@ -50,8 +50,8 @@ std::int64_t ZoneMilliseconds(double zone_hours);
 // ParseDateTime's form.
 inline constexpr const char* kFirstClockInstant = "0001-01-01T00:00:00";
 inline constexpr const char* kLastClockInstant = "9998-12-31T23:59:59";
-// The time held within kFirstClockInstant .. kLastClockInstant (hundredths
-// beyond the last second dropped; the weekday filled in).
+// The time held within kFirstClockInstant .. kLastClockInstant, the hundredths
+// of the last second included (the weekday filled in).
 DateTime WithinClockYears(const DateTime& t);
 
 // The current UTC of the host.

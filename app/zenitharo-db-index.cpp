@@ -2,7 +2,8 @@
 //
 //   zenitharo-db check FILE.DBF [FILE.TBX...]
 //       Reads every record of the data file and checks each index file against
-//       it. Prints every broken rule as "FILE: problem", or "FILE: ok". Exit
+//       it; in the diary's table also the dates (zenitharo-db-diary.h). Prints
+//       every broken rule as "FILE: problem", or "FILE: ok". Exit
 //       code 0 only when all is well, 1 when something is broken.
 //   zenitharo-db index FILE.DBF FIELD FILE.TBX
 //       Builds an index file over the named field from every record: in a new
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zenitharo-db-diary.h"
 #include "app/zenitharo-db.h"
 #include "db/check.h"
 #include "db/coding.h"
@@ -114,10 +116,13 @@ int RunCheck(const std::vector<std::string>& args) {
               "record " + std::to_string(r) + " unreadable (error " + std::to_string(code) + ")");
     }
   }
+  // The diary's table: every DATE, TIME and SORTDATE as a save writes them.
+  const bool dates_well = CheckDiaryDates(*data, shown);
+  if (!dates_well) all_well = false;
   if (unreadable > 0) {
     all_well = false;
     if (unreadable > 10) Print(shown, std::to_string(unreadable) + " records unreadable in all");
-  } else {
+  } else if (dates_well) {
     Print(shown, "ok, " + std::to_string(data->RecordCount()) + " records");
   }
   for (const std::string& absolute : index_names) {

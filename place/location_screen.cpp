@@ -28,6 +28,8 @@ namespace {
 // The open city table with its two indexes, while the screen runs.
 TableHandle City;
 bool Leave = false;
+// What went wrong with the last F7 or F8, shown at row 24 until the next key.
+std::string TroubleLine;
 
 constexpr int kValueColumn = 18;
 const std::string kNamePicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";             // 31
@@ -107,6 +109,14 @@ void ShowRecord() {
     Put(kValueColumn, 13, City.Get("REMARK"), kWhiteOnBlue);
   }
   CheckEngineError();
+}
+
+// The trouble line at column 23, row 24 (yellow on cyan, as the diary's),
+// reaching to the frame; "" clears it.
+void ShowTrouble(const std::string& line) {
+  TroubleLine = line;
+  Blank(23, 24, 56, kBlackOnGrey);
+  if (!line.empty()) Put(23, 24, line, kYellowOnCyan);
 }
 
 // Light grey screen with the layout, the current record and the marker.
@@ -279,9 +289,48 @@ void HelpScreen() {
   RedrawScreen();
 }
 
+// The current record's ZONE without its blanks.
+std::string ZoneShown() {
+  std::string zone;
+  for (char c : City.Get("ZONE")) {
+    if (c != ' ') zone.push_back(c);
+  }
+  return zone;
+}
+
+// F7 (save true) and F8: the current place is taken over and the screen left;
+// F7 also saves it in Location.cfg. A place whose zone no place may have is not
+// taken, and after a save that failed nothing is taken either (Location.cfg and
+// the place in use stay as they were): the trouble line says which, and the
+// screen stays, so the user can edit the place (Ctrl+F5), try F7 again, use the
+// place for this run only (F8) or leave with F9. An empty table leaves at once,
+// F7 saving the place in use.
+void TakePlace(bool save) {
+  const std::string name = shell::Sky.PlaceName;
+  const double longitude = shell::Sky.Longitude, latitude = shell::Sky.Latitude;
+  const double zone = shell::Sky.TimeZone;
+  if (City && City.RecordCount() > 0 && !UseSelectedCity()) {
+    ShowTrouble("  Zone " + ZoneShown() + " not within -12 .. +14 !  ^F5 edits it  ");
+    return;
+  }
+  if (save) {
+    if (const int code = shell::SaveLocationConfig(); code != 0) {
+      shell::Sky.PlaceName = name;
+      shell::Sky.Longitude = longitude;
+      shell::Sky.Latitude = latitude;
+      shell::Sky.TimeZone = zone;
+      ShowTrouble("  Location not saved (error " + std::to_string(code) +
+                  ") !  F8 uses it unsaved  ");
+      return;
+    }
+  }
+  Leave = true;
+}
+
 // One key of the loop.
 void HandleKey(std::uint8_t code, bool extended) {
   namespace k = platform::keys;
+  if (!TroubleLine.empty()) ShowTrouble("");
   if (!extended) {
     if (code == k::kBackspace) Leave = true;
     // Escape is no key of this screen; it ends it only when the run is over.
@@ -299,15 +348,8 @@ void HandleKey(std::uint8_t code, bool extended) {
       break;
     case k::kCtrlF5: EditRecord(false); break;
     case k::kCtrlF6: EditRecord(true); break;
-    case k::kF7:
-      UseSelectedCity();
-      shell::SaveLocationConfig();
-      Leave = true;
-      break;
-    case k::kF8:
-      UseSelectedCity();
-      Leave = true;
-      break;
+    case k::kF7: TakePlace(true); break;
+    case k::kF8: TakePlace(false); break;
     case k::kF9: Leave = true; break;
     default: break;
   }
@@ -322,9 +364,14 @@ std::string EngineErrorLine(int code, const std::string& file) {
   return "Es trat der Laufzeitfehler " + std::to_string(code) + " in der Datei " + file + " auf! ";
 }
 
-// Current record -> PlaceName, Longitude, Latitude, TimeZone of shell::Sky.
-void UseSelectedCity() {
-  if (!City || City.RecordCount() == 0) return;
+// Current record -> PlaceName, Longitude, Latitude, TimeZone of shell::Sky;
+// false (nothing taken) without a record or with a zone no place may have.
+bool UseSelectedCity() {
+  if (!City || City.RecordCount() == 0) return false;
+  const double zone = StoredZoneHours(City.Get("ZONE"));
+  // The rule of the zone field and of Location.cfg: a zone from the table is
+  // checked as a typed one is.
+  if (zone < shell::kZoneMin || zone > shell::kZoneMax) return false;
   std::string location = City.Get("LOCATION");
   // The name follows the field's leading blank; a table that another program
   // rewrote may have lost that blank, and then the name starts at once.
@@ -332,7 +379,8 @@ void UseSelectedCity() {
   shell::Sky.PlaceName = location.substr(first, shell::kPlaceNameLength);
   shell::Sky.Longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
   shell::Sky.Latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
-  shell::Sky.TimeZone = StoredZoneHours(City.Get("ZONE"));
+  shell::Sky.TimeZone = zone;
+  return true;
 }
 
 // F2: the 640x480 map with the current place; back to the text screen after a key.
@@ -362,6 +410,7 @@ void ShowPlaceOnMap() {
 // Entry, key loop and leaving of the screen (see location_screen.h).
 void LocationScreen() {
   Leave = false;
+  TroubleLine.clear();
   // One program at a time works on the tables of a folder; the other one's
   // MEMO.TMP is left alone too.
   platform::FolderLock lock;

@@ -9,7 +9,11 @@ namespace place {
 
 // Runs the screen in text mode until F7, F8, F9 or Backspace. After F7 and F8
 // shell::Sky's PlaceName, Longitude, Latitude and TimeZone hold the selected
-// place; F7 also rewrites Location.cfg. Leaves the text screen cleared to black.
+// place; F7 also rewrites Location.cfg. F7 and F8 on a place whose zone lies
+// outside shell::kZoneMin..kZoneMax, and an F7 whose save fails, take nothing
+// over, write nothing and leave not: a line at row 24 says why ("  Zone -99 not
+// within -12 .. +14 !  ^F5 edits it  ", "  Location not saved (error 5) !  F8
+// uses it unsaved  ") until the next key. Leaves the text screen cleared to black.
 // After an engine error it writes the error line, closes the table and ends the
 // program with exit code 1 (through EndProgram). It holds the folder lock
 // (platform/folder_lock.h) while it runs; when another program holds it, it
@@ -18,8 +22,9 @@ void LocationScreen();
 
 // Copies the current record of the open city table into shell::Sky: PlaceName
 // (LOCATION without its first character), Longitude, Latitude, TimeZone.
-// Does nothing when the screen's table is not open or empty.
-void UseSelectedCity();
+// Does nothing and returns false when the screen's table is not open or empty,
+// or when the record's zone lies outside shell::kZoneMin..kZoneMax.
+bool UseSelectedCity();
 
 // F2 of the screen: the current place on the world map in the 640x480 mode;
 // waits until a key is waiting (it stays unread), then redraws the screen.

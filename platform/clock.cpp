@@ -1,8 +1,10 @@
 // Date and time through the current host; civil calendar arithmetic.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/host.h"
@@ -61,11 +63,42 @@ std::int64_t SystemUnixMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+// kFirstClockInstant and kLastClockInstant in milliseconds; the last one is
+// the last millisecond of its second.
+std::int64_t FirstClockMs() {
+  static const std::int64_t kMs = ToMilliseconds(*ParseDateTime(kFirstClockInstant));
+  return kMs;
+}
+std::int64_t LastClockMs() {
+  static const std::int64_t kMs = ToMilliseconds(*ParseDateTime(kLastClockInstant)) + 999;
+  return kMs;
+}
+
+DateTime WithinClockYearsMs(std::int64_t ms) {
+  return FromMilliseconds(std::clamp(ms, FirstClockMs(), LastClockMs()));
+}
+
 DateTime ToLocal(const DateTime& utc) {
-  return FromMilliseconds(ToMilliseconds(utc) + ZoneMilliseconds(ClockZoneHours()));
+  return WithinClockYearsMs(ToMilliseconds(utc) + ZoneMilliseconds(ClockZoneHours()));
+}
+
+bool InClockYears(const DateTime& t) {
+  const std::int64_t ms = ToMilliseconds(t);
+  return ms >= FirstClockMs() && ms <= LastClockMs();
+}
+
+// A time of ParseDateTime's form for messages; the year with as many digits as
+// it needs.
+std::string IsoText(const DateTime& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
+                t.Minute, t.Second);
+  return text;
 }
 
 }  // namespace
+
+DateTime WithinClockYears(const DateTime& t) { return WithinClockYearsMs(ToMilliseconds(t)); }
 
 void SetClockZoneSource(ClockZoneSource source) { TheMachine().Clock.Zone = source; }
 
@@ -84,7 +117,7 @@ DateTime PeekDateTime() { return ToLocal(CurrentHost().PeekNow()); }
 DateTime HostUtcNow() {
   const HostUtcSource source = TheMachine().Clock.HostUtc;
   const std::int64_t unix_ms = source ? source() : SystemUnixMs();
-  return FromMilliseconds(UnixEpochMs() + unix_ms);
+  return WithinClockYearsMs(UnixEpochMs() + unix_ms);
 }
 
 void SetHostUtcSource(HostUtcSource source) { TheMachine().Clock.HostUtc = source; }
@@ -110,7 +143,14 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
   return FromMilliseconds(ToMilliseconds(t));  // fills in the weekday
 }
 
-std::optional<ClockStart> ParseClockStart(std::string_view text) {
+std::optional<ClockStart> ParseClockStart(std::string_view text, std::string* problem) {
+  auto refuse = [problem](const std::string& why) -> std::optional<ClockStart> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  const std::string form = "expected YYYY-MM-DDTHH:MM:SS, optionally with Z or +HH:MM";
+  const std::string years =
+      std::string("the clock runs from ") + kFirstClockInstant + " to " + kLastClockInstant;
   ClockStart start;
   std::int64_t offset_ms = 0;
   if (text.size() == 20 && text[19] == 'Z') {
@@ -119,16 +159,20 @@ std::optional<ClockStart> ParseClockStart(std::string_view text) {
     int hours = 0, minutes = 0;
     if (!ParseField(text, 20, 2, hours) || !ParseField(text, 23, 2, minutes) || minutes > 59 ||
         hours * 60 + minutes > 14 * 60) {
-      return std::nullopt;
+      return refuse(form + ", the offset up to 14:00");
     }
     offset_ms = (hours * 60 + minutes) * 60'000LL * (text[19] == '-' ? -1 : 1);
     start.Utc = true;
   } else if (text.size() != 19) {
-    return std::nullopt;
+    return refuse(form);
   }
   const std::optional<DateTime> time = ParseDateTime(text.substr(0, 19));
-  if (!time) return std::nullopt;
+  if (!time) return refuse(form);
+  if (!InClockYears(*time)) return refuse(years);
   start.Time = FromMilliseconds(ToMilliseconds(*time) - offset_ms);
+  if (!InClockYears(start.Time)) {
+    return refuse("that is " + IsoText(start.Time) + " UTC; " + years);
+  }
   return start;
 }
 

@@ -9,10 +9,18 @@
 // the program states through SetClockZoneSource. The machine's own time zone
 // and daylight saving play no part, so the sky is the same wherever the
 // machine stands.
+//
+// The clock's years. The program's date texts (four-digit years) and its sky
+// engine are made for the years 1 to 9998, so every local time the program
+// reads lies within kFirstClockInstant .. kLastClockInstant: a reading beyond
+// an end (a clock started or run past it, a zone that puts the local time past
+// it, a machine clock set beyond it) gives that end, and the clock stands still
+// there. --clock takes only starts within those years (ParseClockStart).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -38,10 +46,19 @@ double ClockZoneHours();
 // A zone in milliseconds, rounded to the millisecond.
 std::int64_t ZoneMilliseconds(double zone_hours);
 
+// The first and the last instant of the clock's years, as texts of
+// ParseDateTime's form.
+inline constexpr const char* kFirstClockInstant = "0001-01-01T00:00:00";
+inline constexpr const char* kLastClockInstant = "9998-12-31T23:59:59";
+// The time held within kFirstClockInstant .. kLastClockInstant, the hundredths
+// of the last second included (the weekday filled in).
+DateTime WithinClockYears(const DateTime& t);
+
 // The current UTC of the host.
 DateTime ReadUtcDateTime();
-// The current local civil time: UTC + ClockZoneHours(). A clock poll: the
-// window host paces readings that follow closely on each other.
+// The current local civil time: UTC + ClockZoneHours(), held within the clock's
+// years. A clock poll: the window host paces readings that follow closely on
+// each other.
 DateTime ReadDateTime();
 // The same without the pacing of a clock poll, for dating files.
 DateTime PeekDateTime();
@@ -49,6 +66,8 @@ DateTime PeekDateTime();
 void SleepMs(int milliseconds);
 
 // The machine's own UTC, read from the system clock; what a window host gives.
+// Held within the clock's years, so a machine clock set beyond 9998 gives the
+// last second of 9998 (and one before year 1 the first second of year 1).
 DateTime HostUtcNow();
 // Replaces the system clock behind HostUtcNow: milliseconds since
 // 1970-01-01T00:00:00 UTC (tests fix the instant). nullptr: the system clock.
@@ -68,8 +87,12 @@ struct ClockStart {
 };
 // Parses "YYYY-MM-DDTHH:MM:SS" (local time of the program's zone), the same
 // followed by "Z" (UTC) or by an offset "+HH:MM" / "-HH:MM" (up to 14:00; the
-// instant is turned into UTC); none otherwise.
-std::optional<ClockStart> ParseClockStart(std::string_view text);
+// instant is turned into UTC); none otherwise. The time as written, and with
+// "Z" or an offset the instant in UTC too, must lie within the clock's years
+// (kFirstClockInstant .. kLastClockInstant); the local time of the place, which
+// only the program's zone fixes, is held there by the readings. When the text
+// is refused and `problem` is given, it receives why, in a few words.
+std::optional<ClockStart> ParseClockStart(std::string_view text, std::string* problem = nullptr);
 
 // Milliseconds since 0001-01-01 00:00:00 of the proleptic Gregorian calendar,
 // and back (the weekday is filled in). Used by the virtual clock.

@@ -130,10 +130,10 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       options.Headless = true;
     } else if (name == "--clock") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
-      options.Clock = ParseClockStart(value);
+      std::string problem;
+      options.Clock = ParseClockStart(value, &problem);
       if (!options.Clock) {
-        error = "bad --clock \"" + value +
-                "\" (expected YYYY-MM-DDTHH:MM:SS, optionally with Z or +HH:MM)";
+        error = "bad --clock \"" + value + "\" (" + problem + ")";
         return false;
       }
       options.Headless = true;

@@ -23,7 +23,8 @@ constexpr const char* kProgramName = "zenitharo";
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Longitude, latitude, zone and name of the built-in place, used when a file
-// gives a coordinate out of range.
+// gives a coordinate or a zone out of range: the place's name then shows that
+// the file did not hold a usable place.
 void ApplyLocationDefaults() {
   Sky.Longitude = -8.21;
   Sky.Latitude = 47.42;
@@ -106,7 +107,7 @@ void ParseConfigLine(const std::string& line) {
     if (std::fabs(Sky.Latitude) > 90) ApplyLocationDefaults();
   } else if (key == "ZONE=") {
     Sky.TimeZone = ParseNumber(value);
-    if (Sky.TimeZone > kZoneMax || Sky.TimeZone < kZoneMin) Sky.TimeZone = 1;
+    if (Sky.TimeZone > kZoneMax || Sky.TimeZone < kZoneMin) ApplyLocationDefaults();
   }
 }
 
@@ -159,10 +160,11 @@ std::string LocationConfigText() {
          "LATITUDE=" + latitude + "\r\n" + "ZONE=" + zone + "\r\n";
 }
 
-// In: Sky. Out: Sky.LocationFileName replaced; any failure is swallowed.
-void SaveLocationConfig() {
-  platform::WriteFileAtomically(Sky.LocationFileName, LocationConfigText());
-  platform::TakeIoStatus();
+// In: Sky. Out: Sky.LocationFileName replaced, or left as it was; 0 or the I/O code.
+int SaveLocationConfig() {
+  if (platform::WriteFileAtomically(Sky.LocationFileName, LocationConfigText())) return 0;
+  const int code = platform::TakeIoStatus();
+  return code != 0 ? code : platform::kIoWriteError;
 }
 
 // In: an I/O code and the file name. Out: the report on the screen and standard error.

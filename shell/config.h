@@ -37,7 +37,10 @@ inline constexpr std::size_t kConfigLineLength = 50;
 int LoadLocationConfig();
 
 // Interprets one line KEY=value into Sky (see the table above); unknown keys,
-// lines without "=", and numbers that do not parse (taken as 0) are silent.
+// lines without "=", and numbers that do not parse (taken as 0) are silent. A
+// bad line, a LONGITUDE beyond 180, a LATITUDE beyond 90 or a ZONE outside
+// kZoneMin..kZoneMax, gives the built-in place (kDefaultPlaceName at 8.21 deg
+// east, 47.42 deg north, zone 1); the lines after it still set their fields.
 void ParseConfigLine(const std::string& line);
 
 // The time zones a place may have, in hours (UTC-12 to UTC+14, the line
@@ -47,8 +50,9 @@ inline constexpr double kZoneMax = 14;
 
 // Replaces Sky.LocationFileName with the four lines made from Sky. The file is
 // written to a temporary name and renamed over the old one, so a failure leaves
-// the old file whole; failures are not reported and leave Sky unchanged.
-void SaveLocationConfig();
+// the old file whole and no temporary file behind. Returns 0, or the I/O error
+// code of the failure (the status word is cleared either way); Sky is unchanged.
+int SaveLocationConfig();
 
 // The four lines (CR LF after each) that SaveLocationConfig writes for Sky.
 std::string LocationConfigText();

@@ -12,7 +12,9 @@
 // With ZEN_UPDATE_SNAPSHOTS set the reviewed pictures are written instead
 // (look at each before committing it).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -464,6 +466,173 @@ TEST_F(PlaceE2eTest, FirstRunSeedsTheCityDatabaseAndTheDiary) {
   // The diary ran there and built its index files on first use.
   EXPECT_TRUE(fs::exists(user / "MYBKNDX1.TBX"));
   EXPECT_TRUE(fs::exists(user / "MYBKNDX2.TBX"));
+}
+
+// ---- Saving the place, zones and the clock's years -----------------------------------
+
+// A failed F7 (here the temporary Location.$$$ cannot be made: a folder holds
+// its name) says so on the screen and takes nothing: the horizon view keeps the
+// place in force, the one Location.cfg still holds.
+TEST_F(PlaceE2eTest, AFailedF7SaysSoAndTheViewKeepsThePlaceInForce) {
+  const std::string old_cfg = Cfg();
+  fs::create_directory(work_ / "Location.$$$");
+  std::ofstream(work_ / "Location.$$$" / "keep") << "not the program's";
+  ASSERT_EQ(Run("<wait:5> C <F3> Tokyo <Enter> <F7> <snap:" +
+                    (root_ / "location_not_saved.png").string() +
+                    "> <F9> <snap:" + (root_ / "after.png").string() + "> <Esc> <Esc>",
+                "/3"),
+            0)
+      << ReadFileBytes(root_ / "out.txt");
+  ExpectReviewed("location_not_saved.png");
+  EXPECT_EQ(Cfg(), old_cfg);
+  EXPECT_EQ(ReadFileBytes(work_ / "Location.$$$" / "keep"), "not the program's");
+  ASSERT_EQ(Run("<wait:5> C <F9> <snap:" + (root_ / "plain.png").string() + "> <Esc> <Esc>", "/3"),
+            0);
+  EXPECT_EQ(Differing(Picture(root_ / "after.png"), Picture(root_ / "plain.png")), 0)
+      << "the view shows the place Location.cfg holds";
+  EXPECT_EQ(CityProblems(), std::vector<std::string>{});
+}
+
+// Zones no place has, in the city table: F7 and F8 take nothing and write
+// nothing; in Location.cfg: the built-in place, as for a bad longitude.
+TEST_F(PlaceE2eTest, AZoneNoPlaceHasIsNeitherTakenNorWrittenNorRead) {
+  const std::vector<std::vector<std::string>> cities = {
+      {" Atlantis", " Sea", "+0300000", "+100000", " -99  ", ""},
+      {" Beyond", " Kiribati", "+1500000", "+020000", " 14.01", ""},
+      {" Bakers", " USA", "+1763000", "+001200", " -12.5", ""},
+  };
+  std::ofstream(work_ / "CITY.DBF", std::ios::binary) << DbfBytes(kCityFields, cities);
+  const std::string old_cfg = Cfg();
+  ASSERT_EQ(Run("<wait:5> C <F9> <snap:" + (root_ / "plain.png").string() + "> <Esc> <Esc>", "/3"),
+            0);
+  for (const char* city : {"Atlantis", "Beyond", "Bakers"}) {
+    ASSERT_EQ(Run(std::string("<wait:5> C <F3> ") + city + " <Enter> <F7> <F8> <F9> <snap:" +
+                      (root_ / "after.png").string() + "> <Esc> <Esc>",
+                  "/3"),
+              0)
+        << city;
+    EXPECT_EQ(Cfg(), old_cfg) << city;
+    EXPECT_EQ(Differing(Picture(root_ / "after.png"), Picture(root_ / "plain.png")), 0) << city;
+  }
+  // Location.cfg with such a zone reads as the built-in place.
+  const auto view_with = [this](const std::string& cfg, const std::string& snap) {
+    std::ofstream(work_ / "Location.cfg", std::ios::binary) << cfg;
+    return Run("<wait:5> <snap:" + (root_ / snap).string() + "> <Esc> <Esc>", "/3");
+  };
+  ASSERT_EQ(view_with(CfgOf("DEFAULT PLACE", "8.21EL", "47.42NB", "1"), "default.png"), 0);
+  for (const char* zone : {"-99", "14.01", "-12.5"}) {
+    ASSERT_EQ(view_with(CfgOf("TOKYO", "139.69EL", "35.69NB", zone), "bad.png"), 0) << zone;
+    EXPECT_EQ(Differing(Picture(root_ / "bad.png"), Picture(root_ / "default.png")), 0) << zone;
+  }
+}
+
+// --clock takes starts within the years 1 to 9998 only, the written time and
+// its UTC alike; a start outside is bad usage, said in one line.
+TEST_F(PlaceE2eTest, ClockStartsOutsideTheYears1To9998AreRefused) {
+  struct Case {
+    const char* Clock;
+    bool Taken;
+    const char* Said;  // part of the line on standard error
+  } cases[] = {
+      {"9998-12-31T23:59:59", true, ""},
+      {"9998-12-31T23:59:59+14:00", true, ""},
+      {"9998-12-31T23:59:59Z", true, ""},
+      {"0001-01-01T00:00:00", true, ""},
+      {"0001-01-01T00:00:00-14:00", true, ""},
+      {"9999-12-31T23:59:58", false,
+       "the clock runs from 0001-01-01T00:00:00 to 9998-12-31T23:59:59"},
+      {"9999-01-01T00:00:00Z", false, "the clock runs from"},
+      {"9998-12-31T23:59:59-12:00", false, "that is 9999-01-01T11:59:59 UTC"},
+      {"9998-12-31T23:59:59-00:01", false, "that is 9999-01-01T00:00:59 UTC"},
+      {"0001-01-01T00:00:00+01:00", false, "that is 0000-12-31T23:00:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    const int code = e2e::Run(HeadlessCommand(work_, c.Clock, "<wait:5> <Esc> <Esc>", "/3"), root_,
+                              root_ / "out.txt", root_ / "err.txt");
+    const std::string err = ReadFileBytes(root_ / "err.txt");
+    if (c.Taken) {
+      EXPECT_EQ(code, 0) << c.Clock << ": " << err;
+      EXPECT_EQ(err, "") << c.Clock;
+    } else {
+      EXPECT_EQ(code, 2) << c.Clock;
+      EXPECT_EQ(err.rfind(std::string("zenitharo: bad --clock \"") + c.Clock + "\" (", 0), 0u)
+          << err;
+      EXPECT_NE(err.find(c.Said), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+  }
+}
+
+// A diary entry added at the end of the clock's years is stamped with its last
+// second, whatever the zone of the place puts beyond it, and passes the check.
+TEST_F(PlaceE2eTest, AnEntryAddedAtTheEndOfTheYearsIsStampedWithItsLastSecond) {
+  struct Case {
+    const char* Clock;
+    const char* Cfg;  // "" keeps the shipped place (zone 1)
+  } cases[] = {
+      {"9998-12-31T23:59:58", ""},
+      {"9998-12-31T20:00:00Z",
+       "PLACE=TOKYO\r\nLONGITUDE=139.69EL\r\nLATITUDE=35.69NB\r\nZONE=9\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Clock);
+    if (*c.Cfg) std::ofstream(work_ / "Location.cfg", std::ios::binary) << c.Cfg;
+    fs::remove(work_ / "MYBOOK.DBF");
+    WriteDiary();
+    ASSERT_EQ(Run("<wait:5> <CtrlF6> moon <CtrlEnter> <Esc> <Esc>", "/5", c.Clock), 0)
+        << ReadFileBytes(root_ / "out.txt");
+    auto records = DbfRecords(work_ / "MYBOOK.DBF");
+    ASSERT_EQ(records.size(), kEntries.size() + 1);
+    EXPECT_EQ(records.back()[0], "12/31/9998");
+    EXPECT_EQ(records.back()[1], "23:59:59");
+    EXPECT_EQ(records.back()[14], "99981231235959");
+    EXPECT_EQ(DiaryProblems(), std::vector<std::string>{});
+  }
+}
+
+// zenitharo-db check reads the diary's DATE, TIME and SORTDATE as a save writes
+// them: what no save writes is named by record and field, with exit code 1.
+TEST_F(PlaceE2eTest, CheckReportsDiaryDatesNoSaveWrites) {
+  auto entry = [](const std::string& date, const std::string& time, const std::string& sort) {
+    std::vector<std::string> r = DiaryEntry("01/01/2000", "00:00:00", "K", "T", "");
+    r[0] = date;
+    r[1] = time;
+    r[14] = sort;
+    return r;
+  };
+  const std::vector<std::vector<std::string>> records = {
+      entry("01/02/1995", "21:00:00", "19950102210000"),  // sound
+      entry("00/10/1000", "00:00:03", "10000010000003"),  // the clock's year 10000
+      entry("12/31/9998", "23:59:59", "99981231235960"),  // SORTDATE of another time
+      entry("02/30/2001", "12:00:00", "20010230120000"),  // no such day
+      entry("01/02/1995", "12:60:00", "19950102126000"),  // no such minute
+      entry("  /  /    ", "1 :  :  ", "        1     "),  // blank date, part of a time
+      entry("12/31/9999", "29:59:59", "99991231295959"),  // the form's limits
+      entry("", "", ""),                                  // appended, never saved
+  };
+  std::ofstream(work_ / "MYBOOK.DBF", std::ios::binary) << DbfBytes(DiaryFields(), records);
+  const std::string command = "cd '" + work_.string() + "' && '" +
+                              (fs::path(ZEN_EXECUTABLE).parent_path() / "zenitharo-db").string() +
+                              "' check MYBOOK.DBF > '" + (root_ / "check.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string file = (work_ / "MYBOOK.DBF").string();
+  EXPECT_EQ(ReadFileBytes(root_ / "check.txt"),
+            file + ": record 2: DATE \"00/10/1000\" is no date a diary save writes (mm/dd/yyyy)\n" +
+                file +
+                ": record 3: SORTDATE \"99981231235960\" does not follow from DATE and TIME "
+                "(\"99981231235959\")\n" +
+                file +
+                ": record 4: DATE \"02/30/2001\" is no date a diary save writes (mm/dd/yyyy)\n" +
+                file + ": record 5: TIME \"12:60:00\" is no time a diary save writes (hh:mm:ss)\n");
+  // Only the diary's layout is read so: other tables with a DATE field are not.
+  std::ofstream(work_ / "OTHER.DBF", std::ios::binary)
+      << DbfBytes({{"DATE", 8}, {"TIME", 8}, {"SORTDATE", 14}}, {{"yesterday", "noon", "x"}});
+  const std::string other = "cd '" + work_.string() + "' && '" +
+                            (fs::path(ZEN_EXECUTABLE).parent_path() / "zenitharo-db").string() +
+                            "' check OTHER.DBF > /dev/null 2>&1";
+  EXPECT_EQ(std::system(other.c_str()), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,11 @@ std::string Taken(const std::string& name) {
 }
 
 [[noreturn]] void ThrowExit(int code) { throw code; }
+
+// The text without the blanks after it.
+std::string Trimmed(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 
 class LocationScreenTest : public ScreenTest {
  protected:
@@ -435,6 +441,108 @@ TEST_F(LocationScreenTest, AFailureDuringSortAndSaveKeepsTheEditAndRebuildsTheIn
   EXPECT_EQ(IndexProblems(), std::vector<std::string>{});
 }
 
+// A failed F7 says so and takes nothing: the old Location.cfg stays whole, no
+// temporary file is left, the place in use stays; F8 then uses the place for
+// this run only.
+TEST_F(LocationScreenTest, AFailedF7SaysSoKeepsTheOldFileAndTakesNothing) {
+  struct FaultCase {
+    const char* What;
+    void (*Fault)(platform::FaultInjectingFileSystem&);
+    const char* Line;
+  } cases[] = {
+      {"full disk", [](platform::FaultInjectingFileSystem& f) { f.FailWritesAfter(f.Writes()); },
+       "  Location not saved (error 101) !  F8 uses it unsaved  "},
+      {"rename refused",
+       [](platform::FaultInjectingFileSystem& f) { f.FailRename(f.Renames() + 1); },
+       "  Location not saved (error 5) !  F8 uses it unsaved  "},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TearDown();
+    SetUp();
+    const std::string old_cfg = "PLACE=CAIRO\r\nLONGITUDE=1.50WL\r\nLATITUDE=2.50NB\r\nZONE=3\r\n";
+    work_->Write("Location.cfg", old_cfg);
+    platform::HostFileSystem host_files;
+    platform::FaultInjectingFileSystem faulty(&host_files);
+    platform::ScopedFileSystem scoped(&faulty);
+    host_->Keys("<F3> New <Space> York <Enter>");
+    host_->Then([&] { c.Fault(faulty); });
+    host_->Keys("<F7>");
+    host_->Then([&] {
+      EXPECT_TRUE(faulty.Fired());
+      EXPECT_EQ(ScreenText(24, 23, 56), c.Line + std::string(56 - std::strlen(c.Line), ' '));
+      EXPECT_EQ(ScreenAttr(23, 24), 0x3E);
+      EXPECT_EQ(ScreenText(5, 18, 9), " New York") << "the screen stays on the place";
+      EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");
+      EXPECT_EQ(shell::Sky.TimeZone, 3);
+      EXPECT_EQ(ReadFileBytes(In("Location.cfg")), old_cfg);
+      EXPECT_FALSE(fs::exists(In("Location.$$$")));
+      faulty.Reset();  // room on the disk again
+    });
+    host_->Keys("<Down>");
+    host_->Then([] { EXPECT_EQ(ScreenText(24, 23, 56), std::string(56, ' ')); });
+    host_->Keys("<Up> <F8>");
+    RunScreen();
+    EXPECT_EQ(shell::Sky.PlaceName, Taken("New York"));
+    EXPECT_EQ(shell::Sky.TimeZone, -5);
+    EXPECT_EQ(ReadFileBytes(In("Location.cfg")), old_cfg);
+    EXPECT_FALSE(fs::exists(In("Location.$$$")));
+  }
+}
+
+// Zones no place has, as a table may hold them: F7 and F8 take nothing and
+// write nothing, and say why; the place's zone typed anew is taken.
+const std::vector<std::vector<std::string>> kBadZoneCities = {
+    {" Atlantis", " Sea", "+0300000", "+100000", " -99  ", ""},
+    {" Beyond", " Kiribati", "+1500000", "+020000", " 14.01", ""},
+    {" Bakers", " USA", "+1763000", "+001200", " -12.5", ""},
+};
+
+class BadZoneScreenTest : public LocationScreenTest {
+ protected:
+  void WriteFiles() override {
+    LocationScreenTest::WriteFiles();
+    work_->Write("CITY.DBF", DbfBytes(kCityFields, kBadZoneCities));
+    work_->Write("Location.cfg", "PLACE=CAIRO\r\n");
+  }
+};
+
+TEST_F(BadZoneScreenTest, AZoneNoPlaceHasIsNeitherTakenNorWritten) {
+  struct Case {
+    const char* City;
+    const char* Line;
+  } cases[] = {
+      {"Atlantis", "  Zone -99 not within -12 .. +14 !  ^F5 edits it  "},
+      {"Beyond", "  Zone 14.01 not within -12 .. +14 !  ^F5 edits it  "},
+      {"Bakers", "  Zone -12.5 not within -12 .. +14 !  ^F5 edits it  "},
+  };
+  for (const Case& c : cases) {
+    for (const char* key : {"<F7>", "<F8>"}) {
+      SCOPED_TRACE(std::string(c.City) + " " + key);
+      TearDown();
+      SetUp();
+      host_->Keys(std::string("<F3> ") + c.City + " <Enter> " + key);
+      host_->Then([&c] {
+        EXPECT_EQ(Trimmed(ScreenText(24, 23, 56)), Trimmed(c.Line));
+        EXPECT_EQ(ScreenAttr(23, 24), 0x3E);
+      });
+      host_->Keys("<F9>");
+      RunScreen();
+      EXPECT_EQ(shell::Sky.PlaceName, "CAIRO");
+      EXPECT_EQ(shell::Sky.TimeZone, 3);
+      EXPECT_EQ(ReadFileBytes(In("Location.cfg")), "PLACE=CAIRO\r\n");
+    }
+  }
+  // The zone typed anew in the edit form is one a place has: F7 takes and saves it.
+  TearDown();
+  SetUp();
+  host_->Keys("<F3> Atlantis <Enter> <CtrlF5> <Down> <Down> <Down> <Down> -2 <CtrlEnter> <F7>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.TimeZone, -2);
+  EXPECT_EQ(ReadFileBytes(In("Location.cfg")),
+            "PLACE=Atlantis\r\nLONGITUDE=30.00WL\r\nLATITUDE=10.00NB\r\nZONE=-2\r\n");
+}
+
 // Zones with a fraction, as the shipped table stores them, beside whole zones in
 // the older layout; and the same places as a tool that rewrote the table leaves
 // them: character fields without their leading blank.
@@ -449,11 +557,6 @@ const std::vector<std::vector<std::string>> kRewrittenCities = {
     {"Mumbai", "India", "-0725000", "+185800", "+5.5", "Maharashtra"},
     {"Ushuaia", "Argentina", "+0681800", "-544800", "-  3", ""},
 };
-
-// The name as it comes from the place field, without the blanks after it.
-std::string Trimmed(const std::string& text) {
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // The ZONE line of the Location.cfg that F7 wrote.
 std::string ZoneLine(const std::string& cfg) {

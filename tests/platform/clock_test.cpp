@@ -73,6 +73,70 @@ TEST(ClockTest, ClockStartIsALocalTimeOrAnInstantInUtc) {
   }
 }
 
+// --clock takes starts within the years 1 to 9998: the written time, and with
+// Z or an offset its UTC too; what it refuses it says why.
+TEST(ClockTest, ClockStartsLieWithinTheYears1To9998) {
+  struct Case {
+    const char* Text;
+    const char* Utc;  // "" refused
+    const char* Why;  // part of the problem of a refused one
+  } cases[] = {
+      {"9998-12-31T23:59:59", "9998-12-31T23:59:59", ""},
+      {"9998-12-31T23:59:59Z", "9998-12-31T23:59:59", ""},
+      {"9998-12-31T23:59:59+14:00", "9998-12-31T09:59:59", ""},
+      {"0001-01-01T00:00:00-14:00", "0001-01-01T14:00:00", ""},
+      {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00", ""},
+      {"9999-12-31T23:59:58", "", "the clock runs from 0001-01-01T00:00:00 to 9998-12-31T23:59:59"},
+      {"9999-01-01T00:00:00+14:00", "", "the clock runs from"},
+      {"9998-12-31T23:59:59-12:00", "", "that is 9999-01-01T11:59:59 UTC"},
+      {"9998-12-31T23:00:00-01:00", "", "that is 9999-01-01T00:00:00 UTC"},
+      {"0001-01-01T00:00:00+00:01", "", "that is 0000-12-31T23:59:00 UTC"},
+      {"0000-12-31T23:00:00-01:00", "", "expected YYYY-MM-DDTHH:MM:SS"},
+      {"2026-07-01T12:00:00+14:30", "", "the offset up to 14:00"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const auto start = ParseClockStart(c.Text, &problem);
+    if (*c.Utc) {
+      ASSERT_TRUE(start.has_value()) << c.Text << ": " << problem;
+      EXPECT_EQ(start->Time, *ParseDateTime(c.Utc)) << c.Text;
+    } else {
+      EXPECT_FALSE(start.has_value()) << c.Text;
+      EXPECT_NE(problem.find(c.Why), std::string::npos) << c.Text << ": " << problem;
+    }
+  }
+}
+
+double ZoneOfKiribati() { return 14; }
+double ZoneOfBakerIsland() { return -12; }
+
+// A clock started or run to the end, in any zone, reads at most the last
+// second of 9998 (it stands still there); the machine's clock likewise.
+TEST(ClockTest, ReadingsStayWithinTheYears1To9998) {
+  ResetPlatform();
+  InstallHeadlessHost("", "9998-12-31T23:59:58Z");
+  SetClockZoneSource(ZoneOfKiribati);
+  const DateTime last = *ParseDateTime("9998-12-31T23:59:59");
+  auto second_of = [](DateTime t) {
+    t.Hundredths = 0;
+    return t;
+  };
+  EXPECT_EQ(second_of(ReadDateTime()), last);
+  EXPECT_EQ(second_of(PeekDateTime()), last);
+  SleepMs(3'600'000);
+  SetClockZoneSource(ZoneOfBakerIsland);
+  EXPECT_EQ(second_of(ReadDateTime()), *ParseDateTime("9998-12-31T12:59:58"));
+  SleepMs(86'400'000);
+  EXPECT_EQ(second_of(ReadDateTime()), last);
+  ResetPlatform();
+
+  SetHostUtcSource([]() -> std::int64_t { return 253'402'300'800'000; });  // 10000-01-01
+  EXPECT_EQ(second_of(HostUtcNow()), last);
+  SetHostUtcSource([]() -> std::int64_t { return -62'135'596'800'001; });  // before 0001
+  EXPECT_EQ(HostUtcNow(), *ParseDateTime("0001-01-01T00:00:00"));
+  SetHostUtcSource(nullptr);
+}
+
 // The machine's UTC with its own zone set to two places on summer time.
 std::int64_t FixedHostInstant() { return 1'782'907'200'000; }  // 2026-07-01T12:00:00Z
 

@@ -85,6 +85,8 @@ TEST_F(LauncherTest, BadOptionsAreReported) {
       {{"--keys"}, "needs a value"},
       {{"--clock", "yesterday"}, "yesterday"},
       {{"--clock=2000-02-30T00:00:00"}, "2000-02-30"},
+      {{"--clock", "9999-12-31T23:59:58"}, "runs from 0001-01-01T00:00:00 to 9998-12-31T23:59:59"},
+      {{"--clock=9998-12-31T23:59:59-12:00"}, "9999-01-01T11:59:59 UTC"},
       {{"--snap="}, "file name"},
       {{"--headless=yes"}, "no value"},
   };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +53,18 @@ const std::vector<ConfigCase> kCases = {
      "ZONE=3\r\nPLACE=X\r\nLATITUDE=95NB\r\n",
      {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"latitude of exactly 90 is kept", "LATITUDE=90SB\r\n", {"", 0, -90, 0}},
-    {"zone above 14 becomes 1", "ZONE=15\r\n", {"", 0, 0, 1}},
+    // A zone no place has is a bad line as a bad coordinate is: the built-in place.
+    {"zone above 14 gives the default place", "ZONE=15\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+    {"zone 14.01 gives the default place", "ZONE=14.01\r\n", {"DEFAULT PLACE", -8.21, 47.42, 1}},
+    {"zone -99 after a whole place gives the default place",
+     "PLACE=TOKYO\r\nLONGITUDE=139.69EL\r\nLATITUDE=35.69NB\r\nZONE=-99\r\n",
+     {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"zone 14 (Kiribati) is accepted", "ZONE=14\r\n", {"", 0, 0, 14}},
     {"zone 13 (Samoa, Tonga) is accepted", "ZONE=13\r\n", {"", 0, 0, 13}},
     {"zone -12 is accepted", "ZONE=-12\r\n", {"", 0, 0, -12}},
-    {"zone below -12 becomes 1", "ZONE=-12.5\r\n", {"", 0, 0, 1}},
+    {"zone below -12 gives the default place",
+     "ZONE=-12.5\r\n",
+     {"DEFAULT PLACE", -8.21, 47.42, 1}},
     {"half-hour zone", "ZONE=5.5\r\n", {"", 0, 0, 5.5}},
     {"quarter-hour zone", "ZONE=5.75\r\n", {"", 0, 0, 5.75}},
     {"split at the last '=': PLACE=A= is no key", "PLACE=A=B\r\n", kNothing},
@@ -208,30 +216,39 @@ TEST_F(ConfigTest, SavedFileReadsBackTheSamePlace) {
   EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
 }
 
-TEST_F(ConfigTest, SaveOnWriteProtectedDiskIsSilentAndKeepsEverything) {
-  Store("PLACE=OLD\r\n");
-  memory_.SetWriteProtected(true);
-  Sky.PlaceName = "NEW";
-  Sky.Longitude = 1;
-  shell::SaveLocationConfig();
-  EXPECT_EQ(platform::IoStatus(), 0);
-  EXPECT_EQ(Sky.PlaceName, "NEW");
-  EXPECT_EQ(Sky.Longitude, 1);
-  EXPECT_EQ(Stored(), "PLACE=OLD\r\n");
-  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
-}
-
-TEST_F(ConfigTest, FailedWriteLeavesTheOldFileWhole) {
-  Store("PLACE=OLD\r\nZONE=2\r\n");
-  platform::FaultInjectingFileSystem faulty(&memory_);
-  platform::ScopedFileSystem use_faulty(&faulty);
-  faulty.FailWrite(1);
-  Sky.PlaceName = "NEW";
-  shell::SaveLocationConfig();
-  EXPECT_TRUE(faulty.Fired());
-  EXPECT_EQ(platform::IoStatus(), 0);
-  EXPECT_EQ(Stored(), "PLACE=OLD\r\nZONE=2\r\n");
-  EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+// A save that fails gives its code, keeps the old file whole and leaves no
+// temporary file behind; the place in use stays as it is.
+TEST_F(ConfigTest, AFailedSaveGivesItsCodeAndLeavesTheOldFileWhole) {
+  struct FaultCase {
+    const char* What;
+    std::function<void(platform::FaultInjectingFileSystem&)> Fault;
+    int Code;
+  };
+  const FaultCase cases[] = {
+      {"write-protected disk", [this](auto&) { memory_.SetWriteProtected(true); },
+       platform::kIoAccessDenied},
+      {"full disk", [](auto& f) { f.FailWritesAfter(0); }, platform::kIoWriteError},
+      {"rename refused", [](auto& f) { f.FailRename(1); }, platform::kIoAccessDenied},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    memory_.SetWriteProtected(false);
+    Store("PLACE=OLD\r\nZONE=2\r\n");
+    platform::FaultInjectingFileSystem faulty(&memory_);
+    platform::ScopedFileSystem use_faulty(&faulty);
+    c.Fault(faulty);
+    Sky.PlaceName = "NEW";
+    Sky.Longitude = 1;
+    EXPECT_EQ(shell::SaveLocationConfig(), c.Code);
+    EXPECT_EQ(platform::IoStatus(), 0);
+    EXPECT_EQ(Sky.PlaceName, "NEW");
+    EXPECT_EQ(Sky.Longitude, 1);
+    EXPECT_EQ(Stored(), "PLACE=OLD\r\nZONE=2\r\n");
+    EXPECT_EQ(memory_.Names(), std::vector<std::string>{"Location.cfg"});
+  }
+  memory_.SetWriteProtected(false);
+  EXPECT_EQ(shell::SaveLocationConfig(), 0);
+  EXPECT_EQ(Stored().substr(0, 11), "PLACE=NEW\r\n");
 }
 
 TEST_F(ConfigTest, AStartRemovesTheFileAnInterruptedSaveLeft) {

@@ -497,4 +497,50 @@ TEST_F(TimeControlTest, RealTimeFollowsTheClockSecondBySecond) {
     EXPECT_EQ(seen[i][5], (seen[i - 1][5] + 1) % 60) << "redraw " << i;
 }
 
+// Real time at the end of the clock's years: the clock stands still at the
+// last second of 9998, and the view with it, until a key comes.
+TEST_F(TimeControlTest, RealTimeStandsStillAtTheLastSecondOf9998) {
+  Sky.TimeZone = 1;
+  shell::UseSkyTimeZoneForClock();
+  InstallScript("<wait:5> x", {9998, 12, 31, 23, 59, 57, 0, 0});
+  std::vector<std::vector<int>> seen;
+  views::FollowRealTime([&] { seen.push_back(Instant()); });
+  ASSERT_TRUE(platform::KeyWaiting());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), std::vector<int>({9998, 12, 31, 23, 59, 57}));
+  EXPECT_EQ(seen.back(), std::vector<int>({9998, 12, 31, 23, 59, 59}));
+}
+
+std::int64_t BeyondTheYears() { return 253'402'300'800'000; }  // 10000-01-01T00:00:00Z
+std::int64_t LateIn9998() { return 253'370'721'600'000; }      // 9998-12-31T12:00:00Z
+std::int64_t BeforeTheYears() { return -62'135'596'800'001; }  // 0000-12-31T23:59:59.999Z
+
+// The machine's clock beyond 9998 reads as the last second of 9998 in UTC, and a
+// zone that puts the local time beyond gives the last second of 9998; before
+// year 1 likewise the first second of year 1.
+TEST_F(TimeControlTest, ClockReadingsStayWithinTheYears1To9998) {
+  platform::InstallHost(std::make_unique<MachineClockHost>());
+  struct Case {
+    std::int64_t (*Machine)();
+    const char* Zone;  // typed into the zone dialog
+    std::vector<int> Instant;
+  } cases[] = {
+      {BeyondTheYears, "0", {9998, 12, 31, 23, 59, 59}},
+      {BeyondTheYears, "-12", {9998, 12, 31, 11, 59, 59}},
+      {LateIn9998, "11.5", {9998, 12, 31, 23, 30, 0}},
+      {LateIn9998, "14", {9998, 12, 31, 23, 59, 59}},
+      {BeforeTheYears, "14", {1, 1, 1, 14, 0, 0}},
+      {BeforeTheYears, "-1", {1, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Zone);
+    platform::SetHostUtcSource(c.Machine);
+    Type(std::string(c.Zone) + "\r");
+    ASSERT_TRUE(Key('Z', false, views::ViewKind::kEquatorial));
+    ASSERT_TRUE(Key('A', false, views::ViewKind::kEquatorial));
+    EXPECT_EQ(Instant(), c.Instant);
+  }
+  platform::SetHostUtcSource(nullptr);
+}
+
 }  // namespace

@@ -494,7 +494,9 @@ TEST_P(KillTest, EveryCompletedSaveSurvivesAKillAndTheFilesPassTheCheck) {
   RecordProperty("left_blank", left_blank);
   EXPECT_GE(out_of_step, 1);
   // The kills at every event do hit the moment between the append and the filling.
-  if (S().EveryEvent) EXPECT_GE(left_blank, 1);
+  if (S().EveryEvent) {
+    EXPECT_GE(left_blank, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, KillTest, ::testing::ValuesIn(kSessions),

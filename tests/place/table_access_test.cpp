@@ -135,7 +135,9 @@ TEST_F(TableAccessTest, TheIndexFilesAreSoundWhetherTheyHeldTheBlankRecordOrNot)
       rows.push_back(BlankRow());
       WriteDiary(rows);
     }
-    if (!with_entries) ASSERT_NE(Problems(), std::vector<std::string>{});  // out of step
+    if (!with_entries) {
+      ASSERT_NE(Problems(), std::vector<std::string>{});  // out of step
+    }
     book.OpenWithIndexes("MYBOOK", kDiaryIndexes);
     ASSERT_EQ(db::TakeDbError(), 0);
     EXPECT_EQ(book.RecordCount(), 4);

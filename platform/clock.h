@@ -50,6 +50,8 @@ void SleepMs(int milliseconds);
 
 // The machine's own UTC, read from the system clock; what a window host gives.
 DateTime HostUtcNow();
+// The same as milliseconds since 1970-01-01T00:00:00 UTC.
+std::int64_t HostUnixMs();
 // Replaces the system clock behind HostUtcNow: milliseconds since
 // 1970-01-01T00:00:00 UTC (tests fix the instant). nullptr: the system clock.
 using HostUtcSource = std::int64_t (*)();

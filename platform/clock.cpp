@@ -114,10 +114,11 @@ DateTime ReadUtcDateTime() { return CurrentHost().Now(); }
 DateTime ReadDateTime() { return ToLocal(CurrentHost().Now()); }
 DateTime PeekDateTime() { return ToLocal(CurrentHost().PeekNow()); }
 
-DateTime HostUtcNow() {
+DateTime HostUtcNow() { return WithinClockYearsMs(UnixEpochMs() + HostUnixMs()); }
+
+std::int64_t HostUnixMs() {
   const HostUtcSource source = TheMachine().Clock.HostUtc;
-  const std::int64_t unix_ms = source ? source() : SystemUnixMs();
-  return WithinClockYearsMs(UnixEpochMs() + unix_ms);
+  return source ? source() : SystemUnixMs();
 }
 
 void SetHostUtcSource(HostUtcSource source) { TheMachine().Clock.HostUtc = source; }

@@ -69,6 +69,8 @@ void SleepMs(int milliseconds);
 // Held within the clock's years, so a machine clock set beyond 9998 gives the
 // last second of 9998 (and one before year 1 the first second of year 1).
 DateTime HostUtcNow();
+// The same as milliseconds since 1970-01-01T00:00:00 UTC.
+std::int64_t HostUnixMs();
 // Replaces the system clock behind HostUtcNow: milliseconds since
 // 1970-01-01T00:00:00 UTC (tests fix the instant). nullptr: the system clock.
 using HostUtcSource = std::int64_t (*)();

@@ -420,13 +420,8 @@ void Form::Finish() {
 FormEnd Form::Run() {
   Start();
   while (!ended_) {
-    std::uint8_t code = ReadKey();
-    bool extended = false;
-    if (code == 0) {
-      code = ReadKey();
-      extended = true;
-    }
-    Key(code, extended);
+    const WholeKey key = ReadKeyWhole();
+    Key(key.Code, key.Extended);
   }
   Finish();
   return result_;

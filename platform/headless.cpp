@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/display.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "platform/png.h"
 #include "platform/std_streams.h"
@@ -17,64 +18,57 @@ namespace platform {
 
 namespace {
 
-// Named keys of the script: lower-case name without "-" and "+" -> codes.
-const std::unordered_map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
-  static const std::unordered_map<std::string, std::vector<std::uint8_t>> kMap = {
-      {"esc", {keys::kEscape}},
-      {"escape", {keys::kEscape}},
-      {"enter", {keys::kEnter}},
-      {"return", {keys::kEnter}},
-      {"ctrlenter", {keys::kCtrlEnter}},
-      {"backspace", {keys::kBackspace}},
-      {"bs", {keys::kBackspace}},
-      {"tab", {keys::kTab}},
-      {"space", {' '}},
-      {"lt", {'<'}},
-      {"gt", {'>'}},
-      {"del", {0, keys::kDel}},
-      {"delete", {0, keys::kDel}},
-      {"ins", {0, keys::kInsert}},
-      {"insert", {0, keys::kInsert}},
-      {"home", {0, keys::kHome}},
-      {"end", {0, keys::kEnd}},
-      {"up", {0, keys::kUp}},
-      {"down", {0, keys::kDown}},
-      {"left", {0, keys::kLeft}},
-      {"right", {0, keys::kRight}},
-      {"pgup", {0, keys::kPgUp}},
-      {"pgdn", {0, keys::kPgDn}},
-      {"pageup", {0, keys::kPgUp}},
-      {"pagedown", {0, keys::kPgDn}},
-      {"f1", {0, keys::kF1}},
-      {"f2", {0, keys::kF2}},
-      {"f3", {0, keys::kF3}},
-      {"f4", {0, keys::kF4}},
-      {"f5", {0, keys::kF5}},
-      {"f6", {0, keys::kF6}},
-      {"f7", {0, keys::kF7}},
-      {"f8", {0, keys::kF8}},
-      {"f9", {0, keys::kF9}},
-      {"f10", {0, keys::kF10}},
-      {"ctrlf5", {0, keys::kCtrlF5}},
-      {"ctrlf6", {0, keys::kCtrlF6}},
-      {"ctrlpgup", {0, keys::kCtrlPgUp}},
-      {"ctrlpgdn", {0, keys::kCtrlPgDn}},
-      {"ctrlhome", {0, keys::kCtrlHome}},
-      {"ctrlend", {0, keys::kCtrlEnd}},
-      {"ctrlleft", {0, keys::kCtrlLeft}},
-      {"ctrlright", {0, keys::kCtrlRight}},
-      {"shifttab", {0, keys::kShiftTab}},
+// Named keys of the script: lower-case name without "-" and "+" -> the key
+// press it stands for, given its codes by the hosts' shared table.
+const std::unordered_map<std::string, HostKey>& NamedKeys() {
+  constexpr bool kCtrl = true;
+  static const std::unordered_map<std::string, HostKey> kMap = {
+      {"esc", {"Escape"}},
+      {"escape", {"Escape"}},
+      {"enter", {"Enter"}},
+      {"return", {"Enter"}},
+      {"ctrlenter", {"Enter", kCtrl}},
+      {"backspace", {"Backspace"}},
+      {"bs", {"Backspace"}},
+      {"tab", {"Tab"}},
+      {"space", {" "}},
+      {"lt", {"<"}},
+      {"gt", {">"}},
+      {"del", {"Delete"}},
+      {"delete", {"Delete"}},
+      {"ins", {"Insert"}},
+      {"insert", {"Insert"}},
+      {"home", {"Home"}},
+      {"end", {"End"}},
+      {"up", {"ArrowUp"}},
+      {"down", {"ArrowDown"}},
+      {"left", {"ArrowLeft"}},
+      {"right", {"ArrowRight"}},
+      {"pgup", {"PageUp"}},
+      {"pgdn", {"PageDown"}},
+      {"pageup", {"PageUp"}},
+      {"pagedown", {"PageDown"}},
+      {"f1", {"F1"}},
+      {"f2", {"F2"}},
+      {"f3", {"F3"}},
+      {"f4", {"F4"}},
+      {"f5", {"F5"}},
+      {"f6", {"F6"}},
+      {"f7", {"F7"}},
+      {"f8", {"F8"}},
+      {"f9", {"F9"}},
+      {"f10", {"F10"}},
+      {"ctrlf5", {"F5", kCtrl}},
+      {"ctrlf6", {"F6", kCtrl}},
+      {"ctrlpgup", {"PageUp", kCtrl}},
+      {"ctrlpgdn", {"PageDown", kCtrl}},
+      {"ctrlhome", {"Home", kCtrl}},
+      {"ctrlend", {"End", kCtrl}},
+      {"ctrlleft", {"ArrowLeft", kCtrl}},
+      {"ctrlright", {"ArrowRight", kCtrl}},
+      {"shifttab", {"Tab", false, true}},
   };
   return kMap;
-}
-
-// Length of the UTF-8 sequence starting with byte b (1 for a stray byte).
-std::size_t Utf8Length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 1;
 }
 
 bool ParseWholeNumber(std::string_view text, int& out) {
@@ -124,21 +118,15 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
       continue;
     }
     if (c != '<') {
-      std::size_t len = Utf8Length(c);
-      std::string_view ch = script.substr(i, len);
-      i += len;
-      std::vector<std::uint8_t> codes;
-      // Map through the typed-text table.
-      std::uint32_t cp = 0;
-      if (len == 1) {
-        cp = c;
-      } else {
-        cp = static_cast<unsigned char>(ch[0]) & (0x7F >> len);
-        for (std::size_t k = 1; k < ch.size(); ++k) {
-          cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
-        }
+      const std::size_t first = i;
+      char32_t cp = 0;
+      if (!NextUtf8Character(script, i, cp)) {
+        error = "byte " + std::to_string(first) + " of the script is not UTF-8";
+        return false;
       }
-      auto code = UnicodeToCp437(static_cast<char32_t>(cp));
+      const std::string_view ch = script.substr(first, i - first);
+      // Map through the typed-text table.
+      auto code = UnicodeToCp437(cp);
       if (!code) {
         error = "character \"" + std::string(ch) + "\" has no code page 437 form";
         return false;
@@ -201,7 +189,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
       return false;
     }
     KeyScriptStep step;
-    step.Codes = it->second;
+    step.Codes = HostKeyCodes(it->second);
     steps.push_back(std::move(step));
   }
   return true;

@@ -2,7 +2,8 @@
 //
 // Key script syntax (whitespace between items is ignored):
 //   a plain character     types that character (UTF-8, mapped to code page 437;
-//                         "Berlin" types six keys)
+//                         "Berlin" types six keys; a script that is not
+//                         well-formed UTF-8 is refused)
 //   <Name>                a named key, case-insensitive; "-" and "+" inside the
 //                         name are ignored (<Ctrl-F5> = <CtrlF5> = <ctrl+f5>):
 //                         Esc Enter CtrlEnter Backspace Tab Space Del Ins

@@ -75,6 +75,12 @@ std::uint8_t ReadKey() {
   }
 }
 
+WholeKey ReadKeyWhole() {
+  const std::uint8_t code = ReadKey();
+  if (code != 0) return WholeKey{code, false};
+  return WholeKey{ReadKey(), true};
+}
+
 void DiscardKeys() { Kb().Queue.clear(); }
 
 void PushKey(std::uint8_t code) { Kb().Queue.push_back(code); }

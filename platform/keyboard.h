@@ -7,7 +7,8 @@
 //
 //   if (KeyWaiting()) { ... }      poll without waiting
 //   std::uint8_t k = ReadKey();    wait for the next code (sleeps, no busy loop)
-//   if (k == 0) k2 = ReadKey();    extended key
+//   WholeKey key = ReadKeyWhole(); a key whole: an extended key's second code
+//                                  with Extended set
 //
 // KeyWaiting() is cheap and may be called in a loop: when nothing was drawn
 // since the previous call that found no key, it sleeps a few milliseconds on the
@@ -71,6 +72,14 @@ inline constexpr std::uint8_t kCtrlPgUp = 132;
 bool KeyWaiting();
 // The next code; waits for one when the queue is empty.
 std::uint8_t ReadKey();
+// One key read whole: an ordinary code, or an extended key's second code.
+struct WholeKey {
+  std::uint8_t Code = 0;
+  bool Extended = false;
+  friend bool operator==(const WholeKey&, const WholeKey&) = default;
+};
+// The next key; reads both codes of an extended key (waits as ReadKey does).
+WholeKey ReadKeyWhole();
 // Drops every waiting code.
 void DiscardKeys();
 

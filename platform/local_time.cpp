@@ -7,10 +7,10 @@
 
 namespace platform {
 
+// Through the clock's seam (HostUnixMs), so that a fixed source fixes it too.
 int MsToNextSecond() {
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  return static_cast<int>(1000 - ts.tv_nsec / 1'000'000) + 1;
+  const std::int64_t into_second = (HostUnixMs() % 1000 + 1000) % 1000;
+  return static_cast<int>(1000 - into_second) + 1;
 }
 
 // The zone at the instant the machine's clock gives (HostUtcNow), so that the

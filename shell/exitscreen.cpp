@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "platform/textscreen.h"
 
 namespace shell {
@@ -36,36 +37,6 @@ constexpr BannerLetter kO = {{"┌─────┐", "│     │", "│     �
                               "│     │", "│     │", "└─────┘"}};
 constexpr const BannerLetter* kBanner[] = {&kZ, &kE, &kN, &kI, &kT, &kH, &kA, &kR, &kO};
 
-// The box-drawing characters of the banner, UTF-8 and their code page 437 bytes.
-struct BoxChar {
-  std::string_view Utf8;
-  uint8_t Cp437;
-};
-constexpr BoxChar kBoxChars[] = {{"─", 196}, {"│", 179}, {"┌", 218}, {"┐", 191},
-                                 {"└", 192}, {"┘", 217}, {"├", 195}, {"┤", 180},
-                                 {"┬", 194}, {"┴", 193}, {"┼", 197}};
-
-// In: one banner row in UTF-8 (blanks and the characters above). Out: CP437 bytes.
-std::string ToCp437(std::string_view row) {
-  std::string out;
-  while (!row.empty()) {
-    bool matched = false;
-    for (const BoxChar& box : kBoxChars) {
-      if (row.substr(0, box.Utf8.size()) == box.Utf8) {
-        out.push_back(static_cast<char>(box.Cp437));
-        row.remove_prefix(box.Utf8.size());
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) {
-      out.push_back(row.front());
-      row.remove_prefix(1);
-    }
-  }
-  return out;
-}
-
 constexpr uint8_t kLightGreen = 10, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 
 }  // namespace
@@ -76,7 +47,7 @@ void ExitScreen() {
     std::string line;
     for (const BannerLetter* letter : kBanner) {
       if (!line.empty()) line += ' ';
-      line += ToCp437(letter->Rows[row]);
+      line += platform::Utf8ToCp437(letter->Rows[row]).value();  // box-drawing characters
     }
     platform::WriteTextAt(7, 4 + row, line, kLightGreen);
   }

@@ -58,12 +58,9 @@ char UpperCase(uint8_t key) {
 // Reads keys until a digit 1 to 5 or ESC; an extended key (0, code) is skipped whole.
 char ReadMenuChoice() {
   for (;;) {
-    const uint8_t key = platform::ReadKey();
-    if (key == 0) {
-      platform::ReadKey();
-      continue;
-    }
-    const char choice = UpperCase(key);
+    const platform::WholeKey key = platform::ReadKeyWhole();
+    if (key.Extended) continue;
+    const char choice = UpperCase(key.Code);
     if ((choice >= '1' && choice <= '5') || choice == kEscape) return choice;
   }
 }

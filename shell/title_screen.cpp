@@ -116,9 +116,9 @@ int TitleScreen(bool wait_for_user) {
     // 5. Keys.
     bool done = false;
     if (platform::KeyWaiting()) {
-      int key = platform::ReadKey();
-      if (key == 0) {
-        key = platform::ReadKey();
+      const platform::WholeKey whole = platform::ReadKeyWhole();
+      int key = whole.Code;
+      if (whole.Extended) {
         if (key == platform::keys::kPgUp) globe.Radius += 15;
         if (key == platform::keys::kPgDn) globe.Radius -= 15;
         if (globe.Radius > 190) globe.Radius = 190;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/local_time.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/std_streams.h"
@@ -397,11 +399,11 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
   }
 }
 
-// Keys without a character: DOS codes (ordinary or extended).
+// Keys without a character and Ctrl + letter: DOS codes through the shared
+// key table (host_keys.h); the window's own keys first.
 void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
-  const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
+  const std::uint16_t mod = key.keysym.mod;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
   const SDL_Keycode sym = key.keysym.sym;
   // The window's own keys; the program never sees them.
@@ -409,64 +411,8 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    const int n = static_cast<int>(sym - SDLK_F1) + 1;
-    // Plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.
-    int code = 58 + n;
-    if (ctrl) {
-      code = 93 + n;
-    } else if (alt) {
-      code = 103 + n;
-    } else if (shift) {
-      code = 83 + n;
-    }
-    PushExtendedKey(static_cast<std::uint8_t>(code));
-    return;
-  }
-  if ((mod & KMOD_NUM) == 0) {
-    // The keypad without Num Lock is the cursor block.
-    switch (sym) {
-      case SDLK_KP_8: PushExtendedKey(keys::kUp); return;
-      case SDLK_KP_2: PushExtendedKey(keys::kDown); return;
-      case SDLK_KP_4: PushExtendedKey(ctrl ? keys::kCtrlLeft : keys::kLeft); return;
-      case SDLK_KP_6: PushExtendedKey(ctrl ? keys::kCtrlRight : keys::kRight); return;
-      case SDLK_KP_9: PushExtendedKey(ctrl ? keys::kCtrlPgUp : keys::kPgUp); return;
-      case SDLK_KP_3: PushExtendedKey(ctrl ? keys::kCtrlPgDn : keys::kPgDn); return;
-      case SDLK_KP_7: PushExtendedKey(ctrl ? keys::kCtrlHome : keys::kHome); return;
-      case SDLK_KP_1: PushExtendedKey(ctrl ? keys::kCtrlEnd : keys::kEnd); return;
-      case SDLK_KP_0: PushExtendedKey(keys::kInsert); return;
-      case SDLK_KP_PERIOD: PushExtendedKey(keys::kDel); return;
-      default: break;
-    }
-  }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: PushKey(ctrl ? keys::kCtrlEnter : keys::kEnter); return;
-    case SDLK_ESCAPE: PushKey(keys::kEscape); return;
-    case SDLK_BACKSPACE: PushKey(ctrl ? keys::kDelete127 : keys::kBackspace); return;
-    case SDLK_TAB:
-      if (shift) {
-        PushExtendedKey(keys::kShiftTab);
-      } else {
-        PushKey(keys::kTab);
-      }
-      return;
-    case SDLK_UP: PushExtendedKey(keys::kUp); return;
-    case SDLK_DOWN: PushExtendedKey(keys::kDown); return;
-    case SDLK_LEFT: PushExtendedKey(ctrl ? keys::kCtrlLeft : keys::kLeft); return;
-    case SDLK_RIGHT: PushExtendedKey(ctrl ? keys::kCtrlRight : keys::kRight); return;
-    case SDLK_PAGEUP: PushExtendedKey(ctrl ? keys::kCtrlPgUp : keys::kPgUp); return;
-    case SDLK_PAGEDOWN: PushExtendedKey(ctrl ? keys::kCtrlPgDn : keys::kPgDn); return;
-    case SDLK_HOME: PushExtendedKey(ctrl ? keys::kCtrlHome : keys::kHome); return;
-    case SDLK_END: PushExtendedKey(ctrl ? keys::kCtrlEnd : keys::kEnd); return;
-    case SDLK_INSERT: PushExtendedKey(keys::kInsert); return;
-    case SDLK_DELETE: PushExtendedKey(keys::kDel); return;
-    default: break;
-  }
-  // Ctrl + letter gives the control code 1..26, as on the PC (no text input
-  // event comes for it).
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-    PushKey(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+  if (const std::optional<HostKey> press = SdlHostKey(sym, mod)) {
+    for (const std::uint8_t code : HostKeyCodes(*press)) PushKey(code);
   }
 }
 

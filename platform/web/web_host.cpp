@@ -20,11 +20,11 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/headless.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "platform/launcher.h"
 #include "platform/local_time.h"
 #include "platform/web/persisting_files.h"
-#include "platform/web/web_keys.h"
 
 // --- The page's side (the page script keeps Module.zen, see web/zenitharo-page.js) ---
 
@@ -388,12 +388,12 @@ void WebHost::TakeKeys() {
   char key[64];
   while (const int mods = zen_web_next_key(key, sizeof key)) {
     if (Scripting()) continue;  // the script types while it lasts
-    BrowserKey k;
+    HostKey k;
     k.Key = key;
     k.Ctrl = (mods & 1) != 0;
     k.Shift = (mods & 2) != 0;
     k.Alt = (mods & 4) != 0;
-    for (std::uint8_t code : BrowserKeyCodes(k)) PushKey(code);
+    for (std::uint8_t code : HostKeyCodes(k)) PushKey(code);
   }
 }
 

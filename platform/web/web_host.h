@@ -2,7 +2,7 @@
 //
 // Shows the visual page or the text screen on the page's canvas, whose backing
 // store has the mode's own size (640x480, 640x350, 640x400); the page scales it
-// to 4:3. Keys come from the page's keyboard events (web_keys.h), time from the
+// to 4:3. Keys come from the page's keyboard events (host_keys.h), time from the
 // browser's clock; the program's waits give the browser control (ASYNCIFY).
 // The working folder is written through to the browser's storage after every
 // change, file by file (persisting_files.h); in a private session (the page

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
 
 namespace platform {
 namespace {
@@ -154,6 +155,22 @@ TEST(ClockTest, HostUtcIsTheSameWhateverTheMachinesZone) {
   else
     ::unsetenv("TZ");
   ::tzset();
+  SetHostUtcSource(nullptr);
+}
+
+std::int64_t JustPastTwelve() { return 1'782'907'200'250; }  // 12:00:00.250Z
+std::int64_t BeforeTheEpoch() { return -1'250; }             // 1969-12-31T23:59:58.750Z
+
+// The real-time hosts' wait for the next second reads the same clock as the
+// program, so a fixed instant fixes it.
+TEST(ClockTest, WaitForTheNextSecondFollowsTheHostsClock) {
+  SetHostUtcSource(JustPastTwelve);
+  EXPECT_EQ(HostUnixMs(), 1'782'907'200'250);
+  EXPECT_EQ(MsToNextSecond(), 751);
+  SetHostUtcSource(FixedHostInstant);
+  EXPECT_EQ(MsToNextSecond(), 1001);
+  SetHostUtcSource(BeforeTheEpoch);
+  EXPECT_EQ(MsToNextSecond(), 251);
   SetHostUtcSource(nullptr);
 }
 

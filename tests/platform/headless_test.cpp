@@ -88,9 +88,21 @@ TEST_F(HeadlessTest, BadScriptsAreRejectedWithAMessage) {
     const char* MessagePart;
   };
   const Case cases[] = {
-      {"1 <Foo> 2", "<Foo>"},     {"<Left", "unclosed"},       {"<snap:>", "file"},
-      {"<wait:x>", "seconds"},    {"<wait:-1>", "seconds"},    {"<code:256>", "code"},
-      {"<bogus:1>", "<bogus:1>"}, {"\u20AC", "code page 437"},
+      {"1 <Foo> 2", "<Foo>"},
+      {"<Left", "unclosed"},
+      {"<snap:>", "file"},
+      {"<wait:x>", "seconds"},
+      {"<wait:-1>", "seconds"},
+      {"<code:256>", "code"},
+      {"<bogus:1>", "<bogus:1>"},
+      {"\u20AC", "code page 437"},
+      // Not UTF-8: a truncated character, one cut by another, an overlong
+      // form, a stray continuation byte, a byte of another code page.
+      {"a\xC3", "byte 1 of the script is not UTF-8"},
+      {"\xC3(", "byte 0 of the script is not UTF-8"},
+      {"\xC0\xBC", "byte 0 of the script is not UTF-8"},
+      {"ok \x80", "byte 3 of the script is not UTF-8"},
+      {"K\x94ln", "byte 1 of the script is not UTF-8"},
   };
   for (const Case& c : cases) {
     std::vector<KeyScriptStep> steps;

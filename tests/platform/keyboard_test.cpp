@@ -69,6 +69,76 @@ TEST_F(KeyboardTest, BrokenUtf8IsSkipped) {
             3);
 }
 
+// The one UTF-8 decoder: typed text, the key script, the browser's and the
+// window's key names, and the files people edit all read characters with it.
+TEST_F(KeyboardTest, Utf8DecoderTakesWellFormedCharactersAndRefusesTheRest) {
+  struct Case {
+    std::string_view Text;
+    bool Ok;
+    char32_t Character;  // when Ok
+    std::size_t Next;    // where the reading position ends
+  };
+  using namespace std::string_view_literals;  // NOLINT(google-build-using-namespace)
+  const Case cases[] = {
+      // Well-formed: each length at its lowest and highest value.
+      {"A"sv, true, U'A', 1},
+      {"\0x"sv, true, 0, 1},
+      {"\x7F"sv, true, 0x7F, 1},
+      {"\xC2\x80"sv, true, 0x80, 2},
+      {"\xC3\xA4!"sv, true, 0xE4, 2},
+      {"\xDF\xBF"sv, true, 0x7FF, 2},
+      {"\xE0\xA0\x80"sv, true, 0x800, 3},
+      {"\xED\x9F\xBF"sv, true, 0xD7FF, 3},  // just below the surrogates
+      {"\xEE\x80\x80"sv, true, 0xE000, 3},  // just above them
+      {"\xEF\xBF\xBF"sv, true, 0xFFFF, 3},
+      {"\xF0\x90\x80\x80"sv, true, 0x10000, 4},
+      {"\xF4\x8F\xBF\xBF"sv, true, 0x10FFFF, 4},
+      // Overlong forms.
+      {"\xC0\x80"sv, false, 0, 1},
+      {"\xC1\xBF"sv, false, 0, 1},
+      {"\xE0\x9F\xBF"sv, false, 0, 1},
+      {"\xF0\x8F\xBF\xBF"sv, false, 0, 1},
+      // Surrogates and values above U+10FFFF.
+      {"\xED\xA0\x80"sv, false, 0, 1},
+      {"\xED\xBF\xBF"sv, false, 0, 1},
+      {"\xF4\x90\x80\x80"sv, false, 0, 1},
+      {"\xF7\xBF\xBF\xBF"sv, false, 0, 1},
+      // Truncated: at the end, or cut by a byte that is no continuation.
+      {"\xC3"sv, false, 0, 1},
+      {"\xE2\x82"sv, false, 0, 1},
+      {"\xF0\x9F\x98"sv, false, 0, 1},
+      {"\xC3("sv, false, 0, 1},
+      {"\xE2\x82("sv, false, 0, 1},
+      {"\xE2\xC3\xA4"sv, false, 0, 1},
+      // Bytes that start nothing.
+      {"\x80"sv, false, 0, 1},
+      {"\xBF"sv, false, 0, 1},
+      {"\xF8\x88\x80\x80\x80"sv, false, 0, 1},
+      {"\xFE"sv, false, 0, 1},
+      {"\xFF"sv, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::size_t i = 0;
+    char32_t ch = 0xFFFFFFFF;
+    const bool ok = NextUtf8Character(c.Text, i, ch);
+    const std::string shown = testing::PrintToString(std::string(c.Text));
+    EXPECT_EQ(ok, c.Ok) << shown;
+    EXPECT_EQ(i, c.Next) << shown;
+    if (c.Ok) {
+      EXPECT_EQ(static_cast<std::uint32_t>(ch), static_cast<std::uint32_t>(c.Character)) << shown;
+    }
+  }
+  // Reading goes on from where the previous character ended.
+  const std::string_view text = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"sv;
+  std::vector<std::uint32_t> got;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t ch = 0;
+    ASSERT_TRUE(NextUtf8Character(text, i, ch));
+    got.push_back(ch);
+  }
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{'a', 0xE4, 0x20AC, 0x1F600}));
+}
+
 TEST_F(KeyboardTest, Utf8BecomesCp437OnlyWhenWellFormed) {
   EXPECT_EQ(Utf8ToCp437("Z\u00FCrich 12\u00B0 \u2554"),
             std::optional<std::string>("Z\x81rich 12\xF8 \xC9"));
@@ -97,6 +167,20 @@ TEST_F(KeyboardTest, ExtendedKeyGivesZeroThenItsCode) {
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 68);
   EXPECT_EQ(ReadKey(), 'x');
+}
+
+TEST_F(KeyboardTest, ReadKeyWholeTakesBothCodesOfAnExtendedKey) {
+  PushExtendedKey(keys::kF10);
+  PushKey('x');
+  PushExtendedKey(keys::kLeft);
+  PushKey(keys::kEscape);
+  EXPECT_EQ(ReadKeyWhole(), (WholeKey{keys::kF10, true}));
+  EXPECT_EQ(ReadKeyWhole(), (WholeKey{'x', false}));
+  EXPECT_EQ(ReadKeyWhole(), (WholeKey{keys::kLeft, true}));
+  EXPECT_EQ(ReadKeyWhole(), (WholeKey{keys::kEscape, false}));
+  EXPECT_EQ(QueuedKeyCount(), 0);
+  RequestQuit();
+  EXPECT_EQ(ReadKeyWhole(), (WholeKey{keys::kEscape, false}));
 }
 
 TEST_F(KeyboardTest, DiscardDropsEveryWaitingCode) {

@@ -1,7 +1,5 @@
-// Browser key names to DOS key codes (see web_keys.h).
-#include "platform/web/web_keys.h"
-
-#include <string>
+// Key presses to DOS key codes, the one table of every host (see host_keys.h).
+#include "platform/host_keys.h"
 
 #include "platform/keyboard.h"
 
@@ -35,25 +33,15 @@ constexpr NamedKey kNamedKeys[] = {
     {"Delete", keys::kDel, 0, true},
 };
 
-// The code point of a key value that is one character, else none.
+// The character of a key value that is one well-formed UTF-8 character.
 bool SingleCharacter(std::string_view s, char32_t& out) {
-  if (s.empty()) return false;
-  const auto b = static_cast<unsigned char>(s[0]);
-  std::size_t len = b < 0x80             ? 1
-                    : (b & 0xE0) == 0xC0 ? 2
-                    : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4
-                                         : 0;
-  if (len == 0 || s.size() != len) return false;
-  char32_t cp = len == 1 ? b : b & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-  out = cp;
-  return true;
+  std::size_t i = 0;
+  return !s.empty() && NextUtf8Character(s, i, out) && i == s.size();
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& key) {
+std::vector<std::uint8_t> HostKeyCodes(const HostKey& key) {
   const std::string_view k = key.Key;
   // F1..F10: plain 59..68, Shift 84..93, Ctrl 94..103, Alt 104..113.
   if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F' && k[1] >= '1' && k[1] <= '9') {

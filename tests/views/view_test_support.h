@@ -111,6 +111,7 @@ class StepHost : public platform::Host {
   platform::DateTime Now() override { return platform::FromMilliseconds(now_ms_++); }
   platform::DateTime PeekNow() override { return platform::FromMilliseconds(now_ms_); }
   void Sleep(int milliseconds) override { now_ms_ += milliseconds > 0 ? milliseconds : 0; }
+  std::int64_t MonotonicMs() override { return now_ms_++; }
 
  private:
   struct Step {

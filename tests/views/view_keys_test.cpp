@@ -5,6 +5,7 @@
 // a key whose action is gone fails its case.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/display.h"
@@ -81,6 +82,9 @@ const KeyCase kCases[] = {
     {"jupiter_f1", JupiterView, "", "<F1>", true},
     {"jupiter_f10", JupiterView, "", "<F10>", true},
 };
+
+// A case by its picture's name, in test names and failures.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.Picture; }
 
 platform::RgbImage Screen() { return platform::TheDisplay().Render(true, false); }
 

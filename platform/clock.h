@@ -1,6 +1,6 @@
 // The clock of the virtual PC: system date and time, and a sleep.
 //
-// Both go through the current host (host.h). A host keeps UTC: the window host
+// All go through the current host (host.h). A host keeps UTC: the window host
 // reads the machine's UTC and sleeps for real; the headless host runs a virtual
 // clock that starts at a given instant, advances by 1 ms at each reading (so a
 // loop that polls for the next second ends) and jumps ahead at once on a sleep.
@@ -64,6 +64,10 @@ DateTime ReadDateTime();
 DateTime PeekDateTime();
 // Waits `milliseconds` (<= 0: returns at once, after letting the host run).
 void SleepMs(int milliseconds);
+// A steady reading in milliseconds from an origin of the host's choosing, for
+// pacing (never for dates): the window host's real time, the headless host's
+// virtual clock (which moves on by 1 ms at each reading, as a clock poll does).
+std::int64_t MonotonicMilliseconds();
 
 // The machine's own UTC, read from the system clock; what a window host gives.
 // Held within the clock's years, so a machine clock set beyond 9998 gives the

@@ -306,6 +306,13 @@ void HeadlessHost::Sleep(int milliseconds) {
   if (milliseconds > 0) now_ms_ += milliseconds;
 }
 
+std::int64_t HeadlessHost::MonotonicMs() {
+  paced_ = true;
+  const std::int64_t elapsed = ElapsedMs();
+  now_ms_ += 1;  // as Now: a loop that waits for the reading to move on ends
+  return elapsed;
+}
+
 void HeadlessHost::Finish() {
   if (final_taken_) return;
   final_taken_ = true;

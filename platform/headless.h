@@ -97,6 +97,8 @@ class HeadlessHost : public Host {
   DateTime Now() override;
   DateTime PeekNow() override;
   void Sleep(int milliseconds) override;
+  // The virtual clock's milliseconds since the start (a clock reading: 1 ms on).
+  std::int64_t MonotonicMs() override;
   void Finish() override;
 
   // Virtual milliseconds since the start instant.

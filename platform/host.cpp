@@ -81,6 +81,15 @@ void InstallHost(std::unique_ptr<Host> host) { TheMachine().Host = std::move(hos
 
 void PresentNow() { CurrentHost().PresentNow(); }
 
+std::int64_t Host::MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Declared in clock.h with the other clock readings; it goes straight to the host.
+std::int64_t MonotonicMilliseconds() { return CurrentHost().MonotonicMs(); }
+
 void HoldFinalReport() { CurrentHost().HoldFinalReport(); }
 
 }  // namespace platform

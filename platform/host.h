@@ -64,6 +64,9 @@ class Host {
   virtual DateTime Now() = 0;
   virtual DateTime PeekNow() { return Now(); }
   virtual void Sleep(int milliseconds) = 0;
+  // The steady reading of MonotonicMilliseconds (clock.h); by default the
+  // machine's real steady clock. A host with a virtual clock gives that.
+  virtual std::int64_t MonotonicMs();
 
   // Show the screen at once (see PresentNow below).
   virtual void PresentNow() {}

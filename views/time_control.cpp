@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -26,9 +25,10 @@ namespace {
 constexpr int kTypingColour = 15;
 constexpr std::uint8_t kFullBlock = 219;
 
-// One animation step per frame of a 60 Hz window. The headless host's sleep
-// moves its virtual clock at once, so there the animation runs unpaced.
-constexpr std::chrono::microseconds kFramePeriod{16667};
+// One animation step per frame of a 60 Hz window, in microseconds. The pace
+// follows the platform's steady clock: real time in a window, the virtual clock
+// in a headless run, so there it takes the same steps on any machine.
+constexpr std::int64_t kFramePeriodUs = 16667;
 // Longest sleep of the real-time loop between looks at the clock and the keys.
 constexpr int kRealTimeNapMs = 20;
 
@@ -373,24 +373,22 @@ bool StepInstant(const TimeKeySettings& settings, int sign) {
 // frame, until a key is waiting; the key stays waiting.
 // The pace: each step is presented at once, then the loop sleeps until the
 // step after it is due, one frame period later; a sleep that lasted too long
-// shortens the next one. The sleep is never longer than one period (the
-// headless host's sleeps take no real time) and a loop that has fallen behind
-// does not hurry to catch up.
+// shortens the next one. The sleep is never longer than one period, and a
+// loop that has fallen behind does not hurry to catch up.
 void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure& update) {
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point due = Clock::now();
+  auto now_us = [] { return platform::MonotonicMilliseconds() * 1000; };
+  std::int64_t due = now_us();
   do {
     // A step that would leave the engine's years ends the animation there, as
     // a key would; the view then waits for the next key.
     if (!StepInstant(settings, sign)) return;
     if (update) update();
     platform::PresentNow();
-    const Clock::time_point now = Clock::now();
-    due += kFramePeriod;
+    const std::int64_t now = now_us();
+    due += kFramePeriodUs;
     if (due < now) due = now;
-    const auto rest = std::min<Clock::duration>(due - now, kFramePeriod);
-    platform::SleepMs(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
+    const std::int64_t rest = std::min(due - now, kFramePeriodUs);
+    platform::SleepMs(static_cast<int>(rest / 1000));
   } while (!platform::KeyWaiting());
 }
 

@@ -347,6 +347,10 @@ class WebHost : public Host {
   void WaitForInput() override;
   DateTime Now() override;
   void Sleep(int milliseconds) override;
+  // While a script runs, its virtual clock paces as the headless host's does.
+  std::int64_t MonotonicMs() override {
+    return Scripting() ? script_->MonotonicMs() : Host::MonotonicMs();
+  }
   void PresentNow() override { PresentIfDue(true); }
   void Finish() override;
   void HoldFinalReport() override;

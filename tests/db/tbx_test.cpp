@@ -10,6 +10,7 @@
 #include <random>
 
 #include "db/check.h"
+#include "db/tbx_page.h"
 #include "index_fixture.h"
 
 namespace db {
@@ -762,57 +763,91 @@ class DamagedTbxTest : public TbxTest {
   std::vector<std::uint8_t> image_;
 };
 
-TEST_F(DamagedTbxTest, BrokenNodesGiveAnErrorCode) {
+// Damage at chosen places of the three-level image (600 keys: the root on page 1 with
+// one entry, the inner nodes 34 and 35 below it, the leaves 2..33 and 36..40), each
+// with its outcome: the code the engine gives on opening, the first code of the read
+// and insert operations (Exercise), and the first problem the index check reports.
+// A node's count is at +28 (2 bytes), slot i's child at 32 i + 24 and its record at
+// 32 i + 28 (4 bytes), its key's length at 32 i.
+TEST_F(DamagedTbxTest, DamageAtChosenOffsetsGivesItsOutcome) {
   Build();
+  constexpr std::size_t kPage = kTbxPageSize;
   struct Damage {
     const char* What;
-    void (*Apply)(std::vector<std::uint8_t>&);
+    std::size_t At;            // where `Value` is written, little-endian ...
+    std::uint32_t Value;       //
+    int Width;                 // ... in this many bytes
+    std::size_t CutTo;         // the file's length afterwards; 0: as it was
+    std::uint16_t OpenCode;    // of OpenTbx
+    std::uint16_t Operations;  // the first code of Exercise
+    const char* FirstProblem;  // of CheckTbx; "": not reached (the open fails)
   };
-  const std::vector<Damage> damages = {
-      {"count above 30 in the root", [](auto& b) { b[1024 + 28] = 31; }},
-      {"count above 30 in a child",
-       [](auto& b) {
-         b[2048 + 28] = 200;
-         b[3072 + 28] = 200;
-       }},
-      {"child beyond the last page",
-       [](auto& b) {
-         b[1024 + 24] = 0xF0;
-         b[1024 + 25] = 0x7F;
-       }},
-      {"child is the root (cycle)",
-       [](auto& b) {
-         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p)
-           if (b[p * 1024 + 24] != 0) {
-             b[p * 1024 + 24] = 1;
-             b[p * 1024 + 25] = 0;
-           }
-       }},
-      {"children point to each other",
-       [](auto& b) {
-         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) {
-           b[p * 1024 + 24] = static_cast<std::uint8_t>(p == 2 ? 3 : 2);
-           b[p * 1024 + 25] = 0;
-         }
-       }},
-      {"key longer than 23",
-       [](auto& b) {
-         for (int p = 1; p * 1024 < static_cast<int>(b.size()); ++p) b[p * 1024 + 32] = 200;
-       }},
-      {"empty node below the root",
-       [](auto& b) {
-         for (int p = 2; p * 1024 < static_cast<int>(b.size()); ++p) {
-           b[p * 1024 + 28] = 0;
-           b[p * 1024 + 29] = 0;
-         }
-       }},
+  const Damage damages[] = {
+      {"count above 30 in the root", kPage + 28, 31, 2, 0, 0, kDbIndexDamaged,
+       "page 1: 31 entries (more than 30)"},
+      {"count above 30 in an inner node", 34 * kPage + 28, 200, 2, 0, 0, kDbIndexDamaged,
+       "page 34: 200 entries (more than 30)"},
+      {"count above 30 in a leaf", 2 * kPage + 28, 200, 2, 0, 0, kDbIndexDamaged,
+       "page 2: 200 entries (more than 30)"},
+      {"child beyond the last page", kPage + 24, 0x7FF0, 4, 0, 0, kDbIndexDamaged,
+       "page 32752: child page outside 2..40"},
+      {"child is the root (cycle)", 34 * kPage + 24, 1, 4, 0, 0, kDbIndexDamaged,
+       "page 1: child page outside 2..40"},
+      {"child is the node itself", 34 * kPage + 24, 34, 4, 0, 0, kDbIndexDamaged,
+       "page 34: reached twice (a cycle or a shared page)"},
+      {"a leaf with a child", 2 * kPage + 24, 3, 4, 0, 0, kDbIndexDamaged,
+       "page 2 entry 1: key of record 1 sorts before that of record 31"},
+      {"key longer than 23 in a leaf", 2 * kPage + 32, 200, 1, 0, 0, kDbIndexDamaged,
+       "page 2 entry 1: key of 200 characters"},
+      // The root's key is only compared with, never read out: the check alone sees it.
+      {"key longer than 23 in the root", kPage + 32, 200, 1, 0, 0, kDbOk,
+       "page 1 entry 1: key of 200 characters"},
+      {"empty inner node", 34 * kPage + 28, 0, 2, 0, 0, kDbIndexDamaged,
+       "page 34: 0 entries (fewer than 15)"},
+      {"empty leaf", 2 * kPage + 28, 0, 2, 0, 0, kDbIndexDamaged,
+       "page 2: 0 entries (fewer than 15)"},
+      {"leaf below half full", 2 * kPage + 28, 14, 2, 0, 0, kDbOk,
+       "page 2: 14 entries (fewer than 15)"},
+      {"key changed", 2 * kPage + 33, 'Z', 1, 0, 0, kDbOk,
+       "page 2 entry 1: stored key differs from the key of record 1"},
+      {"record beyond the data file", 2 * kPage + 60, 9999, 4, 0, 0, kDbOk,
+       "page 2 entry 1: record 9999 outside 1..600"},
+      {"record 0", 2 * kPage + 60, 0, 4, 0, 0, kDbNoCurrentKey,
+       "page 2 entry 1: record 0 outside 1..600"},
+      {"no signature", 0, 'X', 1, 0, kDbNotIndexFile, kDbNotIndexFile, ""},
+      {"root in the header not page 1", tbx::kHdrRoot, 2, 4, 0, 0, kDbOk, "root page is 2, not 1"},
+      {"last page in the header too small", tbx::kHdrLast, 5, 4, 0, 0, kDbIndexDamaged,
+       "page 34: child page outside 2..5"},
+      {"key field beyond the record", tbx::kHdrKeyField, 99, 2, 0, 0, kDbOk,
+       "page 2 entry 1: key of record 1 unreadable (error 314)"},
+      {"shorter than two pages", 0, 0, 0, 1500, kDbNotIndexFile, kDbNotIndexFile, ""},
+      {"cut inside the last page", 0, 0, 0, 40 * kPage + 500, 0, 100, "page 40: cannot be read"},
+      {"cut after page 19", 0, 0, 0, 20 * kPage, 0, 100,
+       "last page 40 lies beyond the end of the file (20 pages)"},
   };
-  for (const auto& d : damages) {
+  for (const Damage& d : damages) {
     SCOPED_TRACE(d.What);
     auto bytes = image_;
-    d.Apply(bytes);
+    for (int k = 0; k < d.Width; ++k)
+      bytes[d.At + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(d.Value >> (8 * k));
+    if (d.CutTo != 0) bytes.resize(d.CutTo);
     disk_.Contents("I.TBX") = bytes;
-    EXPECT_NE(Exercise(), 0);
+    {
+      auto index = OpenTbx("I", data_.get());
+      EXPECT_EQ(PeekDbError(), d.OpenCode);
+      EXPECT_EQ(index == nullptr, d.OpenCode != 0);
+      if (index) {
+        index->Open();
+        const std::vector<std::string> problems = CheckTbx(*index);
+        EXPECT_EQ(TakeDbError(), kDbOk) << "the check reports problems, it sets no code";
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.front(), d.FirstProblem);
+      }
+      index.reset();
+      ClearEngine();
+    }
+    disk_.Contents("I.TBX") = bytes;
+    EXPECT_EQ(Exercise(false), d.Operations);
   }
 }
 

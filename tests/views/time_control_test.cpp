@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "astro/ephemeris.h"
@@ -452,6 +454,31 @@ TEST_F(TimeControlTest, AnimationStepsUntilAKeyAndLeavesItWaiting) {
   const double jd0 = astro::CalendarToJulian(y, m, d, 12, 0, 0);
   const double jd = astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, 12, 0, 0);
   EXPECT_NEAR(jd - jd0, days, 1e-6);
+}
+
+// The animation is paced by the platform's clock, which in a headless run is
+// the virtual one: the same script gives the same steps whatever the machine's
+// speed. The slow machine is played by an update that takes real time.
+TEST_F(TimeControlTest, AnimationTakesTheSameStepsOnAFastAndASlowMachine) {
+  int steps[2] = {};
+  for (const int real_ms_per_update : {0, 20}) {
+    SetInstant(2000, 1, 1, 12, 0, 0);
+    InstallScript("<wait:1> x", {2000, 1, 1, 0, 0, 0, 0, 6});
+    int& count = steps[real_ms_per_update == 0 ? 0 : 1];
+    views::HandleTimeKey(
+        views::TimeKeySettingsFor(ViewKind::kEquatorial), 'F', false,
+        [&] {
+          ++count;
+          if (real_ms_per_update > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(real_ms_per_update));
+        },
+        nullptr);
+    ASSERT_TRUE(platform::KeyWaiting());
+    EXPECT_EQ(platform::ReadKey(), 'x');
+  }
+  EXPECT_EQ(steps[0], steps[1]) << "fast machine, slow machine";
+  // One step a frame (16.7 ms of the virtual clock) for one second.
+  EXPECT_EQ(steps[0], 61);
 }
 
 TEST_F(TimeControlTest, BackwardAnimationSubtractsTheStep) {

@@ -1,18 +1,24 @@
 // Shared set-up of the view tests: a reset virtual PC in the 640x480 mode with
-// the standard areas, a fixed place and instant, pixel helpers, and a fixture
-// that holds a view's definition and gives it keys.
+// the standard areas, a fixed place and instant, hosts that fail a test whose
+// keys were not all taken, pixel helpers, and a fixture that holds a view's
+// definition and gives it keys.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/png.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -44,14 +50,99 @@ inline void ResetForView() {
   shell::Sky.Second = 0;
 }
 
-// Installs a headless host with the key script and a fixed clock.
+// The headless host, failing the test when it is removed (another host
+// installed, or the platform reset) before its script is used up: a view that
+// did not read a key it was given (a key whose action is gone, a panel that did
+// not wait) leaves the script unfinished.
+class ScriptHost : public platform::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  ~ScriptHost() override {
+    EXPECT_TRUE(ScriptUsedUp()) << "the view left keys of its script unread";
+  }
+  ScriptHost(const ScriptHost&) = delete;
+  ScriptHost& operator=(const ScriptHost&) = delete;
+};
+
+// Installs a ScriptHost with the key script and its clock at `start`.
 inline void InstallScript(const std::string& script,
                           platform::DateTime start = {2000, 1, 1, 13, 0, 0, 0, 6}) {
   platform::HeadlessOptions options;
   std::string error;
   ASSERT_TRUE(platform::ParseKeyScript(script, options.Script, error)) << error;
   options.Start = start;
-  platform::InstallHost(std::make_unique<platform::HeadlessHost>(options));
+  platform::InstallHost(std::make_unique<ScriptHost>(std::move(options)));
+}
+
+// A host that hands out steps: keys (key script syntax) and checks, each check
+// run when the view next waits for or polls for a key with none queued. When
+// the steps are used up it requests quit, so a running view loop leaves by its
+// Escape path. Its clock is virtual: it starts at `now`, moves 1 ms at each
+// reading and by each sleep.
+//
+// A check runs only when the view asks for a key again, so a view that ignored
+// a key would run the check on the unchanged picture, and one that left early
+// would skip the steps left: the host fails the test when it is removed with
+// steps not used.
+class StepHost : public platform::Host {
+ public:
+  explicit StepHost(platform::DateTime now) : now_ms_(platform::ToMilliseconds(now)) {}
+  ~StepHost() override {
+    EXPECT_TRUE(steps_.empty()) << "the view left with " << steps_.size()
+                                << " steps of the script not used";
+  }
+  StepHost(const StepHost&) = delete;
+  StepHost& operator=(const StepHost&) = delete;
+
+  void Keys(const std::string& script) {
+    std::vector<platform::KeyScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(platform::ParseKeyScript(script, steps, error)) << error;
+    for (const auto& s : steps) {
+      ASSERT_EQ(s.Kind, platform::KeyScriptStep::Kind::kKeys) << "keys only: " << script;
+      steps_.push_back({s.Codes, nullptr});
+    }
+  }
+  void Then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
+  bool UsedUp() const { return steps_.empty(); }
+
+  void PollInput(bool) override { Feed(); }
+  void WaitForInput() override { Feed(); }
+  platform::DateTime Now() override { return platform::FromMilliseconds(now_ms_++); }
+  platform::DateTime PeekNow() override { return platform::FromMilliseconds(now_ms_); }
+  void Sleep(int milliseconds) override { now_ms_ += milliseconds > 0 ? milliseconds : 0; }
+  std::int64_t MonotonicMs() override { return now_ms_++; }
+
+ private:
+  struct Step {
+    std::vector<std::uint8_t> Codes;
+    std::function<void()> Check;
+  };
+  void Feed() {
+    if (platform::QueuedKeyCount() > 0) return;
+    while (!steps_.empty()) {
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      if (step.Check) {
+        step.Check();
+        continue;
+      }
+      for (std::uint8_t c : step.Codes) platform::PushKey(c);
+      return;
+    }
+    platform::RequestQuit();
+  }
+  std::int64_t now_ms_;
+  std::deque<Step> steps_;
+};
+
+// Installs a fresh StepHost at 2000-01-01 13:00 (replacing, and so checking, the
+// host before); returns it for the test's steps.
+inline StepHost* InstallStepHost(platform::DateTime now = {2000, 1, 1, 13, 0, 0, 0, 6}) {
+  auto host = std::make_unique<StepHost>(now);
+  StepHost* steps = host.get();
+  platform::InstallHost(std::move(host));
+  return steps;
 }
 
 inline int Pixel(int x, int y) { return platform::TheDisplay().PixelAt(0, x, y); }

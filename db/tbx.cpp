@@ -62,20 +62,14 @@ std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& 
   if (!TbxIndex::PrepareName(IndexFileName(name), &expanded)) return nullptr;
   std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
   auto& h = index->header_;
-  h.fill(0);
-  std::memcpy(h.data(), "TBX", 3);
-  PutLe16(h.data() + 3, 255);
-  PutLe16(h.data() + 5, kTbxPageSize);
-  PutLe16(h.data() + 7, kTbxMaxKey);
-  PutLe16(h.data() + 9, kTbxMaxEntries);
+  StartHeader(h.data());
   index->ResetHeaderTree();
   std::string field = Upper(key_field.size() > 10 ? key_field.substr(0, 10) : key_field);
   if (!field.empty()) {
     bool found = false;
     for (int n = 1; n <= data->FieldCount() && !found; ++n) {
       db::FieldDescriptor fd = data->FieldDescriptor(n);
-      std::memcpy(h.data() + 32, &fd, 32);
-      PutLe16(h.data() + kHdrKeyField, static_cast<std::uint16_t>(n));
+      SetHeaderKeyField(h.data(), n, fd);
       found = fd.Name() == field;
     }
     if (!DbEntryCheck()) return nullptr;

@@ -18,8 +18,10 @@ inline constexpr int kSlot = 32;  // bytes of one node slot
 
 // --- Header fields (page 0) --------------------------------------------------------
 
-inline constexpr int kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23,
-                     kHdrKeyType = 43;
+inline constexpr int kHdrMarker = 3, kHdrPageSize = 5, kHdrMaxKey = 7, kHdrMaxEntries = 9,
+                     kHdrRoot = 11, kHdrFree = 15, kHdrLast = 19, kHdrKeyField = 23,
+                     kHdrDescriptor = 32, kHdrKeyType = 43;
+inline constexpr int kHeaderBytes = 64;
 
 inline bool HasSignature(const std::uint8_t* header) { return std::memcmp(header, "TBX", 3) == 0; }
 inline std::uint32_t HeaderRoot(const std::uint8_t* header) { return GetLe32(header + kHdrRoot); }
@@ -32,6 +34,31 @@ inline std::uint32_t HeaderLastPage(const std::uint8_t* header) {
 inline int HeaderKeyField(const std::uint8_t* header) { return GetLe16(header + kHdrKeyField); }
 inline char HeaderKeyType(const std::uint8_t* header) {
   return static_cast<char>(header[kHdrKeyType]);
+}
+
+// A new header: the signature and the format's fixed numbers, every other byte zero.
+inline void StartHeader(std::uint8_t* header) {
+  std::memset(header, 0, kHeaderBytes);
+  std::memcpy(header, "TBX", 3);
+  PutLe16(header + kHdrMarker, 255);
+  PutLe16(header + kHdrPageSize, kTbxPageSize);
+  PutLe16(header + kHdrMaxKey, kTbxMaxKey);
+  PutLe16(header + kHdrMaxEntries, kTbxMaxEntries);
+}
+// The key field's number and descriptor. The descriptor goes in as laid out in
+// memory, but with its offset low byte first, so that the file is the same on
+// every processor.
+inline void SetHeaderKeyField(std::uint8_t* header, int number, const FieldDescriptor& fd) {
+  std::uint8_t* d = header + kHdrDescriptor;
+  std::memset(d, 0, 32);
+  d[0] = fd.NameLength;
+  std::memcpy(d + 1, fd.NameBytes, sizeof fd.NameBytes);
+  d[11] = static_cast<std::uint8_t>(fd.Type);
+  PutLe32(d + 12, fd.Offset);
+  d[16] = fd.Length;
+  d[17] = fd.Decimals;
+  std::memcpy(d + 18, fd.Reserved, sizeof fd.Reserved);
+  PutLe16(header + kHdrKeyField, static_cast<std::uint32_t>(number));
 }
 
 // --- Node pages, read ----------------------------------------------------------------

@@ -143,18 +143,15 @@ std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
 
 // --- Header ------------------------------------------------------------------------------
 
-void TbxIndex::SetHeaderWord32(int offset, std::uint32_t value) {
-  PutLe32(header_.data() + offset, value);
-}
 int TbxIndex::KeyFieldNumber() const { return HeaderKeyField(header_.data()); }
 std::uint32_t TbxIndex::LastPage() const { return HeaderLastPage(header_.data()); }
 std::uint32_t TbxIndex::FreeListHead() const { return HeaderFreeHead(header_.data()); }
 
 // An empty tree: root 1, no free pages, last page 1.
 void TbxIndex::ResetHeaderTree() {
-  SetHeaderWord32(kHdrRoot, 1);
-  SetHeaderWord32(kHdrFree, 0);
-  SetHeaderWord32(kHdrLast, 1);
+  SetHeaderRoot(header_.data(), 1);
+  SetHeaderFreeHead(header_.data(), 0);
+  SetHeaderLastPage(header_.data(), 1);
 }
 
 // --- Open, flush, close ----------------------------------------------------------------
@@ -162,32 +159,47 @@ void TbxIndex::ResetHeaderTree() {
 void TbxIndex::Open() {
   if (!DbEntryCheck()) return;
   DbFile::Open();
-  if (!DbEntryCheck() || !cache_.empty()) return;
-  SetUpCache();
+  if (!DbEntryCheck() || cache_.Started()) return;
+  StartCache();
   flags_ &= ~(kBof | kEof);
 }
 
 // Writes the dirty pages back (in ascending page order), then the header,
 // then commits the file. Nothing while closed.
 void TbxIndex::Flush() {
-  if (!DbEntryCheck() || handle_ == nullptr || cache_.empty()) return;
-  if (!WriteBack()) return;
+  if (!DbEntryCheck() || handle_ == nullptr || !cache_.Started()) return;
+  if (!cache_.WriteBack()) return;
   handle_->Seek(0);
   handle_->Write(header_.data(), header_.size());
   if (!CheckIo()) return;
   DbFile::Flush();
 }
 
+// The cache of normal use, the root read; Empty follows the root's entry count.
+void TbxIndex::StartCache() {
+  ++shape_;
+  if (!cache_.Start()) return;
+  if (Count(cache_.Find(1)) == 0)
+    flags_ |= kEmpty;
+  else
+    flags_ &= ~kEmpty;
+}
+
+void TbxIndex::DropCache() {
+  ++shape_;
+  cache_.Clear();
+}
+
 // Flush, close the file, free the cache.
 void TbxIndex::Close() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr) {
-    FreeCache();
+    DropCache();
     return;
   }
   Flush();
   DbFile::Close();
-  if (handle_ == nullptr) FreeCache();
+  if (handle_ == nullptr) DropCache();
 }
 
 // Close; the name is released once the file is closed.
@@ -236,7 +248,7 @@ void TbxIndex::SetBoundaryFlags(bool bof, bool eof) {
 // The entry check and an open index: false (with 103 recorded) when not.
 bool TbxIndex::ReadyToUse() {
   if (!DbEntryCheck()) return false;
-  if (handle_ == nullptr || cache_.empty()) {
+  if (handle_ == nullptr || !cache_.Started()) {
     SetDbError(kDbFileNotOpen);
     return false;
   }

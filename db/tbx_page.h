@@ -35,6 +35,15 @@ inline int HeaderKeyField(const std::uint8_t* header) { return GetLe16(header + 
 inline char HeaderKeyType(const std::uint8_t* header) {
   return static_cast<char>(header[kHdrKeyType]);
 }
+inline void SetHeaderRoot(std::uint8_t* header, std::uint32_t page) {
+  PutLe32(header + kHdrRoot, page);
+}
+inline void SetHeaderFreeHead(std::uint8_t* header, std::uint32_t page) {
+  PutLe32(header + kHdrFree, page);
+}
+inline void SetHeaderLastPage(std::uint8_t* header, std::uint32_t page) {
+  PutLe32(header + kHdrLast, page);
+}
 
 // A new header: the signature and the format's fixed numbers, every other byte zero.
 inline void StartHeader(std::uint8_t* header) {
@@ -86,7 +95,9 @@ inline std::string_view StoredKey(const std::uint8_t* node, int i) {
                           static_cast<std::size_t>(length));
 }
 // The next page of the free list, from the first 4 bytes of a freed page.
+inline constexpr int kFreeLinkBytes = 4;
 inline std::uint32_t FreeLink(const std::uint8_t* page) { return GetLe32(page); }
+inline void SetFreeLink(std::uint8_t* page, std::uint32_t next) { PutLe32(page, next); }
 
 // --- Node pages, written ----------------------------------------------------------------
 
@@ -113,6 +124,19 @@ inline void PutKeyAndRecord(std::uint8_t* node, int i, const Slot& s) {
   std::memcpy(node + kSlot * i + 28, s.data() + 28, 4);
 }
 inline void SetSlotChild(Slot* s, std::uint32_t page) { PutLe32(s->data() + 24, page); }
+// A new leaf entry's slot: the key (cut to 23 characters), no child, the record.
+inline Slot MakeSlot(std::string_view key, std::int32_t record) {
+  Slot s{};
+  std::size_t length = key.size() < kTbxMaxKey ? key.size() : kTbxMaxKey;
+  s[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(s.data() + 1, key.data(), length);
+  PutLe32(s.data() + 28, static_cast<std::uint32_t>(record));
+  return s;
+}
+// Moves `count` slots from slot `from` to slot `to` of a node (the ranges may overlap).
+inline void MoveSlots(std::uint8_t* node, int to, int from, int count) {
+  std::memmove(node + kSlot * to, node + kSlot * from, static_cast<std::size_t>(kSlot * count));
+}
 inline std::uint32_t SlotChild(const Slot& s) { return GetLe32(s.data() + 24); }
 
 }  // namespace db::tbx

@@ -144,27 +144,15 @@ void TbxPageCache::MapPage(std::uint32_t page, int e) {
   where_[page] = e;
 }
 
-std::uint8_t* TbxPageCache::Get(std::uint32_t page) { return Load(page); }
 std::uint8_t* TbxPageCache::New() { return Load(kNewPageNumber); }
 
-// A hit moves the page to the front of the use order; a miss takes a free
-// entry, the oldest of the reuse chain (a clean unpinned page), a new entry
-// while the cache may grow, or writes a page back.
+// A miss (Get found the page not cached) takes a free entry, the oldest of
+// the reuse chain (a clean unpinned page), a new entry while the cache may
+// grow, or writes a page back.
 std::uint8_t* TbxPageCache::Load(std::uint32_t page) {
   if (file_->Handle() == nullptr || entries_.empty()) {
     SetDbError(kDbFileNotOpen);
     return nullptr;
-  }
-  if (page != kNewPageNumber) {
-    int e = EntryOf(page);
-    if (e >= 0) {
-      std::uint8_t* buffer = EntryBuffer(e);
-      // The search through the node reads lines all over the page one after
-      // another; fetched together, they arrive from memory at once.
-      for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
-      Touch(e);
-      return buffer;
-    }
   }
   int e = -1;
   if (in_use_ < static_cast<int>(entries_.size())) {

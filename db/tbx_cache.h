@@ -48,7 +48,18 @@ class TbxPageCache {
   // Page number in, its buffer out, the page now the most recently used; none
   // on failure. A page read from the file with more than 30 entries or a key
   // longer than 23 characters gives 355.
-  std::uint8_t* Get(std::uint32_t page);
+  // Inline: the tree's searches come here at every level, and nearly always
+  // find the page cached.
+  std::uint8_t* Get(std::uint32_t page) {
+    int e = EntryOf(page);
+    if (e < 0 || !file_->IsOpen()) return Load(page);
+    std::uint8_t* buffer = EntryBuffer(e);
+    // The search through the node reads lines all over the page one after
+    // another; fetched together, they arrive from memory at once.
+    for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
+    Touch(e);
+    return buffer;
+  }
   // A new page: the head of the free list (its link taken into the header),
   // else the page after the last (the header's last page raised). Its buffer
   // is zeroed and dirty; NewestPage gives its number. None on failure (355
@@ -64,8 +75,10 @@ class TbxPageCache {
   }
 
   // Asks the processor to fetch a cached page and its bookkeeping, so that a
-  // Get soon after finds them at hand; nothing for a page not cached.
-  void Prefetch(std::uint32_t page) const {
+  // Get soon after finds them at hand; nothing for a page not cached. Always
+  // inline: a call of it on its own has no effect the compiler can see, and
+  // would be dropped.
+  [[gnu::always_inline]] void Prefetch(std::uint32_t page) const {
     int e = EntryOf(page);
     if (e < 0) return;
     __builtin_prefetch(&entries_[static_cast<std::size_t>(e)]);
@@ -138,7 +151,7 @@ class TbxPageCache {
     return blocks_[static_cast<std::size_t>(k / kBlockPages)].get() +
            static_cast<std::size_t>(k % kBlockPages) * kTbxPageSize;
   }
-  std::uint8_t* Load(std::uint32_t page);  // Get, and New for the page number 0xFFFFFFFF
+  std::uint8_t* Load(std::uint32_t page);  // Get's miss, and New for the page number 0xFFFFFFFF
   void Mark(int e, bool clean, bool pinned);
   void MapPage(std::uint32_t page, int e);
   bool AddEntry();

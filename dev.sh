@@ -2,7 +2,8 @@
 # Zenitharo developer entry point.
 #   ./dev.sh run [program arguments]   set up, build (build-release/) and start the program
 #   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan,
-#                                      the engine for aarch64 under qemu-user, and the web edition
+#                                      the engine for aarch64 and the database engine for
+#                                      big-endian s390x under qemu-user, and the web edition
 #                                      in headless Chromium); install and package checks
 #   ./dev.sh web [--build-only]        build the web edition into build-web/site and serve it
 #                                      on http://127.0.0.1:8000/
@@ -130,6 +131,30 @@ aarch64_test() {
   (cd "$dir/engine" && ctest --output-on-failure -j "$jobs")
 }
 
+# The database engine alone for big-endian s390x with Debian's cross compiler, its tests run
+# under qemu-user: every number in the engine's files must be written low byte first whatever
+# the processor. GoogleTest is built for s390x once, as for ARM. The byte-order test then writes
+# its files on both processors (ZEN_DB_FILES_OUT), and they must be equal byte for byte.
+s390x_test() {
+  local dir="$here/build-s390x" chain="$here/cmake/s390x-linux-gnu.cmake" native s390x
+  if [ ! -f "$dir/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$dir/googletest" -DCMAKE_TOOLCHAIN_FILE="$chain" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$dir/gtest" >/dev/null
+    cmake --build "$dir/googletest" -j "$jobs" >/dev/null
+    cmake --install "$dir/googletest" >/dev/null
+  fi
+  build "$dir/db" -DCMAKE_TOOLCHAIN_FILE="$chain" -DZENITHARO_DB_ONLY=ON \
+    -DZENITHARO_TEST_SWITCHES=ON -DGTest_DIR="$dir/gtest/lib/cmake/GTest"
+  (cd "$dir/db" && ctest --output-on-failure -j "$jobs")
+  native="$(mktemp -d)"; s390x="$(mktemp -d)"
+  ZEN_DB_FILES_OUT="$native" build/tests/db/db_byte_order_test >/dev/null
+  ZEN_DB_FILES_OUT="$s390x" qemu-s390x -L /usr/s390x-linux-gnu "$dir/db/tests/db/db_byte_order_test" >/dev/null
+  [ -n "$(ls "$native")" ] && diff -r "$native" "$s390x" ||
+    { echo "s390x check: the files differ from the x86 ones" >&2; exit 1; }
+  echo "s390x check: $(ls "$native" | wc -l) files equal byte for byte"
+  rm -rf "$native" "$s390x"
+}
+
 # The web edition: Debian's emscripten (its scripts want Debian's python3; a node
 # that is not Debian's own finds emscripten's acorn through NODE_PATH).
 web_build() {
@@ -208,6 +233,7 @@ case "$cmd" in
       -DZENITHARO_TEST_SWITCHES=ON
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE nosan)
     aarch64_test
+    s390x_test
     web_test
     ;;
   web)

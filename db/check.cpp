@@ -45,9 +45,9 @@ class PageReader {
   // The free-list link at the start of a page (a freed page that was never
   // written in full holds just these 4 bytes).
   bool ReadLink(std::uint64_t page, std::uint32_t* link) {
-    std::uint8_t b[4] = {};
-    if (status_ != 0 || page * kTbxPageSize + 4 > size_) return false;
-    if (!ReadAt(page * kTbxPageSize, b, 4)) return false;
+    std::uint8_t b[kFreeLinkBytes] = {};
+    if (status_ != 0 || page * kTbxPageSize + kFreeLinkBytes > size_) return false;
+    if (!ReadAt(page * kTbxPageSize, b, kFreeLinkBytes)) return false;
     *link = FreeLink(b);
     return true;
   }

@@ -62,20 +62,14 @@ std::unique_ptr<TbxIndex> CreateTbx(const std::string& name, const std::string& 
   if (!TbxIndex::PrepareName(IndexFileName(name), &expanded)) return nullptr;
   std::unique_ptr<TbxIndex> index(new TbxIndex(expanded, data));
   auto& h = index->header_;
-  h.fill(0);
-  std::memcpy(h.data(), "TBX", 3);
-  PutLe16(h.data() + 3, 255);
-  PutLe16(h.data() + 5, kTbxPageSize);
-  PutLe16(h.data() + 7, kTbxMaxKey);
-  PutLe16(h.data() + 9, kTbxMaxEntries);
+  StartHeader(h.data());
   index->ResetHeaderTree();
   std::string field = Upper(key_field.size() > 10 ? key_field.substr(0, 10) : key_field);
   if (!field.empty()) {
     bool found = false;
     for (int n = 1; n <= data->FieldCount() && !found; ++n) {
       db::FieldDescriptor fd = data->FieldDescriptor(n);
-      std::memcpy(h.data() + 32, &fd, 32);
-      PutLe16(h.data() + kHdrKeyField, static_cast<std::uint16_t>(n));
+      SetHeaderKeyField(h.data(), n, fd);
       found = fd.Name() == field;
     }
     if (!DbEntryCheck()) return nullptr;
@@ -149,18 +143,15 @@ std::unique_ptr<TbxIndex> OpenTbx(const std::string& name, DbfFile* data) {
 
 // --- Header ------------------------------------------------------------------------------
 
-void TbxIndex::SetHeaderWord32(int offset, std::uint32_t value) {
-  PutLe32(header_.data() + offset, value);
-}
 int TbxIndex::KeyFieldNumber() const { return HeaderKeyField(header_.data()); }
 std::uint32_t TbxIndex::LastPage() const { return HeaderLastPage(header_.data()); }
 std::uint32_t TbxIndex::FreeListHead() const { return HeaderFreeHead(header_.data()); }
 
 // An empty tree: root 1, no free pages, last page 1.
 void TbxIndex::ResetHeaderTree() {
-  SetHeaderWord32(kHdrRoot, 1);
-  SetHeaderWord32(kHdrFree, 0);
-  SetHeaderWord32(kHdrLast, 1);
+  SetHeaderRoot(header_.data(), 1);
+  SetHeaderFreeHead(header_.data(), 0);
+  SetHeaderLastPage(header_.data(), 1);
 }
 
 // --- Open, flush, close ----------------------------------------------------------------
@@ -168,32 +159,47 @@ void TbxIndex::ResetHeaderTree() {
 void TbxIndex::Open() {
   if (!DbEntryCheck()) return;
   DbFile::Open();
-  if (!DbEntryCheck() || !cache_.empty()) return;
-  SetUpCache();
+  if (!DbEntryCheck() || cache_.Started()) return;
+  StartCache();
   flags_ &= ~(kBof | kEof);
 }
 
 // Writes the dirty pages back (in ascending page order), then the header,
 // then commits the file. Nothing while closed.
 void TbxIndex::Flush() {
-  if (!DbEntryCheck() || handle_ == nullptr || cache_.empty()) return;
-  if (!WriteBack()) return;
+  if (!DbEntryCheck() || handle_ == nullptr || !cache_.Started()) return;
+  if (!cache_.WriteBack()) return;
   handle_->Seek(0);
   handle_->Write(header_.data(), header_.size());
   if (!CheckIo()) return;
   DbFile::Flush();
 }
 
+// The cache of normal use, the root read; Empty follows the root's entry count.
+void TbxIndex::StartCache() {
+  ++shape_;
+  if (!cache_.Start()) return;
+  if (Count(cache_.Find(1)) == 0)
+    flags_ |= kEmpty;
+  else
+    flags_ &= ~kEmpty;
+}
+
+void TbxIndex::DropCache() {
+  ++shape_;
+  cache_.Clear();
+}
+
 // Flush, close the file, free the cache.
 void TbxIndex::Close() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr) {
-    FreeCache();
+    DropCache();
     return;
   }
   Flush();
   DbFile::Close();
-  if (handle_ == nullptr) FreeCache();
+  if (handle_ == nullptr) DropCache();
 }
 
 // Close; the name is released once the file is closed.
@@ -242,7 +248,7 @@ void TbxIndex::SetBoundaryFlags(bool bof, bool eof) {
 // The entry check and an open index: false (with 103 recorded) when not.
 bool TbxIndex::ReadyToUse() {
   if (!DbEntryCheck()) return false;
-  if (handle_ == nullptr || cache_.empty()) {
+  if (handle_ == nullptr || !cache_.Started()) {
     SetDbError(kDbFileNotOpen);
     return false;
   }

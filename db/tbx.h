@@ -48,15 +48,14 @@
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/record_order.h"
+#include "db/tbx_cache.h"  // kTbxPageSize, kTbxCachePages
 
 namespace db {
 
-inline constexpr int kTbxPageSize = 1024;
 inline constexpr int kTbxMaxKey = 23;      // characters of a key kept in a node
 inline constexpr int kTbxMaxEntries = 30;  // entries in a full node
 inline constexpr int kTbxMinEntries = 15;  // entries in every node but the root
 inline constexpr int kTbxMaxDepth = 8;     // levels from the root to the leaves
-inline constexpr int kTbxCachePages = 5;   // pages held in normal use
 
 // Engine codes of the index beyond the common ones.
 inline constexpr std::uint16_t kDbIndexDamaged =
@@ -152,7 +151,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::uint32_t LastPage() const;
   std::uint32_t FreeListHead() const;
   int Depth() const { return depth_; }
-  int CachePages() const { return static_cast<int>(cache_.size()); }
+  int CachePages() const { return cache_.Size(); }
 
   // The keys of records 1, 2, ... of the open data file in turn (for a rebuild
   // or a check): the key field is read in blocks of records, which gives the
@@ -183,30 +182,6 @@ class TbxIndex : public DbFile, public RecordOrder {
   enum : std::uint8_t { kBof = 1, kEof = 2, kEmpty = 4 };
   using DbFile::PrepareName;
 
-  // The links of a cache entry in one chain of entries, most recent first.
-  struct Links {
-    int Newer = -1, Older = -1;
-  };
-  struct Chain {
-    int Newest = -1, Oldest = -1;
-  };
-  // One page of the cache. Entries in use are linked in order of use; those of
-  // them that may be reused (clean, unpinned) also in the reuse chain.
-  // Its buffer lies in the page store at the entry's place (EntryBuffer).
-  struct CacheEntry {
-    std::uint32_t Page = 0;  // 0: holds no page
-    bool Clean = true;
-    bool Pinned = false;
-    bool Reusable = false;  // in the reuse chain
-    Links Use, Reuse;
-  };
-  // Releases a block of page buffers: mapped memory or an array.
-  struct BlockRelease {
-    std::size_t Bytes = 0;
-    bool Mapped = false;
-    void operator()(std::uint8_t* block) const;
-  };
-  using PageBlock = std::unique_ptr<std::uint8_t[], BlockRelease>;
   // The pages from the root down to the leaf that an insert of one key will
   // pass, found ahead of it; good while the inner nodes are as they were then.
   struct Plan {
@@ -226,34 +201,11 @@ class TbxIndex : public DbFile, public RecordOrder {
   TbxIndex(std::string expanded_name, DbfFile* data);
 
   // Header fields (tbx.cpp).
-  void SetHeaderWord32(int offset, std::uint32_t value);
   void ResetHeaderTree();
 
-  // The page cache (tbx_cache.cpp).
-  std::uint8_t* GetPage(std::uint32_t page);
-  std::uint8_t* NewPage() { return GetPage(0xFFFFFFFFu); }
-  void FreePage(std::uint32_t page);
-  void Mark(int e, bool clean, bool pinned);
-  inline int EntryOf(std::uint32_t page) const;  // tbx_internal.h
-  void MapPage(std::uint32_t page, int e);
-  std::uint8_t* Buffer(std::uint32_t page);
-  void SetClean(std::uint32_t page, bool clean);
-  void SetPinned(std::uint32_t page, bool pinned);
-  void ReleasePins();
-  void SwapBuffers(std::uint32_t a, std::uint32_t b);
-  inline std::uint8_t* EntryBuffer(int e) const;  // tbx_internal.h
-  bool AddEntry();
-  std::uint32_t PageOfNewest() const;
-  void Unlink(Chain& chain, Links CacheEntry::*links, int e);
-  void LinkFront(Chain& chain, Links CacheEntry::*links, int e);
-  void Touch(int e);
-  void UpdateReuse(int e);
-  bool WriteEntry(int e);
-  bool WriteBack();
-  bool MakeRoom(int* chosen);
-  void SetUpCache();
-  void FreeCache();
-  void KeepOnlyRoot(std::uint8_t* root_contents);
+  // The page cache's start, and its end with the shape of the tree forgotten.
+  void StartCache();
+  void DropCache();
 
   // The tree (tbx_tree.cpp) and its rebuild (tbx_rebuild.cpp).
   std::uint8_t* LoadNode(std::uint32_t page, int depth, bool growing_root = false);
@@ -279,16 +231,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::array<std::uint8_t, 64> header_{};
   std::array<std::int32_t, kTbxMaxDepth + 1> path_{};
   int depth_ = 1;
-  std::vector<CacheEntry> cache_;                // capacity = size; entries [0, in_use_) are in use
-  std::unique_ptr<std::uint8_t[]> first_pages_;  // buffers of entries [0, kTbxCachePages)
-  std::vector<PageBlock> blocks_;                // buffers of the entries a rebuild adds
-  int in_use_ = 0;
-  Chain used_;                       // entries in use, by their last use
-  Chain reusable_;                   // of those the clean, unpinned ones
-  std::vector<int> where_;           // page -> cache entry, -1 for none
-  std::vector<std::uint32_t> pins_;  // pages pinned by the running insert or delete
-  std::uint64_t shape_ = 0;          // counts the changes to inner nodes
-  int leaf_depth_ = 1;               // depth of the leaves, as the last insert found it
+  TbxPageCache cache_{this, header_.data()};  // started while open
+  std::uint64_t shape_ = 0;                   // counts the changes to inner nodes
+  int leaf_depth_ = 1;                        // depth of the leaves, as the last insert found it
 };
 
 }  // namespace db

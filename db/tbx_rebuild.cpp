@@ -17,10 +17,16 @@ using namespace tbx;
 namespace {
 
 std::vector<std::uint8_t> SortBuffer;
+// How far the page cache may grow during a rebuild: by default 64 MiB of
+// pages, which holds the whole tree of about 1,300,000 keys, so that a rebuild
+// up to that size writes every page once, in the final flush.
+std::size_t RebuildCachePages = kRebuildCachePagesDefault;
 
 }  // namespace
 
 // --- Sort buffer -------------------------------------------------------------------------
+
+void SetRebuildCachePages(std::uint32_t pages) { RebuildCachePages = pages; }
 
 void InitSortBuffer() { SortBuffer.assign(kSortBufferDefault, 0); }
 
@@ -139,13 +145,13 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
 // may grow while this runs; it is back to 5 pages afterwards.
 void TbxIndex::Rebuild() {
   if (!DbEntryCheck()) return;
-  if (handle_ == nullptr || cache_.empty() || !data_->IsOpen()) {
+  if (handle_ == nullptr || !cache_.Started() || !data_->IsOpen()) {
     SetDbError(kDbFileNotOpen);
     return;
   }
   std::array<std::uint8_t, kTbxPageSize> root{};
   {
-    std::uint8_t* old_root = GetPage(1);
+    std::uint8_t* old_root = cache_.Get(1);
     if (old_root == nullptr) return;
     std::memcpy(root.data(), old_root, kTbxPageSize);
   }
@@ -160,9 +166,11 @@ void TbxIndex::Rebuild() {
   path_[1] = 1;
   depth_ = 1;
   flags_ = kEmpty;
-  KeepOnlyRoot(root.data());
+  ++shape_;
+  leaf_depth_ = 1;
+  cache_.KeepOnlyRoot(root.data());
 
-  CacheMayGrow = true;
+  cache_.AllowGrowth(RebuildCachePages);
   std::vector<std::uint8_t>& buffer = SortBuffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
@@ -189,7 +197,7 @@ void TbxIndex::Rebuild() {
     batch.emplace_back(static_cast<std::uint16_t>(offset), record);
   }
   if (PeekDbError() == 0 && !batch.empty()) FlushBatch(batch, buffer, ascending, &inserted);
-  CacheMayGrow = false;
+  cache_.AllowGrowth(0);
   if (PeekDbError() != 0) return;
   Close();
   Open();
@@ -207,7 +215,9 @@ void TbxIndex::Zap() {
   handle_->Seek(0);
   handle_->Write(header_.data(), header_.size());
   if (!CheckIo()) return;
-  KeepOnlyRoot(root.data());
+  ++shape_;
+  leaf_depth_ = 1;
+  cache_.KeepOnlyRoot(root.data());
   path_.fill(0);
   path_[1] = 1;
   depth_ = 1;

@@ -24,7 +24,7 @@ std::uint8_t* TbxIndex::LoadNode(std::uint32_t page, int depth, bool growing_roo
     SetDbError(kDbIndexDamaged);
     return nullptr;
   }
-  std::uint8_t* node = GetPage(page);
+  std::uint8_t* node = cache_.Get(page);
   if (node == nullptr) return nullptr;
   int n = Count(node);
   bool bad = n > kTbxMaxEntries || (n == 0 && (page != 1 || !(IsLeaf(node) || growing_root)));
@@ -372,7 +372,7 @@ void TbxIndex::Insert(std::int32_t record, const std::string& key) {
 void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
   if (plan->Reached < 0) return;
   if (plan->Reached == 0 || plan->Shape != shape_) {
-    if (Empty() || cache_.empty() || leaf_depth_ < 2) {
+    if (Empty() || !cache_.Started() || leaf_depth_ < 2) {
       plan->Reached = -1;
       return;
     }
@@ -385,9 +385,8 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
   while (plan->Reached < depth) {
     int d = plan->Reached;
     plan->Reached = -1;  // until this step succeeds
-    int e = EntryOf(plan->Pages[static_cast<std::size_t>(d)]);
-    if (e < 0) return;
-    const std::uint8_t* node = EntryBuffer(e);
+    const std::uint8_t* node = cache_.Find(plan->Pages[static_cast<std::size_t>(d)]);
+    if (node == nullptr) return;
     int n = Count(node);
     if (n < 1 || n > kTbxMaxEntries || IsLeaf(node)) return;
     // A stored key that fills its slot and equals the key's start would
@@ -404,12 +403,7 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
     if (page < 2 || page > LastPage()) return;
     plan->Pages[static_cast<std::size_t>(d + 1)] = page;
     plan->Reached = d + 1;
-    int next = EntryOf(page);
-    if (next >= 0) {
-      __builtin_prefetch(&cache_[static_cast<std::size_t>(next)]);  // for the insert's look-up
-      const std::uint8_t* buffer = EntryBuffer(next);
-      for (int line = 0; line < kTbxPageSize; line += 64) __builtin_prefetch(buffer + line);
-    }
+    cache_.Prefetch(page);
   }
   if (plan->Reached == leaf_depth_) plan->Depth = leaf_depth_;
 }
@@ -420,14 +414,14 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
   if (!ReadyToUse()) return;
   struct Unpin {
     TbxIndex* Index;
-    ~Unpin() { Index->ReleasePins(); }
+    ~Unpin() { Index->cache_.ReleasePins(); }
   } unpin{this};
   std::uint8_t* node = nullptr;
   int i = 1;
   if (Empty()) {
     depth_ = 1;
     path_[1] = 1;
-    node = GetPage(1);
+    node = cache_.Get(1);
     if (node == nullptr) return;
   } else {
     // The place after the last key <= key: down from the root through the
@@ -475,12 +469,8 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
       path_[++depth_] = static_cast<std::int32_t>(c <= 0 ? Child(node, lo) : Child(node, 0));
     }
   }
-  SetPinned(static_cast<std::uint32_t>(path_[depth_]), true);
-  Slot entry{};
-  std::size_t length = std::min<std::size_t>(key.size(), kTbxMaxKey);
-  entry[0] = static_cast<std::uint8_t>(length);
-  std::memcpy(entry.data() + 1, key.data(), length);
-  PutLe32(entry.data() + 28, static_cast<std::uint32_t>(record));
+  cache_.SetPinned(static_cast<std::uint32_t>(path_[depth_]), true);
+  Slot entry = MakeSlot(key, record);
 
   while (Count(node) >= kTbxMaxEntries) {
     ++shape_;
@@ -488,24 +478,24 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
       ++leaf_depth_;
       // The root's contents move to a new page P; the root becomes a node
       // with P as its only (leftmost) child.
-      if (NewPage() == nullptr) return;
-      std::uint32_t p = PageOfNewest();
-      SwapBuffers(1, p);
-      std::uint8_t* root = Buffer(1);
+      if (cache_.New() == nullptr) return;
+      std::uint32_t p = cache_.NewestPage();
+      cache_.Swap(1, p);
+      std::uint8_t* root = cache_.Find(1);
       SetCount(root, 0);
       SetChild(root, 0, p);
-      SetClean(1, false);
-      SetPinned(p, true);
+      cache_.SetClean(1, false);
+      cache_.SetPinned(p, true);
       path_[2] = static_cast<std::int32_t>(p);
       depth_ = 2;
-      node = Buffer(p);
+      node = cache_.Find(p);
     }
-    std::uint8_t* right = NewPage();
+    std::uint8_t* right = cache_.New();
     if (right == nullptr) return;
-    std::uint32_t r = PageOfNewest();
+    std::uint32_t r = cache_.NewestPage();
     std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
-    SetClean(page, false);
-    SetPinned(page, false);
+    cache_.SetClean(page, false);
+    cache_.SetPinned(page, false);
     // The 31 entries in order; 15 stay, the 16th goes up, 15 go right.
     std::array<Slot, kTbxMaxEntries + 1> all;
     for (int k = 1, m = 0; k <= kTbxMaxEntries + 1; ++k) {
@@ -524,7 +514,7 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     std::uint32_t parent_page = static_cast<std::uint32_t>(path_[depth_ - 1]);
     std::uint8_t* parent = LoadNode(parent_page, depth_ - 1, true);
     if (parent == nullptr) return;
-    SetPinned(parent_page, true);
+    cache_.SetPinned(parent_page, true);
     int j = FindChild(parent, page);
     if (j < 0) {
       SetDbError(kDbIndexDamaged);
@@ -535,13 +525,12 @@ void TbxIndex::InsertAt(std::int32_t record, const std::string& key, const Plan*
     node = parent;
   }
   int n = Count(node);
-  std::memmove(node + kSlot * (i + 1), node + kSlot * i,
-               static_cast<std::size_t>(kSlot * (n - i + 1)));
+  MoveSlots(node, i + 1, i, n - i + 1);
   PutSlot(node, i, entry);
   SetCount(node, n + 1);
   std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
-  SetClean(page, false);
-  if (page != 1) SetPinned(page, false);
+  cache_.SetClean(page, false);
+  if (page != 1) cache_.SetPinned(page, false);
   flags_ &= ~(kBof | kEof | kEmpty);
   path_[0] = 0;
 }
@@ -562,12 +551,12 @@ void TbxIndex::DeleteCurrent() {
   ++shape_;
   struct Unpin {
     TbxIndex* Index;
-    ~Unpin() { Index->ReleasePins(); }
+    ~Unpin() { Index->cache_.ReleasePins(); }
   } unpin{this};
   std::uint32_t page = static_cast<std::uint32_t>(path_[depth_]);
   std::uint8_t* node = LoadNode(page, depth_);
   if (node == nullptr) return;
-  SetClean(page, false);
+  cache_.SetClean(page, false);
   int i = FindRecord(node, path_[0]);
   if (i == 0) {
     SetDbError(kDbIndexDamaged);
@@ -575,22 +564,21 @@ void TbxIndex::DeleteCurrent() {
   }
   if (!IsLeaf(node)) {
     std::uint32_t inner = page;
-    SetPinned(inner, true);
+    cache_.SetPinned(inner, true);
     Next();
     if (PeekDbError() != 0) return;
     page = static_cast<std::uint32_t>(path_[depth_]);
     std::uint8_t* leaf = LoadNode(page, depth_);
     if (leaf == nullptr) return;
-    SetClean(page, false);
-    PutKeyAndRecord(Buffer(inner), i, GetSlot(leaf, 1));
-    if (inner != 1) SetPinned(inner, false);
+    cache_.SetClean(page, false);
+    PutKeyAndRecord(cache_.Find(inner), i, GetSlot(leaf, 1));
+    if (inner != 1) cache_.SetPinned(inner, false);
     node = leaf;
     i = 1;
   }
   for (;;) {
     int n = Count(node);
-    std::memmove(node + kSlot * i, node + kSlot * (i + 1),
-                 static_cast<std::size_t>(kSlot * (n - i)));
+    MoveSlots(node, i, i + 1, n - i);
     SetCount(node, --n);
     page = static_cast<std::uint32_t>(path_[depth_]);
     if (depth_ == 1) {
@@ -600,12 +588,12 @@ void TbxIndex::DeleteCurrent() {
     if (n != kTbxMinEntries - 1) break;
 
     // Rebalance the node of 14 with a sibling.
-    SetPinned(page, true);
+    cache_.SetPinned(page, true);
     std::uint32_t parent_page = static_cast<std::uint32_t>(path_[depth_ - 1]);
     std::uint8_t* parent = LoadNode(parent_page, depth_ - 1);
     if (parent == nullptr) return;
-    SetClean(parent_page, false);
-    SetPinned(parent_page, true);
+    cache_.SetClean(parent_page, false);
+    cache_.SetPinned(parent_page, true);
     int j = FindChild(parent, page);
     if (j < 0) {
       SetDbError(kDbIndexDamaged);
@@ -628,8 +616,8 @@ void TbxIndex::DeleteCurrent() {
         SetDbError(kDbIndexDamaged);
         return;
       }
-      SetClean(s_page, false);
-      SetPinned(s_page, true);
+      cache_.SetClean(s_page, false);
+      cache_.SetPinned(s_page, true);
       int s = sc - (kTbxMinEntries - 1);
       Slot sep = GetSlot(parent, 1);
       SetSlotChild(&sep, Child(sb, 0));
@@ -638,7 +626,7 @@ void TbxIndex::DeleteCurrent() {
       SetCount(node, n + s);
       PutKeyAndRecord(parent, 1, GetSlot(sb, s));
       SetChild(sb, 0, Child(sb, s));
-      std::memmove(sb + kSlot, sb + kSlot * (s + 1), static_cast<std::size_t>(kSlot * (sc - s)));
+      MoveSlots(sb, 1, s + 1, sc - s);
       SetCount(sb, sc - s);
       left = page;
       lb = node;
@@ -649,10 +637,10 @@ void TbxIndex::DeleteCurrent() {
       left = Child(parent, j - 1);
       lb = LoadNode(left, depth_);
       if (lb == nullptr) return;
-      SetClean(left, false);
-      SetPinned(left, true);
+      cache_.SetClean(left, false);
+      cache_.SetPinned(left, true);
     }
-    if (parent_page != 1) SetPinned(parent_page, false);
+    if (parent_page != 1) cache_.SetPinned(parent_page, false);
     int lc = Count(lb);
     if (lc < kTbxMinEntries) {
       SetDbError(kDbIndexDamaged);
@@ -666,25 +654,25 @@ void TbxIndex::DeleteCurrent() {
       for (int k = 1; k <= kTbxMinEntries - 1; ++k)
         PutSlot(lb, kTbxMinEntries + 1 + k, GetSlot(ub, k));
       SetCount(lb, kTbxMaxEntries);
-      FreePage(under);
+      cache_.Free(under);
       if (PeekDbError() != 0) return;
-      SetClean(under, true);
-      SetPinned(under, false);
+      cache_.SetClean(under, true);
+      cache_.SetPinned(under, false);
       if (Count(parent) == 1) {
         // The root loses its only separator: the merged node becomes the root.
         // Its old page goes to the free list as well; its cache entry (now
         // holding the old root's contents) must never be written over the
         // free-list link.
-        SwapBuffers(left, 1);
-        SetClean(1, false);
-        FreePage(left);
+        cache_.Swap(left, 1);
+        cache_.SetClean(1, false);
+        cache_.Free(left);
         if (PeekDbError() != 0) return;
-        SetClean(left, true);
-        SetPinned(left, false);
+        cache_.SetClean(left, true);
+        cache_.SetPinned(left, false);
         depth_ = 1;
         break;
       }
-      SetPinned(left, false);
+      cache_.SetPinned(left, false);
       --depth_;
       node = parent;
       i = j;

@@ -13,7 +13,10 @@ if(TARGET zenitharo-db)
                    --writer $<TARGET_FILE:db_interop_writer> --dump $<TARGET_FILE:zenitharo-db>)
 endif()
 
-# The shipped diary table is exactly what its generator writes today.
-zen_generated_files_test(NAME db_generated_mybook_is_current
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_diarydb.py @OUTDIR@/MYBOOK.DBF
-  FILES data/MYBOOK.DBF)
+# The shipped diary table is exactly what its generator writes today (not in the database
+# engine's build alone: the generator is the host's Python, and so is its output).
+if(NOT ZENITHARO_DB_ONLY)
+  zen_generated_files_test(NAME db_generated_mybook_is_current
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/gen_diarydb.py @OUTDIR@/MYBOOK.DBF
+    FILES data/MYBOOK.DBF)
+endif()

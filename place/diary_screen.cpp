@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "db/errors.h"
+#include "place/database_screen.h"
 #include "place/diskfiles.h"
 #include "place/place_fields.h"
+#include "place/screen_state.h"
 #include "place/table_access.h"
 #include "place/text_layout.h"
-#include "platform/folder_lock.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -21,10 +22,9 @@ namespace place {
 namespace {
 
 // The open diary table with its two indexes, while the screen runs.
-TableHandle Book;
-bool Leave = false;
+TableHandle& Book() { return TheScreenState().Book; }
 
-const char* const kTextFields[10] = {"Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9", "Z10"};
+constexpr char kTextFields[10][4] = {"Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9", "Z10"};
 
 // ---- Layout ---------------------------------------------------------------------
 
@@ -62,7 +62,7 @@ void DrawLayout() {
 
 // The yellow label names the master index; true in key-word mode.
 bool DrawIndexMarker() {
-  std::string name = Book ? Book.MasterIndexName() : "";
+  std::string name = Book() ? Book().MasterIndexName() : "";
   bool keyword = name.size() >= 12 && name.compare(name.size() - 12, 12, "MYBKNDX1.TBX") == 0;
   Put(5, 5, "Key word", keyword ? kYellowOnGrey : kBlackOnGrey);
   Put(38, 5, "Date", keyword ? kBlackOnGrey : kYellowOnGrey);
@@ -73,18 +73,18 @@ bool DrawIndexMarker() {
 // entries on disk are not known then.
 void ShowPages() {
   char count[8] = "   ?";
-  if (Book) std::snprintf(count, sizeof count, "%4d", static_cast<int>(Book.RecordCount()));
+  if (Book()) std::snprintf(count, sizeof count, "%4d", static_cast<int>(Book().RecordCount()));
   Put(63, 2, std::string(" Pages : ") + count + " ", kWhiteOnMagenta);
 }
 
 // The current entry white on blue, then the page count.
 void ShowRecord() {
-  if (Book && Book.RecordCount() > 0) {
-    Put(46, 5, Book.Get("DATE"), kWhiteOnBlue);
-    Put(68, 5, Book.Get("TIME"), kWhiteOnBlue);
-    Put(16, 5, Book.Get("KEYWORD"), kWhiteOnBlue);
-    Put(16, 7, Book.Get("TITEL"), kWhiteOnBlue);
-    for (int i = 0; i < 10; ++i) Put(6, 10 + i, Book.Get(kTextFields[i]), kWhiteOnBlue);
+  if (Book() && Book().RecordCount() > 0) {
+    Put(46, 5, Book().Get("DATE"), kWhiteOnBlue);
+    Put(68, 5, Book().Get("TIME"), kWhiteOnBlue);
+    Put(16, 5, Book().Get("KEYWORD"), kWhiteOnBlue);
+    Put(16, 7, Book().Get("TITEL"), kWhiteOnBlue);
+    for (int i = 0; i < 10; ++i) Put(6, 10 + i, Book().Get(kTextFields[i]), kWhiteOnBlue);
   } else {
     // No entry to show (an empty diary, or a table that cannot be opened).
     BlankBoxes();
@@ -92,12 +92,10 @@ void ShowRecord() {
   ShowPages();
 }
 
-// The line of a table operation that failed, at column 23, row 24 in yellow
-// on cyan, shown until the next one ("": none).
-std::string TroubleLine;
-
+// The line of a table operation that failed (ScreenState::TroubleLine), at
+// column 23, row 24 in yellow on cyan, shown until the next one ("": none).
 void ShowTrouble(const std::string& line) {
-  TroubleLine = line;
+  TheScreenState().TroubleLine = line;
   Blank(23, 24, 50, kBlackOnGrey);
   if (!line.empty()) Put(23, 24, line, kYellowOnCyan);
 }
@@ -109,15 +107,15 @@ void RedrawScreen() {
   DrawLayout();
   ShowRecord();
   DrawIndexMarker();
-  ShowTrouble(TroubleLine);
+  ShowTrouble(TheScreenState().TroubleLine);
 }
 
 // ---- Opening and saving ----------------------------------------------------------------
 
 // MYBOOK with MYBKNDX1 (KEYWORD) and MYBKNDX2 (SORTDATE, the master); first entry.
 void OpenBook() {
-  Book.OpenWithIndexes("MYBOOK", {{"MYBKNDX1", "KEYWORD"}, {"MYBKNDX2", "SORTDATE"}});
-  if (Book && Book.RecordCount() > 0) Book.GoTop();
+  Book().OpenWithIndexes("MYBOOK", {{"MYBKNDX1", "KEYWORD"}, {"MYBKNDX2", "SORTDATE"}});
+  if (Book() && Book().RecordCount() > 0) Book().GoTop();
 }
 
 void RemoveIndexFiles() {
@@ -128,11 +126,11 @@ void RemoveIndexFiles() {
 // Closes, removes both index files, opens again (rebuilding them), back to the entry.
 void SortAndSave() {
   Put(28, 21, "   Sort and Save ", kYellowOnCyan);
-  std::int32_t record = Book ? Book.RecNo() : 0;
-  Book.Close();
+  std::int32_t record = Book() ? Book().RecNo() : 0;
+  Book().Close();
   RemoveIndexFiles();
   OpenBook();
-  if (Book && record > 0) Book.GoTo(record);
+  if (Book() && record > 0) Book().GoTo(record);
   DrawStatusLines();
 }
 
@@ -151,12 +149,12 @@ int TakeError() {
 int Recover() {
   const int code = TakeError();
   if (code == 0) return 0;
-  Book.Close();
+  Book().Close();
   TakeError();
   RemoveIndexFiles();
   OpenBook();
   if (TakeError() != 0) {
-    Book.Close();
+    Book().Close();
     TakeError();
     RemoveIndexFiles();
   }
@@ -165,9 +163,9 @@ int Recover() {
 
 // Opens the table when it is not open; when it cannot be opened, says so.
 bool BookOpen() {
-  if (!Book) OpenBook();
+  if (!Book()) OpenBook();
   const int code = Recover();
-  if (!Book) {
+  if (!Book()) {
     ShowTrouble("  Diary cannot be opened (error " + std::to_string(code) + ") !  ");
     return false;
   }
@@ -198,7 +196,7 @@ platform::FormField DateField(int id, const std::string& value) {
 
 // The message of the first five fields, shown when the cursor enters one.
 void ShowFieldMessage(int id) {
-  static const char* const kMessages[] = {
+  static constexpr char kMessages[][36] = {
       "  Enter Key word                   ", "  Enter Date                       ",
       "  Enter Time                       ", "  Enter Subject                    ",
       "  Enter Text                      "};
@@ -211,8 +209,9 @@ using EntryTexts = std::vector<std::string>;
 
 // The current record's entry.
 EntryTexts StoredEntry() {
-  EntryTexts e = {Book.Get("KEYWORD"), Book.Get("DATE"), Book.Get("TIME"), Book.Get("TITEL")};
-  for (const char* field : kTextFields) e.push_back(Book.Get(field));
+  EntryTexts e = {Book().Get("KEYWORD"), Book().Get("DATE"), Book().Get("TIME"),
+                  Book().Get("TITEL")};
+  for (const char* field : kTextFields) e.push_back(Book().Get(field));
   return e;
 }
 
@@ -247,20 +246,20 @@ platform::FormEnd RunEntryForm(const EntryTexts& start, EntryTexts* typed) {
 // SORTDATE made from the date and time, and replaces the record.
 void PutEntry(EntryTexts entry) {
   shell::UpperCaseInPlace(entry[0]);
-  Book.Put("DATE", entry[1]);
-  Book.Put("TIME", entry[2]);
-  Book.Put("TITEL", entry[3]);
-  Book.Put("KEYWORD", entry[0]);
-  for (int i = 0; i < 10; ++i) Book.Put(kTextFields[i], entry[4 + static_cast<std::size_t>(i)]);
-  Book.Put("SORTDATE", SortDate(entry[1], entry[2]));
-  Book.Replace();
+  Book().Put("DATE", entry[1]);
+  Book().Put("TIME", entry[2]);
+  Book().Put("TITEL", entry[3]);
+  Book().Put("KEYWORD", entry[0]);
+  for (int i = 0; i < 10; ++i) Book().Put(kTextFields[i], entry[4 + static_cast<std::size_t>(i)]);
+  Book().Put("SORTDATE", SortDate(entry[1], entry[2]));
+  Book().Replace();
 }
 
 // True when record number `record` holds the entry as PutEntry writes it
 // (trailing blanks aside). Leaves that record current.
 bool Holds(std::int32_t record, EntryTexts entry) {
-  if (!Book || record < 1 || record > Book.RecordCount()) return false;
-  Book.GoTo(record);
+  if (!Book() || record < 1 || record > Book().RecordCount()) return false;
+  Book().GoTo(record);
   shell::UpperCaseInPlace(entry[0]);
   auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
   const EntryTexts stored = StoredEntry();
@@ -276,16 +275,16 @@ bool Holds(std::int32_t record, EntryTexts entry) {
 // record appended for it, when that one is on disk), Escape drops the entry.
 void EditEntry(bool new_entry) {
   if (!BookOpen()) return;
-  const std::int32_t shown = Book.RecNo();  // current again when the entry is dropped
+  const std::int32_t shown = Book().RecNo();  // current again when the entry is dropped
   std::int32_t record = shown;
   EntryTexts start;
   if (new_entry) {
-    record = Book.RecordCount() + 1;
-    Book.AppendBlank();
+    record = Book().RecordCount() + 1;
+    Book().AppendBlank();
     start = EntryTexts(14);
     start[1] = DiaryDate(DateStamp());
     start[2] = TimeStamp();
-  } else if (Book.RecordCount() == 0) {
+  } else if (Book().RecordCount() == 0) {
     return;
   } else {
     start = StoredEntry();
@@ -301,15 +300,15 @@ void EditEntry(bool new_entry) {
     ShowPages();
     ShowTrouble("  Entry not saved (error " + std::to_string(code) + ") !  ESC drops it  ");
     if (RunEntryForm(typed, &typed) == platform::FormEnd::kEscaped) {
-      if (Book && shown > 0 && shown <= Book.RecordCount()) Book.GoTo(shown);
+      if (Book() && shown > 0 && shown <= Book().RecordCount()) Book().GoTo(shown);
       break;
     }
     if (!BookOpen()) continue;  // the next save fails, and says so, again
-    if (new_entry && record > Book.RecordCount()) {
-      record = Book.RecordCount() + 1;
-      Book.AppendBlank();
+    if (new_entry && record > Book().RecordCount()) {
+      record = Book().RecordCount() + 1;
+      Book().AppendBlank();
     } else {
-      Book.GoTo(record);
+      Book().GoTo(record);
     }
   }
   ShowTrouble("");
@@ -327,11 +326,11 @@ void Search() {
   }
   form.Run();
   DrawIndexMarker();
-  if (!Book || Book.RecordCount() == 0) return;
+  if (!Book() || Book().RecordCount() == 0) return;
   std::string key = keyword ? form.Text(0) : DateSearchKey(form.Text(0));
-  Book.BlankBuffer();
-  Book.Put(Book.MasterKeyFieldName(), key);
-  Book.SeekBuffer();
+  Book().BlankBuffer();
+  Book().Put(Book().MasterKeyFieldName(), key);
+  Book().SeekBuffer();
 }
 
 // F1: the help text on blue until a key, then the screen again.
@@ -351,78 +350,46 @@ void HelpScreen() {
   Put(5, 22, " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX",
       kWhiteOnBlue);
   Put(52, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
-  if (platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
+  platform::ReadKeyWhole();
   RedrawScreen();
 }
 
-// One key of the loop (extended: the second code of a 0-prefixed key).
-void HandleKey(std::uint8_t code, bool extended) {
-  namespace k = platform::keys;
-  if (!extended) {
-    if (code == k::kEscape || code == k::kBackspace) Leave = true;
-    return;
-  }
-  if (Book.MoveByKey(code)) return;
-  switch (code) {
-    case k::kF1: HelpScreen(); break;
-    case k::kF3: Search(); break;
-    case k::kF4:
-      Book.NextIndex();
-      DrawIndexMarker();
-      break;
-    case k::kCtrlF5: EditEntry(false); break;
-    case k::kCtrlF6: EditEntry(true); break;
-    case k::kF9: Leave = true; break;
-    default: break;
-  }
+// Leaving: an error left pending would stop every later engine operation,
+// also in the location screen: it is cleared so that the table can be closed,
+// and as the index files may be half-written then, they are removed and the
+// next entry builds them afresh.
+void CloseBook() {
+  bool failed = db::TakeDbError() != 0;
+  db::TakeDbErrorFile();
+  Book().Close();
+  failed = db::TakeDbError() != 0 || failed;
+  db::TakeDbErrorFile();
+  if (failed) RemoveIndexFiles();
 }
 
 }  // namespace
 
-// Entry, key loop and leaving of the screen (see diary_screen.h).
 void DiaryScreen() {
-  Leave = false;
-  // One program at a time works on the tables of a folder; the other one's
-  // MEMO.TMP is left alone too.
-  platform::FolderLock lock;
-  if (!lock.Acquire()) {
-    ShowLockRefused(lock.Refusal());
-    return;
-  }
-  if (!DirectoryWritable()) {
-    ShowWriteProtected();
-  } else {
-    ClearTo(7);
-    DrawLayout();
-    shell::HideCursor();
-    TroubleLine.clear();
-    if (BookOpen() && Book.RecordCount() > 0) Book.GoBottom();
+  namespace k = platform::keys;
+  DatabaseScreen screen;
+  screen.Table = &Book();
+  screen.DrawLayout = DrawLayout;
+  screen.Enter = [] {
+    if (BookOpen() && Book().RecordCount() > 0) Book().GoBottom();
     DrawIndexMarker();
     ShowRecord();
-    while (!Leave) {
-      std::uint8_t code = platform::ReadKey();
-      bool extended = false;
-      if (code == 0) {
-        code = platform::ReadKey();
-        extended = true;
-      }
-      HandleKey(code, extended);
-      ShowRecord();
-    }
-    // An error left pending would stop every later engine operation, also in
-    // the location screen: it is cleared so that the table can be closed, and
-    // as the index files may be half-written then, they are removed and the
-    // next entry builds them afresh.
-    bool failed = db::TakeDbError() != 0;
-    db::TakeDbErrorFile();
-    Book.Close();
-    failed = db::TakeDbError() != 0 || failed;
-    db::TakeDbErrorFile();
-    if (failed) RemoveIndexFiles();
-    platform::SetTextBackground(0);
-    platform::ClearScreen();
-  }
-  DeleteIfPresent("MEMO.TMP");
+  };
+  screen.DrawIndexMarker = [] { DrawIndexMarker(); };
+  screen.DrawRecord = ShowRecord;
+  screen.Keys = {
+      {kEscapeKey, LeaveScreen},
+      {Extended(k::kF1), Stay(HelpScreen)},
+      {Extended(k::kF3), Stay(Search)},
+      {Extended(k::kCtrlF5), Stay([] { EditEntry(false); })},
+      {Extended(k::kCtrlF6), Stay([] { EditEntry(true); })},
+  };
+  screen.Leave = CloseBook;
+  RunDatabaseScreen(screen);
 }
 
 }  // namespace place

@@ -1,3 +1,4 @@
+// File routines of the database screens (see diskfiles.h).
 #include "place/diskfiles.h"
 
 #include <cstdio>
@@ -8,7 +9,6 @@
 
 namespace place {
 
-// In: a directory ("" or ending in "/") and a file name. Out: true when it exists under that name.
 bool FileExistsIn(const std::string& directory, const std::string& name) {
   // The directory is taken as given: a host directory name is case-sensitive,
   // while the file lookup itself matches names without regard to case.
@@ -23,7 +23,6 @@ bool FileExistsIn(const std::string& directory, const std::string& name) {
   return found == wanted;
 }
 
-// In: a file name. Out: the file deleted; 0 or the I/O code of the first failure.
 int DeleteFileNamed(const std::string& name) {
   platform::File file(name);
   file.ResetReadOnly();
@@ -32,7 +31,6 @@ int DeleteFileNamed(const std::string& name) {
   return platform::TakeIoStatus();
 }
 
-// In: the current directory. Out: true when a file could be created there.
 bool DirectoryWritable() {
   platform::File file("TEST.TST");
   file.Rewrite();
@@ -43,7 +41,6 @@ bool DirectoryWritable() {
   return true;
 }
 
-// Out: "YYYYMMDD" of the program clock's date.
 std::string DateStamp() {
   const platform::DateTime now = platform::ReadDateTime();
   char text[32];
@@ -51,7 +48,6 @@ std::string DateStamp() {
   return text;
 }
 
-// Out: "HH:MM:SS" of the program clock's time.
 std::string TimeStamp() {
   const platform::DateTime now = platform::ReadDateTime();
   char text[32];

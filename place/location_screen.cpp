@@ -1,21 +1,21 @@
 // The location database screen (see location_screen.h).
 #include "place/location_screen.h"
 
-#include <cstdlib>
-#include <memory>
+#include <string>
 
 #include "db/errors.h"
 #include "db/tbx.h"
+#include "place/database_screen.h"
 #include "place/diskfiles.h"
 #include "place/place_fields.h"
+#include "place/screen_state.h"
 #include "place/table_access.h"
 #include "place/text_layout.h"
 #include "place/world_map.h"
-#include "platform/folder_lock.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/launcher.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -26,16 +26,11 @@ namespace place {
 namespace {
 
 // The open city table with its two indexes, while the screen runs.
-TableHandle City;
-bool Leave = false;
-// What went wrong with the last F7 or F8, shown at row 24 until the next key.
-std::string TroubleLine;
+TableHandle& City() { return TheScreenState().City; }
 
 constexpr int kValueColumn = 18;
-const std::string kNamePicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";             // 31
-const std::string kRemarkPicture = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 40
-
-void DefaultEndProgram(int exit_code) { std::exit(platform::FinishRun(exit_code)); }
+constexpr char kNamePicture[] = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";             // 31
+constexpr char kRemarkPicture[] = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 40
 
 // ---- Layout ---------------------------------------------------------------------
 
@@ -70,7 +65,7 @@ void DrawLayout() {
 
 // The "->" marker of the master index; true for the city index.
 bool DrawIndexMarker() {
-  std::string name = City ? City.MasterIndexName() : "";
+  std::string name = City() ? City().MasterIndexName() : "";
 
   bool city = name.size() >= 10 && name.compare(name.size() - 10, 10, "INDEX1.TBX") == 0;
   Put(15, 5, city ? "->" : "  ", kBlackOnGrey);
@@ -86,7 +81,7 @@ void CheckEngineError() {
   std::uint16_t code = db::TakeDbError();
   if (code == 0) return;
   std::string file = db::TakeDbErrorFile();
-  City.Close();
+  City().Close();
   db::TakeDbError();
   db::TakeDbErrorFile();
   DeleteIfPresent("INDEX1.TBX");
@@ -94,27 +89,28 @@ void CheckEngineError() {
   DeleteIfPresent("MEMO.TMP");
   platform::GotoXY(1, 24);
   shell::ShowFinalReport(EngineErrorLine(code, file));
-  EndProgram(1);
+  TheScreenState().EndProgram(1);
 }
 
 // Status lines, then the current record, then the engine error check.
 void ShowRecord() {
   DrawStatusLines();
-  if (City && City.RecordCount() > 0) {
-    Put(kValueColumn, 5, City.Get("LOCATION"), kWhiteOnBlue);
-    Put(kValueColumn, 6, City.Get("COUNTRY"), kWhiteOnBlue);
-    Put(kValueColumn, 8, ShownLongitude(City.Get("LONGITUDE")), kWhiteOnBlue);
-    Put(kValueColumn, 9, ShownLatitude(City.Get("LATITUDE")), kWhiteOnBlue);
-    Put(kValueColumn, 11, City.Get("ZONE"), kWhiteOnBlue);
-    Put(kValueColumn, 13, City.Get("REMARK"), kWhiteOnBlue);
+  if (City() && City().RecordCount() > 0) {
+    Put(kValueColumn, 5, City().Get("LOCATION"), kWhiteOnBlue);
+    Put(kValueColumn, 6, City().Get("COUNTRY"), kWhiteOnBlue);
+    Put(kValueColumn, 8, ShownLongitude(City().Get("LONGITUDE")), kWhiteOnBlue);
+    Put(kValueColumn, 9, ShownLatitude(City().Get("LATITUDE")), kWhiteOnBlue);
+    Put(kValueColumn, 11, City().Get("ZONE"), kWhiteOnBlue);
+    Put(kValueColumn, 13, City().Get("REMARK"), kWhiteOnBlue);
   }
   CheckEngineError();
 }
 
-// The trouble line at column 23, row 24 (yellow on cyan, as the diary's),
+// What went wrong with the last F7 or F8 (ScreenState::TroubleLine), shown
+// until the next key at column 23, row 24 (yellow on cyan, as the diary's),
 // reaching to the frame; "" clears it.
 void ShowTrouble(const std::string& line) {
-  TroubleLine = line;
+  TheScreenState().TroubleLine = line;
   Blank(23, 24, 56, kBlackOnGrey);
   if (!line.empty()) Put(23, 24, line, kYellowOnCyan);
 }
@@ -131,21 +127,21 @@ void RedrawScreen() {
 
 // CITY with INDEX1 (LOCATION) and INDEX2 (COUNTRY); first record; city order.
 void OpenCityTable() {
-  City.OpenWithIndexes("CITY", {{"INDEX1", "LOCATION"}, {"INDEX2", "COUNTRY"}});
-  if (City && City.RecordCount() > 0) City.GoTop();
-  City.NextIndex();
+  City().OpenWithIndexes("CITY", {{"INDEX1", "LOCATION"}, {"INDEX2", "COUNTRY"}});
+  if (City() && City().RecordCount() > 0) City().GoTop();
+  City().NextIndex();
 }
 
 // Closes the table, removes both index files and opens again (which rebuilds
 // them); the remembered record becomes current again.
 void SortAndSave() {
   Put(31, 21, "  Sort and Save", kYellowOnCyan);
-  std::int32_t record = City ? City.RecNo() : 0;
-  City.Close();
+  std::int32_t record = City() ? City().RecNo() : 0;
+  City().Close();
   DeleteIfPresent("INDEX1.TBX");
   DeleteIfPresent("INDEX2.TBX");
   OpenCityTable();
-  if (City && record > 0) City.GoTo(record);
+  if (City() && record > 0) City().GoTo(record);
 }
 
 // ---- Forms --------------------------------------------------------------------------------
@@ -160,11 +156,11 @@ void ShowFieldHelp(int id) {
   ClearHelpRows(kWhiteOnCyan);
   struct Help {
     int Column;
-    const char* Lines[3];
+    char Lines[3][48];  // "" past the last line
   };
-  static const Help kHelp[] = {
-      {30, {" Please enter city.", " Field is required!", nullptr}},
-      {30, {"Please enter country.", nullptr, nullptr}},
+  static constexpr Help kHelp[] = {
+      {30, {" Please enter city.", " Field is required!", ""}},
+      {30, {"Please enter country.", "", ""}},
       {22,
        {"Please enter the geographic longitude : ", "- 180\xF8 .. -   0\xF8 : Longitude east",
         "+   0\xF8 .. + 180\xF8 : Longitude west"}},
@@ -175,11 +171,11 @@ void ShowFieldHelp(int id) {
        {"Please enter the time-zone ( Greenwich = 0 ) : ",
         "-12 .. - 0 : West  ->  ET  = - 6 / PT  = - 9",
         "+12 .. + 0 : East  ->  UTC = + 0 / MEZ = + 1"}},
-      {27, {"Enter remarks if you want !", nullptr, nullptr}},
+      {27, {"Enter remarks if you want !", "", ""}},
   };
   if (id < 1 || id > 6) return;
   const Help& help = kHelp[id - 1];
-  for (int i = 0; i < 3 && help.Lines[i]; ++i) {
+  for (int i = 0; i < 3 && help.Lines[i][0] != '\0'; ++i) {
     Put(help.Column, 20 + i, help.Lines[i], i == 0 ? kYellowOnCyan : kWhiteOnCyan);
   }
 }
@@ -202,50 +198,50 @@ platform::FormField PromptedField(int id, const char* prompt, int row, const std
 // Ctrl+F5 (new_place false) and Ctrl+F6 (true): the six-field form, written
 // back into the current record, then sort and save.
 void EditRecord(bool new_place) {
-  if (!City) return;
+  if (!City()) return;
   if (new_place) {
-    City.AppendBlank();
-  } else if (City.RecordCount() == 0) {
+    City().AppendBlank();
+  } else if (City().RecordCount() == 0) {
     return;
   }
   Put(23, 24, std::string("  ") + kArrowUp + kArrowDown + " cursor    <Ctrl-Enter> Save  ",
       kWhiteOnCyan);
-  std::string longitude = new_place ? "+0000000" : City.Get("LONGITUDE");
-  std::string latitude = new_place ? "+000000" : City.Get("LATITUDE");
+  std::string longitude = new_place ? "+0000000" : City().Get("LONGITUDE");
+  std::string latitude = new_place ? "+000000" : City().Get("LATITUDE");
   platform::Form form(platform::FormColours{0x70, 0x1F, 0x5E, 0x74});
   form.DefinePictureChar('1', " 01");
   form.DefinePictureChar('5', "012345");
   form.DefinePictureChar('7', "+-");
   form.DefinePictureChar('8', "012345678");
   form.DefinePictureChar('Z', " 0123456789.");
-  platform::FormField city = PromptedField(1, " City", 5, kNamePicture, 32,
-                                           new_place ? std::string(32, ' ') : City.Get("LOCATION"));
+  platform::FormField city = PromptedField(
+      1, " City", 5, kNamePicture, 32, new_place ? std::string(32, ' ') : City().Get("LOCATION"));
   city.Required = true;
   form.AddField(city);
   form.AddField(PromptedField(2, " Country", 6, kNamePicture, 32,
-                              new_place ? std::string(32, ' ') : City.Get("COUNTRY")));
+                              new_place ? std::string(32, ' ') : City().Get("COUNTRY")));
   form.AddField(PromptedField(3, " Longitude", 8, kLongitudePicture, 16, longitude));
   form.AddField(PromptedField(4, " Latitude", 9, kLatitudePicture, 16, latitude));
   // The zone is laid into the form in its stored form whatever form the table
   // holds it in, so that the sign and the hours sit where the picture has them.
-  std::string zone = new_place ? "" : City.Get("ZONE");
+  std::string zone = new_place ? "" : City().Get("ZONE");
   platform::FormField zone_field =
       PromptedField(5, " Zone", 11, kZonePicture, 6, StoredZoneText(StoredZoneHours(zone)));
   zone_field.ClearOnType = true;
   form.AddField(zone_field);
   form.AddField(PromptedField(6, " Remarks", 13, kRemarkPicture, 42,
-                              new_place ? std::string(42, ' ') : City.Get("REMARK")));
+                              new_place ? std::string(42, ' ') : City().Get("REMARK")));
   form.SetEnterCallback(ShowFieldHelp);
   form.Run();
 
-  std::size_t zone_width = City.Get("ZONE").size();
-  City.Put("LOCATION", form.Text(0));
-  City.Put("COUNTRY", form.Text(1));
-  City.Put("LONGITUDE", LongitudeFromEntry(form.Text(2), longitude));
-  City.Put("LATITUDE", LatitudeFromEntry(form.Text(3), latitude));
-  City.Put("ZONE", ZoneFromEntry(form.Text(4), zone, zone_width == 0 ? 6 : zone_width));
-  City.Put("REMARK", form.Text(5));
-  City.Replace();
+  std::size_t zone_width = City().Get("ZONE").size();
+  City().Put("LOCATION", form.Text(0));
+  City().Put("COUNTRY", form.Text(1));
+  City().Put("LONGITUDE", LongitudeFromEntry(form.Text(2), longitude));
+  City().Put("LATITUDE", LatitudeFromEntry(form.Text(3), latitude));
+  City().Put("ZONE", ZoneFromEntry(form.Text(4), zone, zone_width == 0 ? 6 : zone_width));
+  City().Put("REMARK", form.Text(5));
+  City().Replace();
 
   Blank(3, 24, 76, kBlackOnGrey);
   ClearHelpRows(kBlackOnGrey);
@@ -262,10 +258,10 @@ void Search() {
                               std::string(31, ' ')));
   form.Run();
   DrawIndexMarker();
-  if (!City || City.RecordCount() == 0) return;
-  City.BlankBuffer();
-  City.Put(City.MasterKeyFieldName(), form.Text(0));
-  City.SeekBuffer();
+  if (!City() || City().RecordCount() == 0) return;
+  City().BlankBuffer();
+  City().Put(City().MasterKeyFieldName(), form.Text(0));
+  City().SeekBuffer();
 }
 
 // F1.
@@ -285,33 +281,34 @@ void HelpScreen() {
   };
   for (int i = 0; i < 8; ++i) Put(5, 5 + 2 * i, lines[i], kYellowOnBlue);
   Put(50, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
-  if (platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
+  platform::ReadKeyWhole();
   RedrawScreen();
 }
 
 // The current record's ZONE without its blanks.
 std::string ZoneShown() {
   std::string zone;
-  for (char c : City.Get("ZONE")) {
+  for (char c : City().Get("ZONE")) {
     if (c != ' ') zone.push_back(c);
   }
   return zone;
 }
 
-// F7 (save true) and F8: the current place is taken over and the screen left;
+// F7 (save true) and F8: the current place is taken over and the screen left
+// (true);
 // F7 also saves it in Location.cfg. A place whose zone no place may have is not
 // taken, and after a save that failed nothing is taken either (Location.cfg and
 // the place in use stay as they were): the trouble line says which, and the
 // screen stays, so the user can edit the place (Ctrl+F5), try F7 again, use the
 // place for this run only (F8) or leave with F9. An empty table leaves at once,
 // F7 saving the place in use.
-void TakePlace(bool save) {
+bool TakePlace(bool save) {
   const std::string name = shell::Sky.PlaceName;
   const double longitude = shell::Sky.Longitude, latitude = shell::Sky.Latitude;
   const double zone = shell::Sky.TimeZone;
-  if (City && City.RecordCount() > 0 && !UseSelectedCity()) {
+  if (City() && City().RecordCount() > 0 && !UseSelectedCity()) {
     ShowTrouble("  Zone " + ZoneShown() + " not within -12 .. +14 !  ^F5 edits it  ");
-    return;
+    return false;
   }
   if (save) {
     if (const int code = shell::SaveLocationConfig(); code != 0) {
@@ -321,78 +318,51 @@ void TakePlace(bool save) {
       shell::Sky.TimeZone = zone;
       ShowTrouble("  Location not saved (error " + std::to_string(code) +
                   ") !  F8 uses it unsaved  ");
-      return;
+      return false;
     }
   }
-  Leave = true;
+  return true;
 }
 
-// One key of the loop.
-void HandleKey(std::uint8_t code, bool extended) {
-  namespace k = platform::keys;
-  if (!TroubleLine.empty()) ShowTrouble("");
-  if (!extended) {
-    if (code == k::kBackspace) Leave = true;
-    // Escape is no key of this screen; it ends it only when the run is over.
-    if (code == k::kEscape && platform::QuitRequested()) Leave = true;
-    return;
-  }
-  if (City.MoveByKey(code)) return;
-  switch (code) {
-    case k::kF1: HelpScreen(); break;
-    case k::kF2: ShowPlaceOnMap(); break;
-    case k::kF3: Search(); break;
-    case k::kF4:
-      City.NextIndex();
-      DrawIndexMarker();
-      break;
-    case k::kCtrlF5: EditRecord(false); break;
-    case k::kCtrlF6: EditRecord(true); break;
-    case k::kF7: TakePlace(true); break;
-    case k::kF8: TakePlace(false); break;
-    case k::kF9: Leave = true; break;
-    default: break;
-  }
+// Leaving: closing writes what the table still holds in memory (index pages):
+// a failure there is reported like any other engine error.
+void CloseCityTable() {
+  City().Close();
+  CheckEngineError();
 }
 
 }  // namespace
 
-void (*EndProgram)(int exit_code) = DefaultEndProgram;
-
-// Code and file name -> the report line (see location_screen.h).
 std::string EngineErrorLine(int code, const std::string& file) {
   return "Es trat der Laufzeitfehler " + std::to_string(code) + " in der Datei " + file + " auf! ";
 }
 
-// Current record -> PlaceName, Longitude, Latitude, TimeZone of shell::Sky;
-// false (nothing taken) without a record or with a zone no place may have.
 bool UseSelectedCity() {
-  if (!City || City.RecordCount() == 0) return false;
-  const double zone = StoredZoneHours(City.Get("ZONE"));
+  if (!City() || City().RecordCount() == 0) return false;
+  const double zone = StoredZoneHours(City().Get("ZONE"));
   // The rule of the zone field and of Location.cfg: a zone from the table is
   // checked as a typed one is.
   if (zone < shell::kZoneMin || zone > shell::kZoneMax) return false;
-  std::string location = City.Get("LOCATION");
+  std::string location = City().Get("LOCATION");
   // The name follows the field's leading blank; a table that another program
   // rewrote may have lost that blank, and then the name starts at once.
   std::size_t first = !location.empty() && location[0] == ' ' ? 1 : 0;
   shell::Sky.PlaceName = location.substr(first, shell::kPlaceNameLength);
-  shell::Sky.Longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
-  shell::Sky.Latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
+  shell::Sky.Longitude = StoredLongitudeDegrees(City().Get("LONGITUDE"));
+  shell::Sky.Latitude = StoredLatitudeDegrees(City().Get("LATITUDE"));
   shell::Sky.TimeZone = zone;
   return true;
 }
 
-// F2: the 640x480 map with the current place; back to the text screen after a key.
 void ShowPlaceOnMap() {
-  std::int32_t record = City ? City.RecNo() : 0;
+  std::int32_t record = City() ? City().RecNo() : 0;
   platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::DrawText(290, 15, "WORLD MAP");
   platform::DrawText(420, 450, "Press Enter to continue");
   double longitude = 0, latitude = 0;
-  if (City && City.RecordCount() > 0) {
-    longitude = StoredLongitudeDegrees(City.Get("LONGITUDE"));
-    latitude = StoredLatitudeDegrees(City.Get("LATITUDE"));
+  if (City() && City().RecordCount() > 0) {
+    longitude = StoredLongitudeDegrees(City().Get("LONGITUDE"));
+    latitude = StoredLatitudeDegrees(City().Get("LATITUDE"));
   }
   DrawWorldMap(320, 230, 680, 1.0, 15);
   PlotPlace(shell::PlaceMark::kCircledDot, longitude, latitude, 12, 14);
@@ -403,55 +373,45 @@ void ShowPlaceOnMap() {
   DrawLayout();
   ShowRecord();
   DrawIndexMarker();
-  if (City && record > 0) City.GoTo(record);
+  if (City() && record > 0) City().GoTo(record);
   shell::HideCursor();
 }
 
-// Entry, key loop and leaving of the screen (see location_screen.h).
 void LocationScreen() {
-  Leave = false;
-  TroubleLine.clear();
-  // One program at a time works on the tables of a folder; the other one's
-  // MEMO.TMP is left alone too.
-  platform::FolderLock lock;
-  if (!lock.Acquire()) {
-    ShowLockRefused(lock.Refusal());
-    return;
-  }
-  if (!DirectoryWritable()) {
-    ShowWriteProtected();
-  } else {
-    ClearTo(7);
-    DrawLayout();
-    shell::HideCursor();
+  namespace k = platform::keys;
+  DatabaseScreen screen;
+  screen.Table = &City();
+  screen.DrawLayout = DrawLayout;
+  screen.Enter = [] {
     Put(20, 13, "Please wait, loading data !", kBlinkYellowOnGrey);
     OpenCityTable();
-    if (City && City.RecordCount() > 0) {
-      City.GoTop();
-      City.BlankBuffer();
-      City.Put(City.MasterKeyFieldName(), shell::Sky.PlaceName);
-      City.SeekBuffer();
+    if (City() && City().RecordCount() > 0) {
+      City().GoTop();
+      City().BlankBuffer();
+      City().Put(City().MasterKeyFieldName(), shell::Sky.PlaceName);
+      City().SeekBuffer();
     }
     ShowRecord();
     DrawIndexMarker();
-    while (!Leave) {
-      std::uint8_t code = platform::ReadKey();
-      bool extended = false;
-      if (code == 0) {
-        code = platform::ReadKey();
-        extended = true;
-      }
-      HandleKey(code, extended);
-      ShowRecord();
-    }
-    City.Close();
-    // Closing writes what the table still holds in memory (index pages): a
-    // failure there is reported like any other engine error.
-    CheckEngineError();
-    platform::SetTextBackground(0);
-    platform::ClearScreen();
-  }
-  DeleteIfPresent("MEMO.TMP");
+  };
+  screen.DrawIndexMarker = [] { DrawIndexMarker(); };
+  screen.BeforeEachKey = [] {
+    if (!TheScreenState().TroubleLine.empty()) ShowTrouble("");
+  };
+  screen.DrawRecord = ShowRecord;
+  screen.Keys = {
+      // Escape is no key of this screen; it ends it only when the run is over.
+      {kEscapeKey, platform::QuitRequested},
+      {Extended(k::kF1), Stay(HelpScreen)},
+      {Extended(k::kF2), Stay(ShowPlaceOnMap)},
+      {Extended(k::kF3), Stay(Search)},
+      {Extended(k::kCtrlF5), Stay([] { EditRecord(false); })},
+      {Extended(k::kCtrlF6), Stay([] { EditRecord(true); })},
+      {Extended(k::kF7), [] { return TakePlace(true); }},
+      {Extended(k::kF8), [] { return TakePlace(false); }},
+  };
+  screen.Leave = CloseCityTable;
+  RunDatabaseScreen(screen);
 }
 
 }  // namespace place

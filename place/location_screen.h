@@ -15,7 +15,8 @@ namespace place {
 // within -12 .. +14 !  ^F5 edits it  ", "  Location not saved (error 5) !  F8
 // uses it unsaved  ") until the next key. Leaves the text screen cleared to black.
 // After an engine error it writes the error line, closes the table and ends the
-// program with exit code 1 (through EndProgram). It holds the folder lock
+// program with exit code 1 (through
+// TheScreenState().EndProgram, place/screen_state.h). It holds the folder lock
 // (platform/folder_lock.h) while it runs; when another program holds it, it
 // shows the tables-in-use notice and returns at once, touching no file.
 void LocationScreen();
@@ -29,11 +30,6 @@ bool UseSelectedCity();
 // F2 of the screen: the current place on the world map in the 640x480 mode;
 // waits until a key is waiting (it stays unread), then redraws the screen.
 void ShowPlaceOnMap();
-
-// Ends the program after the location screen's engine error report. The
-// default runs the platform's end of run and exits with the code; tests put
-// in their own.
-extern void (*EndProgram)(int exit_code);
 
 // The error line of the location screen for an engine error code and file.
 std::string EngineErrorLine(int code, const std::string& file);

@@ -8,10 +8,6 @@
 
 namespace place {
 
-const char* const kLongitudePicture = " 7 199\xF8 59' 59\" ";
-const char* const kLatitudePicture = " 7  89\xF8 59' 59\" ";
-const char* const kZonePicture = " 7ZZZZ";
-
 namespace {
 
 // Characters first..last (1-based, inclusive) of text; missing ones are blanks.

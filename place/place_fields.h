@@ -21,8 +21,8 @@ namespace place {
 
 // The field picture of the longitude and latitude edit fields (16 characters:
 // the degree sign is code page 437 character 248).
-extern const char* const kLongitudePicture;
-extern const char* const kLatitudePicture;
+inline constexpr char kLongitudePicture[] = " 7 199\xF8 59' 59\" ";
+inline constexpr char kLatitudePicture[] = " 7  89\xF8 59' 59\" ";
 
 // Stored LONGITUDE -> degrees, west positive: DDD + MM / 60 + SS / 3600,
 // negated when the first character is "-".
@@ -37,7 +37,7 @@ double StoredZoneHours(const std::string& stored);
 std::string StoredZoneText(double hours, std::size_t width = 6);
 // The zone edit field: the sign, then four places for the hours ("5.75"); a
 // typed entry replaces the old one ("+1" gives +1, never +10).
-extern const char* const kZonePicture;
+inline constexpr char kZonePicture[] = " 7ZZZZ";
 
 // How the location screen shows the stored texts:
 //   "+0081236" -> " + 008° 12' 36\""     "+472500" -> " +  47° 25' 00\""

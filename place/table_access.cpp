@@ -53,6 +53,14 @@ void RemoveInterruptedAdds(db::DbfFile& data) {
 
 TableHandle::TableHandle() = default;
 TableHandle::~TableHandle() { Close(); }
+TableHandle::TableHandle(TableHandle&& other) noexcept = default;
+TableHandle& TableHandle::operator=(TableHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    table_ = std::move(other.table_);
+  }
+  return *this;
+}
 
 // The opening of both screens: data file, table, then the indexes, opened when
 // all their files can be opened, else created over their key fields.
@@ -90,10 +98,6 @@ void TableHandle::OpenWithIndexes(const std::string& name, const std::vector<Ind
     table_->AddIndex(db::CreateTbx(index.File, index.KeyField, data));
 }
 
-// In: the index objects just opened over the table's data file, or none for a
-// file refused. Out: false when one was refused or fails the index check
-// against the data; true otherwise, also when the data file itself cannot be
-// opened (that error stays pending for the caller). Writes nothing.
 bool TableHandle::IndexesSound(std::vector<std::unique_ptr<db::TbxIndex>>& opened) {
   if (db::PeekDbError() != 0) return false;
   for (const auto& index : opened) {

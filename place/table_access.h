@@ -29,6 +29,9 @@ class TableHandle {
   ~TableHandle();
   TableHandle(const TableHandle&) = delete;
   TableHandle& operator=(const TableHandle&) = delete;
+  TableHandle(TableHandle&& other) noexcept;
+  // Closes this handle's table, then takes the other's (the other has none after).
+  TableHandle& operator=(TableHandle&& other) noexcept;
 
   explicit operator bool() const { return table_ != nullptr; }
 
@@ -69,6 +72,10 @@ class TableHandle {
   db::DbTable* Table() { return table_.get(); }
 
  private:
+  // The index objects just opened over the table's data file (none for a file
+  // refused): false when one was refused or fails the index check against the
+  // data; true otherwise, also when the data file itself cannot be opened (that
+  // error stays pending for the caller). Writes nothing.
   bool IndexesSound(std::vector<std::unique_ptr<db::TbxIndex>>& opened);
   std::unique_ptr<db::DbTable> table_;
 };

@@ -8,23 +8,19 @@
 
 namespace place {
 
-// Text at (column, row) in the attribute; the cursor stays.
 void Put(int column, int row, const std::string& text, std::uint8_t attribute) {
   platform::WriteTextAt(column, row, text, attribute);
 }
 
-// `count` blanks at (column, row) in the attribute.
 void Blank(int column, int row, int count, std::uint8_t attribute) {
   Put(column, row, std::string(static_cast<std::size_t>(count), ' '), attribute);
 }
 
-// Background colour 0..7 -> the whole screen blank in it.
 void ClearTo(int background) {
   platform::SetTextBackground(background);
   platform::ClearScreen();
 }
 
-// Frame of the location and diary screens (see text_layout.h).
 void DrawFrame(int separator1, int separator2) {
   const std::string double_line(76, '\xCD');                // ═
   const std::string single_line(76, '\xC4');                // ─
@@ -50,19 +46,16 @@ void ShowNotice(int column, const std::string& text, bool take_key) {
   Put(column, 12, text, kWhiteOnBlack);
   while (!platform::KeyWaiting()) {
   }
-  if (take_key && platform::ReadKey() == 0) platform::ReadKey();  // an extended key is read whole
+  if (take_key) platform::ReadKeyWhole();
   shell::RestoreCursorShape();
 }
 
 }  // namespace
 
-// The notice of a directory that cannot be written (see text_layout.h).
 void ShowWriteProtected() { ShowNotice(25, "Disk is write-protected !", false); }
 
-// The notice of tables another program works on (see text_layout.h).
 void ShowTablesInUse() { ShowNotice(19, "Tables in use by another Zenitharo window !", true); }
 
-// The notice of a lock refused (see text_layout.h).
 void ShowLockRefused(platform::LockRefusal why) {
   switch (why) {
     case platform::LockRefusal::kWriteProtected: ShowWriteProtected(); break;
@@ -73,7 +66,6 @@ void ShowLockRefused(platform::LockRefusal why) {
   }
 }
 
-// Name in the current directory -> deleted when it is there.
 void DeleteIfPresent(const std::string& name) {
   if (FileExistsIn("", name)) DeleteFileNamed(name);
 }

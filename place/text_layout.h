@@ -1,7 +1,6 @@
 // Text-screen drawing shared by the location and diary screens: the double-line
-// frame, texts at a position in an attribute, runs of blanks, the help-screen
-// heading, the "Disk is write-protected !" notice and the notices of tables
-// that cannot be locked.
+// frame, texts at a position in an attribute, runs of blanks, the "Disk is
+// write-protected !" notice and the notices of tables that cannot be locked.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +30,8 @@ inline constexpr char kArrowUp = '\x18';    // ↑
 inline constexpr char kArrowDown = '\x19';  // ↓
 inline constexpr char kPlusMinus = '\xF1';  // ±
 
-// Writes text at (column, row), 1-based, in the attribute; nothing past column 80.
+// Writes text at (column, row), 1-based, in the attribute; nothing past column 80;
+// the cursor stays.
 void Put(int column, int row, const std::string& text, std::uint8_t attribute);
 // Writes `count` blanks at (column, row) in the attribute.
 void Blank(int column, int row, int count, std::uint8_t attribute);

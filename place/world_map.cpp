@@ -3,12 +3,11 @@
 
 #include <cmath>
 
+#include "place/screen_state.h"
 #include "platform/graphics.h"
 #include "shell/coastline.h"
 
 namespace place {
-
-MapTransform WorldMap;
 
 // Centre in pixels, span in pixels per 360 degrees, aspect > 0 -> transform.
 MapTransform MapTransformFor(int cx, int cy, double span, double aspect) {
@@ -35,11 +34,11 @@ MapPixel PlacePixel(const MapTransform& map, double longitude, double latitude) 
 
 // Draws every coastline polyline in table order in `colour`.
 void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
-  WorldMap = MapTransformFor(cx, cy, span, aspect);
+  const MapTransform& map = TheScreenState().WorldMap = MapTransformFor(cx, cy, span, aspect);
   platform::SetColor(colour);
   MapPixel previous;
   for (const shell::CoastlinePoint& point : shell::Coastline()) {
-    MapPixel here = CoastPixel(WorldMap, point.Latitude, point.Longitude);
+    MapPixel here = CoastPixel(map, point.Latitude, point.Longitude);
     if (point.Start == 0) platform::Line(previous.X, previous.Y, here.X, here.Y);
     previous = here;
   }
@@ -49,7 +48,7 @@ void DrawWorldMap(int cx, int cy, double span, double aspect, int colour) {
 void PlotPlace(shell::PlaceMark mode, double longitude, double latitude, int circle_colour,
                int pixel_colour) {
   platform::SetColor(circle_colour);
-  MapPixel at = PlacePixel(WorldMap, longitude, latitude);
+  MapPixel at = PlacePixel(TheScreenState().WorldMap, longitude, latitude);
   if (mode == shell::PlaceMark::kCircledDot) platform::Circle(at.X, at.Y, 3);
   platform::PutPixel(at.X, at.Y, pixel_colour);
 }

@@ -12,15 +12,14 @@
 
 namespace place {
 
-// The transform of the last DrawWorldMap. Purpose: PlotPlace draws in the same
-// scale as the map it marks.
+// A map transform. Purpose: PlotPlace draws in the same scale as the map it
+// marks (the last DrawWorldMap's, ScreenState::WorldMap in place/screen_state.h).
 struct MapTransform {
   int Cx = 320;
   int Cy = 230;
   int Xdiv = 60;  // hundredths of a degree per pixel, horizontally
   int Ydiv = 43;  // and vertically
 };
-extern MapTransform WorldMap;
 
 // A pixel position on the map.
 struct MapPixel {

@@ -356,6 +356,26 @@ TEST_F(DiaryScreenTest, ADiaryThatCannotBeOpenedSaysSoAndShowsNoEmptyDiary) {
   EXPECT_EQ(ReadFileBytes(In("MYBOOK.DBF")), DbfBytes(DiaryFields(), kEntries));
 }
 
+// The trouble line belongs to its run: the next entry starts without it, also
+// on the help page's redraw, which shows the line of its own run.
+TEST_F(DiaryScreenTest, ATroubleLineEndsWithItsRun) {
+  {
+    ReadOnlyData files;
+    platform::ScopedFileSystem scoped(&files);
+    host_->Then(
+        [] { EXPECT_EQ(ScreenText(24, 23, 38), "  Diary cannot be opened (error 5) !  "); });
+    host_->Keys("<Esc>");
+    DiaryScreen();
+  }
+  host_->Keys("<F1> <Enter>");
+  host_->Then([] {
+    EXPECT_EQ(ScreenText(2, 63, 14), " Pages :    4 ");
+    EXPECT_EQ(ScreenText(24, 23, 50), std::string(50, ' '));
+  });
+  host_->Keys("<Esc>");
+  DiaryScreen();
+}
+
 TEST_F(DiaryScreenTest, WriteProtectedDirectoryShowsTheNoticeOnly) {
   platform::HostFileSystem host_files;
   platform::FaultInjectingFileSystem faulty(&host_files);

@@ -34,6 +34,7 @@
 #include "db/tbx.h"
 #include "place/diary_screen.h"
 #include "place/location_screen.h"
+#include "place/screen_state.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "screen_test_support.h"
@@ -169,6 +170,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
 
   void Clear() {
     platform::ResetPlatform();
+    ResetScreenState();
     db::TakeDbError();
     db::TakeDbErrorFile();
     work_.reset();
@@ -187,7 +189,7 @@ class FaultsTest : public ::testing::TestWithParam<Case> {
     shell::Sky.Latitude = 2;
     shell::Sky.TimeZone = 3;
     shell::Sky.LocationFileName = "Location.cfg";
-    EndProgram = ThrowExit;
+    TheScreenState().EndProgram = ThrowExit;
     if (GetParam().IndexesBefore) {
       EXPECT_EQ(Enter(GetParam().Leave == std::string("<Esc>") ? "<Esc>" : "<F9>", nullptr), 0);
     }

@@ -16,6 +16,7 @@
 
 #include "place/diary_screen.h"
 #include "place/location_screen.h"
+#include "place/screen_state.h"
 #include "screen_test_support.h"
 #include "shell/state.h"
 
@@ -48,7 +49,7 @@ class FolderLockScreenTest : public ScreenTest, public ::testing::WithParamInter
     work_->Write("MEMO.TMP", "the other window's");
     shell::Sky.PlaceName = "CAIRO";
     shell::Sky.LocationFileName = "Location.cfg";
-    EndProgram = ThrowExit;
+    TheScreenState().EndProgram = ThrowExit;
   }
   // The screen's run; the code the program was ended with, 0 when it returned.
   int Run() {

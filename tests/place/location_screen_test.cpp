@@ -15,6 +15,7 @@
 #include "db/errors.h"
 #include "db/tbx.h"
 #include "place/place_fields.h"
+#include "place/screen_state.h"
 #include "place/world_map.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -60,7 +61,7 @@ class LocationScreenTest : public ScreenTest {
     shell::Sky.Latitude = 2.5;
     shell::Sky.TimeZone = 3;
     shell::Sky.LocationFileName = "Location.cfg";
-    EndProgram = ThrowExit;
+    TheScreenState().EndProgram = ThrowExit;
   }
   // Runs the screen with the steps given so far (the end of the steps leaves it).
   void RunScreen() { LocationScreen(); }
@@ -326,11 +327,11 @@ TEST_F(LocationScreenTest, WorldMapMarksThePlaceAndTheKeyActsInTheScreen) {
   host_->Keys("<F3> Berlin <Enter> <F2>");
   host_->Then([] {
     EXPECT_FALSE(platform::TheDisplay().IsText());
-    MapPixel at = PlacePixel(WorldMap, -(13 + 24 / 60.0), 52 + 31 / 60.0);
+    MapPixel at = PlacePixel(TheScreenState().WorldMap, -(13 + 24 / 60.0), 52 + 31 / 60.0);
     EXPECT_EQ(platform::GetPixel(at.X, at.Y), 14);
     EXPECT_EQ(platform::GetPixel(at.X + 3, at.Y), 12);
-    EXPECT_EQ(WorldMap.Xdiv, 60);
-    EXPECT_EQ(WorldMap.Ydiv, 43);
+    EXPECT_EQ(TheScreenState().WorldMap.Xdiv, 60);
+    EXPECT_EQ(TheScreenState().WorldMap.Ydiv, 43);
   });
   host_->Keys("<F8>");  // closes the map and is then handled by the screen
   RunScreen();

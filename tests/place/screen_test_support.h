@@ -21,6 +21,7 @@
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/tbx.h"
+#include "place/screen_state.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -314,13 +315,14 @@ class WorkFolder {
   fs::path dir_, previous_;
 };
 
-// A database screen test: a clean platform and engine, a fresh working folder
+// A database screen test: a clean platform, screen state and engine, a fresh working folder
 // made current (WriteFiles puts the fixtures there), the text screen, and a
 // StepHost at 1995-01-02 21:05:09 in host_ for the test's steps.
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    place::ResetScreenState();
     db::InitSortBuffer();
     db::TakeDbError();
     db::TakeDbErrorFile();
@@ -331,6 +333,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ResetPlatform();
+    place::ResetScreenState();
     db::TakeDbError();
     db::TakeDbErrorFile();
     work_.reset();

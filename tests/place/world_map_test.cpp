@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "place/screen_state.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -86,9 +87,13 @@ class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    ResetScreenState();
     platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   }
-  void TearDown() override { platform::ResetPlatform(); }
+  void TearDown() override {
+    platform::ResetPlatform();
+    ResetScreenState();
+  }
   static int CountColour(int colour) {
     int n = 0;
     for (int y = 0; y < 480; ++y)
@@ -102,7 +107,7 @@ TEST_F(DrawingTest, MapDrawsEveryPointInItsColourInsideTheScreen) {
   EXPECT_GT(CountColour(15), 2000);
   // Every point of the table is drawn.
   for (const shell::CoastlinePoint& p : shell::Coastline()) {
-    MapPixel at = CoastPixel(WorldMap, p.Latitude, p.Longitude);
+    MapPixel at = CoastPixel(TheScreenState().WorldMap, p.Latitude, p.Longitude);
     ASSERT_EQ(platform::GetPixel(at.X, at.Y), 15) << p.Latitude << " " << p.Longitude;
   }
   EXPECT_EQ(platform::GetColor(), 15);

@@ -26,8 +26,6 @@ DbfDate MachineToday() {
   return DbfDate{now.Year, now.Month, now.Day};
 }
 
-DbTodayFunction TodaySource = nullptr;
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -242,8 +240,11 @@ DbfDate DecodeDbfDate(const std::uint8_t* date_bytes) {
   return DbfDate{stored < 80 ? 2000 + stored : 1900 + stored, date_bytes[1], date_bytes[2]};
 }
 
-void SetDbToday(DbTodayFunction today) { TodaySource = today; }
-DbfDate DbToday() { return TodaySource ? TodaySource() : MachineToday(); }
+void SetDbToday(DbTodayFunction today) { TheEngine().Today = today; }
+DbfDate DbToday() {
+  const DbTodayFunction today = TheEngine().Today;
+  return today ? today() : MachineToday();
+}
 
 // --- Construction ----------------------------------------------------------------
 

@@ -248,7 +248,6 @@ DbfDate DbToday() {
 
 // --- Construction ----------------------------------------------------------------
 
-// Name in (".DBF" added without an extension); a defined, empty data file out.
 std::unique_ptr<DbfFile> DbfFile::InitDbf(const std::string& name) {
   std::string dir, base, ext;
   platform::SplitPath(name, &dir, &base, &ext);
@@ -258,7 +257,6 @@ std::unique_ptr<DbfFile> DbfFile::InitDbf(const std::string& name) {
   return std::unique_ptr<DbfFile>(new DbfFile(std::move(expanded)));
 }
 
-// Name in; the data file with its structure read and fixed, closed, or none.
 std::unique_ptr<DbfFile> DbfFile::OpenDbf(const std::string& name) {
   std::unique_ptr<DbfFile> dbf = InitDbf(name);
   if (!dbf) return nullptr;
@@ -550,7 +548,6 @@ void DbfFile::CreateFile() {
   }
 }
 
-// Copy of descriptor n (1..count); 314 and an empty descriptor otherwise.
 db::FieldDescriptor DbfFile::FieldDescriptor(int n) {
   if (!DbEntryCheck()) return db::FieldDescriptor{};
   if (n < 1 || n > static_cast<int>(fields_.size())) {

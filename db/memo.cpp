@@ -95,8 +95,6 @@ bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink, bool*
 
 void UseDefaultMemoExchangeFile() { SetMemoExchangeFile(""); }
 
-// Takes the name (cut to 79, empty: "MEMO.TMP") and creates the file; on failure
-// goes back to the previous name and creates that one again.
 void SetMemoExchangeFile(const std::string& name) {
   if (!DbEntryCheck()) return;
   MemoExchange& x = Exchange();
@@ -125,7 +123,6 @@ void CloseMemoExchangeFile() {
   platform::SetIoStatus(pending);
 }
 
-// Closes the exchange file and removes it; the pending status is left as it was.
 void RemoveMemoExchangeFile() {
   CloseMemoExchangeFile();
   int pending = platform::TakeIoStatus();

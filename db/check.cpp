@@ -115,7 +115,6 @@ class RecordKeys {
 
 }  // namespace
 
-// Index in, the list of broken rules out (see check.h).
 std::vector<std::string> CheckTbx(TbxIndex& index) {
   std::vector<std::string> problems;
   auto report = [&](const std::string& text) { problems.push_back(text); };

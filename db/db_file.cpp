@@ -11,9 +11,6 @@ std::string Cut(const std::string& name) {
 }
 }  // namespace
 
-// Cuts the name to 79 characters, expands it and tries to open the existing
-// file for reading and writing; a missing file (2) is fine. Any other code is
-// the engine error with the name. Out: the expanded name.
 bool DbFile::PrepareName(const std::string& name, std::string* expanded) {
   if (!DbEntryCheck()) return false;
   *expanded = platform::ExpandFileName(Cut(name));
@@ -29,7 +26,6 @@ bool DbFile::PrepareName(const std::string& name, std::string* expanded) {
   return true;
 }
 
-// Name in, a closed file object out; none when the name is refused.
 std::unique_ptr<DbFile> DbFile::InitFile(const std::string& name) {
   std::string expanded;
   if (!PrepareName(name, &expanded)) return nullptr;
@@ -66,7 +62,6 @@ void DbFile::CloseQuietly() {
 
 bool DbFile::CheckIo() const { return DbCheckIo(name_); }
 
-// Opens the existing file for reading and writing; nothing when open already.
 void DbFile::Open() {
   if (!DbEntryCheck() || handle_) return;
   auto file = std::make_unique<platform::File>(name_);
@@ -85,7 +80,6 @@ void DbFile::Flush() {
   if (!CheckIo() && !handle_->IsOpen()) handle_.reset();
 }
 
-// Closes the file. The handle is released either way; a failure is recorded.
 void DbFile::Close() {
   if (!DbEntryCheck() || !handle_) return;
   handle_->Close();
@@ -98,7 +92,6 @@ void DbFile::Done() {
   if (handle_ == nullptr) name_.clear();
 }
 
-// Renames the closed file to new_name (expanded); 302 while open.
 void DbFile::Rename(const std::string& new_name) {
   if (!DbEntryCheck()) return;
   if (handle_) {

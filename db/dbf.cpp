@@ -26,8 +26,6 @@ DbfDate MachineToday() {
   return DbfDate{now.Year, now.Month, now.Day};
 }
 
-DbTodayFunction TodaySource = nullptr;
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -242,12 +240,14 @@ DbfDate DecodeDbfDate(const std::uint8_t* date_bytes) {
   return DbfDate{stored < 80 ? 2000 + stored : 1900 + stored, date_bytes[1], date_bytes[2]};
 }
 
-void SetDbToday(DbTodayFunction today) { TodaySource = today; }
-DbfDate DbToday() { return TodaySource ? TodaySource() : MachineToday(); }
+void SetDbToday(DbTodayFunction today) { TheEngine().Today = today; }
+DbfDate DbToday() {
+  const DbTodayFunction today = TheEngine().Today;
+  return today ? today() : MachineToday();
+}
 
 // --- Construction ----------------------------------------------------------------
 
-// Name in (".DBF" added without an extension); a defined, empty data file out.
 std::unique_ptr<DbfFile> DbfFile::InitDbf(const std::string& name) {
   std::string dir, base, ext;
   platform::SplitPath(name, &dir, &base, &ext);
@@ -257,7 +257,6 @@ std::unique_ptr<DbfFile> DbfFile::InitDbf(const std::string& name) {
   return std::unique_ptr<DbfFile>(new DbfFile(std::move(expanded)));
 }
 
-// Name in; the data file with its structure read and fixed, closed, or none.
 std::unique_ptr<DbfFile> DbfFile::OpenDbf(const std::string& name) {
   std::unique_ptr<DbfFile> dbf = InitDbf(name);
   if (!dbf) return nullptr;
@@ -549,7 +548,6 @@ void DbfFile::CreateFile() {
   }
 }
 
-// Copy of descriptor n (1..count); 314 and an empty descriptor otherwise.
 db::FieldDescriptor DbfFile::FieldDescriptor(int n) {
   if (!DbEntryCheck()) return db::FieldDescriptor{};
   if (n < 1 || n > static_cast<int>(fields_.size())) {

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "db/db_file.h"
+#include "db/engine.h"
 
 namespace db {
 
@@ -108,8 +109,8 @@ DbfDate DecodeDbfDate(const std::uint8_t* date_bytes);
 
 // Today's date for the header: by default the date of the virtual PC's clock
 // (platform::PeekDateTime, local time of the program's zone through the current
-// host); tests may install their own; nullptr goes back to that default.
-using DbTodayFunction = DbfDate (*)();
+// host); tests may install their own (DbTodayFunction, engine.h); nullptr goes
+// back to that default.
 void SetDbToday(DbTodayFunction today);
 DbfDate DbToday();
 

@@ -1,34 +1,25 @@
-// The engine error state; see errors.h.
+// The engine error state of the one engine (engine.h); see errors.h.
 #include "db/errors.h"
 
+#include <utility>
+
+#include "db/engine.h"
 #include "platform/files.h"
 
 namespace db {
 
 namespace {
-std::uint16_t PendingDbError = 0;
-std::string PendingDbErrorFile;
-
 // Names the program opens are at most 79 characters long.
 std::string CutName(const std::string& name) {
   return name.size() > 79 ? name.substr(0, 79) : name;
 }
 }  // namespace
 
-std::uint16_t TakeDbError() {
-  if (PendingDbError == 0 && platform::IoStatus() != 0) PendingDbError = kDbPendingIoStatus;
-  std::uint16_t code = PendingDbError;
-  PendingDbError = 0;
-  return code;
-}
+std::uint16_t TakeDbError() { return TheEngine().TakeError(); }
 
-std::string TakeDbErrorFile() {
-  std::string name = PendingDbErrorFile;
-  PendingDbErrorFile.clear();
-  return name;
-}
+std::string TakeDbErrorFile() { return TheEngine().TakeErrorFile(); }
 
-std::uint16_t PeekDbError() { return PendingDbError; }
+std::uint16_t PeekDbError() { return TheEngine().PeekError(); }
 
 int FileOpenStatus(const std::string& name) {
   int pending = platform::TakeIoStatus();
@@ -44,21 +35,12 @@ int FileOpenStatus(const std::string& name) {
   return status;
 }
 
-bool DbEntryCheck() {
-  if (PendingDbError == 0 && platform::IoStatus() != 0) PendingDbError = kDbPendingIoStatus;
-  return PendingDbError == 0;
-}
+bool DbEntryCheck() { return TheEngine().EntryCheck(); }
 
-void SetDbError(std::uint16_t code) {
-  if (PendingDbError == 0) PendingDbError = code;
-}
+void SetDbError(std::uint16_t code) { TheEngine().SetError(code); }
 
 void SetDbIoError(std::uint16_t code, const std::string& file_name) {
-  if (PendingDbError != 0) return;
-  PendingDbError = code;
-  // The full path is kept whole: a deep working folder makes it longer than
-  // the names the program uses, and a report must name the file that failed.
-  PendingDbErrorFile = platform::FullFileName(file_name);
+  TheEngine().SetIoError(code, file_name);
 }
 
 bool DbCheckIo(const std::string& file_name, bool record_name) {
@@ -71,15 +53,14 @@ bool DbCheckIo(const std::string& file_name, bool record_name) {
   return false;
 }
 
-DbErrorSetAside::DbErrorSetAside() : code_(PendingDbError), file_(PendingDbErrorFile) {
-  PendingDbError = 0;
-}
+DbErrorSetAside::DbErrorSetAside()
+    : code_(std::exchange(TheEngine().error_, 0)), file_(TheEngine().error_file_) {}
 
 // With nothing set aside, an error of the clean-up is the first error and stays.
 DbErrorSetAside::~DbErrorSetAside() {
   if (code_ == 0) return;
-  PendingDbError = code_;
-  PendingDbErrorFile = file_;
+  TheEngine().error_ = code_;
+  TheEngine().error_file_ = file_;
 }
 
 }  // namespace db

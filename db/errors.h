@@ -1,8 +1,9 @@
-// The engine error state: one engine-wide error code and the name of the file the
+// The engine error state: the engine's one error code and the name of the file the
 // last I/O failure concerned. The engine never stops the program and never raises
 // an error to its caller; every operation that may fail starts with the entry
 // check and does nothing while a code is pending. Callers run a sequence of
-// operations and look at the state afterwards.
+// operations and look at the state afterwards. The state is the one engine's
+// (engine.h); these functions are its interface.
 //
 // Codes below 300 are I/O codes passed on from the file layer (2 file not found,
 // 3 path not found, 4 too many open files, 5 access denied, 100 read past the end,

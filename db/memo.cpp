@@ -5,31 +5,21 @@
 #include <cstring>
 
 #include "db/coding.h"
+#include "db/engine.h"
 #include "db/errors.h"
 
 namespace db {
 
 namespace {
 
-const char kDefaultExchangeName[] = "MEMO.TMP";
+static_assert(sizeof(MemoExchange::Transfer) == kMemoBlockSize);
 
-// The exchange file: its name and handle. One 512-byte transfer buffer serves
-// the copies in both directions.
-struct ExchangeFile {
-  std::string Name = kDefaultExchangeName;
-  platform::File File;
-  char Transfer[kMemoBlockSize];
-};
-
-ExchangeFile& Exchange() {
-  static ExchangeFile exchange;
-  return exchange;
-}
+MemoExchange& Exchange() { return TheEngine().Exchange; }
 
 // Creates (empties) the exchange file under its current name. Out: the I/O
 // code, 0 on success; the status word is left clear.
 int CreateExchange() {
-  ExchangeFile& x = Exchange();
+  MemoExchange& x = Exchange();
   x.File.Close();
   platform::TakeIoStatus();
   x.File.Assign(x.Name);
@@ -105,13 +95,11 @@ bool StreamMemo(DbFile& memo, std::int64_t block, char* buffer, Sink sink, bool*
 
 void UseDefaultMemoExchangeFile() { SetMemoExchangeFile(""); }
 
-// Takes the name (cut to 79, empty: "MEMO.TMP") and creates the file; on failure
-// goes back to the previous name and creates that one again.
 void SetMemoExchangeFile(const std::string& name) {
   if (!DbEntryCheck()) return;
-  ExchangeFile& x = Exchange();
+  MemoExchange& x = Exchange();
   std::string previous = x.Name;
-  x.Name = name.empty() ? kDefaultExchangeName : name.substr(0, kDbMaxName);
+  x.Name = name.empty() ? MemoExchange::kDefaultName : name.substr(0, kDbMaxName);
   int code = CreateExchange();
   if (code == 0) return;
   std::string failed = x.Name;
@@ -135,7 +123,6 @@ void CloseMemoExchangeFile() {
   platform::SetIoStatus(pending);
 }
 
-// Closes the exchange file and removes it; the pending status is left as it was.
 void RemoveMemoExchangeFile() {
   CloseMemoExchangeFile();
   int pending = platform::TakeIoStatus();
@@ -175,7 +162,7 @@ std::string GetMemoField(DbfFile& data, DbFile* memo, int n) {
   if (PeekDbError() != 0) return "";
   std::int64_t block = BlockOf(text);
   if (block < 1) return text;
-  ExchangeFile& x = Exchange();
+  MemoExchange& x = Exchange();
   bool ok = StreamMemo(*memo, block, x.Transfer, [&x](const char* bytes, std::size_t count, bool) {
     x.File.Write(bytes, count);
     return DbCheckIo(x.Name);
@@ -196,7 +183,7 @@ void PutMemoField(DbfFile& data, DbFile* memo, int n, const std::string& text) {
     return;
   }
   if (!CheckFilesOpen(data, memo)) return;
-  ExchangeFile& x = Exchange();
+  MemoExchange& x = Exchange();
   x.File.Close();
   platform::TakeIoStatus();
   x.File.Assign(x.Name);

@@ -18,7 +18,7 @@
 // characters; all spaces means no memo. Texts are never freed: a text that
 // outgrows its blocks is written anew at the end of the file.
 //
-// The exchange file (default "MEMO.TMP") is engine-wide: reading a memo field
+// The exchange file (default "MEMO.TMP") is the engine's (engine.h), one for all tables: reading a memo field
 // copies the text, with its 0x1A, into it; writing a memo field takes the
 // exchange file's whole content as the new text. The table object (DbTable)
 // calls these routines from GetFieldByIndex, PutFieldByIndex, Open, Flush and Close.

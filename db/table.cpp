@@ -95,7 +95,6 @@ DbTable::~DbTable() {
   Close();
 }
 
-// Data file in (owned), a table out; none with an error pending or no data file.
 std::unique_ptr<DbTable> InitTable(std::unique_ptr<DbfFile> data) {
   if (!DbEntryCheck() || data == nullptr) return nullptr;
   return std::unique_ptr<DbTable>(new DbTable(std::move(data)));
@@ -537,7 +536,6 @@ int FieldNumberOf(DbTable& table, const std::string& name) {
 
 }  // namespace
 
-// Field text by name (memo fields through the exchange file); 402 for an unknown name.
 std::string GetFieldByName(DbTable& table, const std::string& name) {
   if (!DbEntryCheck()) return "";
   int n = FieldNumberOf(table, name);

@@ -142,8 +142,6 @@ class DbTable {
   TbxIndex* Index(int i) {
     return i >= 1 && i <= kDbMaxIndexes ? indexes_[static_cast<std::size_t>(i - 1)].get() : nullptr;
   }
-  DbFile* MemoFile() { return memo_.get(); }
-  bool SkipDeleted() const { return skip_deleted_; }
 
  private:
   friend std::unique_ptr<DbTable> InitTable(std::unique_ptr<DbfFile> data);

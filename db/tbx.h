@@ -222,7 +222,6 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Step(bool forward);
   SavedState Save() const;
   void Restore(const SavedState& state);
-  void Rebalance(std::uint8_t* node);
   void FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& batch,
                   const std::vector<std::uint8_t>& buffer, bool ascending, std::int32_t* count);
 

@@ -22,7 +22,6 @@ std::uint8_t SixBitTo8(int v) {
 
 DisplayDevice::DisplayDevice() { SetMode(DisplayMode::kText80x25); }
 
-// Mode set as a video BIOS does it: memory cleared, default palette, page 0.
 void DisplayDevice::SetMode(DisplayMode mode) {
   mode_ = mode;
   for (auto& page : pages_) page.clear();
@@ -61,15 +60,6 @@ std::uint8_t DisplayDevice::PixelAt(int page, int x, int y) const {
     return 0;
   }
   return pages_[page][static_cast<std::size_t>(y) * Width() + x];
-}
-
-void DisplayDevice::SetPixelAt(int page, int x, int y, std::uint8_t colour) {
-  if (IsText() || page < 0 || page >= PageCount() || x < 0 || y < 0 || x >= Width() ||
-      y >= Height()) {
-    return;
-  }
-  pages_[page][static_cast<std::size_t>(y) * Width() + x] = colour & 15;
-  MarkChanged();
 }
 
 std::uint8_t* DisplayDevice::PageData(int page) {

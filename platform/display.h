@@ -85,7 +85,6 @@ class DisplayDevice {
   // Pixels (palette entry numbers 0..15) of a page, Width() * Height() bytes,
   // row by row. Out-of-range coordinates read as 0 and are not written.
   std::uint8_t PixelAt(int page, int x, int y) const;
-  void SetPixelAt(int page, int x, int y, std::uint8_t colour);
   std::uint8_t* PageData(int page);
   const std::uint8_t* PageData(int page) const;
   // The active page's pixels, as PageData(ActivePage()) (nullptr in text mode),

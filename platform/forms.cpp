@@ -52,7 +52,6 @@ Form::Form(FormColours colours) : colours_(colours) {
   picture_chars_['1'] = " 01";
 }
 
-// Binds a picture character to the characters it accepts.
 void Form::DefinePictureChar(char picture_char, const std::string& allowed) {
   picture_chars_[static_cast<std::uint8_t>(picture_char)] = allowed;
 }
@@ -67,22 +66,11 @@ int Form::AddField(FormField field) {
   return static_cast<int>(fields_.size()) - 1;
 }
 
-// The callback run with the field id on entering a field.
 void Form::SetEnterCallback(std::function<void(int id)> callback) {
   on_enter_ = std::move(callback);
 }
 
-void Form::SetMessageRow(int row) { message_row_ = std::clamp(row, 1, kTextRows); }
-
 const std::string& Form::Text(int index) const { return fields_.at(index).Text; }
-
-// The text of the first field with that id ("" when none).
-std::string Form::TextOfId(int id) const {
-  for (const Entry& e : fields_) {
-    if (e.Field.Id == id) return e.Text;
-  }
-  return "";
-}
 
 // ---- Places --------------------------------------------------------------------
 
@@ -187,12 +175,12 @@ void Form::ShowMessage(const std::string& text) {
   std::string shown = text.substr(0, kTextColumns);
   saved_message_cells_.clear();
   for (int c = 1; c <= kTextColumns; ++c) {
-    TextCell cell = ReadCell(c, message_row_);
+    TextCell cell = ReadCell(c, kMessageRow);
     saved_message_cells_.push_back(cell.Ch);
     saved_message_cells_.push_back(cell.Attr);
   }
   int column = 1 + (kTextColumns - static_cast<int>(shown.size())) / 2;
-  WriteTextAt(column, message_row_, shown, colours_.Message);
+  WriteTextAt(column, kMessageRow, shown, colours_.Message);
   message_ = text;
   ShowCursor();
 }
@@ -202,7 +190,7 @@ void Form::ClearMessage() {
   if (message_.empty()) return;
   for (int c = 1; c <= kTextColumns; ++c) {
     std::string ch(1, static_cast<char>(saved_message_cells_[2 * (c - 1)]));
-    WriteTextAt(c, message_row_, ch, saved_message_cells_[2 * (c - 1) + 1]);
+    WriteTextAt(c, kMessageRow, ch, saved_message_cells_[2 * (c - 1) + 1]);
   }
   message_.clear();
   saved_message_cells_.clear();

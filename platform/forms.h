@@ -115,9 +115,6 @@ class Form {
   int AddField(FormField field);
   // Called with the field's id each time the cursor enters a field.
   void SetEnterCallback(std::function<void(int id)> callback);
-  // Row of the one-line messages (default 25); they are written centred and the
-  // cells under them come back with the next key.
-  void SetMessageRow(int row);
 
   // Shows the form and edits it until it ends.
   FormEnd Run();
@@ -132,7 +129,6 @@ class Form {
 
   // Field texts, each `width` characters.
   const std::string& Text(int index) const;
-  std::string TextOfId(int id) const;
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   // Index of the field being edited and the cursor's place in it (0-based).
   int CurrentField() const { return current_; }
@@ -169,7 +165,9 @@ class Form {
   std::map<std::uint8_t, std::string> picture_chars_;
   std::vector<Entry> fields_;
   std::function<void(int)> on_enter_;
-  int message_row_ = 25;
+  // Row of the one-line messages, written centred; the cells under them come back
+  // with the next key.
+  static constexpr int kMessageRow = 25;
   int current_ = 0;
   int place_ = 0;
   bool insert_ = false;

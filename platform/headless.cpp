@@ -106,7 +106,6 @@ bool ParseSeconds(std::string_view text, std::int64_t& ms) {
 
 }  // namespace
 
-// Parses the script into steps; see headless.h for the syntax.
 bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
                     std::string& error) {
   steps.clear();

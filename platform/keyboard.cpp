@@ -180,8 +180,6 @@ void DecodeEditedLines(std::vector<std::string>& lines) {
   lines = std::move(decoded);
 }
 
-void ResetKeyboard() { Kb() = KeyboardState{}; }
-
 int ForcedEscapeCount() { return Kb().ForcedEscapes; }
 
 }  // namespace platform

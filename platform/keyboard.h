@@ -117,7 +117,4 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 // mark at the start dropped); otherwise they are CP437 already and stay as read.
 void DecodeEditedLines(std::vector<std::string>& lines);
 
-// Empties the queue and the keyboard's counters (tests).
-void ResetKeyboard();
-
 }  // namespace platform

@@ -14,9 +14,8 @@ namespace platform {
 
 namespace {
 
-long EventCount = 0;
-
 #if ZENITHARO_TEST_SWITCHES
+long EventCount = 0;
 bool SettingsRead = false;
 long KillAtEvent = 0;  // 0: never
 std::string CountFileName;
@@ -59,11 +58,7 @@ void KillSwitchEvent() {
   if (!SettingsRead) ReadSettings();
   ++EventCount;
   if (EventCount == KillAtEvent) ::raise(SIGKILL);
-#else
-  ++EventCount;
 #endif
 }
-
-long KillSwitchEventCount() { return EventCount; }
 
 }  // namespace platform

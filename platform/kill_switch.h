@@ -8,8 +8,8 @@
 // events 1 .. N-1 done and event N not begun.
 //
 // The switches exist only in builds made for the tests (the CMake option
-// ZENITHARO_TEST_SWITCHES); any other build only counts and reads no
-// environment. In a test build (read once, at the first event):
+// ZENITHARO_TEST_SWITCHES); in any other build an event does nothing and
+// no environment is read. In a test build (read once, at the first event):
 //   ZENITHARO_KILL_AT=N         raise SIGKILL at the N-th event (N >= 1)
 //   ZENITHARO_COUNT_EVENTS=FILE on a normal exit, write the number of events
 //                               of the run into FILE (a decimal number and a
@@ -24,8 +24,5 @@ namespace platform {
 
 // One file event: counts it, and kills the process when it is the one chosen.
 void KillSwitchEvent();
-
-// The number of file events so far.
-long KillSwitchEventCount();
 
 }  // namespace platform

@@ -8,16 +8,29 @@
 // the platform keeps machine state of its own, so ResetPlatform() (host.h) is
 // one assignment of a fresh Machine and cannot forget a piece.
 //
-// What stays outside, on purpose:
-//   - the host file system (files.h, HostFiles()): it owns the working folder's
-//     handle, which the launcher opens before the program runs and which is the
-//     process's, not the machine's; Machine::files names only a file system
-//     installed over it;
-//   - the folder locks (folder_lock.h), the kill switch's event count
-//     (kill_switch.h) and the standard streams' failure flags (std_streams.h):
-//     they belong to the process and its files on disk and must hold for the
-//     whole run, across any reset;
-//   - the fonts and code page tables (fonts.h, keyboard.h): constant data.
+// What stays outside, on purpose (each checked against the library's symbols):
+//   - the host file system (files.cpp, HostFileSystemOfProcess): it owns the
+//     working folder's handle, which the launcher opens before the program runs
+//     and which is the process's, not the machine's; Machine::Files names only a
+//     file system installed over it;
+//   - the folder locks (folder_lock.cpp: MemoryLocks, HeldLocks and the host's
+//     lock hooks): a lock is held by its FolderLock object until released, across
+//     any reset, and the held ones are let go at exit;
+//   - the kill switch's settings and event count (kill_switch.cpp): read once
+//     from the environment and counted over the whole run of the process;
+//   - the standard streams' failure flags (std_streams.cpp): they decide the
+//     process's exit code, whatever ran since;
+//   - the quit signals noted (host.cpp, QuitSignals, QuitSignalPending): a signal
+//     handler may touch nothing but a sig_atomic_t of its own;
+//   - the drawing library's pointer to the machine (graphics.cpp, CachedMachine):
+//     a cache of TheMachine()'s address, which a reset keeps in place;
+//   - the browser host's page state (web/web_host.cpp: HostAlive, SeedsStored,
+//     BrowserFiles, PageLocks): they mirror what the page and the browser's
+//     storage and locks hold, which outlive any reset;
+//   - the fonts and code page tables (fonts.h), the key names (host_keys.cpp,
+//     headless.cpp's NamedKeys), the code page's reverse map (keyboard.cpp,
+//     ReverseMap) and the clock's first and last instants (clock.cpp): constant
+//     data, some built once at first use and never changed after.
 #pragma once
 
 #include <cstdint>

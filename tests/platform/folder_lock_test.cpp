@@ -64,12 +64,15 @@ TEST_F(FolderLockTest, OneHolderAtATimeUntilReleasedOrDestroyed) {
   EXPECT_TRUE(first.Acquire(folder_)) << "the destroyed holder gave it up";
 }
 
-TEST_F(FolderLockTest, TheCurrentFolderIsTheDefault) {
+// The default is the host file system's working folder (SetWorkingFolder), which
+// need not be the directory the process started in.
+TEST_F(FolderLockTest, TheWorkingFolderIsTheDefault) {
   const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
+  std::string error;
+  ASSERT_TRUE(SetWorkingFolder(dir_.string(), &error)) << error;
   FolderLock here;
   const bool taken = here.Acquire();
-  fs::current_path(previous);
+  ASSERT_TRUE(SetWorkingFolder(previous.string(), &error)) << error;
   ASSERT_TRUE(taken);
   FolderLock other;
   EXPECT_FALSE(other.Acquire(folder_));

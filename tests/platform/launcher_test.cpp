@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -30,7 +32,10 @@ class LauncherTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    fs::current_path(start_dir_);
+    // A launch with --dir moved the host file system's working folder, which is the
+    // process's and outlives ResetPlatform: back to where the test started.
+    std::string error;
+    EXPECT_TRUE(SetWorkingFolder(start_dir_.string(), &error)) << error;
     fs::remove_all(dir_);
     ResetPlatform();
   }

@@ -1,0 +1,67 @@
+// The table engine as one object: every piece of state the engine keeps between
+// operations.
+//
+// The sticky error and the file it names, the memo exchange file and the source
+// of today's date for the data files' headers live in one Engine, the way a pager
+// owns its error: every operation starts with the entry check on the engine's
+// error and does nothing while a code is pending (errors.h). The free functions
+// of errors.h, memo.h (the exchange file) and dbf.h (SetDbToday, DbToday) work on
+// TheEngine(); ResetEngine() gives a fresh one and so cannot forget a piece.
+//
+// What stays outside, on purpose:
+//   - the index's page cache, its limits and the sort buffer (tbx.h): the index
+//     keeps its own;
+//   - the I/O status word and the file system: the virtual PC's (platform/files.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace db {
+
+struct DbfDate;
+// A stand-in for the virtual PC's date (SetDbToday, dbf.h); nullptr is that date.
+using DbTodayFunction = DbfDate (*)();
+
+// The memo exchange file (memo.h): its name and handle. One 512-byte transfer
+// buffer serves the copies in both directions.
+struct MemoExchange {
+  static constexpr const char* kDefaultName = "MEMO.TMP";
+  std::string Name = kDefaultName;
+  platform::File File;
+  char Transfer[512] = {};
+};
+
+class Engine {
+ public:
+  // Makes sure the virtual PC exists first, so that it outlives the engine (the
+  // exchange file closes through its file system).
+  Engine();
+
+  // The error state (errors.h has the contract of each, as TakeDbError etc.).
+  std::uint16_t TakeError();
+  std::string TakeErrorFile();
+  std::uint16_t PeekError() const { return error_; }
+  bool EntryCheck();
+  void SetError(std::uint16_t code);
+  void SetIoError(std::uint16_t code, const std::string& file_name);
+
+  MemoExchange Exchange;
+  DbTodayFunction Today = nullptr;
+
+ private:
+  friend class DbErrorSetAside;
+  std::uint16_t error_ = 0;  // the pending code, 0 for none
+  std::string error_file_;   // full path of the file the last I/O failure concerned
+};
+
+// The process's one engine.
+Engine& TheEngine();
+// A fresh engine: no code or file name pending, the exchange file closed under
+// its default name, the date from the virtual PC. The I/O status word stays as
+// it was.
+void ResetEngine();
+
+}  // namespace db

@@ -10,11 +10,10 @@
 #include "astro/angles.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "shell/program.h"
 #include "shell/state.h"
 
 namespace shell {
-
-std::array<std::string, kChangedTextSlots + 1> ChangedTextCache;
 
 namespace {
 
@@ -229,7 +228,7 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     // Normal size: the 8 x 8 block (x - 3, y - 3) ... (x + 4, y + 4) is read, its set pixels
     // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
     // PutPixel for each set pixel, in one copy.
-    static platform::PixelImage block;  // kept, so a symbol allocates nothing
+    platform::PixelImage& block = TheProgram().SymbolBlock;
     platform::GetImage(x - 3, y - 3, x + 4, y + 4, block);
     const auto ink = static_cast<uint8_t>(colour & 15);
     for (int r = 0; r < 8; ++r) {

@@ -18,8 +18,6 @@ namespace views {
 
 using shell::ScreenArea;
 
-double HelioZoom = kHelioZoomStart;
-
 namespace {
 
 constexpr ViewKind kKind = ViewKind::kHeliocentric;

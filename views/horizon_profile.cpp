@@ -11,8 +11,6 @@
 
 namespace views {
 
-HorizonProfile Horizon;
-
 namespace {
 
 constexpr std::size_t kAzimuthTextLength = 9;

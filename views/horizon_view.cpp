@@ -19,6 +19,7 @@
 #include "views/symbol_layer.h"
 #include "views/time_control.h"
 #include "views/view_loop.h"
+#include "views/view_state.h"
 
 namespace views {
 
@@ -140,18 +141,17 @@ namespace {
 // by row and joined where they touch. One colour, so the order of the segments does not
 // matter. Made again only when the profile or the mode changes.
 const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode) {
-  static bool made = false;
-  static bool made_south = false;
-  static HorizonProfile made_from;
-  static std::vector<platform::HorizontalRun> runs;
+  HorizonLineCache& cache = TheViewState().HorizonLine;
+  std::vector<platform::HorizontalRun>& runs = cache.Runs;
   const bool south = mode == HorizonChart::kSouthernHalf;
   const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
   const auto n = static_cast<std::ptrdiff_t>(count);
-  if (made && south == made_south && made_from.HorizonPointCount == Horizon.HorizonPointCount &&
+  if (cache.Made && south == cache.SouthernHalf &&
+      cache.MadeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
       std::equal(Horizon.HorizonAzimuth.begin(), Horizon.HorizonAzimuth.begin() + n,
-                 made_from.HorizonAzimuth.begin()) &&
+                 cache.MadeFrom.HorizonAzimuth.begin()) &&
       std::equal(Horizon.HorizonAltitude.begin(), Horizon.HorizonAltitude.begin() + n,
-                 made_from.HorizonAltitude.begin())) {
+                 cache.MadeFrom.HorizonAltitude.begin())) {
     return runs;
   }
   const double scale = south ? 3.555555555 : 1.777777777;
@@ -181,9 +181,9 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode
       runs.push_back(p);
     }
   }
-  made = true;
-  made_south = south;
-  made_from = Horizon;
+  cache.Made = true;
+  cache.SouthernHalf = south;
+  cache.MadeFrom = Horizon;
   return runs;
 }
 

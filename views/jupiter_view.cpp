@@ -16,8 +16,6 @@ namespace views {
 
 using shell::ScreenArea;
 
-JupiterScene Jupiter;
-
 namespace {
 
 constexpr ViewKind kKind = ViewKind::kJupiterMoons;

@@ -67,7 +67,7 @@ struct JupiterScene {
   double JupiterPhaseAngle = 0;  // degrees, signed angle Sun - Jupiter - Earth
   std::array<JupiterMoonState, kGalileanMoonCount> Moons;
 };
-extern JupiterScene Jupiter;
+extern JupiterScene& Jupiter;  // a member of the views' ViewState (view_state.h)
 
 // ---- Geometry (no drawing) -----------------------------------------------------
 

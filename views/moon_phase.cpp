@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
+#include "views/view_state.h"
 
 namespace views {
 namespace {
@@ -33,25 +34,21 @@ int RoundToPixel(double v) {
   return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
-// The chord of row d (1 ... r) of a picture of radius r: its left end xl and its half width w.
-struct ChordRow {
-  int Xl = 0;
-  double W = 0;
-};
+using ChordRow = MoonPhaseCache::ChordRow;
 
 // In: radius r >= 1. Out: rows 0 ... r (row 0 unused); they depend on the radius only, so the
-// rows of the last radius are kept.
+// rows of the last radius are kept (the views' MoonPhaseCache).
 const std::vector<ChordRow>& ChordRowsFor(int r) {
-  static int cached_radius = 0;
-  static std::vector<ChordRow> rows;
-  if (r != cached_radius) {
+  MoonPhaseCache& cache = TheViewState().MoonPhase;
+  std::vector<ChordRow>& rows = cache.Rows;
+  if (r != cache.Radius) {
     rows.assign(static_cast<std::size_t>(r) + 1, ChordRow{});
     for (int d = 1; d <= r; ++d) {
       const double t = 1.0 - static_cast<double>(d) / r;
       const double w = r * HalfChordTable[static_cast<std::size_t>(RoundToPixel(100.0 * t))];
       rows[static_cast<std::size_t>(d)] = ChordRow{RoundToPixel(r - w), w};
     }
-    cached_radius = r;
+    cache.Radius = r;
   }
   return rows;
 }
@@ -149,7 +146,7 @@ void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
   if (r >= 1) {
     const std::vector<ChordRow>& chords = ChordRowsFor(r);
-    static std::vector<platform::ColouredRun> runs;  // kept: no allocation a picture
+    std::vector<platform::ColouredRun>& runs = TheViewState().MoonPhase.Runs;
     runs.resize(static_cast<std::size_t>(4 * (2 * r - 1)));
     std::size_t count = 0;
     // Row d of the upper half (y0 + d) and of the lower half (y0 + 2r - d) have the same
@@ -157,10 +154,8 @@ void DrawMoonPhase(int x0, int y0, int r) {
     // they cover lo ... hi without a gap: a lower row whose span and whose mirror lie wholly
     // inside the viewport and the page is a copy of the upper row once that is drawn; any
     // other lower row is drawn from its runs.
-    struct Mirror {
-      int D, Lo, Hi;
-    };
-    static std::vector<Mirror> mirrors;
+    using Mirror = MoonPhaseCache::MirrorRow;
+    std::vector<Mirror>& mirrors = TheViewState().MoonPhase.Mirrors;
     mirrors.clear();
     mirrors.reserve(static_cast<std::size_t>(r));
     const platform::Viewport vp = platform::GetViewport();

@@ -5,11 +5,6 @@
 
 namespace views {
 
-BodyTable BodyScreenX{}, BodyScreenY{};
-BodyTable SymbolCellX{}, SymbolCellY{};
-std::array<platform::PixelImage, kSymbolBodies + 1> SymbolBackground;
-std::array<bool, kSymbolBodies + 1> SymbolDrawn{};
-
 namespace {
 
 // A 16-bit position as the bounds tests read it: unsigned, so negative is large.

@@ -1,4 +1,4 @@
-// Shared set-up of the view tests: a reset virtual PC in the 640x480 mode with
+// Shared set-up of the view tests: a reset virtual PC and program, the 640x480 mode with
 // the standard areas, a fixed place and instant, pixel helpers, and a fixture
 // that holds a view's definition and gives it keys.
 #pragma once
@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/png.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "tests/golden_picture.h"
@@ -25,6 +26,7 @@ namespace viewtest {
 // The virtual PC as the menu leaves it for a view, the place and instant fixed.
 inline void ResetForView() {
   platform::ResetPlatform();
+  shell::ResetProgram();
   platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::SetSkyDefaults();
@@ -103,7 +105,10 @@ class ViewTest : public ::testing::Test {
     view_ = Definition();
     keys_ = views::TimeKeySettingsFor(Kind());
   }
-  void TearDown() override { platform::ResetPlatform(); }
+  void TearDown() override {
+    platform::ResetPlatform();
+    shell::ResetProgram();
+  }
 
   // What the view needs before its definition is made (nothing by default).
   virtual void Prepare() {}

@@ -64,12 +64,15 @@ TEST_F(FolderLockTest, OneHolderAtATimeUntilReleasedOrDestroyed) {
   EXPECT_TRUE(first.Acquire(folder_)) << "the destroyed holder gave it up";
 }
 
+// The working folder of the host files, which the launcher sets, is the one
+// taken; so is the process's current directory, which it enters as well.
 TEST_F(FolderLockTest, TheCurrentFolderIsTheDefault) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
+  const std::string previous = HostFiles().FolderPath();
+  std::string error;
+  ASSERT_TRUE(SetWorkingFolder(dir_.string(), &error)) << error;
   FolderLock here;
   const bool taken = here.Acquire();
-  fs::current_path(previous);
+  EXPECT_TRUE(SetWorkingFolder(previous, &error)) << error;
   ASSERT_TRUE(taken);
   FolderLock other;
   EXPECT_FALSE(other.Acquire(folder_));

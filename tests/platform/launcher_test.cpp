@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
@@ -30,7 +31,10 @@ class LauncherTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    fs::current_path(start_dir_);
+    // The launcher made dir_ the working folder of the host files: back to the
+    // start, so no later test names its files in a removed folder.
+    std::string error;
+    EXPECT_TRUE(SetWorkingFolder(start_dir_.string(), &error)) << error;
     fs::remove_all(dir_);
     ResetPlatform();
   }

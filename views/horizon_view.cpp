@@ -28,7 +28,6 @@ using shell::ScreenArea;
 
 HorizonScreenHooks HorizonHooks;
 
-// In: HorizonHooks. Out: the name of the first screen not wired, or nullptr.
 const char* MissingHorizonScreen() {
   if (!HorizonHooks.LocationScreen) return "HorizonHooks.LocationScreen";
   if (!HorizonHooks.DiaryScreen) return "HorizonHooks.DiaryScreen";
@@ -94,7 +93,6 @@ void EnterHorizonView() {
 
 }  // namespace
 
-// In: azimuth from south (degrees), altitude (degrees), offset and factor of the mode.
 ChartPoint HorizonPosition(double azimuth, double altitude, double offset, double factor) {
   if (azimuth + offset > 360.0) azimuth -= 360.0;
   ChartPoint p;
@@ -103,7 +101,6 @@ ChartPoint HorizonPosition(double azimuth, double altitude, double offset, doubl
   return p;
 }
 
-// In: a chart, area 3 selected. Out: grid and labels; drawing colour 15.
 void DrawHorizonGrid(HorizonChart mode) {
   const int m = mode == HorizonChart::kSouthernHalf ? 2 : 1;
   platform::SetColor(kGridColour);
@@ -189,16 +186,11 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode
 
 }  // namespace
 
-// In: a chart, area 3 selected, Horizon filled. Out: the polyline joining the points in
-// file order (the first segment starts at the first point itself) in the drawing colour;
-// clipped to the area.
 void DrawHorizonProfile(HorizonChart mode) {
   const std::vector<platform::HorizontalRun>& runs = HorizonProfileRuns(mode);
   platform::DrawHorizontalRuns(runs.data(), runs.size());
 }
 
-// In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved under the horizon
-// line, time panel and Moon picture drawn; area 4 selected.
 void UpdateHorizonView() {
   using shell::Sky;
   const bool whole = Sky.HorizonMode != HorizonChart::kSouthernHalf;
@@ -226,7 +218,6 @@ void UpdateHorizonView() {
   DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
 }
 
-// Out: areas 3 and 4 built and the update run; area 4 selected.
 void DrawHorizonScreen() {
   shell::SelectArea(ScreenArea::kSkyPicture);
   shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
@@ -259,7 +250,6 @@ void SwitchHorizonMode() {
   DrawHorizonChart();
 }
 
-// Out: the view's kind, entry, update and keys for the loop.
 ViewDefinition HorizonViewDefinition() {
   using platform::keys::kF1;
   using platform::keys::kF10;

@@ -90,7 +90,6 @@ int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
 
 const std::array<double, 101> HalfChordTable = MakeHalfChordTable();
 
-// In: longitudes in degrees. Out: E, K, Left and the colour order of the picture.
 MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude) {
   MoonPhaseShape s;
   double E = earth_longitude - moon_longitude + 180.0 + 180.0;
@@ -124,9 +123,6 @@ MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude) {
   return s;
 }
 
-// In: box corner (x0, y0), radius r, shape. Out: the lines of the upper half (rows 1 ... r)
-// then the lower half (rows 1 ... r - 1), each row in the order first colour (outer left part,
-// inner right part), second colour (inner left part, outer right part).
 std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhaseShape& shape) {
   std::vector<MoonPhaseLine> lines;
   if (r < 1) return lines;
@@ -139,7 +135,6 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
   return lines;
 }
 
-// In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
 // The lines of MoonPhaseLines go to the page in one call of runs (each drawn and clipped as
 // its Line would be), each row's lines in their order.
 void DrawMoonPhase(int x0, int y0, int r) {

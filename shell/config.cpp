@@ -57,7 +57,6 @@ void RemoveInterruptedSave() {
 
 }  // namespace
 
-// In: a text. Out: its value, or 0 when the text is not wholly a number.
 double ParseNumber(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -84,7 +83,6 @@ double ParseNumber(const std::string& text) {
   return std::isfinite(v) ? v : 0;
 }
 
-// In: one line of Location.cfg. Out: the matching field of Sky set (see config.h).
 void ParseConfigLine(const std::string& line) {
   const std::size_t eq = line.rfind('=');
   if (eq == std::string::npos) return;
@@ -111,7 +109,6 @@ void ParseConfigLine(const std::string& line) {
   }
 }
 
-// In: Sky.LocationFileName. Out: Sky's place fields; 0 or the I/O error code.
 int LoadLocationConfig() {
   RemoveInterruptedSave();
   platform::TextFile file(Sky.LocationFileName);
@@ -134,9 +131,6 @@ int LoadLocationConfig() {
   return platform::TakeIoStatus();
 }
 
-// In: Sky. Out: the four lines of the file, each ending in CR LF, in UTF-8 (the
-// file is meant for any editor). The name goes without the blanks that pad it
-// in the city table.
 std::string LocationConfigText() {
   std::string place = Sky.PlaceName;
   place.erase(place.find_last_not_of(' ') + 1);
@@ -160,21 +154,17 @@ std::string LocationConfigText() {
          "LATITUDE=" + latitude + "\r\n" + "ZONE=" + zone + "\r\n";
 }
 
-// In: Sky. Out: Sky.LocationFileName replaced, or left as it was; 0 or the I/O code.
 int SaveLocationConfig() {
   if (platform::WriteFileAtomically(Sky.LocationFileName, LocationConfigText())) return 0;
   const int code = platform::TakeIoStatus();
   return code != 0 ? code : platform::kIoWriteError;
 }
 
-// In: an I/O code and the file name. Out: the report on the screen and standard error.
 void ReportIoError(int code, const std::string& file) {
   const char* what = code == platform::kIoReadError ? "cannot read" : "cannot open";
   ShowFinalReport("Runtime error " + std::to_string(code) + ": " + what + " " + file);
 }
 
-// In: the report text. Out: on the text screen at the cursor, on standard error,
-// held by the host until the user has seen it.
 void ShowFinalReport(const std::string& text) {
   platform::Write(text);
   std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());

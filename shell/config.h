@@ -54,7 +54,9 @@ inline constexpr double kZoneMax = 14;
 // code of the failure (the status word is cleared either way); Sky is unchanged.
 int SaveLocationConfig();
 
-// The four lines (CR LF after each) that SaveLocationConfig writes for Sky.
+// The four lines (CR LF after each) that SaveLocationConfig writes for Sky, in
+// UTF-8 (the file is meant for any editor). The name goes without the blanks
+// that pad it in the city table.
 std::string LocationConfigText();
 
 // Converts a number text as the run-time's Val does: leading blanks skipped,

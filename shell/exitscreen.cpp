@@ -41,7 +41,6 @@ constexpr uint8_t kLightGreen = 10, kLightMagenta = 13, kYellow = 14, kWhite = 1
 
 }  // namespace
 
-// In: a cleared black text screen. Out: the farewell screen; cursor at (1, 20).
 void ExitScreen() {
   for (int row = 0; row < kBannerRows; ++row) {
     std::string line;

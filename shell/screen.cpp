@@ -10,11 +10,10 @@
 #include "astro/angles.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
+#include "shell/program.h"
 #include "shell/state.h"
 
 namespace shell {
-
-std::array<std::string, kChangedTextSlots + 1> ChangedTextCache;
 
 namespace {
 
@@ -75,7 +74,6 @@ int BodyColourOf(int body) { return Sky.BodyColour[static_cast<std::size_t>(body
 
 // ---- Areas ------------------------------------------------------------------------
 
-// In: an area and its corners. Out: stored (another area number is ignored).
 void SetArea(ScreenArea area, int x1, int y1, int x2, int y2) {
   if (!ValidArea(area)) return;
   Areas.Area[static_cast<std::size_t>(IndexOf(area))] = {
@@ -83,13 +81,11 @@ void SetArea(ScreenArea area, int x1, int y1, int x2, int y2) {
       static_cast<int16_t>(y2)};
 }
 
-// Out: every area is the whole screen of the current mode.
 void ResetAreas() {
   for (int area = 0; area < kAreaCount; ++area)
     SetArea(static_cast<ScreenArea>(area), 0, 0, platform::MaxX(), platform::MaxY());
 }
 
-// Out: the whole-screen area and the five fixed areas of the 640x480 screens.
 void SetStandardAreas() {
   ResetAreas();
   SetArea(ScreenArea::kSidePanel, 480, 1, 639, 479);
@@ -99,7 +95,6 @@ void SetStandardAreas() {
   SetArea(ScreenArea::kMenu, 1, 1, 639, 479);
 }
 
-// In: an area. Out: its rectangle is the clipped viewport; CurrentArea and CurrentViewport set.
 void SelectArea(ScreenArea area) {
   if (!ValidArea(area)) return;
   const AreaRect& r = AreaAt(area);
@@ -108,10 +103,8 @@ void SelectArea(ScreenArea area) {
   Areas.CurrentViewport = r;
 }
 
-// Out: the area SelectArea recorded last.
 ScreenArea SelectedArea() { return static_cast<ScreenArea>(Areas.CurrentArea); }
 
-// In: an area and a colour. Out: its inside filled; fill solid in colour; the area selected.
 void ClearArea(ScreenArea area, int colour) {
   if (!ValidArea(area)) return;
   const AreaRect r = AreaAt(area);
@@ -121,7 +114,6 @@ void ClearArea(ScreenArea area, int colour) {
   SelectArea(area);
 }
 
-// In: an area and a colour. Out: its outline drawn; selection and colour unchanged.
 void FrameArea(ScreenArea area, int colour) {
   if (!ValidArea(area)) return;
   const ScreenArea remembered_area = SelectedArea();
@@ -136,16 +128,12 @@ void FrameArea(ScreenArea area, int colour) {
 
 // ---- Palettes -------------------------------------------------------------------------
 
-// Out: the 16 palette entries of the views (start-up, after the diary).
 void ViewPalette() { LoadPalette(kViewPalette); }
-// Out: the 16 palette entries of the main menu.
 void MenuPalette() { LoadPalette(kMenuPalette); }
-// Out: the 16 palette entries of the Jupiter-moons view.
 void JupiterPalette() { LoadPalette(kJupiterPalette); }
 
 // ---- Text -------------------------------------------------------------------------------
 
-// In: position, colour, size, text. Out: the text drawn; the 8x8 font at size 1 selected.
 void DrawStrokedText(int x, int y, int colour, int size, const std::string& text) {
   platform::SetColor(colour);
   platform::SetTextStyle(platform::TextFont::kStroked, size);
@@ -153,16 +141,11 @@ void DrawStrokedText(int x, int y, int colour, int size, const std::string& text
   platform::SetTextStyle(platform::TextFont::kBitmap8x8, 1);
 }
 
-// In: top-left of the first cell, number of cells. Out: the cells blanked.
-void ClearCells(int x, int y, int count) { platform::Bar(x, y, x + 8 * count, y + 8); }
-
-// Out: the four slots hold 15 blanks each.
 void ResetChangedText() {
   for (int slot = 1; slot <= kChangedTextSlots; ++slot)
     ChangedTextCache[static_cast<std::size_t>(slot)] = std::string(15, ' ');
 }
 
-// In: position, slot 1..4, text. Out: the changed characters redrawn; the slot remembers the text.
 void DrawChangedText(int x, int y, int slot, const std::string& text) {
   if (slot < 1 || slot > kChangedTextSlots) return;
   std::string& remembered = ChangedTextCache[static_cast<std::size_t>(slot)];
@@ -205,7 +188,6 @@ constexpr std::array<std::uint64_t, 256> kRowMasks = MakeRowMasks();
 
 }  // namespace
 
-// In: size, centre, symbol 1..10, colour. Out: the set pixels of the symbol drawn.
 void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   if (symbol < 1 || symbol > 10) return;
   const uint8_t* rows = kSymbols[symbol - 1];
@@ -229,7 +211,7 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
     // Normal size: the 8 x 8 block (x - 3, y - 3) ... (x + 4, y + 4) is read, its set pixels
     // take the colour and it is put back, clipped as PutPixel clips: the same pixels as one
     // PutPixel for each set pixel, in one copy.
-    static platform::PixelImage block;  // kept, so a symbol allocates nothing
+    platform::PixelImage& block = TheProgram().SymbolBlock;
     platform::GetImage(x - 3, y - 3, x + 4, y + 4, block);
     const auto ink = static_cast<uint8_t>(colour & 15);
     for (int r = 0; r < 8; ++r) {
@@ -252,7 +234,6 @@ void DrawBodySymbol(bool doubled, int x, int y, int symbol, int colour) {
   }
 }
 
-// In: position, list kind (heliocentric or geocentric), striping. Out: the legend drawn.
 void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   struct Row {
     const char* Name;
@@ -277,7 +258,6 @@ void DrawBodyLegend(int x, int y, LegendKind kind, bool striped) {
   if (striped) platform::SetColor(15);
 }
 
-// In: position; Eph's four texts. Out: the changed characters of the panel redrawn.
 void DrawTimePanel(int x, int y) {
   DrawChangedText(x, y, 1, Eph.UtcDate);
   DrawChangedText(x, y + 10, 2, Eph.UtcTime + "  UTC");
@@ -285,7 +265,6 @@ void DrawTimePanel(int x, int y) {
   DrawChangedText(x, y + 35, 4, Eph.LocalTime + "  Local");
 }
 
-// In: position; Sky's place. Out: name, longitude and latitude drawn.
 void DrawLocationPanel(int x, int y) {
   platform::DrawText(x + 8, y, Sky.PlaceName);
   platform::DrawText(x, y + 15,
@@ -331,9 +310,6 @@ StepLabelLayout StepLabelFor(int x, int inner_right, ScreenArea area, int value)
 
 }  // namespace
 
-// In: position, area, colour, step value. Out: the step label of the area's unit; colour 15.
-// The 20 cells at (x, y) are cleared, and every place a label of this area can
-// take (the widest step is -32768), but nothing of the area's frame.
 void DrawStepLabel(int x, int y, ScreenArea area, int colour, int value) {
   platform::SetColor(colour);
   SelectArea(area);

@@ -62,14 +62,11 @@ void JupiterPalette();
 // Draws text at (x, y) in `colour` in the stroked font at `size` (2, 4, 5), then
 // returns to the 8x8 font at size 1. The drawing colour stays `colour`.
 void DrawStrokedText(int x, int y, int colour, int size, const std::string& text);
-// Bars from (x, y) to (x + 8 * count, y + 8) in the current fill style, which
-// blanks a run of 8x8 character cells.
-void ClearCells(int x, int y, int count);
-
-// The texts DrawChangedText drew last, slots 1 to 4 (index 0 unused).
+// The texts DrawChangedText drew last, slots 1 to 4 (index 0 unused): the member
+// of the one Program (program.h).
 inline constexpr int kChangedTextSlots = 4;
 inline constexpr std::size_t kChangedTextLength = 50;
-extern std::array<std::string, kChangedTextSlots + 1> ChangedTextCache;
+extern std::array<std::string, kChangedTextSlots + 1>& ChangedTextCache;
 
 // Sets each of the four slots to 15 blanks, so the next texts are drawn whole.
 void ResetChangedText();

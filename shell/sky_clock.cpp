@@ -7,7 +7,6 @@
 
 namespace shell {
 
-// In: a clock reading. Out: Sky.Year ... Sky.Second (hundredths and weekday dropped).
 void StoreInstant(const platform::DateTime& now) {
   Sky.Year = static_cast<int16_t>(now.Year);
   Sky.Month = static_cast<int16_t>(now.Month);
@@ -25,8 +24,6 @@ double SkyTimeZone() { return Sky.TimeZone; }
 
 void UseSkyTimeZoneForClock() { platform::SetClockZoneSource(SkyTimeZone); }
 
-// In: the system clock (UTC) and Sky.TimeZone. Out: Sky.Year ... Sky.Second in
-// local civil time of that zone.
 void ReadSystemClock() {
   UseSkyTimeZoneForClock();
   StoreInstant(platform::ReadDateTime());

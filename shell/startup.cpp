@@ -75,7 +75,6 @@ void EnterMenuGraphics() {
 
 }  // namespace
 
-// In: the 640x480 mode. Out: the menu on a cleared screen; the menu area selected.
 void DrawMainMenu() {
   SelectArea(ScreenArea::kMenu);
   platform::ClearDevice();
@@ -92,7 +91,6 @@ void DrawMainMenu() {
   for (int i = 0; i < 3; ++i) platform::DrawText(20, 450 + 10 * i, kMenuCredits[i]);
 }
 
-// In: the first choice (' ' none). Out: returns when the user quits with ESC.
 void MainMenu(char first) {
   EnterMenuGraphics();
   char choice = UpperCase(static_cast<uint8_t>(first));
@@ -125,7 +123,6 @@ void MainMenu(char first) {
   }
 }
 
-// Out: text mode with the farewell screen.
 void ClosingSequence() {
   platform::RestoreTextMode();
   platform::SetTextBackground(0);
@@ -133,7 +130,6 @@ void ClosingSequence() {
   ExitScreen();
 }
 
-// In: Hooks. Out: the name of the first screen not wired, or nullptr.
 const char* MissingScreen() {
   const struct {
     bool Wired;
@@ -155,7 +151,6 @@ const char* MissingScreen() {
   return Hooks.MissingViewScreen();
 }
 
-// In: the program's parameters. Out: the whole run; the exit code.
 int StartUp(const std::vector<std::string>& parameters) {
   // 0. A program built without one of its screens stops before it starts.
   if (const char* missing = MissingScreen()) {

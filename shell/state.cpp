@@ -2,11 +2,6 @@
 
 namespace shell {
 
-SkyState Sky;
-ScreenAreas Areas;
-astro::Ephemeris Eph;
-
-// In: nothing. Out: Sky's steps, options, colours and observer at their start values.
 void SetSkyDefaults() {
   Sky.HelioStepHours = 120;
   Sky.EquatorialStepMinutes = 1440;

@@ -1,6 +1,7 @@
 // The program state that outlives every screen: the SkyState record (current
 // instant, observer, per-view steps and options), the screen areas, and the
-// latest all-bodies result. Screens read and write these records directly.
+// latest all-bodies result. Screens read and write these records directly; they
+// are members of the one Program (program.h), which ResetProgram renews.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@ inline constexpr std::size_t kPlaceNameLength = 32;
 // 2 the southern half at double width (east at the left edge, west at the right).
 enum class HorizonChart : int16_t { kWholeHorizon = 1, kSouthernHalf = 2 };
 
-// The program state, one global instance (Sky) alive for the whole run.
+// The program state, one instance (Sky) alive for the whole run.
 // Purpose: everything that passes between screens; nothing is passed another way.
 struct SkyState {
   // Current instant, local civil time of TimeZone. Between a time step and the
@@ -64,10 +65,11 @@ struct ScreenAreas {
   AreaRect CurrentViewport;  // its rectangle, copied when it was selected
 };
 
-extern SkyState Sky;
-extern ScreenAreas Areas;
+// The members of the one Program (program.h).
+extern SkyState& Sky;
+extern ScreenAreas& Areas;
 // The result of the latest all-bodies computation (filled by the views).
-extern astro::Ephemeris Eph;
+extern astro::Ephemeris& Eph;
 
 // Sets the start-up defaults of Sky: the four steps, JupiterDiscRadius,
 // HorizonMode, both options off, BodyColour entry i = i, place empty and the

@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/coastline.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 
 namespace shell {
@@ -24,7 +25,6 @@ std::array<std::uint16_t, 181> BuildIntSinTable() {
 }
 
 constexpr int kFrameMilliseconds = 100;  // about ten frames a second in a window
-int FramesDrawn = 0;
 
 }  // namespace
 
@@ -95,7 +95,7 @@ int TitleScreen(bool wait_for_user) {
   TitlePalette();
   int page = 0;
   int last_key = 0;
-  FramesDrawn = 0;
+  TheProgram().TitleFramesDrawn = 0;
   for (int frame = 1;; ++frame) {
     // 1. Turn the globe; draw on the hidden page.
     globe.Angle += globe.Speed;
@@ -112,7 +112,7 @@ int TitleScreen(bool wait_for_user) {
     // 4. The globe, then show the page.
     DrawGlobe(globe, globe.Angle, globe.Radius, globe.CentreX, globe.CentreY);
     platform::SetVisualPage(page);
-    FramesDrawn = frame;
+    TheProgram().TitleFramesDrawn = frame;
     // 5. Keys.
     bool done = false;
     if (platform::KeyWaiting()) {
@@ -145,6 +145,6 @@ int TitleScreen(bool wait_for_user) {
   return last_key;
 }
 
-int TitleFramesDrawn() { return FramesDrawn; }
+int TitleFramesDrawn() { return TheProgram().TitleFramesDrawn; }
 
 }  // namespace shell

@@ -56,7 +56,6 @@ platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-// In: a view kind. Out: the number of body rows (0 for another value).
 int DataTableRowCount(ViewKind kind) {
   switch (kind) {
     case ViewKind::kHeliocentric: return 9;
@@ -67,7 +66,6 @@ int DataTableRowCount(ViewKind kind) {
   }
 }
 
-// In: a view kind. Out: the heading line of the table (empty for another value).
 std::string DataTableHeading(ViewKind kind) {
   switch (kind) {
     case ViewKind::kHeliocentric: return "  Planet     longitude         Latitude      Distance";
@@ -114,9 +112,6 @@ std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph) {
          DistanceSeparator(body, eph) + FormatAngle(distance_text, c.Distance);
 }
 
-// In: (x, y) relative to the selected area, a view kind, wait_for_key. Out: the
-// table drawn (and, when waiting, taken away again after a key), Eph filled with
-// the precise series, Sky's instant normalised, no key left waiting.
 void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
   if (DataTableRowCount(kind) == 0) return;
   const int right = TableRight(x, kind);

@@ -54,7 +54,6 @@ void ShowEquatorialHelp() {
 
 }  // namespace
 
-// In: RA hours, Dec degrees. Out: chart pixel.
 ChartPoint EquatorialPosition(double RA, double dec) {
   double a = RA * 15.0 + 180.0;
   if (a > 360.0) a -= 360.0;
@@ -64,7 +63,6 @@ ChartPoint EquatorialPosition(double RA, double dec) {
   return p;
 }
 
-// In: hour line 1 ... 24. Out: two digits of its right ascension.
 std::string EquatorialHourLabel(int j) {
   const int hours = ((j + 12) % 24 + 24) % 24;
   std::string label;
@@ -73,7 +71,6 @@ std::string EquatorialHourLabel(int j) {
   return label;
 }
 
-// Area 3 selected. Out: grid, labels and frame drawn; drawing colour 15.
 void DrawEquatorialGrid() {
   platform::SetColor(kGridColour);
   for (int i = 0; i <= 18; ++i) {
@@ -99,8 +96,6 @@ void DrawEquatorialGrid() {
   shell::FrameArea(ScreenArea::kSkyPicture, 13);
 }
 
-// In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved, time panel and Moon
-// picture redrawn; area 4 selected.
 void UpdateEquatorialView() {
   using shell::Sky;
   NormaliseInstant();
@@ -127,7 +122,6 @@ void UpdateEquatorialView() {
   }
 }
 
-// Out: the view's screen drawn afresh with its first update; area 3 selected.
 void BuildEquatorialScreen() {
   shell::ResetChangedText();
   ClearSymbolsDrawn();
@@ -148,7 +142,6 @@ void ToggleMoonPhase() {
   UpdateEquatorialView();
 }
 
-// Out: the view's kind, screen build, update and keys for the loop.
 ViewDefinition EquatorialViewDefinition() {
   using platform::keys::kF1;
   using platform::keys::kF10;

@@ -28,7 +28,6 @@ double ArcSinDegrees(double s) {
 
 }  // namespace
 
-// In: JD (UTC based). Out: u, r, X, Y of Io, Europa, Ganymede and Callisto, in that order.
 GalileanMoons ComputeGalileanMoons(double JD) {
   const double d = JD - 2415020.0;
   const double V = 134.63 + 0.00111587 * d;

@@ -18,8 +18,6 @@ namespace views {
 
 using shell::ScreenArea;
 
-double HelioZoom = kHelioZoomStart;
-
 namespace {
 
 constexpr ViewKind kKind = ViewKind::kHeliocentric;
@@ -57,7 +55,6 @@ void WipeCell(int cx, int cy) {
 
 }  // namespace
 
-// In: L degrees, R AU. Out: offsets in pixels at HelioZoom AU per 100 pixels.
 HelioOffset HelioPosition(double L, double R) {
   const double a = (270.0 - L) / 57.2957795;
   HelioOffset o;
@@ -66,8 +63,6 @@ HelioOffset HelioPosition(double L, double R) {
   return o;
 }
 
-// In: count (10: bodies 1..9), BodyScreenX/Y as offsets from the Sun, area 2
-// selected. Out: old cells wiped, bodies drawn where they fit, cells recorded.
 void DrawHelioPlanets(int count) {
   bool shown[kSymbolBodies + 1];
   for (bool& s : shown) s = true;
@@ -99,9 +94,6 @@ void DrawHelioPlanets(int count) {
   platform::SetColor(15);
 }
 
-// In: shell::Sky's instant and observer. Out: Sky normalised, shell::Eph filled,
-// bodies placed and drawn in area 2, the time panel redrawn in area 1; area 2
-// selected at the end.
 void UpdateHelioView() {
   using shell::Sky;
   shell::SelectArea(ScreenArea::kSidePanel);
@@ -120,19 +112,16 @@ void UpdateHelioView() {
   DrawHelioPlanets(kSymbolBodies);
 }
 
-// Out: HelioZoom x 0.9, not below 0.25.
 void ZoomHelioIn() {
   HelioZoom *= 0.9;
   if (HelioZoom < kHelioZoomLowest) HelioZoom = kHelioZoomLowest;
 }
 
-// Out: HelioZoom x 1.1, not above 15.
 void ZoomHelioOut() {
   HelioZoom *= 1.1;
   if (HelioZoom > kHelioZoomHighest) HelioZoom = kHelioZoomHighest;
 }
 
-// Out: the view's screen drawn afresh and its first update done.
 void BuildHelioScreen() {
   HelioZoom = kHelioZoomStart;
   shell::ResetChangedText();
@@ -157,7 +146,6 @@ void BuildHelioScreen() {
   shell::FrameArea(ScreenArea::kOrbitPicture, kFrameColour);
 }
 
-// Out: the heliocentric view's definition for the common loop.
 ViewDefinition HelioViewDefinition() {
   using platform::keys::kDown;
   using platform::keys::kF1;

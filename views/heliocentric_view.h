@@ -13,7 +13,7 @@ namespace views {
 
 // Scale of the view in astronomical units per 100 pixels; 2.3 on entry, kept
 // between kHelioZoomLowest and kHelioZoomHighest.
-extern double HelioZoom;
+extern double& HelioZoom;  // a member of the views' ViewState (view_state.h)
 inline constexpr double kHelioZoomStart = 2.3;
 inline constexpr double kHelioZoomLowest = 0.25;
 inline constexpr double kHelioZoomHighest = 15;

@@ -196,7 +196,6 @@ void DrawExampleTable(ViewKind kind, ScreenArea area) {
 
 }  // namespace
 
-// In: a view kind and the area it covers. Out: the panel on the screen.
 void DrawHelpPanel(ViewKind kind, ScreenArea area) {
   // The Jupiter panel computes and draws its table before it clears its area.
   if (kind == ViewKind::kJupiterMoons) DrawExampleTable(kind, area);
@@ -217,8 +216,6 @@ void DrawHelpPanel(ViewKind kind, ScreenArea area) {
   }
 }
 
-// In: a view kind and the area. Out: panel shown until a key; no key left waiting;
-// the area selected (the heliocentric panel's: cleared again).
 void ShowHelpPanel(ViewKind kind, ScreenArea area) {
   DrawHelpPanel(kind, area);
   while (!platform::KeyWaiting()) {

@@ -11,8 +11,6 @@
 
 namespace views {
 
-HorizonProfile Horizon;
-
 namespace {
 
 constexpr std::size_t kAzimuthTextLength = 9;
@@ -30,8 +28,6 @@ std::uint16_t ToHundredths(double degrees, std::uint16_t limit) {
 
 }  // namespace
 
-// In: a number text. Out: its value, or 0 when the text is not a number in the run time's
-// form (an out-of-range exponent gives an infinite value, which the callers limit).
 double HorizonNumber(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -57,8 +53,6 @@ double HorizonNumber(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-// In: one line of the file (any length; only its first 20 characters are read).
-// Out: true and the limited hundredths when the line holds a point.
 bool ParseHorizonLine(std::string_view line, std::uint16_t& azimuth, std::uint16_t& altitude) {
   if (line.size() > kHorizonLineLength) line = line.substr(0, kHorizonLineLength);
   const std::size_t blank = line.find(' ');
@@ -80,7 +74,6 @@ bool ParseHorizonLine(std::string_view line, std::uint16_t& azimuth, std::uint16
   return true;
 }
 
-// Out: two points, (0, 0) and the closing point (36000, 0).
 HorizonProfile FlatHorizon() {
   HorizonProfile flat;
   flat.HorizonPointCount = 2;
@@ -88,8 +81,6 @@ HorizonProfile FlatHorizon() {
   return flat;
 }
 
-// In: a file name. Out: the profile (flat when the file is missing, unreadable or holds no
-// point); true when the file was read. The I/O status is taken, so none is left pending.
 bool LoadHorizonProfileFrom(const std::string& file_name, HorizonProfile& profile) {
   platform::TakeIoStatus();  // start clean: a pending status would stop every read
   HorizonProfile read;

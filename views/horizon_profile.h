@@ -41,8 +41,9 @@ struct HorizonProfile {
   std::array<std::uint16_t, kHorizonTableSize> HorizonAltitude{};  // 0.01 deg, <= 9000
 };
 
-// The program's horizon, filled by LoadHorizonProfile at start-up.
-extern HorizonProfile Horizon;
+// The program's horizon, filled by LoadHorizonProfile at start-up: a member of the
+// views' ViewState (view_state.h).
+extern HorizonProfile& Horizon;
 
 // The name the file is opened by (the file system matches it without regard to case).
 inline constexpr const char* kHorizonFileName = "Horizont.dat";

@@ -19,6 +19,7 @@
 #include "views/symbol_layer.h"
 #include "views/time_control.h"
 #include "views/view_loop.h"
+#include "views/view_state.h"
 
 namespace views {
 
@@ -27,7 +28,6 @@ using shell::ScreenArea;
 
 HorizonScreenHooks HorizonHooks;
 
-// In: HorizonHooks. Out: the name of the first screen not wired, or nullptr.
 const char* MissingHorizonScreen() {
   if (!HorizonHooks.LocationScreen) return "HorizonHooks.LocationScreen";
   if (!HorizonHooks.DiaryScreen) return "HorizonHooks.DiaryScreen";
@@ -93,7 +93,6 @@ void EnterHorizonView() {
 
 }  // namespace
 
-// In: azimuth from south (degrees), altitude (degrees), offset and factor of the mode.
 ChartPoint HorizonPosition(double azimuth, double altitude, double offset, double factor) {
   if (azimuth + offset > 360.0) azimuth -= 360.0;
   ChartPoint p;
@@ -102,7 +101,6 @@ ChartPoint HorizonPosition(double azimuth, double altitude, double offset, doubl
   return p;
 }
 
-// In: a chart, area 3 selected. Out: grid and labels; drawing colour 15.
 void DrawHorizonGrid(HorizonChart mode) {
   const int m = mode == HorizonChart::kSouthernHalf ? 2 : 1;
   platform::SetColor(kGridColour);
@@ -140,18 +138,17 @@ namespace {
 // by row and joined where they touch. One colour, so the order of the segments does not
 // matter. Made again only when the profile or the mode changes.
 const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode) {
-  static bool made = false;
-  static bool made_south = false;
-  static HorizonProfile made_from;
-  static std::vector<platform::HorizontalRun> runs;
+  HorizonLineCache& cache = TheViewState().HorizonLine;
+  std::vector<platform::HorizontalRun>& runs = cache.Runs;
   const bool south = mode == HorizonChart::kSouthernHalf;
   const int count = std::min<int>(Horizon.HorizonPointCount, kHorizonTableSize);
   const auto n = static_cast<std::ptrdiff_t>(count);
-  if (made && south == made_south && made_from.HorizonPointCount == Horizon.HorizonPointCount &&
+  if (cache.Made && south == cache.SouthernHalf &&
+      cache.MadeFrom.HorizonPointCount == Horizon.HorizonPointCount &&
       std::equal(Horizon.HorizonAzimuth.begin(), Horizon.HorizonAzimuth.begin() + n,
-                 made_from.HorizonAzimuth.begin()) &&
+                 cache.MadeFrom.HorizonAzimuth.begin()) &&
       std::equal(Horizon.HorizonAltitude.begin(), Horizon.HorizonAltitude.begin() + n,
-                 made_from.HorizonAltitude.begin())) {
+                 cache.MadeFrom.HorizonAltitude.begin())) {
     return runs;
   }
   const double scale = south ? 3.555555555 : 1.777777777;
@@ -181,24 +178,19 @@ const std::vector<platform::HorizontalRun>& HorizonProfileRuns(HorizonChart mode
       runs.push_back(p);
     }
   }
-  made = true;
-  made_south = south;
-  made_from = Horizon;
+  cache.Made = true;
+  cache.SouthernHalf = south;
+  cache.MadeFrom = Horizon;
   return runs;
 }
 
 }  // namespace
 
-// In: a chart, area 3 selected, Horizon filled. Out: the polyline joining the points in
-// file order (the first segment starts at the first point itself) in the drawing colour;
-// clipped to the area.
 void DrawHorizonProfile(HorizonChart mode) {
   const std::vector<platform::HorizontalRun>& runs = HorizonProfileRuns(mode);
   platform::DrawHorizontalRuns(runs.data(), runs.size());
 }
 
-// In: shell::Sky. Out: Sky normalised, shell::Eph filled, symbols moved under the horizon
-// line, time panel and Moon picture drawn; area 4 selected.
 void UpdateHorizonView() {
   using shell::Sky;
   const bool whole = Sky.HorizonMode != HorizonChart::kSouthernHalf;
@@ -226,7 +218,6 @@ void UpdateHorizonView() {
   DrawMoonPhase(kMoonX, kMoonY, kMoonRadius);
 }
 
-// Out: areas 3 and 4 built and the update run; area 4 selected.
 void DrawHorizonScreen() {
   shell::SelectArea(ScreenArea::kSkyPicture);
   shell::FrameArea(ScreenArea::kSkyPicture, kFrameColour);
@@ -259,7 +250,6 @@ void SwitchHorizonMode() {
   DrawHorizonChart();
 }
 
-// Out: the view's kind, entry, update and keys for the loop.
 ViewDefinition HorizonViewDefinition() {
   using platform::keys::kF1;
   using platform::keys::kF10;

@@ -16,8 +16,6 @@ namespace views {
 
 using shell::ScreenArea;
 
-JupiterScene Jupiter;
-
 namespace {
 
 constexpr ViewKind kKind = ViewKind::kJupiterMoons;
@@ -79,7 +77,6 @@ void ShowJupiterHelp() {
 
 }  // namespace
 
-// In: longitudes in degrees. Out: the phase angle, (-340, 20].
 double JupiterPhaseAngle(double earth_l, double jupiter_l, double jupiter_lambda) {
   double s = earth_l + 180.0;
   if (s >= 360.0) s -= 360.0;
@@ -89,7 +86,6 @@ double JupiterPhaseAngle(double earth_l, double jupiter_l, double jupiter_lambda
   return a;
 }
 
-// In: the moon, disc radius R, Jupiter's centre. Out: the cell corner and visibility.
 MoonCellPlace MoonCellFor(const GalileanMoon& moon, int R, int cx, int cy) {
   int x = cx + RoundHalfEven(-moon.X * R - 0.5) - 2;
   const int y = cy + RoundHalfEven(-moon.Y * R / 1.3715 + 0.5) - 2;
@@ -131,7 +127,6 @@ int SmallerJupiterDisc(int R) {
   return R < kJupiterDiscSmallest ? kJupiterDiscSmallest : R;
 }
 
-// In: u degrees, moon 1 ... 4, plan centre and pixels per Jupiter radius. Out: dash pixel.
 ChartPoint OrbitPlanDash(double u, int k, int x0, int y0, double scale) {
   const double r = MoonOrbitRadius[static_cast<std::size_t>(k - 1)] * scale;
   ChartPoint p;
@@ -140,8 +135,7 @@ ChartPoint OrbitPlanDash(double u, int k, int x0, int y0, double scale) {
   return p;
 }
 
-// Out: shadows and moon cells put back; no cell is remembered. Shadows go newest first: a
-// later shadow may have saved an earlier one's pixels.
+// Shadows go newest first: a later shadow may have saved an earlier one's pixels.
 void RemoveJupiterMoons() {
   for (int k = kGalileanMoonCount - 1; k >= 0; --k) {
     JupiterMoonState& m = Jupiter.Moons[k];
@@ -162,9 +156,7 @@ void ForgetJupiterCells() {
   }
 }
 
-// In: the moons and tests of this update in Jupiter.moons, Jupiter's centre (cx, cy).
-// Out: the old shadows and moons put back, the new backgrounds saved, shadows and visible
-// moons drawn, each moon after its own shadow and after the moons and shadows before it.
+// Each moon is drawn after its own shadow and after the moons and shadows before it.
 void DrawJupiterMoons(int cx, int cy) {
   const int R = shell::Sky.JupiterDiscRadius;
   for (JupiterMoonState& m : Jupiter.Moons) m.Place = MoonCellFor(m.Moon, R, cx, cy);
@@ -192,7 +184,6 @@ void DrawJupiterMoons(int cx, int cy) {
   }
 }
 
-// In: plan centre and pixels per Jupiter radius, the moons of this update. Out: dashes moved.
 void DrawOrbitPlan(int x0, int y0, double scale) {
   if (!Jupiter.Moons[0].DashDrawn) {
     platform::SetFillStyle(platform::FillPattern::kSolid, kJupiterDiscColour);
@@ -214,7 +205,6 @@ void DrawOrbitPlan(int x0, int y0, double scale) {
   }
 }
 
-// In: legend position in area 4. Out: blocks, names and "F1 Help".
 void DrawMoonLegend(int x, int y) {
   for (int k = 1; k <= kGalileanMoonCount; ++k) {
     const int colour = MoonColour[static_cast<std::size_t>(k - 1)];
@@ -227,8 +217,6 @@ void DrawMoonLegend(int x, int y) {
   platform::DrawText(555, 112, "F1 Help");
 }
 
-// In: shell::Sky. Out: Sky normalised, Eph's Sun and Jupiter filled, moons, shadows, plan and
-// time panel redrawn; area 3 selected.
 void UpdateJupiterView() {
   using shell::Sky;
   astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
@@ -254,7 +242,6 @@ void UpdateJupiterView() {
   shell::SelectArea(ScreenArea::kSkyPicture);
 }
 
-// Out: the view's screen afresh with its first update; area 3 selected.
 void BuildJupiterScreen() {
   ForgetJupiterCells();
   shell::ResetChangedText();
@@ -294,7 +281,6 @@ void ReduceJupiterDisc() {
   UpdateJupiterView();
 }
 
-// In: Jupiter's centre. Out: the view's kind, screen build, update and keys for the loop.
 ViewDefinition JupiterViewDefinition(int cx, int cy) {
   using platform::keys::kDown;
   using platform::keys::kF1;

@@ -67,7 +67,7 @@ struct JupiterScene {
   double JupiterPhaseAngle = 0;  // degrees, signed angle Sun - Jupiter - Earth
   std::array<JupiterMoonState, kGalileanMoonCount> Moons;
 };
-extern JupiterScene Jupiter;
+extern JupiterScene& Jupiter;  // a member of the views' ViewState (view_state.h)
 
 // ---- Geometry (no drawing) -----------------------------------------------------
 
@@ -76,6 +76,7 @@ extern JupiterScene Jupiter;
 // within about 12 degrees of 0).
 double JupiterPhaseAngle(double earth_l, double jupiter_l, double jupiter_lambda);
 
+// In: the moon, disc radius R, Jupiter's centre. Out: the cell corner and visibility.
 MoonCellPlace MoonCellFor(const GalileanMoon& moon, int R, int cx, int cy);
 
 // sin(phase angle) x the mean orbit radius of moon k (1 ... 4): how far the shadow falls

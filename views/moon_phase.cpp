@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
+#include "views/view_state.h"
 
 namespace views {
 namespace {
@@ -33,25 +34,21 @@ int RoundToPixel(double v) {
   return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
-// The chord of row d (1 ... r) of a picture of radius r: its left end xl and its half width w.
-struct ChordRow {
-  int Xl = 0;
-  double W = 0;
-};
+using ChordRow = MoonPhaseCache::ChordRow;
 
 // In: radius r >= 1. Out: rows 0 ... r (row 0 unused); they depend on the radius only, so the
-// rows of the last radius are kept.
+// rows of the last radius are kept (the views' MoonPhaseCache).
 const std::vector<ChordRow>& ChordRowsFor(int r) {
-  static int cached_radius = 0;
-  static std::vector<ChordRow> rows;
-  if (r != cached_radius) {
+  MoonPhaseCache& cache = TheViewState().MoonPhase;
+  std::vector<ChordRow>& rows = cache.Rows;
+  if (r != cache.Radius) {
     rows.assign(static_cast<std::size_t>(r) + 1, ChordRow{});
     for (int d = 1; d <= r; ++d) {
       const double t = 1.0 - static_cast<double>(d) / r;
       const double w = r * HalfChordTable[static_cast<std::size_t>(RoundToPixel(100.0 * t))];
       rows[static_cast<std::size_t>(d)] = ChordRow{RoundToPixel(r - w), w};
     }
-    cached_radius = r;
+    cache.Radius = r;
   }
   return rows;
 }
@@ -93,7 +90,6 @@ int RowLines(const std::vector<ChordRow>& chords, int x0, int r, int d, int y,
 
 const std::array<double, 101> HalfChordTable = MakeHalfChordTable();
 
-// In: longitudes in degrees. Out: E, K, Left and the colour order of the picture.
 MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude) {
   MoonPhaseShape s;
   double E = earth_longitude - moon_longitude + 180.0 + 180.0;
@@ -127,9 +123,6 @@ MoonPhaseShape MoonPhaseFor(double earth_longitude, double moon_longitude) {
   return s;
 }
 
-// In: box corner (x0, y0), radius r, shape. Out: the lines of the upper half (rows 1 ... r)
-// then the lower half (rows 1 ... r - 1), each row in the order first colour (outer left part,
-// inner right part), second colour (inner left part, outer right part).
 std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhaseShape& shape) {
   std::vector<MoonPhaseLine> lines;
   if (r < 1) return lines;
@@ -142,14 +135,13 @@ std::vector<MoonPhaseLine> MoonPhaseLines(int x0, int y0, int r, const MoonPhase
   return lines;
 }
 
-// In: box corner and radius; reads shell::Eph. Draws in the selected area, colour 15 after.
 // The lines of MoonPhaseLines go to the page in one call of runs (each drawn and clipped as
 // its Line would be), each row's lines in their order.
 void DrawMoonPhase(int x0, int y0, int r) {
   const MoonPhaseShape shape = MoonPhaseFor(shell::Eph.Sun.EarthL, shell::Eph.Moon.Lambda);
   if (r >= 1) {
     const std::vector<ChordRow>& chords = ChordRowsFor(r);
-    static std::vector<platform::ColouredRun> runs;  // kept: no allocation a picture
+    std::vector<platform::ColouredRun>& runs = TheViewState().MoonPhase.Runs;
     runs.resize(static_cast<std::size_t>(4 * (2 * r - 1)));
     std::size_t count = 0;
     // Row d of the upper half (y0 + d) and of the lower half (y0 + 2r - d) have the same
@@ -157,10 +149,8 @@ void DrawMoonPhase(int x0, int y0, int r) {
     // they cover lo ... hi without a gap: a lower row whose span and whose mirror lie wholly
     // inside the viewport and the page is a copy of the upper row once that is drawn; any
     // other lower row is drawn from its runs.
-    struct Mirror {
-      int D, Lo, Hi;
-    };
-    static std::vector<Mirror> mirrors;
+    using Mirror = MoonPhaseCache::MirrorRow;
+    std::vector<Mirror>& mirrors = TheViewState().MoonPhase.Mirrors;
     mirrors.clear();
     mirrors.reserve(static_cast<std::size_t>(r));
     const platform::Viewport vp = platform::GetViewport();

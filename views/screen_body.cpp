@@ -2,7 +2,6 @@
 
 namespace views {
 
-// In: a screen body 1..10. Out: the group its coordinates are read from.
 EphemerisEntry EphemerisEntryOf(ScreenBody body) {
   switch (body) {
     case ScreenBody::kSun: return {EphemerisGroup::kSun, astro::Planet::kEarth};
@@ -15,7 +14,6 @@ EphemerisEntry EphemerisEntryOf(ScreenBody body) {
   return {EphemerisGroup::kPlanet, static_cast<astro::Planet>(planet)};
 }
 
-// In: the record and a screen body. Out: the body's coordinates from its group.
 ScreenBodyCoords CoordsOf(const astro::Ephemeris& eph, ScreenBody body) {
   const EphemerisEntry entry = EphemerisEntryOf(body);
   switch (entry.Group) {

@@ -5,11 +5,6 @@
 
 namespace views {
 
-BodyTable BodyScreenX{}, BodyScreenY{};
-BodyTable SymbolCellX{}, SymbolCellY{};
-std::array<platform::PixelImage, kSymbolBodies + 1> SymbolBackground;
-std::array<bool, kSymbolBodies + 1> SymbolDrawn{};
-
 namespace {
 
 // A 16-bit position as the bounds tests read it: unsigned, so negative is large.
@@ -17,12 +12,8 @@ constexpr unsigned AsUnsigned(int16_t v) { return static_cast<uint16_t>(v); }
 
 }  // namespace
 
-// Out: SymbolDrawn false for bodies 1..10.
 void ClearSymbolsDrawn() { SymbolDrawn.fill(false); }
 
-// In: bodies 1..count with BodyScreenX/Y set, the view's drawing area selected.
-// Out: old symbols restored, new backgrounds saved, visible symbols drawn, cells
-// and SymbolDrawn updated.
 void MoveBodySymbols(int count, SymbolVisibility rule) {
   if (count > kSymbolBodies) count = kSymbolBodies;
   // 1. Restore what lay under the symbols drawn last.

@@ -2,7 +2,8 @@
 // were last drawn, the pixels saved under them, and MoveBodySymbols, which moves
 // the symbols over a chart without redrawing it (equatorial and horizon views).
 // The heliocentric view uses the positions and cells but wipes its old cells
-// instead of restoring saved pixels.
+// instead of restoring saved pixels. The tables are members of the views'
+// ViewState (view_state.h).
 //
 // Tables are indexed by the screens' body number (ScreenBody): 1 Mercury,
 // 2 Venus, 3 Sun (the Earth in the heliocentric view), 4 Mars, 5 Jupiter,
@@ -22,14 +23,14 @@ using BodyTable = std::array<int16_t, kSymbolBodies + 1>;
 
 // The body's pixel position in the view's drawing area (heliocentric view: its
 // offset from the Sun), computed by the view's projection for the instant.
-extern BodyTable BodyScreenX, BodyScreenY;
+extern BodyTable &BodyScreenX, &BodyScreenY;
 // Top-left corner of the cell of the symbol last drawn (position - 4).
-extern BodyTable SymbolCellX, SymbolCellY;
+extern BodyTable &SymbolCellX, &SymbolCellY;
 // The 9 x 9 pixels (position - 4 to position + 4) saved before the symbol was drawn.
-extern std::array<platform::PixelImage, kSymbolBodies + 1> SymbolBackground;
+extern std::array<platform::PixelImage, kSymbolBodies + 1>& SymbolBackground;
 // True when the cell holds a saved background (equatorial, horizon) or a symbol
 // to wipe (heliocentric).
-extern std::array<bool, kSymbolBodies + 1> SymbolDrawn;
+extern std::array<bool, kSymbolBodies + 1>& SymbolDrawn;
 
 // Sets SymbolDrawn false for all ten bodies (on entering a view), so the first
 // update restores nothing.

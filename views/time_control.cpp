@@ -89,12 +89,6 @@ void NormaliseInstant() {
 
 // ---- Line editor -----------------------------------------------------------------
 
-// In: the start position (x, y) in the selected area. Out: the typed text.
-// Extended keys (0 and a second code) are read whole and ignored, so an arrow
-// key does not type the letter of its second code.
-// The field runs from the start to the area's right frame line: a character or
-// the cursor whose cell does not fit there is not drawn (the character still
-// counts, as it did when it vanished at the screen's edge), so the frame stays.
 std::string ReadLineAt(int x, int y) {
   std::string text;
   const int start = x;
@@ -104,11 +98,9 @@ std::string ReadLineAt(int x, int y) {
   };
   for (;;) {
     draw_cell(x, "_");
-    std::uint8_t key = platform::ReadKey();
-    if (key == 0) {
-      platform::ReadKey();
-      continue;
-    }
+    const platform::WholeKey whole = platform::ReadKeyWhole();
+    if (whole.Extended) continue;
+    const std::uint8_t key = whole.Code;
     if (key >= 32 && key <= 125) {
       platform::SetColor(0);
       draw_cell(x, "_");
@@ -135,7 +127,6 @@ std::string ReadLineAt(int x, int y) {
   }
 }
 
-// In: a text. Out: its value as a decimal number, 0 when it is none.
 double TextToNumber(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -169,11 +160,6 @@ double TextToNumber(std::string_view text) {
   return value;
 }
 
-// In: (x, y) of the field. Out: the typed text as a number (0 if none).
-double ReadNumberAt(int x, int y) { return TextToNumber(ReadLineAt(x, y)); }
-
-// In: a real. Out: rounded (halves away from zero) into `rounded`; false when the
-// result lies outside -32768..32767.
 bool RoundTo16(double value, int16_t& rounded) {
   if (!std::isfinite(value)) return false;
   double r = std::round(value);
@@ -184,7 +170,6 @@ bool RoundTo16(double value, int16_t& rounded) {
 
 // ---- Dialogs -------------------------------------------------------------------------
 
-// In: prompt position (x, y) in `area`. Out: year 1..9998, month 1..12, day 1..31.
 void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& year,
                int16_t& month, int16_t& day) {
   shell::SelectArea(area);
@@ -212,7 +197,6 @@ void EnterDate(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
   shell::SelectArea(return_area);
 }
 
-// In: prompt position (x, y) in `area`. Out: hour 0..23, minute and second 0..59.
 void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, int16_t& hour,
                int16_t& minute, int16_t& second) {
   shell::SelectArea(area);
@@ -242,7 +226,6 @@ void EnterTime(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
   shell::SelectArea(return_area);
 }
 
-// In: prompt at (x, y) in `area`, the bounds. Out: lowest <= value <= highest.
 void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area, double lowest,
                double highest, std::string_view prompt, double& value) {
   shell::SelectArea(area);
@@ -256,7 +239,6 @@ void EnterReal(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
   shell::SelectArea(return_area);
 }
 
-// In: prompt at (x, y) in `area`. Out: the rounded step (above 9999: 60).
 void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea return_area,
                std::string_view prompt, int16_t& value) {
   shell::SelectArea(area);
@@ -277,13 +259,11 @@ void EnterStep(int x, int y, shell::ScreenArea area, shell::ScreenArea return_ar
 
 // ---- 16-bit step arithmetic ----------------------------------------------------
 
-// In: a 16-bit field and step. Out: their sum modulo 2^16 as a signed value.
 int16_t AddWrapped16(int16_t field, int16_t step) {
   return static_cast<int16_t>(
       static_cast<uint16_t>(static_cast<uint16_t>(field) + static_cast<uint16_t>(step)));
 }
 
-// In: a 16-bit field and step. Out: their difference modulo 2^16, signed.
 int16_t SubtractWrapped16(int16_t field, int16_t step) {
   return static_cast<int16_t>(
       static_cast<uint16_t>(static_cast<uint16_t>(field) - static_cast<uint16_t>(step)));
@@ -291,7 +271,6 @@ int16_t SubtractWrapped16(int16_t field, int16_t step) {
 
 // ---- Time keys -------------------------------------------------------------------
 
-// In: a view kind. Out: that view's stepped field, step, dialog places and keys.
 TimeKeySettings TimeKeySettingsFor(ViewKind kind) {
   TimeKeySettings s;
   switch (kind) {
@@ -353,9 +332,6 @@ bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, i
 
 }  // namespace
 
-// In: the view's settings, sign +1 (add) or -1 (subtract). Out: the stepped field
-// of Sky changed by the step, 16-bit wrap-around, no carry; unchanged (false)
-// when the step would take the instant out of the years 1 to 9998.
 bool StepInstant(const TimeKeySettings& settings, int sign) {
   int16_t step = settings.Step ? *settings.Step : 0;
   const bool hours = settings.Field == SteppedField::kHour;
@@ -392,9 +368,6 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
   } while (!platform::KeyWaiting());
 }
 
-// In: the view's update. Follows the clock: after each change of the clock's
-// second the instant is read and redrawn; ends as soon as a key is waiting (also
-// while it waits for the second), leaving the key waiting.
 void FollowRealTime(const ViewProcedure& update) {
   do {
     const int remembered = shell::Sky.Second;
@@ -410,8 +383,6 @@ void FollowRealTime(const ViewProcedure& update) {
   } while (!platform::KeyWaiting());
 }
 
-// In: one key of a view (letters upper case). Out: true when it was a time key
-// of this view and has been handled.
 bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool extended,
                    const ViewProcedure& update, const ViewProcedure& after_step_dialog) {
   auto redraw = [&] {

@@ -30,16 +30,18 @@ void NormaliseInstant();
 
 // Graphic-mode line editor at (x, y): typed characters 32..125 are echoed in
 // colour 15, Backspace/Delete (8, 127) remove the last one (not beyond the start
-// position), Enter ends. Returns the typed text (no length limit).
+// position), Enter ends. Returns the typed text (no length limit). Extended keys
+// (0 and a second code) are read whole and ignored, so an arrow key does not
+// type the letter of its second code. The field runs from the start to the
+// area's right frame line: a character or the cursor whose cell does not fit
+// there is not drawn (the character still counts, as it did when it vanished at
+// the screen's edge), so the frame stays.
 std::string ReadLineAt(int x, int y);
 
 // The text as a real number: optional blanks, an optional sign, digits with an
 // optional decimal point and an optional exponent, optional blanks. Anything
 // else (empty text, "12a", "inf", a value too large for a double) gives 0.
 double TextToNumber(std::string_view text);
-
-// ReadLineAt (x, y), then TextToNumber.
-double ReadNumberAt(int x, int y);
 
 // Date dialog: prompts "Year  :", "Month :", "Day   :" at x on rows y, y + 10,
 // y + 20, fields at x + 60. Each field is asked again until its rounded value is

@@ -5,19 +5,16 @@
 
 namespace views {
 
-// Waits for a key (polling), reads it. Out: the code with a letter in upper case,
-// or the second code of an extended key with `extended` set.
 ViewKey ReadViewKey() {
   while (!platform::KeyWaiting()) {
   }
-  std::uint8_t code = platform::ReadKey();
-  if (code == 0) return Extended(platform::ReadKey());
+  const platform::WholeKey whole = platform::ReadKeyWhole();
+  if (whole.Extended) return Extended(whole.Code);
+  std::uint8_t code = whole.Code;
   if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 32);
   return ViewKey{code, false};
 }
 
-// In: the view, its time-key settings and one key. Out: false for Escape; every
-// other key is dispatched (the view's table first, then the time keys) or ignored.
 bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_keys, ViewKey key) {
   if (key == kEscapeKey) return false;
   for (const ViewKeyBinding& binding : view.Keys) {
@@ -30,7 +27,6 @@ bool DispatchViewKey(const ViewDefinition& view, const TimeKeySettings& time_key
   return true;
 }
 
-// In: the view. Runs it until Escape, then selects AreaOnExit (if any).
 void RunViewLoop(const ViewDefinition& view) {
   const TimeKeySettings time_keys =
       view.TimeKeys.Step ? view.TimeKeys : TimeKeySettingsFor(view.Kind);

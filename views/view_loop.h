@@ -11,18 +11,19 @@
 // code) is told apart from an ordinary one, so the letter A (65) and F7 (0, 65)
 // are different keys.
 //
-// Sketch of a view:
+// Sketch of a view (the equatorial view is one):
 //
-//   void EquatorialView() {
+//   views::ViewDefinition EquatorialViewDefinition() {
 //     views::ViewDefinition view;
-//     view.kind = views::ViewKind::kEquatorial;
-//     view.build = [] { BuildEquatorialScreen(); };   // ends with its first update
-//     view.update = [] { UpdateEquatorialView(); };
-//     view.keys = {{views::Letter('M'), [] { ... }},
-//                  {views::Extended(platform::keys::kF10), [] { ... }}};
-//     view.after_step_dialog = [] { shell::DrawStepLabel(...); };
-//     views::RunViewLoop(view);
+//     view.Kind = views::ViewKind::kEquatorial;
+//     view.Build = BuildEquatorialScreen;  // ends with its first update
+//     view.Update = UpdateEquatorialView;
+//     view.Keys = {{views::Letter('M'), ToggleMoonPhase},
+//                  {views::Extended(platform::keys::kF1), ShowEquatorialHelp}, ...};
+//     view.AfterStepDialog = [] { shell::DrawStepLabel(...); };
+//     return view;
 //   }
+//   void EquatorialView() { views::RunViewLoop(EquatorialViewDefinition()); }
 #pragma once
 
 #include <cstdint>

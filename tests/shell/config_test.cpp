@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/textscreen.h"
+#include "shell/program.h"
 #include "shell/state.h"
 
 namespace {
@@ -115,6 +116,7 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::TakeIoStatus();
+    shell::ResetProgram();
     shell::SetSkyDefaults();
   }
   void TearDown() override { platform::TakeIoStatus(); }
@@ -282,6 +284,7 @@ class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     auto host = std::make_unique<ReportHost>();
     host_ = host.get();
     platform::InstallHost(std::move(host));

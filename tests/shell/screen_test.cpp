@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "shell/program.h"
 #include "shell/state.h"
 
 namespace {
@@ -19,6 +20,7 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
     platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
     shell::SetSkyDefaults();

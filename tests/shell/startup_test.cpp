@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/textscreen.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 
@@ -29,6 +30,7 @@ class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     platform::SetFileSystem(&memory_);  // until the reset in TearDown
     Calls.clear();
     shell::Hooks = {};

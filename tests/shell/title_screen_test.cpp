@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "tests/golden_picture.h"
 
@@ -45,6 +46,7 @@ class TitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     platform::SetGraphicsMode(platform::GraphicsMode::kEga640x350TwoPages);
   }
   static int CountLit() {

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 
@@ -26,6 +27,7 @@ class DataTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
     shell::SetSkyDefaults();
     shell::SetStandardAreas();

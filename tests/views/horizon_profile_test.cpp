@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "shell/program.h"
 
 namespace views {
 namespace {
@@ -63,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class HorizonFile : public testing::Test {
  protected:
-  void SetUp() override { platform::TakeIoStatus(); }
+  void SetUp() override {
+    platform::TakeIoStatus();
+    shell::ResetProgram();
+  }
   void Write(const std::string& text) {
     auto& bytes = disk_.Contents("HORIZONT.DAT");
     bytes.assign(text.begin(), text.end());

@@ -215,8 +215,6 @@ TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
     for (double E : {150.0, 30.0, 210.0}) {
       const double earth = 40.0;
       const double moon = std::fmod(earth + 360.0 - E, 360.0);
-      shell::Eph.Sun.EarthL = earth;
-      shell::Eph.Moon.Lambda = moon;
       auto scatter = [] {
         for (int i = 0; i < 3000; ++i) platform::PutPixel((i * 37) % 160, (i * 53) % 120, i % 16);
       };
@@ -231,6 +229,8 @@ TEST(MoonPhase, ViewportOffTheScreenGivesThePlainLinesPicture) {
       viewtest::ResetForView();
       platform::SetViewport(c.X1, c.Y1, c.X2, c.Y2, c.Clip);
       scatter();
+      shell::Eph.Sun.EarthL = earth;  // after the reset, which renews Eph
+      shell::Eph.Moon.Lambda = moon;
       views::DrawMoonPhase(c.X0, c.Y0, kR);
       EXPECT_EQ(platform::GetColor(), 15);
       const std::vector<std::uint8_t> got(display.PageData(0), display.PageData(0) + 640 * 480);

@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/sky_clock.h"
 #include "shell/state.h"
@@ -37,6 +38,7 @@ class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetPlatform();
+    shell::ResetProgram();
     platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
     platform::SetFillStyle(platform::FillPattern::kSolid, 0);
     shell::SetSkyDefaults();

@@ -1,5 +1,5 @@
-// Shared set-up of the view tests: a reset virtual PC in the 640x480 mode with
-// the standard areas, a fixed place and instant, hosts that fail a test whose
+// Shared set-up of the view tests: a reset virtual PC and program, the 640x480 mode
+// with the standard areas, a fixed place and instant, hosts that fail a test whose
 // keys were not all taken, pixel helpers, and a fixture that holds a view's
 // definition and gives it keys.
 #pragma once
@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/png.h"
+#include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "tests/golden_picture.h"
@@ -31,6 +32,7 @@ namespace viewtest {
 // The virtual PC as the menu leaves it for a view, the place and instant fixed.
 inline void ResetForView() {
   platform::ResetPlatform();
+  shell::ResetProgram();
   platform::SetGraphicsMode(platform::GraphicsMode::kVga640x480);
   platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
   shell::SetSkyDefaults();
@@ -194,7 +196,10 @@ class ViewTest : public ::testing::Test {
     view_ = Definition();
     keys_ = views::TimeKeySettingsFor(Kind());
   }
-  void TearDown() override { platform::ResetPlatform(); }
+  void TearDown() override {
+    platform::ResetPlatform();
+    shell::ResetProgram();
+  }
 
   // What the view needs before its definition is made (nothing by default).
   virtual void Prepare() {}

@@ -1,21 +1,23 @@
 // The table engine as one object: every piece of state the engine keeps between
 // operations.
 //
-// The sticky error and the file it names, the memo exchange file and the source
-// of today's date for the data files' headers live in one Engine, the way a pager
+// The sticky error and the file it names, the memo exchange file, the source of
+// today's date for the data files' headers, the sort buffer of the rebuilds and
+// how far a rebuild may grow an index's page cache live in one Engine, the way a pager
 // owns its error: every operation starts with the entry check on the engine's
 // error and does nothing while a code is pending (errors.h). The free functions
 // of errors.h, memo.h (the exchange file) and dbf.h (SetDbToday, DbToday) work on
 // TheEngine(); ResetEngine() gives a fresh one and so cannot forget a piece.
 //
 // What stays outside, on purpose:
-//   - the index's page cache, its limits and the sort buffer (tbx.h): the index
-//     keeps its own;
+//   - each index's page cache (tbx_cache.h): the index owns it;
 //   - the I/O status word and the file system: the virtual PC's (platform/files.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -34,6 +36,12 @@ struct MemoExchange {
   char Transfer[512] = {};
 };
 
+// The rebuilds' sort buffer: 16384 bytes unless SetSortBufferSize (tbx.h) says more.
+inline constexpr std::uint32_t kSortBufferDefault = 16384;
+// How many pages an index's cache may grow to during a rebuild unless
+// SetRebuildCachePages (tbx.h) says otherwise: 65,536 (64 MiB).
+inline constexpr std::uint32_t kRebuildCachePagesDefault = 65536;
+
 class Engine {
  public:
   // Makes sure the virtual PC exists first, so that it outlives the engine (the
@@ -50,6 +58,8 @@ class Engine {
 
   MemoExchange Exchange;
   DbTodayFunction Today = nullptr;
+  std::vector<std::uint8_t> SortBuffer;  // empty until the first rebuild needs it
+  std::size_t RebuildCachePages = kRebuildCachePagesDefault;
 
  private:
   friend class DbErrorSetAside;

@@ -81,7 +81,8 @@ int CompareKeys(const std::string& a, const std::string& b);
 
 // --- The sort buffer for rebuilding (engine-wide) -------------------------------------
 
-inline constexpr std::uint32_t kSortBufferDefault = 16384;
+// (kSortBufferDefault and kRebuildCachePagesDefault are in engine.h, beside the
+// Engine that keeps both.)
 // Allocates the 16384-byte sort buffer (at start-up).
 void InitSortBuffer();
 // Replaces the sort buffer with one of max(size, 16384) bytes.
@@ -90,7 +91,6 @@ std::uint32_t SortBufferSize();
 // How many pages the cache may grow to during a rebuild (engine-wide): 65,536
 // (64 MiB) unless set; fewer than 5 keep it at 5. Past it pages are written
 // back and reused as in normal use.
-inline constexpr std::uint32_t kRebuildCachePagesDefault = 65536;
 void SetRebuildCachePages(std::uint32_t pages);
 
 // --- The index --------------------------------------------------------------------

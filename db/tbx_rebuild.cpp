@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/engine.h"
 #include "db/tbx.h"
 #include "db/tbx_internal.h"
 #include "platform/files.h"
@@ -14,33 +15,28 @@ namespace db {
 
 using namespace tbx;
 
-namespace {
-
-std::vector<std::uint8_t> SortBuffer;
-// How far the page cache may grow during a rebuild: by default 64 MiB of
-// pages, which holds the whole tree of about 1,300,000 keys, so that a rebuild
-// up to that size writes every page once, in the final flush.
-std::size_t RebuildCachePages = kRebuildCachePagesDefault;
-
-}  // namespace
+// The sort buffer and the cache limit are the engine's (engine.h). By default the
+// cache may grow to 64 MiB of pages during a rebuild, which holds the whole tree
+// of about 1,300,000 keys, so that a rebuild up to that size writes every page
+// once, in the final flush.
 
 // --- Sort buffer -------------------------------------------------------------------------
 
-void SetRebuildCachePages(std::uint32_t pages) { RebuildCachePages = pages; }
+void SetRebuildCachePages(std::uint32_t pages) { TheEngine().RebuildCachePages = pages; }
 
-void InitSortBuffer() { SortBuffer.assign(kSortBufferDefault, 0); }
+void InitSortBuffer() { TheEngine().SortBuffer.assign(kSortBufferDefault, 0); }
 
 // Size in bytes (at most 65535) in; the new buffer holds at least 16384 bytes.
 void SetSortBufferSize(std::uint32_t size) {
   std::uint32_t n =
       std::max<std::uint32_t>(std::min<std::uint32_t>(size, 65535), kSortBufferDefault);
-  SortBuffer.assign(n, 0);
+  TheEngine().SortBuffer.assign(n, 0);
 }
 
 // The sort buffer's size in bytes (allocating the default one when none exists).
 std::uint32_t SortBufferSize() {
-  if (SortBuffer.empty()) InitSortBuffer();
-  return static_cast<std::uint32_t>(SortBuffer.size());
+  if (TheEngine().SortBuffer.empty()) InitSortBuffer();
+  return static_cast<std::uint32_t>(TheEngine().SortBuffer.size());
 }
 
 // --- Rebuild and zap ------------------------------------------------------------------------
@@ -170,8 +166,8 @@ void TbxIndex::Rebuild() {
   leaf_depth_ = 1;
   cache_.KeepOnlyRoot(root.data());
 
-  cache_.AllowGrowth(RebuildCachePages);
-  std::vector<std::uint8_t>& buffer = SortBuffer;
+  cache_.AllowGrowth(TheEngine().RebuildCachePages);
+  std::vector<std::uint8_t>& buffer = TheEngine().SortBuffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
   std::vector<std::pair<std::uint16_t, std::int32_t>> batch;

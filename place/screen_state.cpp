@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "db/engine.h"
 #include "platform/launcher.h"
+#include "shell/program.h"
 
 namespace place {
 
@@ -16,5 +18,18 @@ ScreenState& TheScreenState() {
 }
 
 void ResetScreenState() { ScreenState old = std::exchange(TheScreenState(), ScreenState{}); }
+
+namespace {
+
+// The database screens' part of the program: their state, then the table engine
+// under them (the tables the old state still held are closed by then).
+void ResetDatabasePart() {
+  ResetScreenState();
+  db::ResetEngine();
+}
+
+[[maybe_unused]] const bool kRegistered = shell::AddProgramPart(&ResetDatabasePart);
+
+}  // namespace
 
 }  // namespace place

@@ -6,7 +6,8 @@
 // end the program live in ScreenState. The functions of place/ work on
 // TheScreenState(); nothing else in place/ keeps state of its own, so
 // ResetScreenState() is one assignment of a fresh ScreenState and cannot forget
-// a piece. Everything else in place/ (layouts, pictures, help and field texts,
+// a piece. It is a part of the program: shell::ResetProgram() renews it, and the
+// table engine's state under it (db::ResetEngine). Everything else in place/ (layouts, pictures, help and field texts,
 // attributes) is constant.
 #pragma once
 

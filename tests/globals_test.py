@@ -48,23 +48,14 @@ ALLOWED = {
         "short)::kLast": "const; the last instant of the engine's years, computed once",
     },
     "place": {
-        "place::(anonymous namespace)::kNamePicture": "const std::string, made at start",
-        "place::(anonymous namespace)::kRemarkPicture": "const std::string, made at start",
-        "place::(anonymous namespace)::TroubleLine": TO_BE_REMOVED + "place::ScreenState",
-        "place::(anonymous namespace)::Book": TO_BE_REMOVED + "place::ScreenState",
-        "place::(anonymous namespace)::Leave": TO_BE_REMOVED + "place::ScreenState",
-        "place::(anonymous namespace)::City": TO_BE_REMOVED + "place::ScreenState",
-        "place::EndProgram": TO_BE_REMOVED + "place::ScreenState (or wiring, with a reason)",
-        "place::WorldMap": TO_BE_REMOVED + "place::ScreenState",
+        "place::TheScreenState()::state":
+            "the database screens' ScreenState (screen_state.h), a part of the Program",
+        "place::(anonymous namespace)::kRegistered":
+            "optional: const; true once the screens' reset is registered with ResetProgram",
     },
     "db": {
-        "db::(anonymous namespace)::TodaySource": TO_BE_REMOVED + "db::Engine",
-        "db::(anonymous namespace)::PendingDbError": TO_BE_REMOVED + "db::Engine",
-        "db::(anonymous namespace)::PendingDbErrorFile": TO_BE_REMOVED + "db::Engine",
-        "db::(anonymous namespace)::Exchange()::exchange": TO_BE_REMOVED + "db::Engine",
-        "db::(anonymous namespace)::CacheGrowthLimit": TO_BE_REMOVED + "db::Engine",
-        "db::tbx::CacheMayGrow": TO_BE_REMOVED + "db::Engine",
-        "db::(anonymous namespace)::SortBuffer": TO_BE_REMOVED + "db::Engine",
+        "db::TheEngine()::engine":
+            "the table engine's Engine (engine.h), renewed with the screens' part of the Program",
     },
 }
 

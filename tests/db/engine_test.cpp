@@ -8,6 +8,7 @@
 
 #include "db/dbf.h"
 #include "db/errors.h"
+#include "db/tbx.h"
 #include "db/memo.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -65,6 +66,8 @@ TEST_F(EngineTest, ResetEngineLeavesNoStateBehind) {
   TheEngine().Exchange.Transfer[0] = 'x';
   SetDbIoError(platform::kIoAccessDenied, "X.DBF");
   ASSERT_EQ(DbToday().Year, 1999);
+  SetSortBufferSize(40000);
+  SetRebuildCachePages(300);
   platform::SetIoStatus(platform::kIoReadError);  // the virtual PC's, not the engine's
 
   ResetEngine();
@@ -80,6 +83,8 @@ TEST_F(EngineTest, ResetEngineLeavesNoStateBehind) {
             (std::array<int, 3>{2031, 5, 6}))
       << "the date is the virtual PC's again";
   EXPECT_TRUE(mem_.Exists("OTHER.TMP")) << "a file on disk is not the engine's state";
+  EXPECT_EQ(SortBufferSize(), kSortBufferDefault);
+  EXPECT_EQ(TheEngine().RebuildCachePages, kRebuildCachePagesDefault);
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace almanac {
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;  // radians per degree
+constexpr double kRad = 0.017453292519943295;     // radians per degree
 constexpr double kLightTimePerAu = 0.0057755183;  // days
 
 constexpr std::array<std::string_view, kBodyCount> kNames = {
-    "Sun",    "Moon",   "Mercury", "Venus", "Mars",   "Jupiter",  "Saturn",
-    "Uranus", "Neptune", "Pluto",  "Io",    "Europa", "Ganymede", "Callisto"};
+    "Sun",    "Moon",    "Mercury", "Venus", "Mars",   "Jupiter",  "Saturn",
+    "Uranus", "Neptune", "Pluto",   "Io",    "Europa", "Ganymede", "Callisto"};
 
 double Reduced(double degrees) {
   double a = std::fmod(degrees, 360.0);
@@ -96,8 +96,7 @@ ApparentPlace PlaceOf(Body body, astro::JulianDate utc) {
   } else {
     const astro::HelioCoords earth = astro::HeliocentricPosition(astro::Planet::kEarth, tt, true);
     if (body == Body::kSun) {
-      const astro::GeocentricCoords s =
-          astro::SunPosition(earth.L, earth.B, earth.R, nut.DeltaPsi);
+      const astro::GeocentricCoords s = astro::SunPosition(earth.L, earth.B, earth.R, nut.DeltaPsi);
       lambda = s.Lambda;
       beta = s.Beta;
     } else if (body == Body::kPluto) {

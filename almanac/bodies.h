@@ -38,12 +38,12 @@ std::optional<Body> BodyFromName(std::string_view name);
 
 // The apparent geocentric place of a body, of the true equator and equinox of the date.
 struct ApparentPlace {
-  double RA = 0;            // hours, 0 <= RA < 24
-  double Dec = 0;           // degrees
-  double Lambda = 0;        // apparent ecliptic longitude, degrees, 0 <= lambda < 360
-  double Parallax = 0;      // equatorial horizontal parallax, degrees (the Moon's; 0 for others)
-  double DeltaPsi = 0;      // nutation in longitude, arcseconds
-  double Epsilon = 0;       // true obliquity, degrees
+  double RA = 0;        // hours, 0 <= RA < 24
+  double Dec = 0;       // degrees
+  double Lambda = 0;    // apparent ecliptic longitude, degrees, 0 <= lambda < 360
+  double Parallax = 0;  // equatorial horizontal parallax, degrees (the Moon's; 0 for others)
+  double DeltaPsi = 0;  // nutation in longitude, arcseconds
+  double Epsilon = 0;   // true obliquity, degrees
 };
 
 // The place of a rising body (Sun ... Pluto) at the UTC Julian Day `utc`; the theories are

@@ -86,9 +86,9 @@ struct DayNote {
 
 struct Request {
   Place Where;
-  astro::JulianDate From = 0, To = 0;  // UTC Julian Days; events From <= t < To
-  std::vector<EventGroup> Groups;      // the groups wanted
-  std::vector<Body> Bodies;            // the bodies for rise-set (others are ignored)
+  astro::JulianDate From = 0, To = 0;       // UTC Julian Days; events From <= t < To
+  std::vector<EventGroup> Groups;           // the groups wanted
+  std::vector<Body> Bodies;                 // the bodies for rise-set (others are ignored)
   const HorizonProfile* Horizon = nullptr;  // a profile: also the horizon-rise/-set events
 };
 

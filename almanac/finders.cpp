@@ -2,9 +2,10 @@
 // the Moon's phases, and the registry that runs them.
 //
 // How no event is missed. A body's hour angle grows steadily (the Moon's by 347 to 358 degrees a
-// day, the others' by about 360): sampled every hour it advances 14 to 15 degrees, so each
+// day, the others' by about 360), so each
 // culmination (hour angle 0, upper; 180, lower) lies between two neighbouring samples and is
-// found there by Brent's method. Between two culminations the altitude is monotonic, but for the
+// found there by Brent's method (sampled every two hours: 28 to 30 degrees, so the hour angle is
+// followed without ambiguity and each multiple of 180 degrees is bracketed alone). Between two culminations the altitude is monotonic, but for the
 // shift of its extremum by the change of declination, (tan latitude - tan dec) dDec/dH: at most a
 // few degrees of hour angle below 80 degrees of latitude, worth a few hundredths of a degree of
 // altitude. So where a culmination passes within 1 degree of the level sought, the true extremum
@@ -25,7 +26,7 @@ namespace almanac {
 
 namespace {
 
-constexpr double kHour = 1.0 / 24;
+constexpr double kSampleStep = 2.0 / 24;  // days between the regular samples
 constexpr double kMinute = 1.0 / 1440;
 constexpr double kTolerance = 0.02 / 86400;  // days: root-finding stops within 0.02 s
 constexpr double kRefraction = 34.0 / 60;
@@ -124,15 +125,15 @@ struct Culmination {
   bool Upper;
 };
 
-// The hourly samples of [from, to] (both ends included) and the culminations within.
+// The regular samples of [from, to] (both ends included) and the culminations within.
 void Culminations(Track& track, const Place& place, double from, double to,
                   std::vector<double>& samples, std::vector<Culmination>& culminations) {
-  auto hour_angle = [&](double t) { return ViewFrom(place, track.At(t), t).HourAngle; };
-  const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / kHour)));
+  auto hour_angle = [&](double t) { return HourAngleFrom(place, track.At(t), t); };
+  const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / kSampleStep)));
   double previous_t = from, previous_h = hour_angle(from);
   samples.push_back(from);
   for (int i = 1; i <= steps; ++i) {
-    const double t = i == steps ? to : from + i * kHour;
+    const double t = i == steps ? to : from + i * kSampleStep;
     const double h = previous_h + Wrap180(hour_angle(t) - previous_h);  // continuous
     samples.push_back(t);
     // Each multiple of 180 degrees in (previous_h, h].
@@ -168,7 +169,7 @@ void Crossings(const Function& f, const std::vector<double>& samples,
   }
 }
 
-// The samples of a level search: the hourly samples and culminations, with the true extremum
+// The samples of a level search: the regular samples and culminations, with the true extremum
 // beside each culmination that passes within 1 degree of the level (f = altitude - level).
 std::vector<double> LevelSamples(const Function& f, double from, double to,
                                  const std::vector<double>& hourly,
@@ -206,8 +207,8 @@ void AddDayNotes(const Request& r, Body body, const Function& f, Result& result,
   for (; day < r.To; day += 1) {
     const double a = std::max(day, r.From), b = std::min(day + 1, r.To);
     if (b <= a) continue;
-    const bool crossed = std::any_of(crossings.begin(), crossings.end(),
-                                     [&](double t) { return t >= a && t < b; });
+    const bool crossed =
+        std::any_of(crossings.begin(), crossings.end(), [&](double t) { return t >= a && t < b; });
     if (!crossed) result.Notes.push_back({day, body, f(a) > 0});
   }
 }
@@ -225,7 +226,7 @@ void RiseSetOf(const Request& r, Body body, Result& result) {
   }
   const Function f = [&](double t) {
     const ApparentPlace sky = track.At(t);
-    return ViewFrom(place, sky, t).Altitude - RisingAltitude(body, sky.Parallax);
+    return AltitudeFrom(place, sky, t) - RisingAltitude(body, sky.Parallax);
   };
   const std::vector<double> samples = LevelSamples(f, r.From, r.To, hourly, culminations);
   std::vector<double> crossings;
@@ -311,7 +312,7 @@ void FindTwilight(const Request& r, Result& result) {
   };
   for (const Level& level : kLevels) {
     const Function f = [&](double t) {
-      return ViewFrom(r.Where, track.At(t), t).Altitude - level.Altitude;
+      return AltitudeFrom(r.Where, track.At(t), t) - level.Altitude;
     };
     const std::vector<double> samples = LevelSamples(f, r.From, r.To, hourly, culminations);
     Crossings(f, samples, [&](double t, bool rising) {
@@ -364,10 +365,9 @@ Result FindEvents(const Request& request) {
     return std::make_tuple(a.Utc, static_cast<int>(a.Kind), static_cast<int>(a.Subject)) <
            std::make_tuple(b.Utc, static_cast<int>(b.Kind), static_cast<int>(b.Subject));
   });
-  std::stable_sort(result.Notes.begin(), result.Notes.end(),
-                   [](const DayNote& a, const DayNote& b) {
-                     return a.LocalMidnightUtc < b.LocalMidnightUtc;
-                   });
+  std::stable_sort(
+      result.Notes.begin(), result.Notes.end(),
+      [](const DayNote& a, const DayNote& b) { return a.LocalMidnightUtc < b.LocalMidnightUtc; });
   return result;
 }
 

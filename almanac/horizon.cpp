@@ -9,8 +9,9 @@ namespace almanac {
 HorizonProfile::HorizonProfile(std::vector<HorizonPoint> points) : points_(std::move(points)) {
   // A file's points come in increasing azimuth; one out of order is put in its place, as the
   // line through it can only be read one way as a function of azimuth.
-  std::stable_sort(points_.begin(), points_.end(),
-                   [](const HorizonPoint& a, const HorizonPoint& b) { return a.Azimuth < b.Azimuth; });
+  std::stable_sort(
+      points_.begin(), points_.end(),
+      [](const HorizonPoint& a, const HorizonPoint& b) { return a.Azimuth < b.Azimuth; });
   if (points_.empty()) return;
   lowest_ = highest_ = points_[0].Altitude;
   for (const HorizonPoint& p : points_) {

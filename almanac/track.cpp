@@ -63,18 +63,29 @@ ApparentPlace Track::At(astro::JulianDate utc) {
   return out;
 }
 
-LocalView ViewFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc) {
+double HourAngleFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc) {
   const double theta = astro::SiderealTime(utc, sky.Epsilon, sky.DeltaPsi);  // UT: no Delta T
   double h = std::fmod((theta - sky.RA) * 15.0 - place.Longitude, 360.0);
   if (h > 180) h -= 360;
   if (h <= -180) h += 360;
+  return h;
+}
+
+double AltitudeFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc) {
+  const double h = HourAngleFrom(place, sky, utc) * kRad;
+  const double phi = place.Latitude * kRad, d = sky.Dec * kRad;
+  return std::asin(std::sin(phi) * std::sin(d) + std::cos(phi) * std::cos(d) * std::cos(h)) / kRad;
+}
+
+LocalView ViewFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc) {
+  const double h = HourAngleFrom(place, sky, utc);
   const double phi = place.Latitude * kRad, d = sky.Dec * kRad, hr = h * kRad;
   LocalView v;
   v.HourAngle = h;
   v.Altitude =
       std::asin(std::sin(phi) * std::sin(d) + std::cos(phi) * std::cos(d) * std::cos(hr)) / kRad;
-  double a = std::atan2(std::sin(hr), std::cos(hr) * std::sin(phi) - std::tan(d) * std::cos(phi)) /
-             kRad;
+  double a =
+      std::atan2(std::sin(hr), std::cos(hr) * std::sin(phi) - std::tan(d) * std::cos(phi)) / kRad;
   if (a < 0) a += 360;
   v.Azimuth = a;
   return v;

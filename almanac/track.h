@@ -43,5 +43,8 @@ struct LocalView {
   double Azimuth = 0;    // degrees from the south through the west, 0 <= A < 360
 };
 LocalView ViewFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);
+// The hour angle alone, and the altitude alone (what the searches evaluate most).
+double HourAngleFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);
+double AltitudeFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);
 
 }  // namespace almanac

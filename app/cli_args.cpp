@@ -10,13 +10,17 @@
 namespace cli {
 
 namespace {
-const char* program_name = "zenitharo";
+// The name that opens the reports, set once by main.
+const char*& ProgramName() {
+  static const char* name = "zenitharo";
+  return name;
+}
 }  // namespace
 
-void SetProgramName(const char* name) { program_name = name; }
+void SetProgramName(const char* name) { ProgramName() = name; }
 
 void Fail(const std::string& argument, const std::string& problem) {
-  std::fprintf(stderr, "%s: %s: %s\n", program_name, argument.c_str(), problem.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), argument.c_str(), problem.c_str());
   std::exit(2);
 }
 

@@ -229,8 +229,8 @@ Options ParseArguments(int argc, char** argv) {
       platform::WriteStdout(platform::VersionText(kProgram));
       std::exit(platform::CloseStandardOutput(kProgram, 0));
     }
-    static const char* const kValued[] = {"--from",  "--to",     "--days",       "--lon",
-                                          "--lat",   "--zone",   "--dir",        "--horizon",
+    static const char* const kValued[] = {"--from",   "--to",     "--days",       "--lon",
+                                          "--lat",    "--zone",   "--dir",        "--horizon",
                                           "--events", "--bodies", "--separation", "--format"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
@@ -272,8 +272,7 @@ Options ParseArguments(int argc, char** argv) {
           if (almanac::EventGroupName(static_cast<almanac::EventGroup>(g)) == kind)
             group = static_cast<almanac::EventGroup>(g);
         }
-        if (!group)
-          Fail(name, "unknown kind \"" + kind + "\" (rise-set, twilight, phases)");
+        if (!group) Fail(name, "unknown kind \"" + kind + "\" (rise-set, twilight, phases)");
         if (almanac::FinderOf(*group) == nullptr)
           Fail(name, "\"" + kind + "\" is not available in this version");
         if (std::find(o.Groups.begin(), o.Groups.end(), *group) == o.Groups.end())
@@ -312,7 +311,9 @@ Options ParseArguments(int argc, char** argv) {
       Fail("--dir", "cannot be given with --lon, --lat or --zone");
     ReadLocation(o.Dir, o.Where);
   } else if (!o.HaveLon || !o.HaveLat || !o.HaveZone) {
-    Fail(!o.HaveLon ? "--lon" : !o.HaveLat ? "--lat" : "--zone",
+    Fail(!o.HaveLon   ? "--lon"
+         : !o.HaveLat ? "--lat"
+                      : "--zone",
          "is required unless --dir gives the place (see --help)");
   }
   if (o.Horizon == "profile" && o.Dir.empty()) Fail("--horizon", "profile needs --dir");
@@ -332,10 +333,12 @@ double UtcOf(const When& w, double zone) {
 
 // ---------------------------------------------------------------- texts
 
+// n >= 0 in exactly `width` digits (leading zeros).
 std::string Digits(int n, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, n);
-  return buf;
+  std::string out(static_cast<size_t>(width), '0');
+  for (int i = width - 1; i >= 0; --i, n /= 10)
+    out[static_cast<size_t>(i)] = static_cast<char>('0' + n % 10);
+  return out;
 }
 
 platform::DateTime CivilOf(double jd) {
@@ -398,7 +401,9 @@ void WriteCsv(const almanac::Result& r, const Options& o) {
   }
 }
 
-std::string NoteState(const almanac::DayNote& n) { return n.AlwaysUp ? "always up" : "always down"; }
+std::string NoteState(const almanac::DayNote& n) {
+  return n.AlwaysUp ? "always up" : "always down";
+}
 
 void WriteJson(const almanac::Result& r, const Options& o) {
   std::string out = "{\"Place\": {\"Longitude\": " + Fixed(o.Where.Longitude, 6) +
@@ -410,8 +415,9 @@ void WriteJson(const almanac::Result& r, const Options& o) {
            "\", \"LocalIso\": \"" + LocalIso(e.Utc, o.Where.TimeZone) + "\", \"Event\": \"" +
            std::string(almanac::EventName(e.Kind)) + "\", \"Body\": \"" +
            std::string(almanac::BodyName(e.Subject)) + "\", \"Other\": \"" + OtherName(e) +
-           "\", \"Azimuth\": " + AzimuthText(e.Azimuth, 3) + ", \"Altitude\": " + Fixed(e.Altitude, 3) +
-           ", \"Observable\": \"" + ObservableText(e) + "\"}";
+           "\", \"Azimuth\": " + AzimuthText(e.Azimuth, 3) +
+           ", \"Altitude\": " + Fixed(e.Altitude, 3) + ", \"Observable\": \"" + ObservableText(e) +
+           "\"}";
     if (out.size() > 65536) {
       if (!Write(out)) return;
       out.clear();
@@ -512,8 +518,8 @@ void WriteIcs(const almanac::Result& r, const Options& o) {
     const std::string summary = body + " " + kind + (e.HasOther ? " " + OtherName(e) : "");
     out += IcsLine("BEGIN:VEVENT");
     // Stable: the same event at the same place has the same identifier in every run.
-    out += IcsLine("UID:" + when + "-" + kind + "-" + body + (e.HasOther ? "-" + OtherName(e) : "") +
-                   "-" + place + "@zenitharo-almanac");
+    out += IcsLine("UID:" + when + "-" + kind + "-" + body +
+                   (e.HasOther ? "-" + OtherName(e) : "") + "-" + place + "@zenitharo-almanac");
     out += IcsLine("DTSTAMP:" + stamp);
     out += IcsLine("DTSTART:" + when);
     out += IcsLine("DTEND:" + when);
@@ -577,7 +583,8 @@ int main(int argc, char** argv) {
     to = UtcOf(o.To, o.Where.TimeZone);
     if (to < from) Fail("--to", "lies before --from");
   }
-  if (to - from > kMaxDays) Fail(o.HaveTo ? "--to" : "--days", "the range is longer than 200 years");
+  if (to - from > kMaxDays)
+    Fail(o.HaveTo ? "--to" : "--days", "the range is longer than 200 years");
   if (to > JulianOfMs(static_cast<double>(platform::ToMilliseconds({9999, 1, 1}))))
     Fail(o.HaveTo ? "--to" : "--days", "the range ends after the year 9998");
   std::optional<almanac::HorizonProfile> profile;

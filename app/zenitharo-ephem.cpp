@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli_args.h"
 #include "astro/angles.h"
 #include "astro/ephemeris.h"
 #include "astro/time.h"
@@ -83,11 +84,10 @@ constexpr const char* kUsage =
     "Exit codes: 0 done, 1 failure (the output could not be written, standard\n"
     "output closed or its reader gone), 2 bad usage.\n";
 
-// A bad argument: reported on one line, exit code 2.
-[[noreturn]] void Fail(const std::string& argument, const std::string& problem) {
-  std::fprintf(stderr, "zenitharo-ephem: %s: %s\n", argument.c_str(), problem.c_str());
-  std::exit(2);
-}
+using cli::Fail;
+using cli::ParseDate;
+using cli::ParseInt;
+using cli::ParseTime;
 
 struct Options {
   astro::CalendarDate Start;
@@ -105,78 +105,6 @@ struct Options {
   int Jobs = 1;
   std::string ZoneOffset = "+00:00";  // the zone as an ISO 8601 offset
 };
-
-// Whole number of digits only, within [lo, hi].
-bool ParseInt(std::string_view s, int lo, int hi, int& out) {
-  if (s.empty() || s.size() > 6) return false;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-
-// A finite decimal number within [lo, hi], nothing after it.
-bool ParseReal(const std::string& s, double lo, double hi, double& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
-    return false;
-  out = v;
-  return true;
-}
-
-// Degrees as a signed number, or unsigned with a hemisphere letter after it: `positive` (E or
-// N, say) keeps the sign, `negative` turns it. Longitudes count west positive, so for them
-// "8.21E" is -8.21: the caller passes 'W' as the letter that keeps the sign.
-bool ParseDegrees(const std::string& s, double limit, char positive, char negative, double& out) {
-  const char last =
-      s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
-  if (last != positive && last != negative) return ParseReal(s, -limit, limit, out);
-  const std::string number = s.substr(0, s.size() - 1);
-  if (number.empty() ||
-      !(std::isdigit(static_cast<unsigned char>(number[0])) || number[0] == '.') ||
-      !ParseReal(number, 0, limit, out))
-    return false;
-  if (last == negative && out != 0) out = -out;
-  return true;
-}
-
-// YYYY-MM-DD naming a day that exists (no day that the calendar change skipped).
-void ParseDate(const std::string& arg, std::string_view s, astro::CalendarDate& d) {
-  int y, m, day;
-  const size_t a = s.find('-'), b = s.find('-', a == s.npos ? a : a + 1);
-  if (a == s.npos || b == s.npos || !ParseInt(s.substr(0, a), 1, 9998, y) ||
-      !ParseInt(s.substr(a + 1, b - a - 1), 1, 12, m) || !ParseInt(s.substr(b + 1), 1, 31, day))
-    Fail(arg,
-         "expected a date YYYY-MM-DD with a year from 1 to 9998, got \"" + std::string(s) + "\"");
-  const astro::CalendarDate back = astro::JulianToCalendar(astro::CalendarToJulian(
-      static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(day), 12, 0, 0));
-  if (back.Year != y || back.Month != m || back.Day != day)
-    Fail(arg, "no such day " + std::string(s));
-  d.Year = static_cast<int16_t>(y);
-  d.Month = static_cast<int16_t>(m);
-  d.Day = static_cast<int16_t>(day);
-}
-
-// HH:MM or HH:MM:SS.
-void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& d) {
-  int h, m, sec = 0;
-  const size_t a = s.find(':');
-  const size_t b = a == s.npos ? s.npos : s.find(':', a + 1);
-  const bool ok = a != s.npos && ParseInt(s.substr(0, a), 0, 23, h) &&
-                  ParseInt(s.substr(a + 1, b == s.npos ? s.npos : b - a - 1), 0, 59, m) &&
-                  (b == s.npos || ParseInt(s.substr(b + 1), 0, 59, sec));
-  if (!ok) Fail(arg, "expected a time HH:MM[:SS], got \"" + std::string(s) + "\"");
-  d.Hour = static_cast<int16_t>(h);
-  d.Minute = static_cast<int16_t>(m);
-  d.Second = static_cast<int16_t>(sec);
-}
 
 constexpr int kMaxJobs = 256;
 
@@ -229,18 +157,11 @@ Options ParseArguments(int argc, char** argv) {
       ParseTime(name, value, o.Start);
       have_time = true;
     } else if (name == "--zone") {
-      // In whole minutes, as a zone offset is written.
-      if (!ParseReal(value, -14, 14, o.Zone) ||
-          std::fabs(o.Zone * 60 - std::round(o.Zone * 60)) > 1e-6)
-        Fail(name, "expected hours from -14 to 14 in whole minutes, got \"" + value + "\"");
+      o.Zone = cli::ParseZone(name, value);
     } else if (name == "--lon") {
-      if (!ParseDegrees(value, 180, 'W', 'E', o.Longitude))
-        Fail(name,
-             "expected degrees from -180 to 180 (west positive) or 0 to 180 with E or W, got \"" +
-                 value + "\"");
+      o.Longitude = cli::ParseLongitude(name, value);
     } else if (name == "--lat") {
-      if (!ParseDegrees(value, 90, 'N', 'S', o.Latitude))
-        Fail(name, "expected degrees from -90 to 90 or 0 to 90 with N or S, got \"" + value + "\"");
+      o.Latitude = cli::ParseLatitude(name, value);
     } else if (name == "--to") {
       const size_t t = value.find('T');
       ParseDate(name, std::string_view(value).substr(0, t), o.End);
@@ -786,6 +707,7 @@ void RunParallel(Instants& instants, const Options& o, const RecordLayout& layou
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::SetProgramName("zenitharo-ephem");
   platform::OpenStandardDescriptors();
   if (platform::StandardOutputWasClosed())
     return platform::RefuseClosedStandardOutput("zenitharo-ephem");

@@ -19,6 +19,8 @@ LAYERS = {
     # The virtual PC and the engine stand on nothing of the program.
     "platform": [],
     "astro": [],
+    # The almanac: the events of a place over a time range, from the engine's positions.
+    "almanac": ["astro"],
     # The database engine: the virtual PC's files, and its clock for the tables' dates.
     "db": ["platform/files.h", "platform/clock.h"],
     "shell": ["platform", "astro"],

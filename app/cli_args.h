@@ -1,0 +1,43 @@
+// The command-line parsing that the tools share: numbers, degrees with a hemisphere letter,
+// dates and times, and the one-line report of a bad argument (exit code 2).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "astro/time.h"
+
+namespace cli {
+
+// The program name that opens every report of a bad argument ("zenitharo-ephem", ...).
+void SetProgramName(const char* name);
+
+// A bad argument: "PROGRAM: ARGUMENT: PROBLEM" on standard error, exit code 2.
+[[noreturn]] void Fail(const std::string& argument, const std::string& problem);
+
+// Whole number of digits only, within [lo, hi].
+bool ParseInt(std::string_view s, int lo, int hi, int& out);
+
+// A finite decimal number within [lo, hi], nothing after it.
+bool ParseReal(const std::string& s, double lo, double hi, double& out);
+
+// Degrees as a signed number, or unsigned with a hemisphere letter after it: `positive` (E or
+// N, say) keeps the sign, `negative` turns it. Longitudes count west positive, so for them
+// "8.21E" is -8.21: the caller passes 'W' as the letter that keeps the sign.
+bool ParseDegrees(const std::string& s, double limit, char positive, char negative, double& out);
+
+// YYYY-MM-DD naming a day that exists (no day that the calendar change skipped), years 1 to
+// 9998; fails naming `arg` otherwise. Sets Year, Month and Day of `d`.
+void ParseDate(const std::string& arg, std::string_view s, astro::CalendarDate& d);
+
+// HH:MM or HH:MM:SS; fails naming `arg` otherwise. Sets Hour, Minute and Second of `d`.
+void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& d);
+
+// --zone: hours from -14 to 14 in whole minutes; fails naming `arg` otherwise.
+double ParseZone(const std::string& arg, const std::string& value);
+// --lon: degrees west positive, or with E or W; fails naming `arg` otherwise.
+double ParseLongitude(const std::string& arg, const std::string& value);
+// --lat: degrees north positive, or with N or S; fails naming `arg` otherwise.
+double ParseLatitude(const std::string& arg, const std::string& value);
+
+}  // namespace cli

@@ -8,8 +8,8 @@
 
 #include "db/dbf.h"
 #include "db/errors.h"
-#include "db/tbx.h"
 #include "db/memo.h"
+#include "db/tbx.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/host.h"

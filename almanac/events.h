@@ -53,7 +53,7 @@ enum class EventGroup : int {
   kRiseSet,    // rise, transit, set (and horizon-rise, horizon-set with a profile)
   kTwilight,   // civil, nautical, astronomical dawn and dusk
   kPhases,     // new moon, first quarter, full moon, last quarter
-  kJupiter,    // the events of Jupiter's four moons (no finder yet)
+  kJupiter,    // the events of Jupiter's four moons
   kPhenomena,  // conjunctions, oppositions, greatest elongations (no finder yet)
 };
 inline constexpr int kEventGroupCount = 5;
@@ -75,6 +75,10 @@ struct Event {
   Body Other = Body::kSun;
   double Azimuth = 0;   // degrees from the south through the west, of the body at the event
   double Altitude = 0;  // degrees, geometric and geocentric
+  // Jupiter's moons: whether the place can watch it (Jupiter above the horizon or the profile,
+  // the Sun below -6 degrees); HasObservable false for the other events.
+  bool HasObservable = false;
+  bool Observable = false;
 };
 
 // A local day on which a body neither rises nor sets.
@@ -115,5 +119,6 @@ double RisingAltitude(Body body, double parallax_degrees);
 void FindRiseSet(const Request& request, Result& result);
 void FindTwilight(const Request& request, Result& result);
 void FindPhases(const Request& request, Result& result);
+void FindJupiterMoons(const Request& request, Result& result);
 
 }  // namespace almanac

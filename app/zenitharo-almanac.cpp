@@ -55,7 +55,8 @@ constexpr const char* kUsage =
     "  --horizon flat|profile|FILE   flat (default); profile: DIR/HORIZONT.DAT (needs\n"
     "                        --dir); FILE: a horizon file. With a profile the crossings\n"
     "                        of the profile are listed too (horizon-rise, horizon-set)\n"
-    "  --events KINDS        comma list of rise-set, twilight, phases (default all)\n"
+    "  --events KINDS        comma list of rise-set, twilight, phases, jupiter (default\n"
+    "                        all); jupiter: the events of Jupiter's four moons\n"
     "  --bodies LIST         comma list of Sun, Moon, Mercury ... Pluto for rise-set\n"
     "                        (default all)\n"
     "  --separation DEG      least separation of a conjunction (phenomena; default 5)\n"
@@ -272,7 +273,8 @@ Options ParseArguments(int argc, char** argv) {
           if (almanac::EventGroupName(static_cast<almanac::EventGroup>(g)) == kind)
             group = static_cast<almanac::EventGroup>(g);
         }
-        if (!group) Fail(name, "unknown kind \"" + kind + "\" (rise-set, twilight, phases)");
+        if (!group)
+          Fail(name, "unknown kind \"" + kind + "\" (rise-set, twilight, phases, jupiter)");
         if (almanac::FinderOf(*group) == nullptr)
           Fail(name, "\"" + kind + "\" is not available in this version");
         if (std::find(o.Groups.begin(), o.Groups.end(), *group) == o.Groups.end())
@@ -384,8 +386,11 @@ std::string OtherName(const almanac::Event& e) {
   return e.HasOther ? std::string(almanac::BodyName(e.Other)) : std::string();
 }
 
-// Observable has a meaning for Jupiter's moons only: empty for every event of this version.
-std::string ObservableText(const almanac::Event&) { return ""; }
+// Observable has a meaning for Jupiter's moons only (Jupiter above the horizon or the profile,
+// the Sun below -6 degrees): empty for the other events.
+std::string ObservableText(const almanac::Event& e) {
+  return e.HasObservable ? (e.Observable ? "yes" : "no") : "";
+}
 
 bool Write(const std::string& s) { return platform::WriteStdout(s); }
 

@@ -138,7 +138,7 @@ TEST(Events, RegistryHasTheFindersOfThisVersionOnly) {
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kRiseSet), nullptr);
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kTwilight), nullptr);
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kPhases), nullptr);
-  EXPECT_EQ(almanac::FinderOf(almanac::EventGroup::kJupiter), nullptr);
+  EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kJupiter), nullptr);
   EXPECT_EQ(almanac::FinderOf(almanac::EventGroup::kPhenomena), nullptr);
 }
 

@@ -85,26 +85,32 @@ install_check() {
   local prefix home f
   prefix="$(mktemp -d)"; home="$(mktemp -d)"
   cmake --install build-release --prefix "$prefix" >/dev/null
-  for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db share/zenitharo/Location.cfg \
+  for f in bin/zenitharo bin/zenitharo-ephem bin/zenitharo-db bin/zenitharo-almanac \
+           share/zenitharo/Location.cfg \
            share/applications/org.zenitharo.Zenitharo.desktop \
            share/metainfo/org.zenitharo.Zenitharo.metainfo.xml \
            share/man/man1/zenitharo.1.gz share/man/man1/zenitharo-ephem.1.gz \
-           share/man/man1/zenitharo-db.1.gz share/bash-completion/completions/zenitharo \
+           share/man/man1/zenitharo-db.1.gz share/man/man1/zenitharo-almanac.1.gz \
+           share/bash-completion/completions/zenitharo \
            share/bash-completion/completions/zenitharo-ephem \
-           share/bash-completion/completions/zenitharo-db; do
+           share/bash-completion/completions/zenitharo-db \
+           share/bash-completion/completions/zenitharo-almanac; do
     [ -e "$prefix/$f" ] || { echo "install check: $f was not installed" >&2; exit 1; }
   done
   desktop-file-validate "$prefix/share/applications/org.zenitharo.Zenitharo.desktop"
   appstreamcli validate --no-net "$prefix/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml" >/dev/null ||
     { appstreamcli validate --no-net "$prefix/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml" >&2; exit 1; }
   /usr/bin/python3 tests/desktop/icons_test.py "$prefix/share/icons/hicolor"
-  for f in zenitharo zenitharo-ephem zenitharo-db; do
+  for f in zenitharo zenitharo-ephem zenitharo-db zenitharo-almanac; do
     zcat "$prefix/share/man/man1/$f.1.gz" | grep -qE '(\\?-){2}help' ||
       { echo "install check: the manual page of $f lists no options" >&2; exit 1; }
   done
   bash -c '. "$1/share/bash-completion/completions/zenitharo-db"; COMP_WORDS=("$1/bin/zenitharo-db" "")
            COMP_CWORD=1; _zenitharo_db; [ "${COMPREPLY[*]}" = "dump check index" ]' - "$prefix" ||
     { echo "install check: the bash completion does not work" >&2; exit 1; }
+  "$prefix/bin/zenitharo-almanac" --from 2000-01-01 --lon 0 --lat 51.5 --zone 0 --format csv |
+    grep -q '^2000-01-01T16:0[0-9]:[0-9][0-9]Z,.*,set,Sun,' ||
+    { echo "install check: the installed zenitharo-almanac gives no sunset" >&2; exit 1; }
   # Mark the installed copy, so the check sees that the installed data was taken.
   printf 'PLACE=INSTALLED COPY\r\nLONGITUDE=8.21EL\r\nLATITUDE=47.42NB\r\nZONE=1\r\n' > "$prefix/share/zenitharo/Location.cfg"
   (cd / && env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/zenitharo" --headless --snap "$home/menu.png" /9 >/dev/null)
@@ -195,6 +201,8 @@ package_check() {
   deb="$(ls build-release/zenitharo_*.deb)"
   files="$(dpkg-deb -c "$deb")"
   for f in ./usr/bin/zenitharo ./usr/bin/zenitharo-ephem ./usr/bin/zenitharo-db \
+           ./usr/bin/zenitharo-almanac ./usr/share/man/man1/zenitharo-almanac.1.gz \
+           ./usr/share/bash-completion/completions/zenitharo-almanac \
            ./usr/share/zenitharo/CITY.DBF ./usr/share/applications/org.zenitharo.Zenitharo.desktop \
            ./usr/share/metainfo/org.zenitharo.Zenitharo.metainfo.xml \
            ./usr/share/icons/hicolor/256x256/apps/zenitharo.png \

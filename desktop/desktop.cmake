@@ -16,7 +16,7 @@ install(FILES "${_zen_desktop}/icons/zenitharo.svg"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # One name per program, so that bash-completion loads the file for any of them.
-foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db)
+foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db zenitharo-almanac)
   install(FILES "${_zen_desktop}/completion/zenitharo.bash"
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${_zen_program})
 endforeach()
@@ -25,8 +25,9 @@ find_program(HELP2MAN help2man)
 set(_zen_man_name_zenitharo "interactive astronomy program: Sun, Moon, planets and Jupiter's moons")
 set(_zen_man_name_zenitharo-ephem "positions of the Sun, the Moon and the planets for scripts")
 set(_zen_man_name_zenitharo-db "dump, check and index Zenitharo's database files")
+set(_zen_man_name_zenitharo-almanac "rise, set, twilight, phases and other events at a place")
 set(_zen_man_pages "")
-foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db)
+foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db zenitharo-almanac)
   if(NOT TARGET ${_zen_program})
     continue()
   endif()

@@ -12,8 +12,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "heliocentric, equatorial, horizon and Jupiter's moons. A city database and an\n"
     "astronomical diary keep their data in dBASE-style files.\n"
     "\n"
-    "The command-line tools zenitharo-ephem (positions as tables, CSV or JSON) and\n"
-    "zenitharo-db (dump, check and index the database files) come with it.")
+    "The command-line tools zenitharo-ephem (positions as tables, CSV or JSON),\n"
+    "zenitharo-almanac (rise, set, twilight, phases and other events at a place, as\n"
+    "tables, CSV, JSON or iCalendar) and zenitharo-db (dump, check and index the\n"
+    "database files) come with it.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -24,7 +24,7 @@ LAYERS = {
     # The database engine: the virtual PC's files, and its clock for the tables' dates.
     "db": ["platform/files.h", "platform/clock.h"],
     "shell": ["platform", "astro"],
-    "views": ["platform", "astro", "shell"],
+    "views": ["platform", "astro", "almanac", "shell"],
     "place": ["platform", "astro", "db", "shell"],
     # The executables wire everything together.
     "app": ["*"],

@@ -46,6 +46,7 @@ in_root sh -ec '
   test -s /tmp/m.png
   test -f /root/.local/share/zenitharo/Location.cfg
   test "$(zenitharo-ephem --date 2000-01-01 --to 2000-01-03 --format csv | wc -l)" = 4
+  zenitharo-almanac --from 2000-01-01 --lon 0 --lat 51.5 --zone 0 --format csv | grep -q ",set,Sun,"
   zenitharo-db check /usr/share/zenitharo/CITY.DBF
 '
 echo "check_deb: removing the package"

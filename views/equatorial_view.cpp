@@ -10,6 +10,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/data_table.h"
+#include "views/events_table.h"
 #include "views/help_panel.h"
 #include "views/moon_phase.h"
 #include "views/symbol_layer.h"
@@ -156,6 +157,10 @@ ViewDefinition EquatorialViewDefinition() {
        [] {
          shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
+       }},
+      {Letter('E'),
+       [] {
+         if (ShowEventsTable(kKind)) UpdateEquatorialView();
        }},
   };
   view.AfterStepDialog = [] {

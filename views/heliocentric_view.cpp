@@ -9,6 +9,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/data_table.h"
+#include "views/events_table.h"
 #include "views/help_panel.h"
 #include "views/symbol_layer.h"
 #include "views/time_control.h"
@@ -174,6 +175,10 @@ ViewDefinition HelioViewDefinition() {
          UpdateHelioView();
        }},
       {Extended(kF10), [] { ShowDataTable(20, 350, kKind, true); }},
+      {Letter('E'),
+       [] {
+         if (ShowEventsTable(kKind)) UpdateHelioView();
+       }},
   };
   // The step label lives in area 1; area 2 is selected again afterwards, so
   // that a data table that follows lands in the drawing square.

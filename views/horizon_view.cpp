@@ -13,6 +13,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/data_table.h"
+#include "views/events_table.h"
 #include "views/help_panel.h"
 #include "views/horizon_profile.h"
 #include "views/moon_phase.h"
@@ -274,6 +275,10 @@ ViewDefinition HorizonViewDefinition() {
        [] {
          shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(215, 10, kKind, true);
+       }},
+      {Letter('E'),
+       [] {
+         if (ShowEventsTable(kKind)) UpdateHorizonView();
        }},
   };
   view.AfterStepDialog = [] {

@@ -9,6 +9,7 @@
 #include "shell/screen.h"
 #include "shell/state.h"
 #include "views/data_table.h"
+#include "views/events_table.h"
 #include "views/help_panel.h"
 #include "views/view_loop.h"
 
@@ -301,6 +302,10 @@ ViewDefinition JupiterViewDefinition(int cx, int cy) {
          shell::SelectArea(ScreenArea::kInfoBand);
          ShowDataTable(20, 80, kKind, true);
          shell::SelectArea(ScreenArea::kSkyPicture);
+       }},
+      {Letter('E'),
+       [] {
+         if (ShowEventsTable(kKind)) UpdateJupiterView();
        }},
   };
   view.AfterStepDialog = DrawJupiterStepLabel;

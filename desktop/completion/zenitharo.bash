@@ -1,6 +1,6 @@
-# Bash completion for zenitharo, zenitharo-ephem and zenitharo-db.
-# Installed three times (share/bash-completion/completions/<program>), so that
-# bash-completion finds it by any of the three names; each copy sets up all three.
+# Bash completion for zenitharo, zenitharo-ephem, zenitharo-db and zenitharo-almanac.
+# Installed four times (share/bash-completion/completions/<program>), so that
+# bash-completion finds it by any of the four names; each copy sets up all four.
 # The options offered are those the program's own --help lists, so they follow
 # the program.
 
@@ -59,6 +59,41 @@ _zenitharo_ephem() {
   _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"
 }
 
+# A comma list (--events, --bodies): the words not given yet, after what is typed up to the
+# last comma.
+_zenitharo_list() {
+  local words="$1" cur="$2" head="" w
+  [ "${cur%,*}" != "$cur" ] && head="${cur%,*},"
+  COMPREPLY=()
+  for w in $words; do
+    case ",$head" in *",$w,"*) continue ;; esac
+    [[ "$w" == "${cur##*,}"* ]] && COMPREPLY+=("$head$w")
+  done
+  compopt -o nospace 2>/dev/null
+}
+
+_zenitharo_almanac() {
+  local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD-1]}"
+  COMPREPLY=()
+  case "$prev" in
+    --format) _zenitharo_words "table csv json ics" "$cur"; return ;;
+    --dir) _zenitharo_files "$cur"; return ;;
+    --horizon)
+      _zenitharo_files "$cur" dat
+      local w
+      for w in flat profile; do [[ "$w" == "$cur"* ]] && COMPREPLY+=("$w"); done
+      return
+      ;;
+    --events) _zenitharo_list "rise-set twilight phases jupiter phenomena" "$cur"; return ;;
+    --bodies)
+      _zenitharo_list "Sun Moon Mercury Venus Mars Jupiter Saturn Uranus Neptune Pluto" "$cur"
+      return
+      ;;
+    --from|--to|--days|--lon|--lat|--zone|--separation) return ;;
+  esac
+  _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"
+}
+
 _zenitharo_db() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local i command="" arg=0
@@ -96,3 +131,4 @@ _zenitharo_db() {
 complete -F _zenitharo zenitharo
 complete -F _zenitharo_ephem zenitharo-ephem
 complete -F _zenitharo_db zenitharo-db
+complete -F _zenitharo_almanac zenitharo-almanac

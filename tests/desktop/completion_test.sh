@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The bash completion: what it offers for a command line typed so far.
-#   completion_test.sh COMPLETION_FILE ZENITHARO ZENITHARO_EPHEM ZENITHARO_DB
+#   completion_test.sh COMPLETION_FILE ZENITHARO ZENITHARO_EPHEM ZENITHARO_DB ZENITHARO_ALMANAC
 set -u
 . "$1"
-declare -A exe=([zenitharo]="$2" [zenitharo-ephem]="$3" [zenitharo-db]="$4")
-declare -A fn=([zenitharo]=_zenitharo [zenitharo-ephem]=_zenitharo_ephem [zenitharo-db]=_zenitharo_db)
+declare -A exe=([zenitharo]="$2" [zenitharo-ephem]="$3" [zenitharo-db]="$4" [zenitharo-almanac]="$5")
+declare -A fn=([zenitharo]=_zenitharo [zenitharo-ephem]=_zenitharo_ephem [zenitharo-db]=_zenitharo_db
+           [zenitharo-almanac]=_zenitharo_almanac)
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir maps "my folder"
 cp "$(dirname "$1")/../../data/CITY.DBF" CITY.DBF
-touch INDEX1.TBX notes.txt view.png VIEW2.PNG "my folder/x.dbf"
+touch INDEX1.TBX notes.txt view.png VIEW2.PNG "my folder/x.dbf" HORIZONT.DAT
 failed=0
 
 # expect "LINE" "WORD WORD ..." : completing the last word of LINE (a trailing
@@ -51,5 +52,14 @@ expect "zenitharo-db index CITY.DBF " "COUNTRY LATITUDE LOCATION LONGITUDE REMAR
 expect "zenitharo-db index CITY.DBF LO" "LOCATION LONGITUDE"
 expect "zenitharo-db index missing.DBF " ""
 expect "zenitharo-db index CITY.DBF LOCATION " "INDEX1.TBX maps/ my folder/"
+expect "zenitharo-almanac --ev" "--events"
+expect "zenitharo-almanac --format " "csv ics json table"
+expect "zenitharo-almanac --horizon " "HORIZONT.DAT flat maps/ my folder/ profile"
+expect "zenitharo-almanac --horizon p" "profile"
+expect "zenitharo-almanac --events " "jupiter phases phenomena rise-set twilight"
+expect "zenitharo-almanac --events phases,t" "phases,twilight"
+expect "zenitharo-almanac --events rise-set,twilight," "rise-set,twilight,jupiter rise-set,twilight,phases rise-set,twilight,phenomena"
+expect "zenitharo-almanac --bodies Sun,M" "Sun,Mars Sun,Mercury Sun,Moon"
+expect "zenitharo-almanac --from " ""
 [ "$failed" = 0 ] && echo "completion: ok"
 exit "$failed"

@@ -59,6 +59,7 @@ struct KeyCase {
   const char* Before;               // keys that bring the view where the key shows
   const char* Key;                  // the key, in key script syntax
   bool Waits;                       // it opens something that waits for a key
+  const char* Close = "x";          // the key that closes it
 };
 
 // Every entry of the four key tables (views/*_view.cpp, ViewDefinition::Keys).
@@ -67,20 +68,24 @@ const KeyCase kCases[] = {
     {"heliocentric_down", HelioView, "", "<Down>", false},
     {"heliocentric_f1", HelioView, "", "<F1>", true},
     {"heliocentric_f10", HelioView, "", "<F10>", true},
+    {"heliocentric_e", HelioView, "", "E", true, "<Esc>"},
     {"equatorial_m", EquatorialView, "", "M", false},
     {"equatorial_f1", EquatorialView, "", "<F1>", true},
     {"equatorial_f10", EquatorialView, "", "<F10>", true},
+    {"equatorial_e", EquatorialView, "", "E", true, "<Esc>"},
     {"horizon_f7", HorizonView, "", "<F7>", false},
     {"horizon_f2", HorizonView, "", "<F2>", true},
     {"horizon_c", HorizonView, "", "C", true},
     {"horizon_w", HorizonView, "", "W", true},
     {"horizon_f1", HorizonView, "", "<F1>", true},
     {"horizon_f10", HorizonView, "", "<F10>", true},
+    {"horizon_e", HorizonView, "", "E", true, "<Esc>"},
     // The disc starts at its largest: one step smaller first, so that Up shows.
     {"jupiter_up", JupiterView, "<Down>", "<Up>", false},
     {"jupiter_down", JupiterView, "", "<Down>", false},
     {"jupiter_f1", JupiterView, "", "<F1>", true},
     {"jupiter_f10", JupiterView, "", "<F10>", true},
+    {"jupiter_e", JupiterView, "", "E", true, "<Esc>"},
 };
 
 // A case by its picture's name, in test names and failures.
@@ -110,7 +115,7 @@ TEST_P(ViewKeyTest, KeyShowsTheReviewedPicture) {
     EXPECT_GT(golden::DifferingPixels(Screen(), before), 0) << "the key changed nothing";
   });
   if (c.Waits) {
-    host->Keys("x");
+    host->Keys(c.Close);
     host->Then([&] { EXPECT_TRUE(golden::SamePicture(Screen(), before)) << "after closing"; });
   }
   views::RunViewLoop(view);

@@ -64,8 +64,6 @@ const TableCase kCases[] = {
 };
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.Name; }
 
-platform::RgbImage Screen() { return platform::TheDisplay().Render(true, false); }
-
 struct Instant {
   int Year, Month, Day, Hour, Minute, Second;
   friend bool operator==(const Instant&, const Instant&) = default;
@@ -111,7 +109,7 @@ TEST_P(EventsTableTest, EnterSetsTheInstantToTheChosenEventAsATimeStepWould) {
   const Instant start = SkyInstant();
   const std::vector<almanac::Event> events = views::EventsTableEvents(c.Kind);
   const int count = static_cast<int>(events.size());
-  if (c.Kind != ViewKind::kJupiterMoons) ASSERT_GT(count, c.Downs);
+  ASSERT_GT(count, c.Downs);
   const int chosen = std::min(c.Downs, count - 1);
 
   viewtest::StepHost* host = viewtest::InstallStepHost();
@@ -121,7 +119,9 @@ TEST_P(EventsTableTest, EnterSetsTheInstantToTheChosenEventAsATimeStepWould) {
   host->Keys("<Down>");
   host->Then([&] {
     moved = viewtest::Page();
-    if (count > 1) EXPECT_NE(viewtest::PageDifference(moved, opened), "") << "Down moved nothing";
+    if (count > 1) {
+      EXPECT_NE(viewtest::PageDifference(moved, opened), "") << "Down moved nothing";
+    }
   });
   host->Keys("<Up>");
   host->Then([&] { EXPECT_EQ(viewtest::PageDifference(viewtest::Page(), opened), ""); });
@@ -210,12 +210,16 @@ TEST_F(EventsListTest, TheNextDayAtThePlaceOfSkyInLocalTime) {
   const double from = views::SkyInstantUtc();
   int phases = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
-    if (i > 0) EXPECT_LE(events[i - 1].Utc, events[i].Utc);
+    if (i > 0) {
+      EXPECT_LE(events[i - 1].Utc, events[i].Utc);
+    }
     const bool phase =
         events[i].Kind >= EventKind::kNewMoon && events[i].Kind <= EventKind::kLastQuarter;
     phases += phase;
     EXPECT_GE(events[i].Utc, from);
-    if (!phase) EXPECT_LT(events[i].Utc, from + 1);
+    if (!phase) {
+      EXPECT_LT(events[i].Utc, from + 1);
+    }
   }
   EXPECT_EQ(phases, 1);
   EXPECT_EQ(lines.back(), " 6.  1 2000  19:13:30  Moon      new moon");

@@ -62,8 +62,9 @@ ALLOWED = {
 WRITABLE = re.compile(r"^\.(data|bss|tdata|tbss)(\.|$)")
 READ_ONLY = re.compile(r"^\.data\.rel\.ro(\.|$)")
 # Not the program's objects: the guard of a function's static (the static itself
-# is listed) and the compiler's reference to the exception personality.
-IGNORED = re.compile(r"^(guard variable for |DW\.ref\.)")
+# is listed), the compiler's reference to the exception personality, and the
+# one-byte markers AddressSanitizer puts beside every global (__odr_asan.NAME).
+IGNORED = re.compile(r"^(guard variable for |DW\.ref\.|__odr_asan[._]|___asan_gen_)")
 
 
 def mutable_globals(nm, library):

@@ -62,12 +62,19 @@ double Separation(const ApparentPlace& p, const ApparentPlace& q) {
   return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), x1 * x2 + y1 * y2 + z1 * z2) / kRad;
 }
 
-// The minimum of f in [a, b] by golden section (f unimodal there).
+double Root(const Function& f, double a, double b, double fa, double fb);
+
+// The minimum of f in [a, b] (f unimodal there): golden section to within a minute, then the
+// root of the central difference f(t + h) - f(t - h) with h = 1 minute. Near a flat minimum
+// (a slow pair, a greatest elongation) the values differ by less than their rounding long
+// before the time is known to a second; the difference of values a minute apart still has a
+// clear sign there.
 double Minimum(const Function& f, double a, double b) {
   constexpr double kGolden = 0.6180339887498949;
+  constexpr double kH = 1.0 / 1440;
   double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
   double f1 = f(x1), f2 = f(x2);
-  while (b - a > kTolerance) {
+  while (b - a > kH) {
     if (f1 < f2) {
       b = x2;
       x2 = x1;
@@ -82,7 +89,12 @@ double Minimum(const Function& f, double a, double b) {
       f2 = f(x2);
     }
   }
-  return 0.5 * (a + b);
+  // The minimum lies within h/2 of the middle: 2h either side the difference has its sign.
+  const double m = 0.5 * (a + b);
+  const Function slope = [&](double t) { return f(t + kH) - f(t - kH); };
+  const double lo = m - 2 * kH, hi = m + 2 * kH, slope_lo = slope(lo), slope_hi = slope(hi);
+  if (slope_lo >= 0 || slope_hi <= 0) return m;
+  return Root(slope, lo, hi, slope_lo, slope_hi);
 }
 
 // A root of f in [a, b], f(a) and f(b) of opposite signs (Brent's method).

@@ -54,7 +54,7 @@ enum class EventGroup : int {
   kTwilight,   // civil, nautical, astronomical dawn and dusk
   kPhases,     // new moon, first quarter, full moon, last quarter
   kJupiter,    // the events of Jupiter's four moons
-  kPhenomena,  // conjunctions, oppositions, greatest elongations (no finder yet)
+  kPhenomena,  // conjunctions, oppositions, greatest elongations
 };
 inline constexpr int kEventGroupCount = 5;
 // "rise-set", "twilight", "phases", "jupiter", "phenomena".
@@ -92,8 +92,9 @@ struct Request {
   Place Where;
   astro::JulianDate From = 0, To = 0;       // UTC Julian Days; events From <= t < To
   std::vector<EventGroup> Groups;           // the groups wanted
-  std::vector<Body> Bodies;                 // the bodies for rise-set (others are ignored)
+  std::vector<Body> Bodies;                 // the bodies for rise-set and phenomena
   const HorizonProfile* Horizon = nullptr;  // a profile: also the horizon-rise/-set events
+  double Separation = 5;                    // degrees: conjunctions closer than this (phenomena)
 };
 
 struct Result {
@@ -120,5 +121,9 @@ void FindRiseSet(const Request& request, Result& result);
 void FindTwilight(const Request& request, Result& result);
 void FindPhases(const Request& request, Result& result);
 void FindJupiterMoons(const Request& request, Result& result);
+// Conjunctions of two of the requested bodies (the Moon, the planets, Pluto) at their least
+// geocentric separation when it is below request.Separation, oppositions of the requested
+// planets beyond the Earth, greatest elongations of Mercury and Venus.
+void FindPhenomena(const Request& request, Result& result);
 
 }  // namespace almanac

@@ -352,7 +352,7 @@ void FindPhases(const Request& r, Result& result) {
 Finder FinderOf(EventGroup group) {
   // The registry: one finder per group; the groups without one are not built yet.
   static constexpr Finder kFinders[kEventGroupCount] = {FindRiseSet, FindTwilight, FindPhases,
-                                                        FindJupiterMoons, nullptr};
+                                                        FindJupiterMoons, FindPhenomena};
   return kFinders[static_cast<int>(group)];
 }
 

@@ -37,8 +37,8 @@ constexpr const char* kProgram = "zenitharo-almanac";
 constexpr const char* kUsage =
     "Usage: zenitharo-almanac [--from WHEN] [--to WHEN | --days N]\n"
     "                         (--lon L --lat B --zone Z | --dir DIR) [options]\n"
-    "Lists the events at a place over a time range: rise, transit and set, twilight and\n"
-    "the Moon's phases, in UTC with delta T applied.\n"
+    "Lists the events at a place over a time range: rise, transit and set, twilight,\n"
+    "the Moon's phases and the planets' phenomena, in UTC with delta T applied.\n"
     "\n"
     "Options:\n"
     "  --from WHEN           start of the range (default now)\n"
@@ -55,10 +55,11 @@ constexpr const char* kUsage =
     "  --horizon flat|profile|FILE   flat (default); profile: DIR/HORIZONT.DAT (needs\n"
     "                        --dir); FILE: a horizon file. With a profile the crossings\n"
     "                        of the profile are listed too (horizon-rise, horizon-set)\n"
-    "  --events KINDS        comma list of rise-set, twilight, phases, jupiter (default\n"
-    "                        all); jupiter: the events of Jupiter's four moons\n"
-    "  --bodies LIST         comma list of Sun, Moon, Mercury ... Pluto for rise-set\n"
-    "                        (default all)\n"
+    "  --events KINDS        comma list of rise-set, twilight, phases, jupiter,\n"
+    "                        phenomena (default all); jupiter: the events of Jupiter's\n"
+    "                        four moons\n"
+    "  --bodies LIST         comma list of Sun, Moon, Mercury ... Pluto for rise-set and\n"
+    "                        phenomena (default all)\n"
     "  --separation DEG      least separation of a conjunction (phenomena; default 5)\n"
     "  --format table|csv|json|ics   table (default): one block per local day;\n"
     "                        csv, json: UtcIso, LocalIso, Event, Body, Other, Azimuth,\n"
@@ -70,7 +71,11 @@ constexpr const char* kUsage =
     "the horizon with 34' of refraction (h0 = -0 deg 50' for the Sun, 0.7275 parallax\n"
     "- 0 deg 34' for the Moon, -0 deg 34' for the others). Twilight: the Sun's centre at\n"
     "-6, -12, -18 degrees. Phases: the Moon's geocentric apparent longitude less the\n"
-    "Sun's at 0, 90, 180, 270 degrees. Azimuth counts from the SOUTH through the west;\n"
+    "Sun's at 0, 90, 180, 270 degrees. Phenomena: conjunctions of two of the Moon,\n"
+    "the planets and Pluto at their least geocentric separation when it is below\n"
+    "--separation (Other: the second body), oppositions of Mars ... Pluto (longitude\n"
+    "less the Sun's at 180 degrees), greatest elongations of Mercury and Venus from\n"
+    "the Sun (east: evening). Azimuth counts from the SOUTH through the west;\n"
     "altitude is geometric and geocentric.\n"
     "\n"
     "When the reader of the output goes away (| head -1), the output stops quietly.\n"
@@ -274,7 +279,8 @@ Options ParseArguments(int argc, char** argv) {
             group = static_cast<almanac::EventGroup>(g);
         }
         if (!group)
-          Fail(name, "unknown kind \"" + kind + "\" (rise-set, twilight, phases, jupiter)");
+          Fail(name,
+               "unknown kind \"" + kind + "\" (rise-set, twilight, phases, jupiter, phenomena)");
         if (almanac::FinderOf(*group) == nullptr)
           Fail(name, "\"" + kind + "\" is not available in this version");
         if (std::find(o.Groups.begin(), o.Groups.end(), *group) == o.Groups.end())
@@ -553,6 +559,7 @@ almanac::Result Compute(const Options& o, double from, double to,
   request.Groups = o.Groups;
   request.Bodies = o.Bodies;
   request.Horizon = profile;
+  request.Separation = o.Separation;
   almanac::Result all;
   const double zone = o.Where.TimeZone / 24;
   const auto pieces = static_cast<std::int64_t>(std::ceil((to - from) / 366));

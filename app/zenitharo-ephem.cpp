@@ -3,7 +3,7 @@
 //
 //   zenitharo-ephem --date 2000-01-01 --time 13:00:00 --zone 1 --lon 8.21E --lat 47.42N
 //                   [--low] [--to DATE[THH:MM:SS] --step 1h] [--format table|csv|json] [--cp437]
-//                   [--jobs N]
+//                   [--jobs N] [--delta-t auto|SECONDS] [--topocentric]
 //
 // A range is computed on several threads, chunks of consecutive instants at a time, and written
 // in its order: the output is the same for any number of threads. On a terminal a long range
@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "almanac/delta_t.h"
 #include "app/cli_args.h"
 #include "astro/angles.h"
 #include "astro/ephemeris.h"
@@ -69,13 +70,20 @@ constexpr const char* kUsage =
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
     "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
     "                        processor); the output does not depend on it\n"
+    "  --delta-t auto|SECONDS   the theories at UTC + delta T: auto, the almanac's\n"
+    "                        delta T of the instant, or seconds (default 0: the UTC\n"
+    "                        instant itself, as the views take it)\n"
+    "  --topocentric         right ascension, declination, azimuth and altitude as seen\n"
+    "                        from the observer (parallax; the Moon's up to a degree)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "Angles in degrees, right ascension and sidereal time in hours, distances in astronomical\n"
     "units (the Moon's in kilometres). Azimuth counts from the SOUTH through the west.\n"
-    "No delta T: the UTC instant is the time argument of every theory. CSV and JSON\n"
-    "also give the times in ISO 8601 (UtcIso, LocalIso; Gregorian calendar).\n"
+    "By default no delta T (the UTC instant is the time argument of every theory) and\n"
+    "geocentric places. CSV and JSON also give the times in ISO 8601 (UtcIso, LocalIso;\n"
+    "Gregorian calendar); with --delta-t or --topocentric they end with DeltaT (seconds)\n"
+    "and Topocentric (CSV yes or no, JSON true or false), the table says them too.\n"
     "On a terminal, a range of 2000 instants or more shows its progress on standard\n"
     "error while the output goes to a file or a pipe.\n"
     "\n"
@@ -104,6 +112,10 @@ struct Options {
   std::string Format = "table";
   int Jobs = 1;
   std::string ZoneOffset = "+00:00";  // the zone as an ISO 8601 offset
+  bool DeltaTAuto = false;            // --delta-t auto
+  double DeltaT = 0;                  // --delta-t SECONDS
+  bool Topocentric = false;
+  bool SayTimeAndCentre = false;  // either option given: the output says what was used
 };
 
 constexpr int kMaxJobs = 256;
@@ -132,16 +144,18 @@ Options ParseArguments(int argc, char** argv) {
       platform::WriteStdout(platform::VersionText("zenitharo-ephem"));
       std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
     }
-    if (name == "--low" || name == "--cp437") {
+    if (name == "--low" || name == "--cp437" || name == "--topocentric") {
       if (inline_value) Fail(name, "takes no value");
       if (name == "--low")
         o.High = false;
-      else
+      else if (name == "--cp437")
         o.Cp437 = true;
+      else
+        o.Topocentric = o.SayTimeAndCentre = true;
       continue;
     }
-    static const char* const kValued[] = {"--date", "--time", "--zone",   "--lon", "--lat",
-                                          "--to",   "--step", "--format", "--jobs"};
+    static const char* const kValued[] = {"--date", "--time", "--zone",   "--lon",  "--lat",
+                                          "--to",   "--step", "--format", "--jobs", "--delta-t"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -176,6 +190,11 @@ Options ParseArguments(int argc, char** argv) {
           !ParseInt(std::string_view(value).substr(0, value.size() - 1), 1, 32000, o.StepCount))
         Fail(name, "expected 1 to 32000 followed by s, m, h or d, got \"" + value + "\"");
       o.StepUnit = unit;
+    } else if (name == "--delta-t") {
+      o.DeltaTAuto = value == "auto";
+      if (!o.DeltaTAuto && !cli::ParseReal(value, -86400, 86400, o.DeltaT))
+        Fail(name, "expected auto or seconds from -86400 to 86400, got \"" + value + "\"");
+      o.SayTimeAndCentre = true;
     } else if (name == "--jobs") {
       if (!ParseInt(value, 1, kMaxJobs, o.Jobs))
         Fail(name, "expected a number of threads from 1 to " + std::to_string(kMaxJobs) +
@@ -215,6 +234,64 @@ Options ParseArguments(int argc, char** argv) {
 
 const char* const kPlanetNames[astro::kPlanetCount] = {"Mercury", "Venus",  "Mars",    "Jupiter",
                                                        "Saturn",  "Uranus", "Neptune", "Pluto"};
+
+// ---------------------------------------------------------------- delta T and the observer
+
+// The delta T of the run for the local instant `t`, in seconds.
+double DeltaTOf(const astro::CalendarDate& t, const Options& o) {
+  if (!o.DeltaTAuto) return o.DeltaT;
+  return almanac::DeltaTSeconds(almanac::DecimalYear(astro::CalendarToJulian(t) - o.Zone / 24));
+}
+
+constexpr double kRad = 0.017453292519943295;  // radians per degree
+// The Sun's equatorial horizontal parallax at 1 AU, degrees.
+constexpr double kSolarParallax = 8.794148 / 3600;
+
+// A geocentric place as the observer (at sea level) sees it: right ascension and declination
+// moved by the parallax whose sine is `sin_parallax` (the rigorous formulas of Meeus,
+// Astronomical Algorithms, chapter 40, with the Earth's flattening 1/298.257), then azimuth and
+// altitude from them.
+void ToTopocentric(double sin_parallax, const Options& o, double theta, double& ra, double& dec,
+                   double& azimuth, double& altitude) {
+  const double phi = o.Latitude * kRad;
+  const double u = std::atan(0.99664719 * std::tan(phi));
+  const double rho_sin = 0.99664719 * std::sin(u), rho_cos = std::cos(u);
+  const double h = (theta * 15 - o.Longitude - ra * 15) * kRad, d = dec * kRad;
+  const double below = std::cos(d) - rho_cos * sin_parallax * std::cos(h);
+  const double shift = std::atan2(-rho_cos * sin_parallax * std::sin(h), below);
+  const double geocentric_ra = ra;
+  ra += shift / kRad / 15;
+  if (ra < 0 && geocentric_ra >= 0) ra += 24;
+  if (ra >= 24 && geocentric_ra < 24) ra -= 24;
+  dec = std::atan2((std::sin(d) - rho_sin * sin_parallax) * std::cos(shift), below) / kRad;
+  const astro::HorizontalCoords hc =
+      astro::EquatorialToHorizontal(o.Longitude, o.Latitude, ra, dec, theta);
+  azimuth = hc.Azimuth;
+  altitude = hc.Altitude;
+}
+
+// Every body's equatorial and horizontal coordinates as the observer sees them; the ecliptic
+// coordinates and the distances stay geocentric.
+void ApplyTopocentric(astro::Ephemeris& e, const Options& o) {
+  const double theta = e.SiderealHours;
+  astro::SunGroup& s = e.Sun;
+  ToTopocentric(std::sin(kSolarParallax * kRad) / s.EarthR, o, theta, s.RA, s.Dec, s.Azimuth,
+                s.Altitude);
+  astro::MoonGroup& m = e.Moon;
+  ToTopocentric(std::sin(m.Parallax * kRad), o, theta, m.RA, m.Dec, m.Azimuth, m.Altitude);
+  for (int p = 1; p <= astro::kPlanetCount; ++p) {
+    astro::BodyPosition& b = e.Planet(p);
+    ToTopocentric(std::sin(kSolarParallax * kRad) / b.Delta, o, theta, b.RA, b.Dec, b.Azimuth,
+                  b.Altitude);
+  }
+}
+
+// As the shortest text that reads back the same double (69.2, not 69.200000000000003).
+void AppendShortest(std::string& out, double v) {
+  char buf[32];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
 
 // ---------------------------------------------------------------- numbers as text
 //
@@ -355,13 +432,19 @@ void AppendRow(std::string& out, const TableRow& r, bool cp437, std::string& scr
   out += '\n';
 }
 
-void AppendTable(std::string& out, const astro::Ephemeris& e, bool cp437, bool first,
-                 std::string& scratch) {
+void AppendTable(std::string& out, const astro::Ephemeris& e, const Options& o, double delta_t,
+                 bool first, std::string& scratch) {
+  const bool cp437 = o.Cp437;
   Append(out, {first ? "" : "\n", "Local ", e.LocalDate, " ", e.LocalTime, "   UTC ", e.UtcDate,
                " ", e.UtcTime, "   JD(UTC) "});
   AppendFixed6(out, e.Instant);
   out += "   Sidereal time ";
   AppendText(out, astro::AngleText::kHours, e.SiderealHours, cp437, scratch);
+  if (o.SayTimeAndCentre) {
+    out += "   Delta T ";
+    AppendShortest(out, delta_t);
+    out += o.Topocentric ? " s   topocentric" : " s   geocentric";
+  }
   out +=
       "\nBody      Helio. longitude  Helio. latitude  Radius     Longitude         Latitude        "
       " "
@@ -458,14 +541,14 @@ struct RecordLayout {
   std::string After;  // JSON only: CSV lines end with the ISO times
 };
 
-RecordLayout CsvLayout() {
+RecordLayout CsvLayout(const Options& o) {
   RecordLayout l;
   l.Header = "LocalDate,LocalTime,UtcDate,UtcTime";
   for (const NumberName& n : NumberNames()) {
     l.Header += "," + (n.Group.empty() ? n.Key : n.Group + "." + n.Key);
     l.Before.push_back(",");
   }
-  l.Header += ",UtcIso,LocalIso\n";
+  l.Header += o.SayTimeAndCentre ? ",UtcIso,LocalIso,DeltaT,Topocentric\n" : ",UtcIso,LocalIso\n";
   return l;
 }
 
@@ -501,21 +584,32 @@ void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeri
 
 // The local instant `t` is the one computed, normalised.
 void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& e,
-               const astro::CalendarDate& t, const Options& o, bool first) {
+               const astro::CalendarDate& t, const Options& o, double delta_t, bool first) {
   Append(out, {first ? std::string_view(l.Header) : "", "\"", e.LocalDate, "\",\"", e.LocalTime,
                "\",\"", e.UtcDate, "\",\"", e.UtcTime, "\""});
   AppendRecord(out, l, e);
   AppendIsoTimes(out, t, o, false);
+  if (o.SayTimeAndCentre) {
+    out += ',';
+    AppendShortest(out, delta_t);
+    out += o.Topocentric ? ",yes" : ",no";
+  }
   out += '\n';
 }
 
 void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris& e,
-                const astro::CalendarDate& t, const Options& o, bool first) {
+                const astro::CalendarDate& t, const Options& o, double delta_t, bool first) {
   Append(out,
          {first ? "[\n" : ",\n", "  {\"LocalDate\": \"", e.LocalDate, "\", \"LocalTime\": \"",
           e.LocalTime, "\", \"UtcDate\": \"", e.UtcDate, "\", \"UtcTime\": \"", e.UtcTime, "\""});
   AppendIsoTimes(out, t, o, true);
   AppendRecord(out, l, e);
+  if (o.SayTimeAndCentre) {
+    out.pop_back();  // the object's closing brace, after these last members
+    out += ", \"DeltaT\": ";
+    AppendShortest(out, delta_t);
+    out += o.Topocentric ? ", \"Topocentric\": true}" : ", \"Topocentric\": false}";
+  }
 }
 
 // ---------------------------------------------------------------- the instants of a run
@@ -601,14 +695,16 @@ struct Renderer {
     c.Text.clear();
     bool first = c.First;
     for (astro::CalendarDate t : c.At) {
+      const double delta_t = DeltaTOf(t, O);
       astro::ComputeEphemeris(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, O.Longitude,
-                              O.Latitude, O.Zone, O.High, Eph);
+                              O.Latitude, O.Zone, O.High, Eph, delta_t);
+      if (O.Topocentric) ApplyTopocentric(Eph, O);
       if (O.Format == "table")
-        AppendTable(c.Text, Eph, O.Cp437, first, Scratch);
+        AppendTable(c.Text, Eph, O, delta_t, first, Scratch);
       else if (O.Format == "csv")
-        AppendCsv(c.Text, Layout, Eph, t, O, first);
+        AppendCsv(c.Text, Layout, Eph, t, O, delta_t, first);
       else
-        AppendJson(c.Text, Layout, Eph, t, O, first);
+        AppendJson(c.Text, Layout, Eph, t, O, delta_t, first);
       first = false;
     }
   }
@@ -712,7 +808,7 @@ int main(int argc, char** argv) {
   if (platform::StandardOutputWasClosed())
     return platform::RefuseClosedStandardOutput("zenitharo-ephem");
   const Options o = ParseArguments(argc, argv);
-  const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout();
+  const RecordLayout layout = o.Format == "json" ? JsonLayout() : CsvLayout(o);
   Instants instants(o);
   // No more workers than chunks.
   const double chunks = std::ceil(instants.Estimate() / kChunkInstants);

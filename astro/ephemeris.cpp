@@ -17,13 +17,15 @@ namespace {
 // obliquity, apparent sidereal time.
 struct InstantFrame {
   JulianDate Jd = 0;
+  JulianDate Tt = 0;  // the theories' time argument: Jd + delta T (Jd itself by default)
   NutationObliquity Nut;
   double Theta = 0;
 };
 
 // Steps 1 to 7: normalises the instant, writes the four texts, nutation and sidereal time.
 InstantFrame BeginInstant(int16_t& year, int16_t& month, int16_t& day, int16_t& hour,
-                          int16_t& minute, int16_t& second, double time_zone, Ephemeris& eph) {
+                          int16_t& minute, int16_t& second, double time_zone, Ephemeris& eph,
+                          double delta_t_seconds = 0) {
   InstantFrame fr;
   // 1-2. Local Julian Day, and the six fields written back normalised.
   fr.Jd = CalendarToJulian(year, month, day, hour, minute, second);
@@ -43,8 +45,10 @@ InstantFrame BeginInstant(int16_t& year, int16_t& month, int16_t& day, int16_t& 
   DateTimeText utc = FormatDateTime(fr.Jd);
   eph.UtcDate = std::move(utc.DateText);
   eph.UtcTime = std::move(utc.TimeText);
-  // 6-7. Nutation, obliquity, sidereal time.
-  fr.Nut = NutationAndObliquity(fr.Jd);
+  // 6-7. Nutation, obliquity, sidereal time (of the UTC instant, the theories' time for the
+  // rest).
+  fr.Tt = fr.Jd + delta_t_seconds / 86400;
+  fr.Nut = NutationAndObliquity(fr.Tt);
   fr.Theta = SiderealTime(fr.Jd, fr.Nut.Epsilon, fr.Nut.DeltaPsi);
   return fr;
 }
@@ -57,7 +61,7 @@ void SetHeliocentric(Ephemeris& eph, const Planet* planets, int n, const Instant
   JulianDate jd[1 + kPlanetCount];
   HelioCoords h[1 + kPlanetCount];
   for (int i = 0; i < n; ++i) bodies[1 + i] = planets[i];
-  for (int i = 0; i <= n; ++i) jd[i] = fr.Jd;
+  for (int i = 0; i <= n; ++i) jd[i] = fr.Tt;
   detail::HeliocentricPositionMany(bodies, jd, 1 + n, high_precision, h);
   eph.Sun.EarthL = h[0].L;
   eph.Sun.EarthB = h[0].B;
@@ -101,7 +105,7 @@ void SetApparent(Ephemeris& eph, const int* numbers, int n, const InstantFrame& 
     helio[i] = HelioCoords{p.L, p.B, p.R};
   }
   const HelioCoords earth{eph.Sun.EarthL, eph.Sun.EarthB, eph.Sun.EarthR};
-  detail::ApparentPlanetPositionMany(helio, numbers, n, earth, fr.Jd, fr.Nut.DeltaPsi,
+  detail::ApparentPlanetPositionMany(helio, numbers, n, earth, fr.Tt, fr.Nut.DeltaPsi,
                                      high_precision, geo);
   for (int i = 0; i < n; ++i) {
     BodyPosition& p = eph.Planet(numbers[i]);
@@ -135,8 +139,9 @@ void SetEquatorialAndHorizontal(const BodyRef* bodies, int n, const InstantFrame
 // time zone (hours), precision. Out: every field of the record.
 void ComputeEphemeris(int16_t& year, int16_t& month, int16_t& day, int16_t& hour, int16_t& minute,
                       int16_t& second, double longitude, double latitude, double time_zone,
-                      bool high_precision, Ephemeris& eph) {
-  const InstantFrame fr = BeginInstant(year, month, day, hour, minute, second, time_zone, eph);
+                      bool high_precision, Ephemeris& eph, double delta_t_seconds) {
+  const InstantFrame fr =
+      BeginInstant(year, month, day, hour, minute, second, time_zone, eph, delta_t_seconds);
   // 8 and 10. The Earth, then Mercury ... Neptune from their series and Pluto from its own (the
   // Moon of step 9 depends on none of them).
   const Planet planets[kPlanetCount] = {Planet::kMercury, Planet::kVenus,  Planet::kMars,
@@ -144,7 +149,7 @@ void ComputeEphemeris(int16_t& year, int16_t& month, int16_t& day, int16_t& hour
                                         Planet::kNeptune, Planet::kPluto};
   SetHeliocentric(eph, planets, kPlanetCount, fr, high_precision);
   // 9. The Moon.
-  const MoonCoords moon = MoonPosition(fr.Jd, fr.Nut.DeltaPsi, high_precision);
+  const MoonCoords moon = MoonPosition(fr.Tt, fr.Nut.DeltaPsi, high_precision);
   eph.Moon.Lambda = moon.Lambda;
   eph.Moon.Beta = moon.Beta;
   eph.Moon.Distance = moon.Distance;

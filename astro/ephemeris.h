@@ -84,9 +84,11 @@ struct Ephemeris {
 // Normalises the local instant Year ... Second in place, and computes every body for it.
 // Longitude in degrees WEST positive, Latitude north positive, TimeZone in hours
 // (local = UTC + TimeZone). HighPrecision chooses the long series and the light-time pass.
+// delta_t_seconds: the theories are evaluated at UTC + delta T (sidereal time stays that of
+// UTC); 0, the views' rule, takes the UTC instant itself.
 void ComputeEphemeris(int16_t& year, int16_t& month, int16_t& day, int16_t& hour, int16_t& minute,
                       int16_t& second, double longitude, double latitude, double time_zone,
-                      bool high_precision, Ephemeris& eph);
+                      bool high_precision, Ephemeris& eph, double delta_t_seconds = 0);
 
 // Same arguments; fills only Instant, SiderealHours, the Sun, Jupiter and the four texts. Every
 // other field keeps its previous value.

@@ -139,7 +139,7 @@ TEST(Events, RegistryHasTheFindersOfThisVersionOnly) {
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kTwilight), nullptr);
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kPhases), nullptr);
   EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kJupiter), nullptr);
-  EXPECT_EQ(almanac::FinderOf(almanac::EventGroup::kPhenomena), nullptr);
+  EXPECT_NE(almanac::FinderOf(almanac::EventGroup::kPhenomena), nullptr);
 }
 
 // The profile crossings against a scan of the same altitudes at one-second steps.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "zones/zone_table.h"
 
@@ -131,7 +132,13 @@ std::int64_t UtcOfLocal(int zone, std::int64_t local, int preferred_offset) {
 }
 
 std::int64_t UtcOfLocal(int zone, std::int64_t local) {
-  return UtcOfLocal(zone, local, OffsetAt(zone, local) + 1);
+  return UtcOfLocal(zone, local, std::numeric_limits<int>::min());
+}
+
+int StandardOffsetAt(int zone, std::int64_t utc) {
+  const int year = CivilOfSeconds(utc).Year;
+  return std::min(OffsetAt(zone, SecondsOfCivil(year, 1, 15, 12, 0, 0)),
+                  OffsetAt(zone, SecondsOfCivil(year, 7, 15, 12, 0, 0)));
 }
 
 std::int64_t SecondsOfCivil(std::int64_t year, std::int64_t month, std::int64_t day,

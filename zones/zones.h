@@ -45,6 +45,11 @@ std::int64_t UtcOfLocal(int zone, std::int64_t local, int preferred_offset);
 // UtcOfLocal without a preferred offset: the first occurrence.
 std::int64_t UtcOfLocal(int zone, std::int64_t local);
 
+// The standard offset in seconds of the year of `utc`: the smaller of the
+// offsets in mid-January and mid-July (also where a zone writes its winter time
+// as a negative saving, as Ireland does).
+int StandardOffsetAt(int zone, std::int64_t utc);
+
 // Civil date and time <-> seconds since 1970-01-01T00:00:00 (proleptic
 // Gregorian). The fields may be outside their ranges (minute 75 is 1:15 later).
 std::int64_t SecondsOfCivil(std::int64_t year, std::int64_t month, std::int64_t day,

@@ -12,6 +12,7 @@
 #include "platform/textscreen.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
+#include "zones/zones.h"
 
 namespace shell {
 
@@ -30,6 +31,7 @@ void ApplyLocationDefaults() {
   Sky.Latitude = 47.42;
   Sky.PlaceName = kDefaultPlaceName;
   Sky.TimeZone = 1;
+  Sky.ZoneName.clear();
 }
 
 // Splits "8.21EL" into the number before the last two characters and the
@@ -89,6 +91,20 @@ void ParseConfigLine(const std::string& line) {
   std::string key = line.substr(0, eq + 1);
   std::string value = line.substr(eq + 1);
   UpperCaseInPlace(key);
+  if (key == "TZ=") {
+    // The zone's name keeps its letter case; the table finds it in any case.
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
+    const int zone = zones::FindZone(value);
+    if (value.empty()) {
+      Sky.ZoneName.clear();
+    } else if (zone == zones::kNoZone) {
+      ApplyLocationDefaults();
+    } else {
+      Sky.ZoneName = zones::ZoneName(zone);
+    }
+    return;
+  }
   UpperCaseInPlace(value);
   std::string number, suffix;
   if (key == "PLACE=") {
@@ -140,8 +156,15 @@ std::string LocationConfigText() {
   std::snprintf(latitude, sizeof latitude, "%.2f%s", std::fabs(Sky.Latitude),
                 Sky.Latitude < 0 ? "SB" : "NB");
   // Whole zones as a whole number (ZONE=1), others with their fraction to the
-  // hundredth (ZONE=5.5, ZONE=5.75, ZONE=-3.5).
-  long hundredths = std::lround(Sky.TimeZone * 100);
+  // hundredth (ZONE=5.5, ZONE=5.75, ZONE=-3.5). A named zone writes its standard
+  // offset at the instant (its summer time is the zone's to give).
+  double hours = Sky.TimeZone;
+  if (const int named = zones::FindZone(Sky.ZoneName); named != zones::kNoZone) {
+    const std::int64_t local =
+        zones::SecondsOfCivil(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second);
+    hours = zones::StandardOffsetAt(named, local - std::lround(Sky.TimeZone * 3600)) / 3600.0;
+  }
+  long hundredths = std::lround(hours * 100);
   if (hundredths % 100 == 0) {
     std::snprintf(zone, sizeof zone, "%ld", hundredths / 100);
   } else {
@@ -150,8 +173,10 @@ std::string LocationConfigText() {
     text.erase(text.find_last_not_of('0') + 1);
     std::snprintf(zone, sizeof zone, "%s", text.c_str());
   }
-  return "PLACE=" + platform::Cp437ToUtf8(place) + "\r\n" + "LONGITUDE=" + longitude + "\r\n" +
-         "LATITUDE=" + latitude + "\r\n" + "ZONE=" + zone + "\r\n";
+  std::string text = "PLACE=" + platform::Cp437ToUtf8(place) + "\r\n" + "LONGITUDE=" + longitude +
+                     "\r\n" + "LATITUDE=" + latitude + "\r\n" + "ZONE=" + zone + "\r\n";
+  if (!Sky.ZoneName.empty()) text += "TZ=" + Sky.ZoneName + "\r\n";
+  return text;
 }
 
 int SaveLocationConfig() {

@@ -11,7 +11,13 @@
 //   3     "LATITUDE=" + |Latitude|, 2 decimals,     LATITUDE=47.42NB
 //         + "SB" (Latitude < 0) or "NB"
 //   4     "ZONE=" + TimeZone, to the hundredth,     ZONE=1, ZONE=5.5, ZONE=5.75
-//         without trailing zeros
+//         without trailing zeros (a named zone:
+//         its standard offset)
+//   5     "TZ=" + ZoneName, only for a named zone   TZ=Europe/Zurich
+//
+// With a TZ= line (an IANA zone name the program's zone table knows, in any
+// letter case) TimeZone is that zone's offset at the instant (sky_clock.h);
+// an unknown name is a bad line.
 //
 // The file is written in UTF-8, so that any editor shows the name right. The
 // reader takes a file that is well-formed UTF-8 as UTF-8 (converted to the
@@ -29,8 +35,8 @@ inline constexpr const char* kDefaultPlaceName = "DEFAULT PLACE";
 // Only this many characters of a longer line are used.
 inline constexpr std::size_t kConfigLineLength = 50;
 
-// Reads Sky.LocationFileName line by line into PlaceName, Longitude, Latitude
-// and TimeZone of Sky; first removes the temporary file ("Location.$$$") that
+// Reads Sky.LocationFileName line by line into PlaceName, Longitude, Latitude,
+// TimeZone and ZoneName of Sky; first removes the temporary file ("Location.$$$") that
 // a save interrupted before its end leaves behind. Returns 0, or the I/O error
 // code (2 file not found, ...) when the file cannot be opened or read; the
 // status word is cleared either way.
@@ -40,7 +46,9 @@ int LoadLocationConfig();
 // lines without "=", and numbers that do not parse (taken as 0) are silent. A
 // bad line, a LONGITUDE beyond 180, a LATITUDE beyond 90 or a ZONE outside
 // kZoneMin..kZoneMax, gives the built-in place (kDefaultPlaceName at 8.21 deg
-// east, 47.42 deg north, zone 1); the lines after it still set their fields.
+// east, 47.42 deg north, zone 1, no named zone); the lines after it still set
+// their fields. TZ= with a name the zone table lacks is such a bad line; an
+// empty TZ= leaves the zone fixed.
 void ParseConfigLine(const std::string& line);
 
 // The time zones a place may have, in hours (UTC-12 to UTC+14, the line
@@ -48,13 +56,14 @@ void ParseConfigLine(const std::string& line);
 inline constexpr double kZoneMin = -12;
 inline constexpr double kZoneMax = 14;
 
-// Replaces Sky.LocationFileName with the four lines made from Sky. The file is
+// Replaces Sky.LocationFileName with the four lines (five with a named zone)
+// made from Sky. The file is
 // written to a temporary name and renamed over the old one, so a failure leaves
 // the old file whole and no temporary file behind. Returns 0, or the I/O error
 // code of the failure (the status word is cleared either way); Sky is unchanged.
 int SaveLocationConfig();
 
-// The four lines (CR LF after each) that SaveLocationConfig writes for Sky, in
+// The lines (CR LF after each) that SaveLocationConfig writes for Sky, in
 // UTF-8 (the file is meant for any editor). The name goes without the blanks
 // that pad it in the city table.
 std::string LocationConfigText();

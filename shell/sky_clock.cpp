@@ -1,11 +1,37 @@
 #include "shell/sky_clock.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/clock.h"
 #include "shell/state.h"
+#include "zones/zones.h"
 
 namespace shell {
+
+namespace {
+
+double SkyTimeZone() { return Sky.TimeZone; }
+
+std::int64_t LocalSeconds() {
+  return zones::SecondsOfCivil(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second);
+}
+
+int ZoneSeconds() { return static_cast<int>(std::lround(Sky.TimeZone * 3600)); }
+
+void StoreLocalSeconds(std::int64_t local) {
+  const zones::Civil c = zones::CivilOfSeconds(local);
+  Sky.Year = static_cast<int16_t>(c.Year);
+  Sky.Month = static_cast<int16_t>(c.Month);
+  Sky.Day = static_cast<int16_t>(c.Day);
+  Sky.Hour = static_cast<int16_t>(c.Hour);
+  Sky.Minute = static_cast<int16_t>(c.Minute);
+  Sky.Second = static_cast<int16_t>(c.Second);
+}
+
+}  // namespace
+
+int ZoneOfPlace() { return Sky.ZoneName.empty() ? zones::kNoZone : zones::FindZone(Sky.ZoneName); }
 
 void StoreInstant(const platform::DateTime& now) {
   Sky.Year = static_cast<int16_t>(now.Year);
@@ -14,19 +40,63 @@ void StoreInstant(const platform::DateTime& now) {
   Sky.Hour = static_cast<int16_t>(now.Hour);
   Sky.Minute = static_cast<int16_t>(now.Minute);
   Sky.Second = static_cast<int16_t>(now.Second);
+  if (ZoneOfPlace() != zones::kNoZone) Sky.ZoneKeptLocal = LocalSeconds();
 }
 
-namespace {
-
-double SkyTimeZone() { return Sky.TimeZone; }
-
-}  // namespace
+platform::DateTime ReadLocalClock() {
+  const int zone = ZoneOfPlace();
+  if (zone == zones::kNoZone) return platform::ReadDateTime();
+  const platform::DateTime utc = platform::ReadUtcDateTime();
+  const std::int64_t seconds =
+      zones::SecondsOfCivil(utc.Year, utc.Month, utc.Day, utc.Hour, utc.Minute, utc.Second);
+  Sky.TimeZone = zones::OffsetHoursAt(zone, seconds);
+  platform::DateTime local = utc;
+  const zones::Civil c = zones::CivilOfSeconds(seconds + ZoneSeconds());
+  local.Year = c.Year;
+  local.Month = c.Month;
+  local.Day = c.Day;
+  local.Hour = c.Hour;
+  local.Minute = c.Minute;
+  local.Second = c.Second;
+  return platform::WithinClockYears(local);
+}
 
 void UseSkyTimeZoneForClock() { platform::SetClockZoneSource(SkyTimeZone); }
 
 void ReadSystemClock() {
   UseSkyTimeZoneForClock();
-  StoreInstant(platform::ReadDateTime());
+  StoreInstant(ReadLocalClock());
+}
+
+void UpdateZoneOfPlace() {
+  const int zone = ZoneOfPlace();
+  if (zone == zones::kNoZone) return;
+  const std::int64_t local = LocalSeconds();
+  const std::int64_t utc = local == Sky.ZoneKeptLocal
+                               ? zones::UtcOfLocal(zone, local, ZoneSeconds())
+                               : zones::UtcOfLocal(zone, local);
+  const int offset = zones::OffsetAt(zone, utc);
+  Sky.TimeZone = offset / 3600.0;
+  if (utc + offset != local) StoreLocalSeconds(utc + offset);
+}
+
+bool StepInstantInZone(std::int64_t seconds,
+                       bool (*accept)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t)) {
+  const int zone = ZoneOfPlace();
+  if (zone == zones::kNoZone) return false;
+  UpdateZoneOfPlace();
+  const std::int64_t utc = LocalSeconds() - ZoneSeconds() + seconds;
+  const int offset = zones::OffsetAt(zone, utc);
+  const zones::Civil c = zones::CivilOfSeconds(utc + offset);
+  if (c.Year < -32768 || c.Year > 32767) return false;
+  if (accept && !accept(static_cast<int16_t>(c.Year), static_cast<int16_t>(c.Month),
+                        static_cast<int16_t>(c.Day), static_cast<int16_t>(c.Hour),
+                        static_cast<int16_t>(c.Minute), static_cast<int16_t>(c.Second)))
+    return false;
+  Sky.TimeZone = offset / 3600.0;
+  StoreLocalSeconds(utc + offset);
+  Sky.ZoneKeptLocal = utc + offset;
+  return true;
 }
 
 }  // namespace shell

@@ -1,9 +1,14 @@
 // The program's clock as the sky sees it: the system date and time read into
-// the instant of shell::Sky in the place's own time zone.
+// the instant of shell::Sky in the place's own time zone, and the offset of a
+// named zone kept in step with the instant.
 //
 // The current instant is the six 16-bit fields of shell::Sky in local civil
-// time, Sky.TimeZone hours from UTC.
+// time, Sky.TimeZone hours from UTC. With a named zone (Sky.ZoneName, the TZ=
+// line of Location.cfg) Sky.TimeZone is that zone's offset at the instant,
+// summer time included; without one it is the fixed zone of the place.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/clock.h"
 
@@ -11,7 +16,8 @@ namespace shell {
 
 // Reads the system date and time into Sky.Year ... Sky.Second (hundredths of a
 // second and the weekday are dropped): the host's UTC plus Sky.TimeZone, so the
-// machine's own time zone and daylight saving never shift the sky.
+// machine's own time zone and daylight saving never shift the sky. With a named
+// zone, Sky.TimeZone becomes the zone's offset at that UTC first.
 void ReadSystemClock();
 
 // Makes the platform clock's local time follow Sky.TimeZone (clock.h), for
@@ -19,7 +25,30 @@ void ReadSystemClock();
 void UseSkyTimeZoneForClock();
 
 // Puts a clock reading into Sky.Year ... Sky.Second (hundredths and weekday
-// dropped).
+// dropped). With a named zone the reading is taken as an instant in
+// Sky.TimeZone (a local time shown twice keeps its occurrence).
 void StoreInstant(const platform::DateTime& now);
+
+// The local time of the clock now, as ReadSystemClock takes it (with a named
+// zone, Sky.TimeZone is set to the offset now first): a clock poll.
+platform::DateTime ReadLocalClock();
+
+// The zone (zones/zones.h) of Sky.ZoneName, zones::kNoZone for a fixed zone.
+int ZoneOfPlace();
+
+// With a named zone: sets Sky.TimeZone to the zone's offset at the instant the
+// local fields of Sky show. A local time shown twice is its first occurrence,
+// unless a step or the clock left it as the later one; a local time the clock
+// skips moves forward by the gap (the fields are rewritten). Without a named
+// zone nothing changes. Called before every computation from the instant.
+void UpdateZoneOfPlace();
+
+// With a named zone: moves the instant by `seconds` of UTC (so a step never
+// loses or repeats an hour) and shows it in the zone's local time, with
+// Sky.TimeZone its offset there; `accept` is asked about the new local fields
+// (year, month, day, hour, minute, second) first and may refuse the step.
+// Returns false for a fixed zone or a refused step (Sky unchanged then).
+bool StepInstantInZone(std::int64_t seconds,
+                       bool (*accept)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t));
 
 }  // namespace shell

@@ -16,6 +16,8 @@ void SetSkyDefaults() {
   Sky.Longitude = 0;
   Sky.Latitude = 0;
   Sky.TimeZone = 0;
+  Sky.ZoneName.clear();
+  Sky.ZoneKeptLocal = INT64_MIN;
   Sky.PlaceName.clear();
   Sky.LocationFileName = "Location.cfg";
 }

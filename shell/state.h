@@ -25,10 +25,16 @@ struct SkyState {
   // Current instant, local civil time of TimeZone. Between a time step and the
   // next redraw a field may be outside its calendar range.
   int16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-  double Longitude = 0;                           // degrees, west positive, east negative
-  double Latitude = 0;                            // degrees, north positive
-  double TimeZone = 0;                            // hours: local time = UTC + TimeZone
-  std::string PlaceName;                          // up to 32 characters
+  double Longitude = 0;   // degrees, west positive, east negative
+  double Latitude = 0;    // degrees, north positive
+  double TimeZone = 0;    // hours: local time = UTC + TimeZone
+  std::string PlaceName;  // up to 32 characters
+  // The place's IANA zone ("Europe/Zurich"), "" for a fixed zone. With a name,
+  // TimeZone is the zone's offset at the instant (sky_clock.h, UpdateZoneOfPlace).
+  std::string ZoneName;
+  // The local time (seconds since 1970, local) that a step or the clock left
+  // with TimeZone as its offset: a local time shown twice keeps that occurrence.
+  std::int64_t ZoneKeptLocal = INT64_MIN;
   std::string LocationFileName = "Location.cfg";  // up to 12 characters
   int16_t HelioStepHours = 120;
   int16_t EquatorialStepMinutes = 1440;

@@ -19,13 +19,15 @@ LAYERS = {
     # The virtual PC and the engine stand on nothing of the program.
     "platform": [],
     "astro": [],
+    # The named time zones: their generated rules and the lookup, for every layer and tool.
+    "zones": [],
     # The almanac: the events of a place over a time range, from the engine's positions.
     "almanac": ["astro"],
     # The database engine: the virtual PC's files, and its clock for the tables' dates.
     "db": ["platform/files.h", "platform/clock.h"],
-    "shell": ["platform", "astro"],
-    "views": ["platform", "astro", "almanac", "shell"],
-    "place": ["platform", "astro", "db", "shell"],
+    "shell": ["platform", "astro", "zones"],
+    "views": ["platform", "astro", "zones", "almanac", "shell"],
+    "place": ["platform", "astro", "zones", "db", "shell"],
     # The executables wire everything together.
     "app": ["*"],
 }

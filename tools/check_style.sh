@@ -21,7 +21,7 @@ sources() {  # the C++ files of the tree: git's list, or the source folders' fil
   if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$root" ls-files -- '*.cpp' '*.h'
   else
-    find platform astro db shell views place app tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort
+    find platform astro zones db shell views place app tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort
   fi
 }
 

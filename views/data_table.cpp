@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "shell/screen.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 #include "views/screen_body.h"
 
@@ -119,6 +120,7 @@ void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
   platform::PixelImage saved;
 
   // 1. Save and compute.
+  shell::UpdateZoneOfPlace();
   if (kind != ViewKind::kJupiterMoons) {
     saved = SaveImage(x, y, right, bottom);
     platform::DrawText(x + 120, y + 60, "Calculating now    ");

@@ -11,6 +11,7 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 #include "views/jupiter_view.h"
 
@@ -111,6 +112,7 @@ double EventsTableHours(ViewKind kind) { return kind == ViewKind::kJupiterMoons 
 
 double SkyInstantUtc() {
   using shell::Sky;
+  shell::UpdateZoneOfPlace();
   return astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second) -
          kCalendarBias - Sky.TimeZone / 24;
 }

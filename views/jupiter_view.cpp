@@ -7,6 +7,7 @@
 #include "astro/ephemeris.h"
 #include "platform/keyboard.h"
 #include "shell/screen.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 #include "views/data_table.h"
 #include "views/events_table.h"
@@ -220,6 +221,7 @@ void DrawMoonLegend(int x, int y) {
 
 void UpdateJupiterView() {
   using shell::Sky;
+  shell::UpdateZoneOfPlace();
   astro::ComputeSunAndJupiter(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second,
                               Sky.Longitude, Sky.Latitude, Sky.TimeZone, false, shell::Eph);
   const GalileanMoons moons = ComputeGalileanMoons(shell::Eph.Instant);

@@ -15,6 +15,7 @@
 #include "shell/screen.h"
 #include "shell/sky_clock.h"
 #include "shell/state.h"
+#include "zones/zones.h"
 
 namespace views {
 
@@ -76,6 +77,7 @@ double ReadDialogField(int x, int row, int field_x, int box_right, std::string_v
 // ---- Instant ----------------------------------------------------------------
 
 void NormaliseInstant() {
+  shell::UpdateZoneOfPlace();
   const astro::CalendarDate d = astro::JulianToCalendar(
       astro::CalendarToJulian(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day, shell::Sky.Hour,
                               shell::Sky.Minute, shell::Sky.Second));
@@ -335,6 +337,12 @@ bool WithinEngineYears(int16_t year, int16_t month, int16_t day, int16_t hour, i
 bool StepInstant(const TimeKeySettings& settings, int sign) {
   int16_t step = settings.Step ? *settings.Step : 0;
   const bool hours = settings.Field == SteppedField::kHour;
+  // A named zone's clock may go forward or back within the step: the step moves
+  // the instant itself, and the local fields are shown from it.
+  if (shell::ZoneOfPlace() != zones::kNoZone) {
+    const std::int64_t seconds = std::int64_t{step} * (hours ? 3600 : 60) * (sign >= 0 ? 1 : -1);
+    return shell::StepInstantInZone(seconds, WithinEngineYears);
+  }
   int16_t& field = hours ? shell::Sky.Hour : shell::Sky.Minute;
   const int16_t moved = sign >= 0 ? AddWrapped16(field, step) : SubtractWrapped16(field, step);
   if (!WithinEngineYears(shell::Sky.Year, shell::Sky.Month, shell::Sky.Day,
@@ -371,12 +379,12 @@ void AnimateTime(const TimeKeySettings& settings, int sign, const ViewProcedure&
 void FollowRealTime(const ViewProcedure& update) {
   do {
     const int remembered = shell::Sky.Second;
-    platform::DateTime now = platform::ReadDateTime();
+    platform::DateTime now = shell::ReadLocalClock();
     while (now.Second == remembered) {
       if (platform::KeyWaiting()) return;
       const int to_next_second = (100 - now.Hundredths) * 10;
       platform::SleepMs(std::clamp(to_next_second, 1, kRealTimeNapMs));
-      now = platform::ReadDateTime();
+      now = shell::ReadLocalClock();
     }
     shell::StoreInstant(now);
     if (update) update();
@@ -430,6 +438,8 @@ bool HandleTimeKey(const TimeKeySettings& settings, std::uint8_t code, bool exte
       EnterReal(settings.ZoneDialog.X, settings.ZoneDialog.Y, settings.ZoneDialog.Area,
                 settings.ZoneDialog.ReturnArea, shell::kZoneMin, shell::kZoneMax,
                 "Time-Zone UTC+[h] :", shell::Sky.TimeZone);
+      // A zone typed in is a fixed zone: the place's named zone no longer holds.
+      shell::Sky.ZoneName.clear();
       redraw();
       return true;
     case 'G':

@@ -22,7 +22,9 @@ namespace views {
 // ---- Instant ----------------------------------------------------------------
 
 // Brings the six instant fields of Sky back into their calendar ranges by a
-// conversion to a Julian Day and back (a step may have left them outside).
+// conversion to a Julian Day and back (a step may have left them outside);
+// with a named zone, first sets Sky.TimeZone to its offset at the instant
+// (shell::UpdateZoneOfPlace).
 void NormaliseInstant();
 
 // ---- Line editor and dialogs -------------------------------------------------

@@ -309,3 +309,43 @@ TEST_F(ReportTest, IoErrorIsShownWrappedAndOnStandardErrorThenHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// TZ= names the place's zone in any letter case; an unknown name is a bad line
+// (the built-in place); the writer adds the line after ZONE=, which holds the
+// zone's standard offset even in summer.
+TEST(ConfigZoneName, ReadWrittenAndRefused) {
+  struct Case {
+    const char* Line;
+    std::string ZoneName;
+    std::string PlaceName;
+  };
+  const Case cases[] = {
+      {"TZ=Europe/Zurich", "Europe/Zurich", "HOME"},
+      {"tz= america/new_york ", "America/New_York", "HOME"},
+      {"TZ=", "", "HOME"},
+      {"TZ=Europe/Atlantis", "", shell::kDefaultPlaceName},
+  };
+  for (const Case& c : cases) {
+    shell::ResetProgram();
+    Sky.PlaceName = "HOME";
+    Sky.ZoneName = "Asia/Tokyo";
+    if (std::string(c.Line) == "TZ=") Sky.ZoneName = "";
+    shell::ParseConfigLine(c.Line);
+    EXPECT_EQ(Sky.ZoneName, c.ZoneName) << c.Line;
+    EXPECT_EQ(Sky.PlaceName, c.PlaceName) << c.Line;
+  }
+  shell::ResetProgram();
+  Sky.PlaceName = "ZURICH";
+  Sky.Longitude = -8.54;
+  Sky.Latitude = 47.37;
+  Sky.ZoneName = "Europe/Zurich";
+  Sky.Year = 2026, Sky.Month = 7, Sky.Day = 1, Sky.Hour = 14;
+  Sky.TimeZone = 2;
+  EXPECT_EQ(shell::LocationConfigText(),
+            "PLACE=ZURICH\r\nLONGITUDE=8.54EL\r\nLATITUDE=47.37NB\r\nZONE=1\r\n"
+            "TZ=Europe/Zurich\r\n");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -573,3 +574,80 @@ TEST_F(TimeControlTest, ClockReadingsStayWithinTheYears1To9998) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int64_t WinterNoonUtc() { return 1'767'268'800'000; }  // 2026-01-01T12:00:00Z
+
+// The UTC instant of Sky's fields and zone, in seconds since 1970.
+std::int64_t SkyUtc() {
+  return (
+      static_cast<std::int64_t>(std::llround(
+          (astro::CalendarToJulian(Sky.Year, Sky.Month, Sky.Day, Sky.Hour, Sky.Minute, Sky.Second) -
+           2440587.5) *
+          86400.0)) -
+      std::llround(Sky.TimeZone * 3600));
+}
+
+}  // namespace
+
+// With a named zone the clock gives the zone's local time, summer time included.
+TEST_F(TimeControlTest, NamedZoneShowsSummerAndWinterTimeOfTheRealClock) {
+  platform::InstallHost(std::make_unique<MachineClockHost>());
+  Sky.ZoneName = "Europe/Zurich";
+  Sky.TimeZone = 1;
+  platform::SetHostUtcSource(SummerNoonUtc);
+  shell::ReadSystemClock();
+  EXPECT_EQ(Instant(), std::vector<int>({2026, 7, 1, 14, 0, 0}));
+  EXPECT_DOUBLE_EQ(Sky.TimeZone, 2);
+  platform::SetHostUtcSource(WinterNoonUtc);
+  shell::ReadSystemClock();
+  EXPECT_EQ(Instant(), std::vector<int>({2026, 1, 1, 13, 0, 0}));
+  EXPECT_DOUBLE_EQ(Sky.TimeZone, 1);
+  platform::SetHostUtcSource(nullptr);
+}
+
+// Stepping by an hour across each of 2026's changes, either way, gives consecutive
+// instants; the local clock skips 02:xx in spring and shows it twice in autumn.
+TEST_F(TimeControlTest, NamedZoneStepsTheInstantAcrossEachChange) {
+  struct Case {
+    int Month, Day, Hour;
+    std::vector<int> Hours;  // the local hours shown after each of four steps
+  };
+  const Case cases[] = {{3, 29, 0, {1, 3, 4, 5}}, {10, 25, 1, {2, 2, 3, 4}}};
+  Sky.ZoneName = "Europe/Zurich";
+  views::TimeKeySettings settings = views::TimeKeySettingsFor(ViewKind::kEquatorial);
+  int16_t step = 60;
+  settings.Step = &step;
+  for (const Case& c : cases) {
+    for (int sign : {+1, -1}) {
+      SetInstant(2026, c.Month, c.Day, c.Hour, 30, 0);
+      views::NormaliseInstant();
+      if (sign < 0) {
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(views::StepInstant(settings, +1));
+      }
+      std::vector<int> hours;
+      for (int i = 0; i < 4; ++i) {
+        const std::int64_t before = SkyUtc();
+        ASSERT_TRUE(views::StepInstant(settings, sign));
+        views::NormaliseInstant();  // the redraw keeps the occurrence the step gave
+        EXPECT_EQ(SkyUtc() - before, 3600 * sign) << c.Month << " step " << i;
+        hours.push_back(Sky.Hour);
+      }
+      if (sign > 0) {
+        EXPECT_EQ(hours, c.Hours) << c.Month;
+      }
+    }
+  }
+}
+
+// Without a named zone a step adds to the field alone, as always.
+TEST_F(TimeControlTest, FixedZoneStepsStayOnTheField) {
+  Sky.TimeZone = 1;
+  views::TimeKeySettings settings = views::TimeKeySettingsFor(ViewKind::kEquatorial);
+  int16_t step = 60;
+  settings.Step = &step;
+  SetInstant(2026, 3, 29, 1, 30, 0);
+  ASSERT_TRUE(views::StepInstant(settings, +1));
+  EXPECT_EQ(Instant(), std::vector<int>({2026, 3, 29, 1, 90, 0}));
+}

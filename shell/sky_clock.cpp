@@ -80,6 +80,13 @@ void UpdateZoneOfPlace() {
   if (utc + offset != local) StoreLocalSeconds(utc + offset);
 }
 
+double ZoneHoursAt(double utc_julian_day) {
+  const int zone = ZoneOfPlace();
+  if (zone == zones::kNoZone) return Sky.TimeZone;
+  const double unix_seconds = (utc_julian_day - 2440587.5) * 86400.0;
+  return zones::OffsetHoursAt(zone, static_cast<std::int64_t>(std::floor(unix_seconds)));
+}
+
 bool StepInstantInZone(std::int64_t seconds,
                        bool (*accept)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t)) {
   const int zone = ZoneOfPlace();

@@ -43,6 +43,10 @@ int ZoneOfPlace();
 // zone nothing changes. Called before every computation from the instant.
 void UpdateZoneOfPlace();
 
+// The place's offset from UTC in hours at a UTC Julian Day: its named zone's
+// offset at that instant, or Sky.TimeZone for a fixed zone.
+double ZoneHoursAt(double utc_julian_day);
+
 // With a named zone: moves the instant by `seconds` of UTC (so a step never
 // loses or repeats an hour) and shows it in the zone's local time, with
 // Sky.TimeZone its offset there; `accept` is asked about the new local fields

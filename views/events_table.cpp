@@ -160,6 +160,13 @@ std::vector<almanac::Event> EventsTableEvents(ViewKind kind) {
   return result.Events;
 }
 
+std::vector<std::string> EventsTableLines(const std::vector<almanac::Event>& events) {
+  std::vector<std::string> lines;
+  for (const almanac::Event& e : events)
+    lines.push_back(EventsTableLine(e, shell::ZoneHoursAt(e.Utc)));
+  return lines;
+}
+
 std::string EventsTableLine(const almanac::Event& event, double zone) {
   const double local = std::round((event.Utc + zone / 24) * 86400.0) / 86400.0;
   const astro::DateTimeText when = astro::FormatDateTime(local + kCalendarBias);
@@ -184,8 +191,7 @@ bool ShowEventsTable(ViewKind kind) {
 
   // 2. The events and their lines.
   const std::vector<almanac::Event> events = EventsTableEvents(kind);
-  std::vector<std::string> lines;
-  for (const almanac::Event& e : events) lines.push_back(EventsTableLine(e, shell::Sky.TimeZone));
+  const std::vector<std::string> lines = EventsTableLines(events);
 
   // 3. The frame: heading, lines, keys.
   platform::SetFillStyle(platform::FillPattern::kEmpty, 0);
@@ -214,7 +220,8 @@ bool ShowEventsTable(ViewKind kind) {
       if (count > 0) {
         // The event's local time, seconds rounded, into Sky's instant fields.
         const almanac::Event& e = events[static_cast<std::size_t>(chosen)];
-        const double local = std::round((e.Utc + shell::Sky.TimeZone / 24) * 86400.0) / 86400.0;
+        const double local =
+            std::round((e.Utc + shell::ZoneHoursAt(e.Utc) / 24) * 86400.0) / 86400.0;
         const astro::CalendarDate d = astro::JulianToCalendar(local + kCalendarBias);
         shell::Sky.Year = d.Year;
         shell::Sky.Month = d.Month;

@@ -34,6 +34,9 @@ double SkyInstantUtc();
 // The line of one event: date and time of the place (zone hours), body, event, e.g.
 // " 1.  1 2000  16:46:09  Sun       set".
 std::string EventsTableLine(const almanac::Event& event, double zone);
+// The table's lines for `events`: each event in the place's offset in force at its instant
+// (a named zone may change within the table; a fixed zone is Sky.TimeZone throughout).
+std::vector<std::string> EventsTableLines(const std::vector<almanac::Event>& events);
 // The heading above the lines, and the line shown when there is no event.
 std::string EventsTableHeading();
 std::string EventsTableNoEvents(ViewKind kind);

@@ -186,10 +186,7 @@ class EventsListTest : public ::testing::Test {
     shell::ResetProgram();
   }
   static std::vector<std::string> Lines(ViewKind kind) {
-    std::vector<std::string> lines;
-    for (const almanac::Event& e : views::EventsTableEvents(kind))
-      lines.push_back(views::EventsTableLine(e, shell::Sky.TimeZone));
-    return lines;
+    return views::EventsTableLines(views::EventsTableEvents(kind));
   }
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -225,6 +222,19 @@ TEST_F(EventsListTest, TheNextDayAtThePlaceOfSkyInLocalTime) {
   EXPECT_EQ(lines.back(), " 6.  1 2000  19:13:30  Moon      new moon");
   // The heliocentric view lists the same.
   EXPECT_EQ(Lines(ViewKind::kHeliocentric), lines);
+}
+
+// With a named zone each line shows the offset in force at its event: across the night the
+// clocks go forward, the sunset is in winter time and the next sunrise in summer time.
+TEST_F(EventsListTest, ANamedZoneShowsEachEventInTheOffsetOfItsInstant) {
+  shell::Sky.ZoneName = "Europe/Zurich";
+  shell::Sky.Year = 2026;
+  shell::Sky.Month = 3;
+  shell::Sky.Day = 28;
+  const std::vector<std::string> lines = Lines(ViewKind::kEquatorial);
+  EXPECT_TRUE(Has(lines, "28.  3 2026  18:48:58  Sun       set"));
+  EXPECT_TRUE(Has(lines, "29.  3 2026  07:10:10  Sun       rise"));
+  EXPECT_TRUE(Has(lines, "29.  3 2026  13:29:49  Sun       transit"));
 }
 
 TEST_F(EventsListTest, TheHorizonViewListsTheProfilesCrossingsInsteadOfRiseAndSet) {

@@ -1,9 +1,26 @@
 # Installation of everything beside the programs: the shipped data, the desktop
-# entry, its AppStream metadata, the icons, the manual pages and the bash
-# completion. The manual pages are made at build time by help2man from each
+# entry, its AppStream metadata, the icons, the manual pages, the bash
+# completion, the copyright file and the package's changelog. The manual pages are made at build time by help2man from each
 # program's --help, so they always say what the program says.
 set(_zen_desktop "${CMAKE_SOURCE_DIR}/desktop")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/data/" DESTINATION ${CMAKE_INSTALL_DATADIR}/zenitharo)
+# The Debian package's documents: the machine-readable copyright of the code and
+# of every shipped data file, and the changelog (gzip -9n: no name, no time).
+set(ZENITHARO_DEB_RELEASE 1)
+set(_zen_changelog "${CMAKE_BINARY_DIR}/doc/changelog.Debian")
+configure_file("${_zen_desktop}/changelog.Debian.in" "${_zen_changelog}" @ONLY)
+add_custom_command(
+  OUTPUT "${_zen_changelog}.gz"
+  COMMAND gzip -9nkf "${_zen_changelog}"
+  DEPENDS "${_zen_changelog}"
+  COMMENT "The package's changelog"
+  VERBATIM)
+add_custom_target(zenitharo_changelog ALL DEPENDS "${_zen_changelog}.gz")
+install(FILES "${_zen_desktop}/copyright" "${_zen_changelog}.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The package is made outside the Debian archive: lintian's notes for an upload there
+# (an ITP bug to close) do not apply.
+install(FILES "${_zen_desktop}/lintian-overrides" DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME zenitharo)
 install(FILES "${_zen_desktop}/org.zenitharo.Zenitharo.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${_zen_desktop}/org.zenitharo.Zenitharo.metainfo.xml"

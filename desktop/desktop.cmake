@@ -53,6 +53,23 @@ foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db zenitharo-almanac)
     break()
   endif()
   set(_zen_page "${CMAKE_BINARY_DIR}/man/${_zen_program}.1")
+  set(_zen_include "${_zen_desktop}/man/${_zen_program}.h2m")
+  set(_zen_include_depends "${_zen_include}")
+  if(_zen_program STREQUAL zenitharo)
+    # The KEYS section comes from the keys list, which the views' tests check.
+    set(_zen_include "${CMAKE_BINARY_DIR}/man/zenitharo.h2m")
+    list(APPEND _zen_include_depends "${_zen_desktop}/keys.txt" "${_zen_desktop}/man_keys.cmake")
+    add_custom_command(
+      OUTPUT "${_zen_include}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/man"
+      COMMAND ${CMAKE_COMMAND} "-DKEYS=${_zen_desktop}/keys.txt"
+              "-DH2M=${_zen_desktop}/man/zenitharo.h2m" "-DOUTPUT=${_zen_include}"
+              -P "${_zen_desktop}/man_keys.cmake"
+      DEPENDS ${_zen_include_depends}
+      COMMENT "Keys of the manual page of zenitharo"
+      VERBATIM)
+    set(_zen_include_depends "${_zen_include}")
+  endif()
   add_custom_command(
     OUTPUT "${_zen_page}.gz"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/man"
@@ -60,10 +77,10 @@ foreach(_zen_program zenitharo zenitharo-ephem zenitharo-db zenitharo-almanac)
             ${HELP2MAN} --no-info --no-discard-stderr --section=1
             --version-string=${PROJECT_VERSION}
             "--name=${_zen_man_name_${_zen_program}}"
-            "--include=${_zen_desktop}/man/${_zen_program}.h2m"
+            "--include=${_zen_include}"
             --output=${_zen_page} $<TARGET_FILE:${_zen_program}>
     COMMAND gzip -9nf "${_zen_page}"
-    DEPENDS ${_zen_program} "${_zen_desktop}/man/${_zen_program}.h2m"
+    DEPENDS ${_zen_program} ${_zen_include_depends}
     COMMENT "Manual page of ${_zen_program}"
     VERBATIM)
   list(APPEND _zen_man_pages "${_zen_page}.gz")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Zenitharo developer entry point.
 #   ./dev.sh run [program arguments]   set up, build (build-release/) and start the program
+#   ./dev.sh package                   set up, build (build-release/) and make the Debian
+#                                      package build-release/zenitharo_<version>_<arch>.deb
 #   ./dev.sh test                      set up, build and run every test (also under ASan/UBSan,
 #                                      the engine for aarch64 and the database engine for
 #                                      big-endian s390x under qemu-user, and the web edition
@@ -192,13 +194,22 @@ web_test() {
     --modules "$npm_dir/node_modules" "$@"
 }
 
-# Builds the Debian package and checks what it holds and what it depends on.
-# (tools/check_deb.sh installs it on a freshly bootstrapped Debian 12.)
-package_check() {
-  local deb f out files unpacked
+# Makes the Debian package from build-release/: build-release/zenitharo_<version>_<arch>.deb.
+make_package() {
+  local out
   rm -f build-release/zenitharo_*.deb
   out="$(cd build-release && cpack -G DEB 2>&1)" || { echo "$out" >&2; exit 1; }
+}
+
+# Builds the Debian package and checks what it holds and what it depends on, and that
+# lintian finds no error and no warning in it (the package's own overrides aside).
+# (tools/check_deb.sh installs it on a freshly bootstrapped Debian 12.)
+package_check() {
+  local deb f files unpacked
+  make_package
   deb="$(ls build-release/zenitharo_*.deb)"
+  lintian --fail-on error,warning "$deb" ||
+    { echo "package check: lintian finds errors or warnings in $deb" >&2; exit 1; }
   files="$(dpkg-deb -c "$deb")"
   for f in ./usr/bin/zenitharo ./usr/bin/zenitharo-ephem ./usr/bin/zenitharo-db \
            ./usr/bin/zenitharo-almanac ./usr/share/man/man1/zenitharo-almanac.1.gz \
@@ -227,6 +238,12 @@ case "$cmd" in
     need_packages tools/packages/build.txt
     release_build
     exec ./build-release/app/zenitharo "$@"
+    ;;
+  package)
+    need_packages tools/packages/build.txt tools/packages/package.txt
+    release_build
+    make_package
+    echo "Debian package: $(ls build-release/zenitharo_*.deb)"
     ;;
   test)
     need_packages tools/packages/*.txt
@@ -258,5 +275,5 @@ case "$cmd" in
     web_test "$@"
     ;;
   *)
-    echo "usage: ./dev.sh run [args] | ./dev.sh test | ./dev.sh web [--build-only] | ./dev.sh web-test" >&2; exit 2 ;;
+    echo "usage: ./dev.sh run [args] | ./dev.sh package | ./dev.sh test | ./dev.sh web [--build-only] | ./dev.sh web-test" >&2; exit 2 ;;
 esac

@@ -5,23 +5,31 @@
 set(CPACK_PACKAGE_NAME zenitharo)
 set(CPACK_PACKAGE_VENDOR "The Zenitharo developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The licence: MIT for the code, the shipped data's own terms beside it (LICENSE;
+# the package's machine-readable /usr/share/doc/zenitharo/copyright, desktop.cmake).
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
+set(CPACK_RPM_PACKAGE_LICENSE "MIT and CC-BY-4.0 and LGPL-3.0-or-later")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive astronomy program for the Sun, Moon and planets")
+# The extended description, as dpkg shows it: lines within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "For any date, time and place Zenitharo computes the Sun, the Moon, the planets, Pluto and\n"
-    "Jupiter's four great moons, and shows them in four views on a 16-colour screen:\n"
-    "heliocentric, equatorial, horizon and Jupiter's moons. A city database and an\n"
-    "astronomical diary keep their data in dBASE-style files.\n"
+    "For any date, time and place Zenitharo computes the Sun, the Moon, the\n"
+    "planets, Pluto and Jupiter's four great moons, and shows them in four views\n"
+    "on a 16-colour screen: heliocentric, equatorial, horizon and Jupiter's moons.\n"
+    "A city database and an astronomical diary keep their data in dBASE-style\n"
+    "files.\n"
     "\n"
     "The command-line tools zenitharo-ephem (positions as tables, CSV or JSON),\n"
-    "zenitharo-almanac (rise, set, twilight, phases and other events at a place, as\n"
-    "tables, CSV, JSON or iCalendar) and zenitharo-db (dump, check and index the\n"
-    "database files) come with it.")
+    "zenitharo-almanac (rise, set, twilight, phases and other events at a place,\n"
+    "as tables, CSV, JSON or iCalendar) and zenitharo-db (dump, check and index\n"
+    "the database files) come with it.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Zenitharo developers <maintainers@zenitharo.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Debian revision 1 of the release: the package's changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZENITHARO_DEB_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop's icon and menu caches are refreshed by the triggers of the

@@ -1,6 +1,7 @@
 // The title screen; see title_screen.h.
 #include "shell/title_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -130,7 +131,8 @@ int TitleScreen(bool wait_for_user) {
         else if (key == '+')
           globe.Speed += 100;
         else if (key == '-')
-          globe.Speed -= 100;
+          // Never below 100 at the next turn: the limit of step 2 comes after it.
+          globe.Speed = std::max(globe.Speed - 100, 100);
         else if (key == 'H')
           globe.HideFarSide = !globe.HideFarSide;
         else if (key == 'R')

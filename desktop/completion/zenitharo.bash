@@ -54,7 +54,8 @@ _zenitharo_ephem() {
   COMPREPLY=()
   case "$prev" in
     --format) _zenitharo_words "table csv json" "$cur"; return ;;
-    --date|--to|--time|--zone|--lon|--lat|--step) return ;;
+    --date) _zenitharo_words "now" "$cur"; return ;;  # or a date, which is typed
+    --to|--time|--zone|--lon|--lat|--step) return ;;
   esac
   _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"
 }
@@ -89,7 +90,8 @@ _zenitharo_almanac() {
       _zenitharo_list "Sun Moon Mercury Venus Mars Jupiter Saturn Uranus Neptune Pluto" "$cur"
       return
       ;;
-    --from|--to|--days|--lon|--lat|--zone|--separation) return ;;
+    --from|--to) _zenitharo_words "now" "$cur"; return ;;  # or an instant, which is typed
+    --days|--lon|--lat|--zone|--separation) return ;;
   esac
   _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/graphics.h"
@@ -72,6 +74,34 @@ TEST_F(TitleTest, DigitEndsTheTitleAndOtherKeysDoNot) {
   for (char c : std::string("+--hrx3")) platform::PushKey(static_cast<std::uint8_t>(c));
   EXPECT_EQ(TitleScreen(true), '3');
   EXPECT_EQ(TitleFramesDrawn(), 7);
+}
+
+// A host that keeps the picture on the screen each time the title waits between two frames.
+class FrameHost : public platform::Host {
+ public:
+  explicit FrameHost(std::vector<platform::RgbImage>& frames) : frames_(frames) {}
+  void PollInput(bool) override {}
+  void WaitForInput() override {}
+  platform::DateTime Now() override { return platform::FromMilliseconds(0); }
+  void Sleep(int) override { frames_.push_back(platform::TheDisplay().Render()); }
+
+ private:
+  std::vector<platform::RgbImage>& frames_;
+};
+
+// "-" slows the globe down to 100 and no further: five presses in a row (from the speed of
+// 200 it starts with) never leave a frame with the globe where it was in the frame before.
+TEST_F(TitleTest, RepeatedMinusNeverStopsTheGlobe) {
+  std::vector<platform::RgbImage> frames;
+  platform::InstallHost(std::make_unique<FrameHost>(frames));
+  for (char c : std::string("-----")) platform::PushKey(static_cast<std::uint8_t>(c));
+  platform::PushKey(platform::keys::kEnter);
+  EXPECT_EQ(TitleScreen(true), platform::keys::kEnter);
+  frames.push_back(platform::TheDisplay().Render());
+  platform::ResetPlatform();
+  ASSERT_EQ(frames.size(), 6u);
+  for (std::size_t i = 1; i < frames.size(); ++i)
+    EXPECT_NE(frames[i].Rgb, frames[i - 1].Rgb) << "the globe stood still in frame " << i + 1;
 }
 
 TEST_F(TitleTest, FarSideFlagHidesPartOfTheOutline) {

@@ -784,7 +784,7 @@ Entry Fit(const Imported& in, const Place& place, ImportNotes* notes) {
     if (it != kCapitals.end()) c = static_cast<char>(it->second);
   }
   if (word.size() > kKeywordWidth) {
-    lost += static_cast<long>(word.size() - kKeywordWidth);
+    for (std::size_t i = kKeywordWidth; i < word.size(); ++i) lost += word[i] != ' ';
     word.resize(kKeywordWidth);
   }
   e.Keyword = TrimRight(word);

@@ -242,7 +242,8 @@ class LogExchangeTest(unittest.TestCase):
         # What is not stored is counted, character for character.
         lost = int(out.split("fit their fields (")[1].split()[0])
         kept = sum(len(w) for w in " ".join(fields[6:15])[:-3].split())
-        self.assertEqual(kept + lost, sum(len(w) for w in words.split()))
+        # (and the key word's " word here")
+        self.assertEqual(kept + lost, sum(len(w) for w in words.split()) + len("wordhere"))
         self.assertGreater(lost, 0)
 
     # ---- Refusals -------------------------------------------------------------------------

@@ -165,7 +165,8 @@ log::Place LoadPlace(bool zone_given, double zone) {
     } while (!file.Eof());
     file.Close();
     platform::DecodeEditedLines(lines);
-    for (const std::string& text : lines) shell::ParseConfigLine(text.substr(0, shell::kConfigLineLength));
+    for (const std::string& text : lines)
+      shell::ParseConfigLine(text.substr(0, shell::kConfigLineLength));
   }
   platform::TakeIoStatus();
   log::Place place;
@@ -203,7 +204,8 @@ std::unique_ptr<db::DbfFile> OpenDiary(const std::string& name, DiaryFields* fie
   if (!FindDiaryFields(*data, fields)) {
     data->Close();
     db::TakeDbError();
-    std::fprintf(stderr, "zenitharo-db: %s is not a diary (no fields DATE, TIME, KEYWORD, "
+    std::fprintf(stderr,
+                 "zenitharo-db: %s is not a diary (no fields DATE, TIME, KEYWORD, "
                  "TITEL, Z1 to Z10 and SORTDATE as MYBOOK.DBF has them)\n",
                  Cp437ToUtf8(*shown).c_str());
     *code = 1;
@@ -223,7 +225,8 @@ int WriteOutput(const std::string& path, const std::string& text, const std::str
     out << text;
     out.flush();
     if (!out) {
-      std::fprintf(stderr, "zenitharo-db: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "zenitharo-db: cannot write %s: %s\n", path.c_str(),
+                   std::strerror(errno));
       return 1;
     }
     return 0;
@@ -315,16 +318,16 @@ int RunLogExport(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zenitharo-db: %s: %ld entries without a calendar date left out\n",
                  Cp437ToUtf8(shown).c_str(), undated);
   }
-  const std::string text = format == "oal"
-                               ? log::ExportOal(entries, place, observer_given ? observer : LoginName())
-                               : log::ExportCsv(entries, place);
+  const std::string text =
+      format == "oal" ? log::ExportOal(entries, place, observer_given ? observer : LoginName())
+                      : log::ExportCsv(entries, place);
   if (output.empty()) {
     platform::WriteStdout(text);
     return 0;
   }
-  return WriteOutput(output, text,
-                     format == "oal" ? log::OalSignature() : log::CsvSignature(),
-                     format == "oal" ? "an OpenAstronomyLog file of the diary" : "a CSV file of the diary");
+  return WriteOutput(
+      output, text, format == "oal" ? log::OalSignature() : log::CsvSignature(),
+      format == "oal" ? "an OpenAstronomyLog file of the diary" : "a CSV file of the diary");
 }
 
 // --- log-import ----------------------------------------------------------------------
@@ -427,7 +430,8 @@ int RunLogImport(const std::vector<std::string>& args) {
   if (!data) return code;
   const std::string shown_utf8 = Cp437ToUtf8(shown);
   if (!CheckDiaryDates(*data, shown)) {
-    std::fprintf(stderr, "zenitharo-db: %s fails its check; nothing imported\n", shown_utf8.c_str());
+    std::fprintf(stderr, "zenitharo-db: %s fails its check; nothing imported\n",
+                 shown_utf8.c_str());
     return 1;
   }
   long undated = 0;
@@ -447,14 +451,16 @@ int RunLogImport(const std::vector<std::string>& args) {
     }
   }
   auto summary = [&](const char* verb) {
-    std::string line = shown_utf8 + ": " + std::to_string(added.size()) + " entries " + verb + ", " +
-                       std::to_string(skipped) + " there already (skipped)";
+    std::string line = shown_utf8 + ": " + std::to_string(added.size()) + " entries " + verb +
+                       ", " + std::to_string(skipped) + " there already (skipped)";
     if (notes.CutEntries > 0) {
       line += ", " + std::to_string(notes.CutEntries) + " cut to fit their fields (" +
-              std::to_string(notes.CutCharacters) + " characters not stored, \"...\" ends their last line)";
+              std::to_string(notes.CutCharacters) +
+              " characters not stored, \"...\" ends their last line)";
     }
     if (notes.Replaced > 0) {
-      line += ", " + std::to_string(notes.Replaced) + " characters without a code page 437 form stored as \"?\"";
+      line += ", " + std::to_string(notes.Replaced) +
+              " characters without a code page 437 form stored as \"?\"";
     }
     platform::WriteStdout(line + "\n");
   };
@@ -512,7 +518,8 @@ int RunLogImport(const std::vector<std::string>& args) {
     const char* Field;
   };
   std::vector<IndexPlan> plans;
-  if (SameName(base + ext, "MYBOOK.DBF")) plans = {{"MYBKNDX1.TBX", "KEYWORD"}, {"MYBKNDX2.TBX", "SORTDATE"}};
+  if (SameName(base + ext, "MYBOOK.DBF"))
+    plans = {{"MYBKNDX1.TBX", "KEYWORD"}, {"MYBKNDX2.TBX", "SORTDATE"}};
   std::vector<std::string> new_indexes;
   for (const IndexPlan& plan : plans) {
     const std::string temp = std::string(plan.File) + ".import.tmp";

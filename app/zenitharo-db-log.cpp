@@ -245,16 +245,16 @@ std::string ExportOal(const std::vector<Entry>& entries, const Place& place,
   std::string out = OalSignature();
   out += std::string(" xmlns:oal=\"") + kOalNamespace + "\" xmlns:xsi=\"" + kXsiNamespace +
          "\" xsi:schemaLocation=\"" + kOalNamespace + " oal21.xsd\">\n";
-  out += "  <observers>\n    <observer id=\"observer_1\">\n      <name>" +
-         XmlText(observer_utf8) + "</name>\n      <surname></surname>\n    </observer>\n" +
-         "  </observers>\n";
+  out += "  <observers>\n    <observer id=\"observer_1\">\n      <name>" + XmlText(observer_utf8) +
+         "</name>\n      <surname></surname>\n    </observer>\n" + "  </observers>\n";
   char coordinates[160];
   std::snprintf(coordinates, sizeof coordinates,
                 "      <longitude unit=\"deg\">%.2f</longitude>\n"
                 "      <latitude unit=\"deg\">%.2f</latitude>\n",
                 place.EastLongitude + 0.0, place.Latitude + 0.0);
-  out += "  <sites>\n    <site id=\"site_1\">\n      <name>" + XmlText(Utf8(TrimRight(place.Name))) +
-         "</name>\n" + coordinates + "      <timezone>" + std::to_string(place.ZoneMinutes) +
+  out += "  <sites>\n    <site id=\"site_1\">\n      <name>" +
+         XmlText(Utf8(TrimRight(place.Name))) + "</name>\n" + coordinates + "      <timezone>" +
+         std::to_string(place.ZoneMinutes) +
          "</timezone>\n    </site>\n  </sites>\n  <sessions>\n  </sessions>\n";
   // One target per key word, in the order of their first entries.
   std::map<std::string, int> target_of;
@@ -272,7 +272,8 @@ std::string ExportOal(const std::vector<Entry>& entries, const Place& place,
       targets += body->Name;
       targets += "</name>\n";
       // The key word itself when it is not the English name in capitals.
-      if (word != Upper(body->Name)) targets += "      <alias>" + XmlText(Utf8(word)) + "</alias>\n";
+      if (word != Upper(body->Name))
+        targets += "      <alias>" + XmlText(Utf8(word)) + "</alias>\n";
     } else {
       targets += XmlText(Utf8(word)) + "</name>\n";
     }
@@ -284,11 +285,12 @@ std::string ExportOal(const std::vector<Entry>& entries, const Place& place,
       "  <filters>\n  </filters>\n  <imagers>\n  </imagers>\n";
   long n = 0;
   for (const Entry& e : entries) {
-    out += "  <observation id=\"observation_" + std::to_string(++n) +
-           "\">\n    <observer>observer_1</observer>\n    <site>site_1</site>\n    <target>target_" +
-           std::to_string(target_of[TrimRight(e.Keyword)]) + "</target>\n    <begin>" +
-           LocalIso(e, place) + "</begin>\n    <result>\n      <description>" +
-           XmlText(Description(e)) + "</description>\n    </result>\n  </observation>\n";
+    out +=
+        "  <observation id=\"observation_" + std::to_string(++n) +
+        "\">\n    <observer>observer_1</observer>\n    <site>site_1</site>\n    <target>target_" +
+        std::to_string(target_of[TrimRight(e.Keyword)]) + "</target>\n    <begin>" +
+        LocalIso(e, place) + "</begin>\n    <result>\n      <description>" +
+        XmlText(Description(e)) + "</description>\n    </result>\n  </observation>\n";
   }
   out += "</oal:observations>\n";
   return out;
@@ -369,8 +371,8 @@ class XmlReader {
     while (pos_ < s_.size() && Space(s_[pos_])) ++pos_;
   }
   static bool NameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
   }
   bool ReadName(std::string* name) {
     const std::size_t start = pos_;
@@ -479,11 +481,10 @@ class XmlReader {
     if (ref.size() >= 2 && ref[0] == '#') {
       const bool hex = ref[1] == 'x';
       const std::string digits = ref.substr(hex ? 2 : 1);
-      if (!digits.empty() &&
-          digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
-              std::string::npos) {
-        return AppendUtf8(static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)),
-                          out);
+      if (!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF"
+                                                          : "0123456789") == std::string::npos) {
+        return AppendUtf8(
+            static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)), out);
       }
     }
     problem_ = "the entity \"&" + ref + ";\" is not defined";
@@ -518,8 +519,9 @@ class XmlReader {
   }
 
   // The namespace of a qualified name; false for an undeclared prefix.
-  bool Resolve(const std::string& qname, const std::vector<std::pair<std::string, std::string>>& scope,
-               bool is_attribute, std::string* ns, std::string* local) {
+  bool Resolve(const std::string& qname,
+               const std::vector<std::pair<std::string, std::string>>& scope, bool is_attribute,
+               std::string* ns, std::string* local) {
     const std::size_t colon = qname.find(':');
     std::string prefix = colon == std::string::npos ? "" : qname.substr(0, colon);
     *local = colon == std::string::npos ? qname : qname.substr(colon + 1);
@@ -738,8 +740,9 @@ std::string Cp437(const std::string& utf8, long* replaced) {
       continue;
     }
     if (ch == '\t') ch = ' ';
-    const auto b = ch < 0x80 && ch >= 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(ch))
-                                            : platform::UnicodeToCp437(ch);
+    const auto b = ch < 0x80 && ch >= 0x20
+                       ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(ch))
+                       : platform::UnicodeToCp437(ch);
     if (b && *b != 0) {
       out += static_cast<char>(*b);
     } else {
@@ -837,27 +840,44 @@ Entry Fit(const Imported& in, const Place& place, ImportNotes* notes) {
 // The order of an observation's children in the schema, and those it must have.
 const std::vector<std::string>& ObservationOrder() {
   static const std::vector<std::string> kOrder = {
-      "observer", "site",  "session",  "target",   "begin",         "end",
-      "faintestStar", "sky-quality", "seeing", "scope", "accessories", "eyepiece",
-      "lens",     "filter", "magnification", "imager", "result", "image"};
+      "observer",     "site",        "session",       "target", "begin",       "end",
+      "faintestStar", "sky-quality", "seeing",        "scope",  "accessories", "eyepiece",
+      "lens",         "filter",      "magnification", "imager", "result",      "image"};
   return kOrder;
 }
 
 const std::vector<std::string>& Sections() {
-  static const std::vector<std::string> kSections = {
-      "observers", "sites", "sessions", "targets", "scopes",
-      "eyepieces", "lenses", "filters",  "imagers"};
+  static const std::vector<std::string> kSections = {"observers", "sites",   "sessions",
+                                                     "targets",   "scopes",  "eyepieces",
+                                                     "lenses",    "filters", "imagers"};
   return kSections;
 }
 
 // The target types the schema defines (the local names in its namespace).
 bool KnownTargetType(const std::string& local) {
-  static const std::set<std::string> kTypes = {
-      "observationTargetType", "starTargetType", "CometTargetType", "MinorPlanetTargetType",
-      "MoonTargetType", "PlanetTargetType", "SunTargetType", "deepSkyAS", "deepSkyCG",
-      "deepSkyCD", "deepSkyDN", "deepSkyDS", "deepSkyGC", "deepSkyGN", "deepSkyGX", "deepSkyMS",
-      "deepSkyNA", "deepSkyOC", "deepSkyPN", "deepSkyQS", "deepSkySC", "deepSkySN",
-      "variableStarTargetType"};
+  static const std::set<std::string> kTypes = {"observationTargetType",
+                                               "starTargetType",
+                                               "CometTargetType",
+                                               "MinorPlanetTargetType",
+                                               "MoonTargetType",
+                                               "PlanetTargetType",
+                                               "SunTargetType",
+                                               "deepSkyAS",
+                                               "deepSkyCG",
+                                               "deepSkyCD",
+                                               "deepSkyDN",
+                                               "deepSkyDS",
+                                               "deepSkyGC",
+                                               "deepSkyGN",
+                                               "deepSkyGX",
+                                               "deepSkyMS",
+                                               "deepSkyNA",
+                                               "deepSkyOC",
+                                               "deepSkyPN",
+                                               "deepSkyQS",
+                                               "deepSkySC",
+                                               "deepSkySN",
+                                               "variableStarTargetType"};
   return kTypes.count(local) != 0;
 }
 
@@ -893,7 +913,8 @@ bool ReadOal(const Node& root, int zone_minutes, std::vector<Imported>* out, std
   std::map<std::string, int> site_zone;
   for (std::size_t s = 0; s < Sections().size(); ++s) {
     const Node& section = root.Children[s];
-    const std::string item = section.Name == "lenses" ? "lens" : section.Name.substr(0, section.Name.size() - 1);
+    const std::string item =
+        section.Name == "lenses" ? "lens" : section.Name.substr(0, section.Name.size() - 1);
     for (const Node& c : section.Children) {
       if (c.Name != item) return fail(c, "<" + c.Name + "> in <" + section.Name + ">");
       const std::string* id = c.Attribute("id");
@@ -922,7 +943,8 @@ bool ReadOal(const Node& root, int zone_minutes, std::vector<Imported>* out, std
     site_zone[Trim(*site.Attribute("id"))] = static_cast<int>(minutes);
   }
   for (const Node& t : root.Children[3].Children) {
-    if (t.Children.size() < 2 || (t.Children[0].Name != "datasource" && t.Children[0].Name != "observer") ||
+    if (t.Children.size() < 2 ||
+        (t.Children[0].Name != "datasource" && t.Children[0].Name != "observer") ||
         t.Children[1].Name != "name") {
       return fail(t, "a target needs <datasource> or <observer>, then <name>");
     }
@@ -967,12 +989,14 @@ bool ReadOal(const Node& root, int zone_minutes, std::vector<Imported>* out, std
       at = place_of;
       last = c.Name;
       const std::string ref = Trim(c.Text);
-      auto refers = [&](const char* kind) { return kind_of_id.count(ref) && kind_of_id[ref] == kind; };
+      auto refers = [&](const char* kind) {
+        return kind_of_id.count(ref) && kind_of_id[ref] == kind;
+      };
       if ((c.Name == "observer" && !refers("observer")) || (c.Name == "site" && !refers("site")) ||
-          (c.Name == "session" && !refers("session")) || (c.Name == "target" && !refers("target")) ||
-          (c.Name == "scope" && !refers("scope")) || (c.Name == "eyepiece" && !refers("eyepiece")) ||
-          (c.Name == "lens" && !refers("lens")) || (c.Name == "filter" && !refers("filter")) ||
-          (c.Name == "imager" && !refers("imager"))) {
+          (c.Name == "session" && !refers("session")) ||
+          (c.Name == "target" && !refers("target")) || (c.Name == "scope" && !refers("scope")) ||
+          (c.Name == "eyepiece" && !refers("eyepiece")) || (c.Name == "lens" && !refers("lens")) ||
+          (c.Name == "filter" && !refers("filter")) || (c.Name == "imager" && !refers("imager"))) {
         return fail(c, "<" + c.Name + "> refers to \"" + ref + "\", which is no " + c.Name);
       }
       if (c.Name == "target") target = targets[ref];

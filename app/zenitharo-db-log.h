@@ -58,9 +58,9 @@ std::string CsvSignature();
 
 // What reading a file into entries changed.
 struct ImportNotes {
-  long CutEntries = 0;       // entries whose texts did not fit their fields
-  long CutCharacters = 0;    // the characters of them that could not be stored
-  long Replaced = 0;         // characters without a code page 437 form, stored as "?"
+  long CutEntries = 0;     // entries whose texts did not fit their fields
+  long CutCharacters = 0;  // the characters of them that could not be stored
+  long Replaced = 0;       // characters without a code page 437 form, stored as "?"
 };
 
 // Reads an OpenAstronomyLog 2.1 or a CSV file (told apart by their content)

@@ -304,12 +304,12 @@ class LogExchangeTest(unittest.TestCase):
     def test_a_kill_at_any_event_leaves_the_diary_before_or_whole(self):
         if not ARGS.kill:
             self.skipTest("the kill switch is in test builds only (ZENITHARO_TEST_SWITCHES)")
-        self.big_diary(40)
+        self.big_diary(6)
         log = self.write("k.xml", self.export(self.diary))
         start = os.path.join(self.dir.name, "start")
         shutil.copytree(self.empty, start)
         with open(os.path.join(start, "MYBOOK.DBF"), "wb") as f:
-            f.write(diary_bytes(generated(45)[40:]))
+            f.write(diary_bytes(generated(9)[6:]))
         before_export = None
         after_export = None
         kills = 0

@@ -74,7 +74,9 @@ def generated(count):
     return entries
 
 
-class LogExchangeTest(unittest.TestCase):
+class Fixture(unittest.TestCase):
+    """A copy of the shipped folder and an empty diary beside it, and the tools to run."""
+
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.work = os.path.join(self.dir.name, "work")
@@ -128,12 +130,10 @@ class LogExchangeTest(unittest.TestCase):
         with open(self.diary, "wb") as f:
             f.write(diary_bytes(generated(count)))
 
-    # ---- Export ---------------------------------------------------------------------------
 
-    def test_schema_accepts_the_export_of_the_shipped_and_of_a_big_diary(self):
-        self.validate(self.write("shipped.xml", self.export(self.diary)))
-        self.big_diary()
-        self.validate(self.write("big.xml", self.export(self.diary)))
+
+class LogExchangeTest(Fixture):
+    # ---- Export ---------------------------------------------------------------------------
 
     def test_export_types_the_bodies_and_gives_the_place(self):
         self.big_diary(30)
@@ -346,6 +346,15 @@ class LogExchangeTest(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             self._whole = self.export(os.path.join(folder, "MYBOOK.DBF"))
         return self._whole
+
+
+class SchemaTest(Fixture):
+    """xmllint takes its time over a big file: a test program of its own, run beside the rest."""
+
+    def test_schema_accepts_the_export_of_the_shipped_and_of_a_big_diary(self):
+        self.validate(self.write("shipped.xml", self.export(self.diary)))
+        self.big_diary()
+        self.validate(self.write("big.xml", self.export(self.diary)))
 
 
 HAND_WRITTEN = """<?xml version="1.0" encoding="UTF-8"?>

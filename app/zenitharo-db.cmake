@@ -1,5 +1,8 @@
 # zenitharo-db: command-line tool for the database engine's files (dump, and
 # further sub-commands from app/zenitharo-db-*.cpp, each adding itself to the table).
+# The diary's log exchange reads Location.cfg as the program does (zen_shell) and
+# takes --zone as the other tools do (cli_args).
 file(GLOB zenitharo_db_commands CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/zenitharo-db-*.cpp")
-add_executable(zenitharo-db "${CMAKE_CURRENT_LIST_DIR}/zenitharo-db.cpp" ${zenitharo_db_commands})
-target_link_libraries(zenitharo-db PRIVATE zen_db zen_platform)
+add_executable(zenitharo-db "${CMAKE_CURRENT_LIST_DIR}/zenitharo-db.cpp" ${zenitharo_db_commands}
+                            "${CMAKE_CURRENT_LIST_DIR}/cli_args.cpp")
+target_link_libraries(zenitharo-db PRIVATE zen_shell zen_db zen_platform)

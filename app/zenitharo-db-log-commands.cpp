@@ -17,7 +17,9 @@
 //       diary as it was (an index file renamed already no longer matches the data
 //       file, and the diary's open builds it afresh), after it the whole import.
 //       A file that is not read whole, or a diary that fails its check, changes
-//       nothing (exit code 1). --dry-run reads and counts, and writes nothing.
+//       nothing (exit code 1). --dry-run reads and counts, and writes nothing. An
+//       import takes the folder's lock (ZENITHARO.LCK) and is refused, exit code 1,
+//       while a program has the diary or the location screen open there.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -46,6 +48,7 @@
 #include "db/errors.h"
 #include "db/tbx.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "platform/kill_switch.h"
@@ -414,6 +417,18 @@ int RunLogImport(const std::vector<std::string>& args) {
     text = bytes.str();
   }
   const std::string name = EnterFolderOf(files[0]);
+  // An import replaces the diary's files: it takes the folder's lock as the
+  // database screens do, so a program in the diary keeps what it saves.
+  platform::FolderLock lock;
+  if (!dry_run && !lock.Acquire()) {
+    const char* why = lock.Refusal() == platform::LockRefusal::kWriteProtected
+                          ? "the folder cannot be written"
+                      : lock.Refusal() == platform::LockRefusal::kUnusable
+                          ? "its lock file ZENITHARO.LCK cannot be used"
+                          : "its tables are in use by a Zenitharo window";
+    std::fprintf(stderr, "zenitharo-db: %s: %s; nothing imported\n", files[0].c_str(), why);
+    return 1;
+  }
   const log::Place place = LoadPlace(zone_given, zone);
   std::vector<log::Entry> imported;
   log::ImportNotes notes;

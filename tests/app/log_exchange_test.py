@@ -9,6 +9,7 @@ Usage: log_exchange_test.py --db ZENITHARO_DB --zenitharo ZENITHARO --data SHIPP
                             --schema OAL21_XSD_OR_EMPTY [--kill]
 """
 import argparse
+import fcntl
 import os
 import shutil
 import struct
@@ -298,6 +299,23 @@ class LogExchangeTest(Fixture):
         self.assertEqual(r.returncode, 0)
         self.assertIn(b"1 entries to add", r.stdout)
         self.assertEqual(self.files(self.empty), before)
+
+    def test_an_import_is_refused_while_the_tables_are_in_use(self):
+        log = self.write("a.xml", self.export(self.diary))
+        before = self.files(self.empty)
+        lock = os.path.join(self.empty, "ZENITHARO.LCK")
+        with open(lock, "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a program in the diary holds it
+            r = self.db("log-import", os.path.join(self.empty, "MYBOOK.DBF"), log)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn(b"in use by a Zenitharo window; nothing imported", r.stderr)
+            self.assertEqual({n: d for n, d in self.files(self.empty).items() if n != "ZENITHARO.LCK"},
+                             before)
+        os.unlink(lock)
+        r = self.db("log-import", os.path.join(self.empty, "MYBOOK.DBF"), log)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"1 entries added", r.stdout)
+        self.assertFalse(os.path.exists(lock), "the import lets go of the lock and removes it")
 
     # ---- A kill during an import ----------------------------------------------------------
 

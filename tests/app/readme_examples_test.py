@@ -9,7 +9,7 @@ build/app/ is the same folder), HOME a fresh folder set up by a first run of the
 from the shipped files, and the program's folder (~/.local/share/zenitharo) as
 the current folder. It must end with exit code 0 and do what it says: a --snap or <snap:F>
 picture written (with a start at /1 .. /5 a picture of that choice: the title's
-640x350 picture means the script's keys went to the title), a > FILE redirect filled,
+640x350 picture means the script's keys went to the title), a > FILE redirect or an -o FILE filled,
 otherwise some output on stdout.
 Lines of the developer's commands (./dev.sh, sudo) set up the machine and are not run.
 """
@@ -50,7 +50,7 @@ def effect_error(command, result, cwd):
     if result.returncode != 0:
         return "exit code %d: %s" % (result.returncode, result.stderr.strip()[-400:])
     snaps = re.findall(r"--snap\s+(\S+)", command) + re.findall(r"<snap:([^>]+)>", command)
-    redirect = re.search(r">\s*(\S+)\s*$", command)
+    redirect = re.search(r">\s*(\S+)\s*$", command) or re.search(r"\s-o\s+(\S+)", command)
     for name in snaps:
         path = os.path.join(cwd, os.path.expanduser(name))
         if not os.path.isfile(path) or open(path, "rb").read(8) != b"\x89PNG\r\n\x1a\n":

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The program's zone offsets equal Python's zoneinfo on Debian's tzdata, for every place.
+"""The program's zone offsets equal Python's zoneinfo on the same tz database, for every place.
 
 Usage: /usr/bin/python3 tests/zones/zoneinfo_test.py ZONE_OFFSETS SOURCE_DIR
 
@@ -8,9 +8,11 @@ spread over 1900-2035 and 12 around the zone's transitions (the second before an
 the second of each change found in a few sample years), the offset that
 ZONE_OFFSETS reports must be zoneinfo's. Where zoneinfo gives local mean time
 or "-00" (before the zone's first rule) the program gives instead the standard
-offset of that first rule.
+offset of that first rule. zoneinfo reads the zone files the table was made from (the
+pinned tools/tzdata/zoneinfo.tar.xz), not the machine's tzdata, which may be newer.
 """
 
+import io
 import subprocess
 import sys
 from datetime import datetime, timedelta, timezone
@@ -69,12 +71,15 @@ def main():
     program, source = sys.argv[1], sys.argv[2]
     sys.path.insert(0, source + "/tools")
     import gen_citydb
+    import gen_zones
+    pinned, version = gen_zones.pinned_files()
+    print("tz database %s (pinned)" % version)
     cities = gen_citydb.cities_from(gen_citydb.cached_tarball(gen_citydb.default_cache()))
     places = [(c.get("city"), c["timezone"]) for c in list(cities) + gen_citydb.EXTRA_PLACES
               if c.get("city") and c.get("timezone")]
     per_zone = {}
     for name in sorted({z for _, z in places}):
-        zone = ZoneInfo(name)
+        zone = ZoneInfo.from_file(io.BytesIO(pinned[name]), key=name)
         first = first_rule_offset(zone)
         instants = [int(t.timestamp()) for t in FIXED]
         for change in changes(zone):

@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "almanac/events.h"
+#include "almanac/roots.h"
 #include "almanac/track.h"
 
 namespace almanac {
@@ -33,61 +34,9 @@ constexpr double kRefraction = 34.0 / 60;
 
 using Function = std::function<double(double)>;
 
-// Brent's method for a root of f in [a, b] with f(a), f(b) of opposite signs (or one zero).
+// The file's searches refine to kTolerance (roots.h).
 double Brent(const Function& f, double a, double b, double fa, double fb) {
-  if (fa == 0) return a;
-  if (fb == 0) return b;
-  double c = a, fc = fa, d = b - a, e = d;
-  for (int iteration = 0; iteration < 100; ++iteration) {
-    if ((fb > 0) == (fc > 0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 2e-16 * std::fabs(b) + 0.5 * kTolerance;
-    const double m = 0.5 * (c - b);
-    if (std::fabs(m) <= tol || fb == 0) return b;
-    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-      double p, q, r;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2 * m * s;
-        q = 1 - s;
-      } else {
-        q = fa / fc;
-        r = fb / fc;
-        p = s * (2 * m * q * (q - r) - (b - a) * (r - 1));
-        q = (q - 1) * (r - 1) * (s - 1);
-      }
-      if (p > 0)
-        q = -q;
-      else
-        p = -p;
-      if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = m;
-        e = d;
-      }
-    } else {
-      d = m;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
+  return BrentRoot(f, a, b, fa, fb, kTolerance);
 }
 
 // The maximum (sign +1) or minimum (sign -1) of f in [a, b] by golden section.

@@ -20,6 +20,7 @@
 #include "almanac/delta_t.h"
 #include "almanac/events.h"
 #include "almanac/jupiter_moons.h"
+#include "almanac/roots.h"
 #include "almanac/track.h"
 
 namespace almanac {
@@ -33,57 +34,9 @@ constexpr Body kMoons[4] = {Body::kIo, Body::kEuropa, Body::kGanymede, Body::kCa
 
 using Function = std::function<double(double)>;
 
-// Brent's method (inverse quadratic interpolation, secant and bisection) for the root of f in
-// [a, b], f(a) and f(b) of opposite signs.
+// The file's searches refine to kTolerance (roots.h).
 double Root(const Function& f, double a, double b, double fa, double fb) {
-  if (fa == 0) return a;
-  if (fb == 0) return b;
-  double c = a, fc = fa, d = b - a, e = d;
-  for (int iteration = 0; iteration < 100; ++iteration) {
-    if ((fb > 0) == (fc > 0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 2e-16 * std::fabs(b) + 0.5 * kTolerance;
-    const double m = 0.5 * (c - b);
-    if (std::fabs(m) <= tol || fb == 0) return b;
-    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-      const double s = fb / fa;
-      double p, q;
-      if (a == c) {
-        p = 2 * m * s;
-        q = 1 - s;
-      } else {
-        const double qa = fa / fc, r = fb / fc;
-        p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
-        q = (qa - 1) * (r - 1) * (s - 1);
-      }
-      if (p > 0) q = -q;
-      p = std::fabs(p);
-      if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = e = m;
-      }
-    } else {
-      d = e = m;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
+  return BrentRoot(f, a, b, fa, fb, kTolerance);
 }
 
 // The minimum of f in [a, b] by golden section, to about a second.

@@ -1,0 +1,15 @@
+// The root finder of every almanac search: once an event is bracketed, Brent's method
+// (inverse quadratic interpolation, secant and bisection) refines it.
+#pragma once
+
+#include <functional>
+
+namespace almanac {
+
+// A root of f in [a, b], where fa = f(a) and fb = f(b) have opposite signs (or one is zero):
+// an instant within `tolerance` of the root (same unit as a and b; the searches use days),
+// in at most 100 evaluations of f.
+double BrentRoot(const std::function<double(double)>& f, double a, double b, double fa, double fb,
+                 double tolerance);
+
+}  // namespace almanac

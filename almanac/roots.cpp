@@ -1,6 +1,7 @@
 // Brent's method for the almanac's searches (see roots.h).
 #include "almanac/roots.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace almanac {

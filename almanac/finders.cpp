@@ -41,25 +41,7 @@ double Brent(const Function& f, double a, double b, double fa, double fb) {
 
 // The maximum (sign +1) or minimum (sign -1) of f in [a, b] by golden section.
 double Extremum(const Function& f, double a, double b, double sign) {
-  constexpr double kGolden = 0.6180339887498949;
-  double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
-  double f1 = sign * f(x1), f2 = sign * f(x2);
-  while (b - a > 1e-6) {
-    if (f1 > f2) {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = b - kGolden * (b - a);
-      f1 = sign * f(x1);
-    } else {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = a + kGolden * (b - a);
-      f2 = sign * f(x2);
-    }
-  }
-  return 0.5 * (a + b);
+  return GoldenSectionMinimum([&](double t) { return -sign * f(t); }, a, b, 1e-6);
 }
 
 double Wrap180(double a) {

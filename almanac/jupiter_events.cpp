@@ -41,25 +41,7 @@ double Root(const Function& f, double a, double b, double fa, double fb) {
 
 // The minimum of f in [a, b] by golden section, to about a second.
 double Minimum(const Function& f, double a, double b) {
-  constexpr double kGolden = 0.6180339887498949;
-  double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
-  double f1 = f(x1), f2 = f(x2);
-  while (b - a > 1e-5) {
-    if (f1 < f2) {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = b - kGolden * (b - a);
-      f1 = f(x1);
-    } else {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = a + kGolden * (b - a);
-      f2 = f(x2);
-    }
-  }
-  return 0.5 * (a + b);
+  return GoldenSectionMinimum(f, a, b, 1e-5);
 }
 
 double Disc(const MoonOffset& m) {

@@ -71,27 +71,9 @@ double Root(const Function& f, double a, double b, double fa, double fb);
 // before the time is known to a second; the difference of values a minute apart still has a
 // clear sign there.
 double Minimum(const Function& f, double a, double b) {
-  constexpr double kGolden = 0.6180339887498949;
   constexpr double kH = 1.0 / 1440;
-  double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
-  double f1 = f(x1), f2 = f(x2);
-  while (b - a > kH) {
-    if (f1 < f2) {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = b - kGolden * (b - a);
-      f1 = f(x1);
-    } else {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = a + kGolden * (b - a);
-      f2 = f(x2);
-    }
-  }
   // The minimum lies within h/2 of the middle: 2h either side the difference has its sign.
-  const double m = 0.5 * (a + b);
+  const double m = GoldenSectionMinimum(f, a, b, kH);
   const Function slope = [&](double t) { return f(t + kH) - f(t - kH); };
   const double lo = m - 2 * kH, hi = m + 2 * kH, slope_lo = slope(lo), slope_hi = slope(hi);
   if (slope_lo >= 0 || slope_hi <= 0) return m;

@@ -63,4 +63,27 @@ double BrentRoot(const std::function<double(double)>& f, double a, double b, dou
   return b;
 }
 
+double GoldenSectionMinimum(const std::function<double(double)>& f, double a, double b,
+                            double width) {
+  constexpr double kGolden = 0.6180339887498949;
+  double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+  double f1 = f(x1), f2 = f(x2);
+  while (b - a > width) {
+    if (f1 < f2) {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = b - kGolden * (b - a);
+      f1 = f(x1);
+    } else {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = a + kGolden * (b - a);
+      f2 = f(x2);
+    }
+  }
+  return 0.5 * (a + b);
+}
+
 }  // namespace almanac

@@ -1,5 +1,5 @@
-// The root finder of every almanac search: once an event is bracketed, Brent's method
-// (inverse quadratic interpolation, secant and bisection) refines it.
+// The refiners of every almanac search: once an event is bracketed, Brent's method (inverse
+// quadratic interpolation, secant and bisection) refines a root, golden section an extremum.
 #pragma once
 
 #include <functional>
@@ -11,5 +11,10 @@ namespace almanac {
 // in at most 100 evaluations of f.
 double BrentRoot(const std::function<double(double)>& f, double a, double b, double fa, double fb,
                  double tolerance);
+
+// The minimum of f in [a, b] by golden section: the middle of the last interval, once it is
+// no wider than `width` (f unimodal there).
+double GoldenSectionMinimum(const std::function<double(double)>& f, double a, double b,
+                            double width);
 
 }  // namespace almanac

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/launcher.h"
+#include "platform/std_streams.h"
+
 namespace cli {
 
 namespace {
@@ -22,6 +25,36 @@ void SetProgramName(const char* name) { ProgramName() = name; }
 void Fail(const std::string& argument, const std::string& problem) {
   std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), argument.c_str(), problem.c_str());
   std::exit(2);
+}
+
+Argument ReadArgument(const char* item) {
+  Argument a;
+  a.Name = item;
+  if (a.Name.rfind("--", 0) == 0) {
+    const size_t eq = a.Name.find('=');
+    if (eq != std::string::npos) {
+      a.Value = a.Name.substr(eq + 1);
+      a.Name = a.Name.substr(0, eq);
+      a.Inline = true;
+    }
+  }
+  return a;
+}
+
+void AnswerHelpAndVersion(const std::string& name, const char* usage) {
+  if (name == "--help" || name == "-h") {
+    platform::WriteStdout(usage);
+    std::exit(platform::CloseStandardOutput(ProgramName(), 0));
+  }
+  if (name == "--version") {
+    platform::WriteStdout(platform::VersionText(ProgramName()));
+    std::exit(platform::CloseStandardOutput(ProgramName(), 0));
+  }
+}
+
+std::string NextValue(const std::string& name, int argc, char** argv, int& i) {
+  if (i + 1 >= argc) Fail(name, "needs a value");
+  return argv[++i];
 }
 
 bool ParseInt(std::string_view s, int lo, int hi, int& out) {

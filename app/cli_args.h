@@ -15,6 +15,23 @@ void SetProgramName(const char* name);
 // A bad argument: "PROGRAM: ARGUMENT: PROBLEM" on standard error, exit code 2.
 [[noreturn]] void Fail(const std::string& argument, const std::string& problem);
 
+// One item of the command line: "--name=value" split at its first '=' (Inline true), any
+// other item whole as its Name.
+struct Argument {
+  std::string Name;
+  std::string Value;
+  bool Inline = false;
+};
+Argument ReadArgument(const char* item);
+
+// --help and -h write `usage`, --version the version text, to standard output and end the
+// program (exit code 0, 1 when standard output could not be written); other names return.
+void AnswerHelpAndVersion(const std::string& name, const char* usage);
+
+// The value of option `name` given as the next item of argv: argv[i + 1], with i moved on;
+// none left → "needs a value".
+std::string NextValue(const std::string& name, int argc, char** argv, int& i);
+
 // Whole number of digits only, within [lo, hi].
 bool ParseInt(std::string_view s, int lo, int hi, int& out);
 

@@ -217,34 +217,18 @@ almanac::HorizonProfile ReadHorizon(const std::string& path) {
 Options ParseArguments(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    std::string name = argv[i], value;
-    bool inline_value = false;
-    if (name.rfind("--", 0) == 0) {
-      const size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-        inline_value = true;
-      }
-    }
-    if (name == "--help" || name == "-h") {
-      platform::WriteStdout(kUsage);
-      std::exit(platform::CloseStandardOutput(kProgram, 0));
-    }
-    if (name == "--version") {
-      platform::WriteStdout(platform::VersionText(kProgram));
-      std::exit(platform::CloseStandardOutput(kProgram, 0));
-    }
+    const cli::Argument argument = cli::ReadArgument(argv[i]);
+    const std::string& name = argument.Name;
+    std::string value = argument.Value;
+    const bool inline_value = argument.Inline;
+    cli::AnswerHelpAndVersion(name, kUsage);
     static const char* const kValued[] = {"--from",   "--to",     "--days",       "--lon",
                                           "--lat",    "--zone",   "--dir",        "--horizon",
                                           "--events", "--bodies", "--separation", "--format"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
-    if (!inline_value) {
-      if (i + 1 >= argc) Fail(name, "needs a value");
-      value = argv[++i];
-    }
+    if (!inline_value) value = cli::NextValue(name, argc, argv, i);
     if (name == "--from") {
       o.From = ParseWhen(name, value);
       o.HaveFrom = true;

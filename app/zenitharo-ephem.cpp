@@ -126,24 +126,11 @@ Options ParseArguments(int argc, char** argv) {
   o.Jobs = processors == 0 ? 1 : processors > kMaxJobs ? kMaxJobs : static_cast<int>(processors);
   bool have_time = false;
   for (int i = 1; i < argc; ++i) {
-    std::string name = argv[i], value;
-    bool inline_value = false;
-    if (name.rfind("--", 0) == 0) {
-      const size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-        inline_value = true;
-      }
-    }
-    if (name == "--help" || name == "-h") {
-      platform::WriteStdout(kUsage);
-      std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
-    }
-    if (name == "--version") {
-      platform::WriteStdout(platform::VersionText("zenitharo-ephem"));
-      std::exit(platform::CloseStandardOutput("zenitharo-ephem", 0));
-    }
+    const cli::Argument argument = cli::ReadArgument(argv[i]);
+    const std::string& name = argument.Name;
+    std::string value = argument.Value;
+    const bool inline_value = argument.Inline;
+    cli::AnswerHelpAndVersion(name, kUsage);
     if (name == "--low" || name == "--cp437" || name == "--topocentric") {
       if (inline_value) Fail(name, "takes no value");
       if (name == "--low")
@@ -159,10 +146,7 @@ Options ParseArguments(int argc, char** argv) {
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
-    if (!inline_value) {
-      if (i + 1 >= argc) Fail(name, "needs a value");
-      value = argv[++i];
-    }
+    if (!inline_value) value = cli::NextValue(name, argc, argv, i);
     if (name == "--date") {
       o.DateNow = value == "now";
       if (!o.DateNow) ParseDate(name, value, o.Start);

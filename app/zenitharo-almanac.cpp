@@ -22,6 +22,7 @@
 
 #include "almanac/events.h"
 #include "app/cli_args.h"
+#include "app/number_text.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "platform/progress.h"
@@ -390,8 +391,8 @@ void WriteCsv(const almanac::Result& r, const Options& o) {
     const std::string line = UtcIso(e.Utc) + "," + LocalIso(e.Utc, o.Where.TimeZone) + "," +
                              std::string(almanac::EventName(e.Kind)) + "," +
                              std::string(almanac::BodyName(e.Subject)) + "," + OtherName(e) + "," +
-                             AzimuthText(e.Azimuth, 3) + "," + Fixed(e.Altitude, 3) + "," +
-                             ObservableText(e) + "\n";
+                             cli::ShortestText(e.Azimuth) + "," + cli::ShortestText(e.Altitude) +
+                             "," + ObservableText(e) + "\n";
     if (!Write(line)) return;
   }
 }
@@ -401,18 +402,18 @@ std::string NoteState(const almanac::DayNote& n) {
 }
 
 void WriteJson(const almanac::Result& r, const Options& o) {
-  std::string out = "{\"Place\": {\"Longitude\": " + Fixed(o.Where.Longitude, 6) +
-                    ", \"Latitude\": " + Fixed(o.Where.Latitude, 6) +
-                    ", \"Zone\": " + Fixed(o.Where.TimeZone, 2) + "},\n\"Events\": [";
+  std::string out = "{\"Place\": {\"Longitude\": " + cli::ShortestText(o.Where.Longitude) +
+                    ", \"Latitude\": " + cli::ShortestText(o.Where.Latitude) +
+                    ", \"Zone\": " + cli::ShortestText(o.Where.TimeZone) + "},\n\"Events\": [";
   for (size_t i = 0; i < r.Events.size(); ++i) {
     const almanac::Event& e = r.Events[i];
     out += std::string(i == 0 ? "\n" : ",\n") + "  {\"UtcIso\": \"" + UtcIso(e.Utc) +
            "\", \"LocalIso\": \"" + LocalIso(e.Utc, o.Where.TimeZone) + "\", \"Event\": \"" +
            std::string(almanac::EventName(e.Kind)) + "\", \"Body\": \"" +
            std::string(almanac::BodyName(e.Subject)) + "\", \"Other\": \"" + OtherName(e) +
-           "\", \"Azimuth\": " + AzimuthText(e.Azimuth, 3) +
-           ", \"Altitude\": " + Fixed(e.Altitude, 3) + ", \"Observable\": \"" + ObservableText(e) +
-           "\"}";
+           "\", \"Azimuth\": " + cli::ShortestText(e.Azimuth) +
+           ", \"Altitude\": " + cli::ShortestText(e.Altitude) + ", \"Observable\": \"" +
+           ObservableText(e) + "\"}";
     if (out.size() > 65536) {
       if (!Write(out)) return;
       out.clear();

@@ -37,6 +37,7 @@
 
 #include "almanac/delta_t.h"
 #include "app/cli_args.h"
+#include "app/number_text.h"
 #include "astro/angles.h"
 #include "astro/ephemeris.h"
 #include "astro/time.h"
@@ -66,7 +67,7 @@ constexpr const char* kUsage =
     "  --step N{s|m|h|d}     interval of the range, 1 to 32000 seconds, minutes, hours or days\n"
     "                        (default 1d)\n"
     "  --format table|csv|json   table: the data tables' texts (default); csv, json: numbers\n"
-    "                        in full precision\n"
+    "                        in the shortest text that reads back the same value\n"
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
     "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
     "                        processor); the output does not depend on it\n"
@@ -270,26 +271,12 @@ void ApplyTopocentric(astro::Ephemeris& e, const Options& o) {
   }
 }
 
-// As the shortest text that reads back the same double (69.2, not 69.200000000000003).
-void AppendShortest(std::string& out, double v) {
-  char buf[32];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 // ---------------------------------------------------------------- numbers as text
 //
 // Every text of an instant is appended to one buffer that is reused from instant to instant;
-// numbers go through std::to_chars, which writes what printf writes for the same conversion
-// without its cost (format parsing, locale, a string per field).
-
-// As printf's "%.17g": 17 significant digits, enough to read back the same double.
-void AppendNumber(std::string& out, double v) {
-  char buf[32];
-  const std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  out.append(buf, r.ptr);
-}
+// numbers go through std::to_chars (no format parsing, no locale, no string per field). The
+// numbers of CSV and JSON are the shortest texts that read back as the same doubles
+// (cli::AppendShortest); the table's are those of the data tables, in fixed decimals.
 
 // As printf's "%.6f".
 void AppendFixed6(std::string& out, double v) {
@@ -426,7 +413,7 @@ void AppendTable(std::string& out, const astro::Ephemeris& e, const Options& o, 
   AppendText(out, astro::AngleText::kHours, e.SiderealHours, cp437, scratch);
   if (o.SayTimeAndCentre) {
     out += "   Delta T ";
-    AppendShortest(out, delta_t);
+    cli::AppendShortest(out, delta_t);
     out += o.Topocentric ? " s   topocentric" : " s   geocentric";
   }
   out +=
@@ -561,7 +548,7 @@ void AppendRecord(std::string& out, const RecordLayout& l, const astro::Ephemeri
   NumberValues(e, v);
   for (int i = 0; i < kNumberCount; ++i) {
     out += l.Before[static_cast<size_t>(i)];
-    AppendNumber(out, v[i]);
+    cli::AppendShortest(out, v[i]);
   }
   out += l.After;
 }
@@ -575,7 +562,7 @@ void AppendCsv(std::string& out, const RecordLayout& l, const astro::Ephemeris& 
   AppendIsoTimes(out, t, o, false);
   if (o.SayTimeAndCentre) {
     out += ',';
-    AppendShortest(out, delta_t);
+    cli::AppendShortest(out, delta_t);
     out += o.Topocentric ? ",yes" : ",no";
   }
   out += '\n';
@@ -591,7 +578,7 @@ void AppendJson(std::string& out, const RecordLayout& l, const astro::Ephemeris&
   if (o.SayTimeAndCentre) {
     out.pop_back();  // the object's closing brace, after these last members
     out += ", \"DeltaT\": ";
-    AppendShortest(out, delta_t);
+    cli::AppendShortest(out, delta_t);
     out += o.Topocentric ? ", \"Topocentric\": true}" : ", \"Topocentric\": false}";
   }
 }

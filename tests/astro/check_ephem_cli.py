@@ -2,9 +2,10 @@
 """Checks the zenitharo-ephem command: its three output forms at the reference instant, a range
 of instants, the ISO 8601 times of csv and json, longitudes and latitudes with hemisphere letters,
 --date now, the progress line on a terminal, and the one-line messages with exit code 2 for bad
-arguments.
+arguments; the numbers of csv and json are the engine's doubles (read back against
+ephemeris_dump's) in their shortest texts.
 
-Usage: check_ephem_cli.py PROGRAM
+Usage: check_ephem_cli.py PROGRAM [EPHEMERIS_DUMP]
 """
 import csv
 import datetime
@@ -18,7 +19,11 @@ import subprocess
 import sys
 import threading
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from shortest_text import is_shortest  # noqa: E402
+
 PROGRAM = sys.argv[1]
+DUMP = sys.argv[2] if len(sys.argv) > 2 else None
 REFERENCE = ["--date", "2000-01-01", "--time", "13:00:00", "--zone", "1", "--lon", "-8.21",
              "--lat", "47.42"]
 failures = []
@@ -114,7 +119,7 @@ for args, name in [
 # the single-threaded output, and as the tool wrote them before it ran on threads (pinned
 # digests). The csv and json numbers' last digits depend on the build's floating-point code
 # (a sanitizer build differs), so their digest is of the texts around the numbers and of each
-# number to 6 significant digits; each number itself must be printf's "%.17g" of its value.
+# number to 6 significant digits; each number itself must be the shortest text of its value.
 JSON_NUMBER = re.compile(rb"(?<=: )-?[0-9][0-9.e+-]*")
 
 
@@ -134,7 +139,7 @@ def pinned_digest(out, form):
         canonical = b"\n".join(lines[:1] + [b",".join(f[:4] + [rounded(x) for x in f[4:]])
                                             for f in (line.split(b",") for line in lines[1:])
                                             if f != [b""]])
-    bad = [x for x in numbers if b"%.17g" % float(x) != x]
+    bad = [x for x in numbers if not is_shortest(x.decode())]
     if not numbers:
         bad = [b"(no numbers found)"]
     return hashlib.sha256(canonical).hexdigest(), bad
@@ -215,7 +220,56 @@ for form, args, pinned in PINNED:
                         " ".join(args))
     digest, bad = pinned_digest(out, form)
     check(digest == pinned, "%s: output differs from the pinned one: %s" % (" ".join(args), digest))
-    check(not bad, "%s: numbers not as %%.17g: %r" % (" ".join(args), bad[:5]))
+    check(not bad, "%s: numbers not in their shortest texts: %r" % (" ".join(args), bad[:5]))
+
+# The numbers are the engine's own doubles: every csv and json number reads back as exactly the
+# value the engine computes for the instant (ephemeris_dump writes it in 17 digits), in both
+# precisions; and the fixed instants are written as the shortest texts.
+PLANETS = ["Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
+
+
+def dump_key(column):
+    group, _, key = column.partition(".")
+    return "P%d.%s" % (PLANETS.index(group) + 1, key) if group in PLANETS else column
+
+
+def engine_values(local_isos, lon, lat, zone, high):
+    """The dump's fields for local instants given as ISO texts (years after 1582)."""
+    lines = "".join("%s %s %s %s %s %s %s %s %s %d\n" % (
+        t[0:4], t[5:7], t[8:10], t[11:13], t[14:16], t[17:19], lon, lat, zone, high)
+        for t in local_isos)
+    out = subprocess.run([DUMP], input=lines.encode(), capture_output=True, check=True).stdout
+    return [dict(item.split("=", 1) for item in line.split("\t")) for line in out.decode().splitlines()]
+
+
+if DUMP:
+    place = ["--zone", "-5", "--lon", "75", "--lat", "-33.9"]
+    span = ["--date", "1999-12-30", "--time", "05:30", "--to", "2000-01-02", "--step", "17h"]
+    for precision in ([], ["--low"]):
+        r = run(span + place + precision + ["--format", "csv"])
+        rows = list(csv.DictReader(io.StringIO(r.stdout.decode())))
+        want = engine_values([row["LocalIso"] for row in rows], 75, -33.9, -5, not precision)
+        columns = [c for c in rows[0] if c not in ("LocalDate", "LocalTime", "UtcDate", "UtcTime",
+                                                   "UtcIso", "LocalIso")]
+        check(len(rows) == 5 and len(want) == 5 and len(columns) == 99,
+              "values: %d rows, %d columns" % (len(rows), len(columns)))
+        differ = ["%s %s: %s against %s" % (row["LocalIso"], c, row[c], w[dump_key(c)])
+                  for row, w in zip(rows, want) for c in columns
+                  if float(row[c]) != float(w[dump_key(c)])]
+        check(not differ, "csv numbers %s differ from the engine's: %r" % (precision, differ[:3]))
+        records = json.loads(run(span + place + precision + ["--format", "json"]).stdout)
+        flat = [dict([(k, v) for k, v in x.items() if not isinstance(v, dict)] +
+                     [(g + "." + k, v) for g, m in x.items() if isinstance(m, dict)
+                      for k, v in m.items()]) for x in records]
+        check([{c: x[c] for c in columns} for x in flat] ==
+              [{c: float(row[c]) for c in columns} for row in rows],
+              "json numbers %s differ from csv's" % precision)
+r = run(REFERENCE + ["--format", "csv", "--delta-t", "0.1"])
+row = list(csv.DictReader(io.StringIO(r.stdout.decode())))[0]
+check(row["Instant"] == "2451545.000005" and row["DeltaT"] == "0.1",
+      "shortest texts: Instant %r, DeltaT %r" % (row["Instant"], row["DeltaT"]))
+check(b'"Instant": 2451545.000005,' in run(REFERENCE + ["--format", "json"]).stdout,
+      "json Instant in its shortest text")
 
 # ISO 8601 times: the zone's offset in hours and minutes; UTC on the other side of midnight and of
 # the year's end; before the calendar change the proleptic Gregorian date of the Julian one.

@@ -1,11 +1,15 @@
 // The command-line parsing that the tools share.
 #include "app/cli_args.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/launcher.h"
 #include "platform/std_streams.h"
@@ -143,6 +147,32 @@ double ParseLatitude(const std::string& arg, const std::string& value) {
   if (!ParseDegrees(value, 90, 'N', 'S', lat))
     Fail(arg, "expected degrees from -90 to 90 or 0 to 90 with N or S, got \"" + value + "\"");
   return lat;
+}
+
+int DefaultJobs(int usable_processors, int online_processors, double load_average) {
+  const int most = usable_processors < kMaxDefaultJobs ? usable_processors : kMaxDefaultJobs;
+  // Processors left idle by the others (rounded: a load of 6.6 on 15 leaves 8). Threads beyond
+  // them wait for a processor, and the output, written in order, waits for the slowest; but
+  // below half of `most` a busy machine's share of time is lost without need.
+  int jobs = most;
+  const double idle = online_processors - load_average;
+  if (load_average >= 0 && idle < jobs) jobs = static_cast<int>(std::floor(idle + 0.5));
+  const int least = (most + 1) / 2;
+  if (jobs < least) jobs = least;
+  return jobs < 1 ? 1 : jobs;
+}
+
+int DefaultJobs() {
+  int usable = 0;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) usable = CPU_COUNT(&set);
+  if (usable <= 0) usable = static_cast<int>(std::thread::hardware_concurrency());
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (online < usable) online = usable;
+  double load[1];
+  // No load average known (getloadavg fails): the processors alone decide.
+  if (getloadavg(load, 1) != 1) load[0] = -1;
+  return DefaultJobs(usable, static_cast<int>(online), load[0]);
 }
 
 }  // namespace cli

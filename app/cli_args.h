@@ -57,4 +57,14 @@ double ParseLongitude(const std::string& arg, const std::string& value);
 // --lat: degrees north positive, or with N or S; fails naming `arg` otherwise.
 double ParseLatitude(const std::string& arg, const std::string& value);
 
+// The number of threads a tool runs when --jobs is not given: the processors the process may
+// run on, at most kMaxDefaultJobs (more gain little), and on a busy machine no more than the
+// processors that the load average of the last minute leaves idle, but never fewer than half
+// of that first number (rounded up); at least 1.
+constexpr int kMaxDefaultJobs = 8;
+int DefaultJobs(int usable_processors, int online_processors, double load_average);
+// The same for this process on this machine (its CPU affinity, the online processors, the
+// one-minute load average).
+int DefaultJobs();
+
 }  // namespace cli

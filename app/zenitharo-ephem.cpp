@@ -70,7 +70,8 @@ constexpr const char* kUsage =
     "                        in the shortest text that reads back the same value\n"
     "  --cp437               table texts in code page 437 bytes instead of UTF-8\n"
     "  --jobs N              threads computing a range, 1 to 256 (default: one per\n"
-    "                        processor); the output does not depend on it\n"
+    "                        processor it may use, at most 8, fewer on a busy\n"
+    "                        machine); the output does not depend on it\n"
     "  --delta-t auto|SECONDS   the theories at UTC + delta T: auto, the almanac's\n"
     "                        delta T of the instant, or seconds (default 0: the UTC\n"
     "                        instant itself, as the views take it)\n"
@@ -123,8 +124,7 @@ constexpr int kMaxJobs = 256;
 
 Options ParseArguments(int argc, char** argv) {
   Options o;
-  const unsigned processors = std::thread::hardware_concurrency();
-  o.Jobs = processors == 0 ? 1 : processors > kMaxJobs ? kMaxJobs : static_cast<int>(processors);
+  o.Jobs = cli::DefaultJobs();
   bool have_time = false;
   for (int i = 1; i < argc; ++i) {
     const cli::Argument argument = cli::ReadArgument(argv[i]);

@@ -16,16 +16,23 @@ for the Sun and the planets; then the matrix, RA/Dec and hd2ae's azimuth and alt
 no Pluto: 9 bodies against the tool's 10.
 
 The ERFA pipeline runs on one processor (numpy's functions do), the tool on --jobs threads
-(default one per processor); --jobs 1 compares one processor with one.
+(default: its own); --jobs 1 compares one processor with one.
+
+With --format-loop LOOP (bench/app's ephem_format_loop) each round also times the plain loop
+that writes the tool's CSV again from its values in memory (the same bytes, checked once): the
+ratio tool / loop is what the tool costs beyond formatting and writing its output.
 
 Usage: ephem_vs_erfa.py PROGRAM [--instants N] [--rounds R] [--low] [--jobs J] [--out FILE]
-                        [--matrix 06a|00b]
+                        [--matrix 06a|00b] [--format-loop LOOP]
 """
 import argparse
 import datetime
+import filecmp
+import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import erfa
@@ -99,6 +106,7 @@ def main():
     parser.add_argument("--jobs", type=int, help="the tool's --jobs (default: its own)")
     parser.add_argument("--out", default="/dev/null", help="where the tool's CSV goes")
     parser.add_argument("--matrix", choices=("06a", "00b"), default="06a")
+    parser.add_argument("--format-loop", help="the plain formatting loop's program")
     args = parser.parse_args()
     matrix = erfa.pnm06a if args.matrix == "06a" else erfa.pnm00b
 
@@ -110,8 +118,23 @@ def main():
     if r.returncode != 0:
         sys.exit("the tool failed with exit code %d: %s" % (r.returncode, " ".join(command)))
     erfa_pipeline(tt, matrix)
+    work = tempfile.mkdtemp(prefix="ephem_vs_erfa.")
+    csv_in, csv_again = os.path.join(work, "tool.csv"), os.path.join(work, "loop.csv")
+    if args.format_loop:
+        with open(csv_in, "wb") as sink:
+            subprocess.run(command, stdout=sink, check=True)
 
-    tool_times, erfa_times, ratios = [], [], []
+    def format_loop(out=args.out):
+        r = subprocess.run([args.format_loop, csv_in, out], capture_output=True, check=True,
+                           text=True)
+        return float(r.stdout)
+
+    if args.format_loop:
+        format_loop(csv_again)  # once to a file, compared; timed, to where the tool writes
+        if not filecmp.cmp(csv_in, csv_again, shallow=False):
+            sys.exit("the formatting loop did not write the tool's bytes")
+
+    tool_times, erfa_times, ratios, loop_times, loop_ratios = [], [], [], [], []
     for _ in range(args.rounds):
         with open(args.out, "wb") as sink:
             t0 = time.perf_counter()
@@ -123,6 +146,9 @@ def main():
         tool_times.append(t1 - t0)
         erfa_times.append(t2 - t1)
         ratios.append((t1 - t0) / (t2 - t1))
+        if args.format_loop:
+            loop_times.append(format_loop())
+            loop_ratios.append((t1 - t0) / loop_times[-1])
 
     def spread(xs, unit=""):
         return "median %.3f%s (min %.3f, max %.3f)" % (statistics.median(xs), unit, min(xs),
@@ -134,6 +160,13 @@ def main():
     print("tool (whole process, CSV to %s): %s" % (args.out, spread(tool_times, " s")))
     print("ERFA vectorised (computation only): %s" % spread(erfa_times, " s"))
     print("ratio tool / ERFA, round by round: %s" % spread(ratios))
+    if args.format_loop:
+        print("formatting loop (the same bytes from memory): %s" % spread(loop_times, " s"))
+        print("ratio tool / formatting loop, round by round: %s" % spread(loop_ratios))
+    for f in (csv_in, csv_again):
+        if os.path.exists(f):
+            os.remove(f)
+    os.rmdir(work)
 
 
 if __name__ == "__main__":

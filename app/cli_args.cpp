@@ -151,14 +151,13 @@ double ParseLatitude(const std::string& arg, const std::string& value) {
 
 int DefaultJobs(int usable_processors, int online_processors, double load_average) {
   const int most = usable_processors < kMaxDefaultJobs ? usable_processors : kMaxDefaultJobs;
-  // Processors left idle by the others (rounded: a load of 6.6 on 15 leaves 8). Threads beyond
-  // them wait for a processor, and the output, written in order, waits for the slowest; but
-  // below half of `most` a busy machine's share of time is lost without need.
-  int jobs = most;
-  const double idle = online_processors - load_average;
-  if (load_average >= 0 && idle < jobs) jobs = static_cast<int>(std::floor(idle + 0.5));
-  const int least = (most + 1) / 2;
-  if (jobs < least) jobs = least;
+  // Busy: the others' load leaves less than one processor idle. Threads then wait for a
+  // processor, and the output, written in order, waits for the slowest of them: half as many
+  // leave the others room. Short of that, fewer threads only lose the share of time the
+  // machine gives them (measured: with 2 of 15 processors idle, 8 threads ran faster than 4
+  // or 15).
+  const bool busy = load_average >= 0 && online_processors - load_average < 1;
+  const int jobs = busy ? (most + 1) / 2 : most;
   return jobs < 1 ? 1 : jobs;
 }
 

@@ -58,9 +58,8 @@ double ParseLongitude(const std::string& arg, const std::string& value);
 double ParseLatitude(const std::string& arg, const std::string& value);
 
 // The number of threads a tool runs when --jobs is not given: the processors the process may
-// run on, at most kMaxDefaultJobs (more gain little), and on a busy machine no more than the
-// processors that the load average of the last minute leaves idle, but never fewer than half
-// of that first number (rounded up); at least 1.
+// run on, at most kMaxDefaultJobs (more gain little), and half of that (rounded up) on a busy
+// machine, one whose load average of the last minute leaves less than one processor idle.
 constexpr int kMaxDefaultJobs = 8;
 int DefaultJobs(int usable_processors, int online_processors, double load_average);
 // The same for this process on this machine (its CPU affinity, the online processors, the

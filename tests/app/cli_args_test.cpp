@@ -1,5 +1,5 @@
 // The tools' default number of threads: the processors the process may use, at most eight,
-// fewer when the load average leaves fewer idle, never below half of that, never none.
+// half of that when the load average leaves no processor idle, never none.
 #include "app/cli_args.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +15,15 @@ TEST(DefaultJobs, ProcessorsCapAndLoad) {
   } const kCases[] = {
       {15, 15, 0.0, 8},  // an idle machine: the cap
       {4, 15, 0.0, 4},   // the processors this process may run on, not the machine's
-      {1, 15, 0.0, 1},   {15, 15, 6.6, 8},  // 8.4 idle
-      {15, 15, 7.6, 7},                     // 7.4 idle
-      {15, 15, 9.6, 5},                     // 5.4 idle
-      {15, 15, 10.5, 5},                    // 4.5 idle: rounded to the nearer
-      {15, 15, 12.0, 4},                    // 3 idle: half of the cap, no fewer
-      {15, 15, 40.0, 4},                    // overloaded: still half
-      {3, 15, 14.0, 2},                     // half of three, rounded up
-      {2, 64, 63.0, 1},                     // half of two
-      {2, 64, 60.2, 2},   // a busy large machine still has the two processors allowed
-      {15, 15, -1.0, 8},  // no load average known: the processors alone
-      {0, 0, -1.0, 1},    // nothing known at all
+      {1, 15, 0.0, 1},   {15, 15, 13.0, 8},  // 2 idle: not busy yet
+      {15, 15, 14.0, 8},                     // 1 idle
+      {15, 15, 14.1, 4},                     // 0.9 idle: busy, half of the cap
+      {15, 15, 40.0, 4},                     // overloaded: still half
+      {3, 15, 14.5, 2},                      // half of three, rounded up
+      {1, 15, 20.0, 1},                      // one stays one
+      {4, 64, 60.2, 4},                      // a large machine with processors idle
+      {4, 64, 63.5, 2},  {15, 15, -1.0, 8},  // no load average known: the processors alone
+      {0, 0, -1.0, 1},                       // nothing known at all
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(cli::DefaultJobs(c.Usable, c.Online, c.Load), c.Jobs)

@@ -13,8 +13,8 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/local_time.h"
-#include "platform/sdl/sdl_keys.h"
 #include "platform/screen_frame.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/std_streams.h"
 

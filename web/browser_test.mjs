@@ -30,6 +30,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {CountCanvasUpdates} from './canvas_updates.mjs';
+
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i < process.argv.length; i += 2) {
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -376,15 +378,7 @@ try {
     // A script of 2,000 animation steps runs ahead of real time: the page
     // shows the picture at its end, not each step on the way.
     const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.evaluateOnNewDocument(() => {
-      window.canvasUpdates = 0;
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        ++window.canvasUpdates;
-        return put.apply(this, args);
-      };
-    });
+    const page = await CountCanvasUpdates(await context.newPage());
     const c = {args: '/1', clock: kClock, keys: '<wait:5> f'};
     const got = await PagePicture(page, base, c);
     const updates = await page.evaluate(() => window.canvasUpdates);

@@ -5,7 +5,10 @@
 //     args, clock and keys;
 //     (also with a clock in UTC or with an offset);
 //   - keys typed on the page after the script reach the program as in the
-//     native program's key script;
+//     native program's key script, and the canvas, given only what they
+//     changed, equals the native snapshot;
+//   - a scripted animation ends on the native snapshot without presenting
+//     its steps one by one;
 //   - a page opened with a script in its link works on a copy of the stored
 //     files: it says so, and neither the script nor keys typed after it change
 //     the storage;
@@ -26,6 +29,8 @@ import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+import {CountCanvasUpdates} from './canvas_updates.mjs';
 
 const options = {chromium: '/usr/bin/chromium'};
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -341,6 +346,46 @@ try {
     const got = await PagePicture(page, base, c);
     Check(`${c.name} equals the native snapshot`, Difference(got, want));
     if (c.name === 'main menu' && options.screenshot) await page.screenshot({path: options.screenshot});
+    await context.close();
+  }
+
+  {
+    // Keys typed after the script change parts of a view, or its mode: the
+    // canvas, given only what changed, equals the native snapshot after the
+    // same keys in the script.
+    const typed = [
+      {name: 'steps in the heliocentric view', args: '/1',
+       keys: ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowRight'], script: '<Left> <Left> <Left> <Right>'},
+      {name: 'the location screen and back to the horizon', args: '/3', keys: ['c', 'Escape', 'c'],
+       script: 'C <Esc> C'},
+    ];
+    for (const c of typed) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await PagePicture(page, base, {args: c.args, clock: kClock, keys: '<wait:5>'});
+      for (const key of c.keys) {
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => Module.zen.keys.length === 0, {timeout: 60000});
+      }
+      const want = NativeSnapshot(FreshFolder(c.name), {args: c.args, clock: kClock, keys: `<wait:5> ${c.script}`},
+                                  path.join(scratch, `${c.name}.png`));
+      Check(`${c.name}, typed, equal the native snapshot`, await WaitForPicture(page, want, 30000));
+      await context.close();
+    }
+  }
+
+  {
+    // A script of 2,000 animation steps runs ahead of real time: the page
+    // shows the picture at its end, not each step on the way.
+    const context = await browser.createBrowserContext();
+    const page = await CountCanvasUpdates(await context.newPage());
+    const c = {args: '/1', clock: kClock, keys: '<wait:5> f'};
+    const got = await PagePicture(page, base, c);
+    const updates = await page.evaluate(() => window.canvasUpdates);
+    const want = NativeSnapshot(FreshFolder('animated'), c, path.join(scratch, 'animated.png'));
+    Check('a scripted animation ends on the native snapshot', Difference(got, want));
+    Check('a scripted animation is not presented step by step',
+          updates < 100 ? '' : `${updates} canvas updates for 2,001 steps`);
     await context.close();
   }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/sdl/window_frame.h"
+#include "platform/screen_frame.h"
 #include "view_bench_support.h"
 #include "views/heliocentric_view.h"
 #include "views/time_control.h"
@@ -30,7 +30,7 @@ void BM_PresentHelioStep(benchmark::State& state) {
   target.Width = 640;
   target.Height = 480;
   target.Pitch = 640;
-  platform::WindowFrame frame;
+  platform::ScreenFrame frame;
   std::vector<platform::FrameRect> changed;
   frame.Update(platform::TheDisplay(), true, target, changed);
   std::vector<std::uint8_t> from(640 * 480 * 3, 7), to(640 * 480 * 3);

@@ -13,8 +13,8 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/local_time.h"
+#include "platform/screen_frame.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/std_streams.h"
 
@@ -110,7 +110,7 @@ class SdlHost : public Host {
   SDL_Surface* shadow_ = nullptr;
   SDL_Surface* last_surface_ = nullptr;
   int last_surface_w_ = 0, last_surface_h_ = 0;
-  WindowFrame frame_;
+  ScreenFrame frame_;
   std::vector<FrameRect> changed_;
   std::vector<SDL_Rect> rects_;
   Uint32 refresh_ms_ = 16;

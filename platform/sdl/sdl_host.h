@@ -2,7 +2,7 @@
 //
 // Shows the visual page (640x480, 640x350) or the text screen (640x400) in a
 // resizable window, each screen pixel the same whole number of window pixels,
-// near 4:3, centred on black (window_frame.h). Typed characters come from
+// near 4:3, centred on black (screen_frame.h). Typed characters come from
 // the window's text input (any keyboard layout), mapped to code page 437;
 // Enter, Escape, Backspace, Tab, the arrows, F1..F10, PgUp/PgDn, Home/End,
 // Ins/Del and their Ctrl forms come from the key events. F11 and Alt+Enter

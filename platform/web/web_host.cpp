@@ -24,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/launcher.h"
 #include "platform/local_time.h"
+#include "platform/screen_frame.h"
 #include "platform/web/persisting_files.h"
 
 // --- The page's side (the page script keeps Module.zen, see web/zenitharo-page.js) ---
@@ -59,14 +60,34 @@ EM_JS(void, zen_web_drop_keys, (), {
   if (Module.zen) Module.zen.keys.length = 0;
 });
 
-// Puts the RGBA picture on the canvas, giving its backing store that size.
-EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height), {
+// Gives the canvas's backing store that size; 1 when it had another (the
+// canvas is blank then), else 0.
+EM_JS(int, zen_web_fit_canvas, (int width, int height), {
   const canvas = Module.canvas;
-  if (canvas.width !== width) canvas.width = width;
-  if (canvas.height !== height) canvas.height = height;
-  const context = canvas.getContext('2d', {alpha: false});
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (canvas.width === width && canvas.height === height) return 0;
+  canvas.width = width;
+  canvas.height = height;
+  return 1;
+});
+
+// Copies `count` rectangles (x, y, width, height: four ints each at `rects`)
+// of the RGBA picture of the canvas's size at `rgba` to the canvas. The
+// picture's ImageData is kept while it still lies on the same memory.
+EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height, const int* rects,
+                              int count), {
+  const canvas = Module.canvas;
+  let frame = Module.zenFrame;
+  if (!frame || frame.rgba !== rgba || frame.image.width !== width ||
+      frame.image.height !== height || frame.image.data.buffer !== HEAPU8.buffer) {
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    frame = Module.zenFrame = {rgba: rgba, image: new ImageData(pixels, width, height),
+                               context: canvas.getContext('2d', {alpha: false})};
+  }
+  for (let i = 0; i < count; ++i) {
+    const r = (rects >> 2) + 4 * i;
+    frame.context.putImageData(frame.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2],
+                               HEAP32[r + 3]);
+  }
 });
 
 EM_JS(void, zen_web_set_idle, (int idle), {
@@ -351,12 +372,19 @@ class WebHost : public Host {
   std::int64_t MonotonicMs() override {
     return Scripting() ? script_->MonotonicMs() : Host::MonotonicMs();
   }
-  void PresentNow() override { PresentIfDue(true); }
+  void PresentNow() override {
+    if (!ScriptAhead()) PresentIfDue(true);
+  }
   void Finish() override;
   void HoldFinalReport() override;
 
  private:
   bool Scripting() const { return script_ && !script_ended_; }
+  // A script whose virtual clock is ahead of the real time since the start:
+  // nobody could see its pictures, so none is presented until its end.
+  bool ScriptAhead() const {
+    return Scripting() && static_cast<double>(script_->ElapsedMs()) >= NowMs() - start_real_;
+  }
   // With a script blinking text and the cursor stay shown, as in a snapshot.
   bool BlinkPhase() const { return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0; }
   void TakeKeys();
@@ -380,7 +408,10 @@ class WebHost : public Host {
   bool script_ended_ = false;
   std::int64_t clock_base_ms_ = 0;  // the virtual instant where the script ended
   double clock_base_real_ = 0;
-  std::vector<std::uint8_t> rgba_;
+  double start_real_ = NowMs();
+  ScreenFrame frame_;
+  std::vector<std::uint32_t> canvas_;  // the canvas's RGBA picture
+  std::vector<FrameRect> changed_;
   std::uint64_t presented_change_ = ~0ULL;
   bool presented_blink_ = true;
   double last_present_ = -1e9;
@@ -401,19 +432,30 @@ void WebHost::TakeKeys() {
   }
 }
 
+// Converts what changed since the last present into the canvas's picture and
+// copies just those rectangles to the canvas.
 void WebHost::Present() {
   const DisplayDevice& d = TheDisplay();
   const bool blink = BlinkPhase();
-  const RgbImage image = d.Render(blink, true);
-  const std::size_t n = static_cast<std::size_t>(image.Width) * image.Height;
-  rgba_.resize(n * 4);
-  for (std::size_t i = 0; i < n; ++i) {
-    rgba_[4 * i] = image.Rgb[3 * i];
-    rgba_[4 * i + 1] = image.Rgb[3 * i + 1];
-    rgba_[4 * i + 2] = image.Rgb[3 * i + 2];
-    rgba_[4 * i + 3] = 255;
+  const int width = d.Width();
+  const int height = d.Height();
+  canvas_.resize(static_cast<std::size_t>(width) * height);
+  if (zen_web_fit_canvas(width, height) != 0) frame_.Invalidate();
+  // Little-endian memory: red in the first byte of each pixel, alpha in the last.
+  const FrameTarget target{.Pixels = canvas_.data(),
+                           .Width = width,
+                           .Height = height,
+                           .Pitch = width,
+                           .RShift = 0,
+                           .GShift = 8,
+                           .BShift = 16,
+                           .Opaque = 0xFF000000u};
+  frame_.Update(d, blink, target, changed_);
+  static_assert(sizeof(FrameRect) == 4 * sizeof(int));
+  if (!changed_.empty()) {
+    zen_web_present(reinterpret_cast<const unsigned char*>(canvas_.data()), width, height,
+                    &changed_.front().X, static_cast<int>(changed_.size()));
   }
-  zen_web_present(rgba_.data(), image.Width, image.Height);
   last_present_ = NowMs();
   presented_change_ = d.ChangeCount();
   presented_blink_ = blink;
@@ -444,7 +486,7 @@ void WebHost::Wait(int ms) {
 
 void WebHost::YieldNowAndThen() {
   if (NowMs() - last_yield_ < (Scripting() ? kScriptYieldMs : kRefreshMs)) return;
-  PresentIfDue(true);
+  if (!ScriptAhead()) PresentIfDue(true);
   Wait(0);
 }
 

@@ -2,8 +2,10 @@
 //
 // Shows the visual page or the text screen on the page's canvas, whose backing
 // store has the mode's own size (640x480, 640x350, 640x400); the page scales it
-// to 4:3. Keys come from the page's keyboard events (host_keys.h), time from the
-// browser's clock; the program's waits give the browser control (ASYNCIFY).
+// to 4:3. A present copies to the canvas only the rectangles that changed since
+// the previous one (screen_frame.h). Keys come from the page's keyboard events
+// (host_keys.h), time from the browser's clock; the program's waits give the
+// browser control (ASYNCIFY).
 // The working folder is written through to the browser's storage after every
 // change, file by file (persisting_files.h); in a private session (the page
 // was opened with options in its link) it is a copy in memory and nothing is
@@ -21,7 +23,9 @@
 // equals the headless host's snapshot. Where the headless host would take its
 // final snapshot and end the run, the program instead waits for a key; from
 // then on the page's keyboard drives the program and the clock runs on in real
-// time. A bad option ends the run with its message and exit code 2.
+// time. While the script's virtual clock is ahead of the real time since the
+// start, nothing is presented: the canvas shows the picture at the script's end.
+// A bad option ends the run with its message and exit code 2.
 //
 // While the program waits for a key the canvas carries data-idle="true".
 #pragma once

@@ -1,8 +1,8 @@
-// The window host's picture: a full conversion shows the screen in the scaled,
-// centred 4:3 frame; updates after random drawing convert only what changed,
+// A host's picture: a full conversion shows the screen in the scaled, centred
+// 4:3 frame (the window) or at its own size (the page's canvas, RGBA bytes); updates after random drawing convert only what changed,
 // and the buffer then equals a full conversion, with every written pixel inside
 // the rectangles reported.
-#include "platform/sdl/window_frame.h"
+#include "platform/screen_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace platform {
 namespace {
 
-// A buffer of the window's size; rows padded so that pitch and width differ.
+// A buffer of the host's size; rows padded so that pitch and width differ.
 struct Buffer {
   Buffer(int width, int height, int r_shift = 16, int g_shift = 8, int b_shift = 0) {
     Pixels.assign(static_cast<std::size_t>(width + 3) * height, 0x12345678);
@@ -130,7 +130,7 @@ void DrawRandomly(std::mt19937& rng) {
   }
 }
 
-class WindowFrameTest : public ::testing::Test {
+class ScreenFrameTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetPlatform(); }
 };
@@ -138,7 +138,7 @@ class WindowFrameTest : public ::testing::Test {
 // Every screen row gets the same whole number of buffer lines and every pixel
 // the same whole number of columns: the width of a 640x480 frame's whole
 // scale, the height nearest to a 4:3 picture that fits; centred.
-TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
+TEST_F(ScreenFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
   struct Case {
     int Rows, Width, Height;
     FrameLayout Want;
@@ -167,7 +167,7 @@ TEST_F(WindowFrameTest, EachModeHasOneWholeScaleForAllItsRowsAndColumns) {
   }
 }
 
-TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
+TEST_F(ScreenFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
   struct Case {
     const char* What;
     int Mode;  // 0 text, 1 640x350, 2 640x480
@@ -182,7 +182,11 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
                        Case{"350 lines, three lines each", 1, 1300, 1060, 16, 0, {2, 3, 10, 5}},
                        Case{"letterboxed", 1, 1000, 700, 16, 0, {1, 1, 180, 175}},
                        Case{"doubled, letterboxed", 0, 1400, 1000, 16, 0, {2, 2, 60, 100}},
-                       Case{"blue in the low bits swapped", 2, 700, 500, 0, 16, {1, 1, 30, 10}}}) {
+                       Case{"blue in the low bits swapped", 2, 700, 500, 0, 16, {1, 1, 30, 10}},
+                       // The page's canvas: the screen's own size, red in the low bits.
+                       Case{"canvas, 480 lines", 2, 640, 480, 0, 16, {1, 1, 0, 0}},
+                       Case{"canvas, 350 lines", 1, 640, 350, 0, 16, {1, 1, 0, 0}},
+                       Case{"canvas, text", 0, 640, 400, 0, 16, {1, 1, 0, 0}}}) {
     SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(7);
@@ -192,7 +196,7 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
     if (c.Mode == 0) WriteTextAt(3, 4, "blinking", 0x8E);
     for (bool blink : {true, false}) {
       Buffer b(c.Width, c.Height, c.RShift, 8, c.BShift);
-      WindowFrame frame;
+      ScreenFrame frame;
       std::vector<FrameRect> changed;
       frame.Update(TheDisplay(), blink, b.Target, changed);
       EXPECT_EQ(Mismatches(b, blink, c.Layout), 0) << "blink " << blink;
@@ -201,18 +205,19 @@ TEST_F(WindowFrameTest, AFullConversionShowsTheScreenScaledAndCentred) {
   }
 }
 
-TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
+TEST_F(ScreenFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
   struct Case {
     const char* What;
-    int Width, Height;
+    int Width, Height;  // 0: the screen's own size, a new buffer at each mode set (the canvas)
   };
-  for (const Case c :
-       {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960}, Case{"letterboxed", 1003, 777}}) {
+  for (const Case c : {Case{"640x480", 640, 480}, Case{"doubled", 1280, 960},
+                       Case{"letterboxed", 1003, 777}, Case{"the screen's size", 0, 0}}) {
     SCOPED_TRACE(c.What);
     ResetPlatform();
     std::mt19937 rng(11);
-    Buffer b(c.Width, c.Height);
-    WindowFrame frame;
+    const bool own_size = c.Width == 0;
+    Buffer b(own_size ? 640 : c.Width, own_size ? TheDisplay().Height() : c.Height);
+    ScreenFrame frame;
     std::vector<FrameRect> changed;
     bool blink = true;
     for (int round = 0; round < 240; ++round) {
@@ -224,6 +229,7 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
         else
           SetGraphicsMode(mode == 1 ? GraphicsMode::kEga640x350TwoPages
                                     : GraphicsMode::kVga640x480);
+        if (own_size) b = Buffer(640, TheDisplay().Height(), 0, 8, 16);
       }
       for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) DrawRandomly(rng);
       if (round % 7 == 0) blink = !blink;
@@ -235,7 +241,7 @@ TEST_F(WindowFrameTest, UpdatesAfterRandomDrawingEqualAFullConversion) {
   }
 }
 
-TEST_F(WindowFrameTest, OnlyTheChangedPixelsAreWritten) {
+TEST_F(ScreenFrameTest, OnlyTheChangedPixelsAreWritten) {
   struct Case {
     const char* What;
     int Width, Height;
@@ -248,7 +254,7 @@ TEST_F(WindowFrameTest, OnlyTheChangedPixelsAreWritten) {
     ResetPlatform();
     SetGraphicsMode(GraphicsMode::kVga640x480);
     Buffer b(c.Width, c.Height);
-    WindowFrame frame;
+    ScreenFrame frame;
     std::vector<FrameRect> changed;
     frame.Update(TheDisplay(), true, b.Target, changed);
     frame.Update(TheDisplay(), true, b.Target, changed);
@@ -263,12 +269,12 @@ TEST_F(WindowFrameTest, OnlyTheChangedPixelsAreWritten) {
   }
 }
 
-TEST_F(WindowFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
+TEST_F(ScreenFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
   SetGraphicsMode(GraphicsMode::kVga640x480);
   SetFillStyle(FillPattern::kSolid, 9);
   Bar(10, 10, 200, 100);
   Buffer b(800, 600);
-  WindowFrame frame;
+  ScreenFrame frame;
   std::vector<FrameRect> changed;
   frame.Update(TheDisplay(), true, b.Target, changed);
   std::fill(b.Pixels.begin(), b.Pixels.end(), 0u);

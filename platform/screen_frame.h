@@ -1,7 +1,8 @@
-// The picture of the window host: what the display device shows, in a 32-bit
-// pixel buffer of the window's size, brought up to date with only the pixels
-// that changed since the previous update. No SDL code, so that it can be tested
-// without a window.
+// A host's picture of the screen: what the display device shows, in a 32-bit
+// pixel buffer of the host's size (the window's surface, the page's canvas),
+// brought up to date with only the pixels that changed since the previous
+// update, and the rectangles that changed, so that a host sends on just those.
+// Host-neutral: the window host and the browser host both draw through it.
 //
 // Layout (FrameLayoutFor): every screen pixel becomes a block of whole buffer
 // pixels of one size, so that no row or column is shown thicker than another.
@@ -51,9 +52,9 @@ struct FrameTarget {
   std::uint32_t Opaque = 0;
 };
 
-// Purpose: keep a window's buffer equal to what the display shows while
+// Purpose: keep a host's buffer equal to what the display shows while
 // converting palette entries to colours only where the picture changed.
-class WindowFrame {
+class ScreenFrame {
  public:
   // The next Update redraws the whole buffer (its contents were lost).
   void Invalidate() { valid_ = false; }

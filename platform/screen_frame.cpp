@@ -1,5 +1,5 @@
-// The window's picture, converted only where the screen changed.
-#include "platform/sdl/window_frame.h"
+// A host's picture of the screen, converted only where the screen changed.
+#include "platform/screen_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +71,7 @@ FrameLayout FrameLayoutFor(int rows, int width, int height) {
   return layout;
 }
 
-void WindowFrame::Update(const DisplayDevice& device, bool blink_on, const FrameTarget& target,
+void ScreenFrame::Update(const DisplayDevice& device, bool blink_on, const FrameTarget& target,
                          std::vector<FrameRect>& changed) {
   changed.clear();
   if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0) return;

@@ -169,7 +169,7 @@ web_build() {
   export EMSDK_PYTHON=/usr/bin/python3 EM_PYTHON=/usr/bin/python3
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZENITHARO_WEB=ON >/dev/null
-  cmake --build build-web -j "$jobs" --target zenitharo
+  cmake --build build-web -j "$jobs" --target zenitharo zenitharo_site
   local size
   size="$(cat build-web/site/* | wc -c)"
   echo "web edition: build-web/site, $(( (size + 1023) / 1024 )) KiB to transfer"

@@ -237,7 +237,10 @@
                                                                   {updateViaCache: 'none'});
       if (!navigator.serviceWorker.controller) return;
       await registration.update();
-      const next = registration.installing || registration.waiting;
+      const before = navigator.serviceWorker.controller;
+      const next = registration.installing || registration.waiting ||
+                   (registration.active && registration.active.scriptURL === before.scriptURL &&
+                    registration.active !== before ? registration.active : null);
       if (!next) return;
       await new Promise((resolve) => {
         const check = () => {

@@ -739,7 +739,7 @@ try {
       own = await Serve(copy, port);
       await page.goto(`${at}/index.html`);
       await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 120000});
-      const state = await page.evaluate(async () => ({html: document.documentElement.outerHTML, caches: await caches.keys()}));
+      const state = await page.evaluate(async () => ({html: new XMLSerializer().serializeToString(document), caches: await caches.keys()}));
       Check('a changed build is taken on the next load online',
             state.html.includes('the next build') && JSON.stringify(state.caches) === JSON.stringify([`zenitharo-${version}`]) ? '' :
             `caches ${JSON.stringify(state.caches)}, new page ${state.html.includes('the next build')}`);

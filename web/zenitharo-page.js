@@ -232,29 +232,30 @@
   // taken over, so that old and new files never meet in one run.
   const prepare = async () => {
     if (!('serviceWorker' in navigator)) return;
+    // The worker that served this page; the browser may install a newer one
+    // meanwhile (it looks for one on each visit), which then takes over.
+    const servedBy = navigator.serviceWorker.controller;
     try {
       const registration = await navigator.serviceWorker.register('zenitharo-sw.js',
                                                                   {updateViaCache: 'none'});
-      if (!navigator.serviceWorker.controller) return;
+      if (!servedBy) return;
       await registration.update();
-      const before = navigator.serviceWorker.controller;
-      const next = registration.installing || registration.waiting ||
-                   (registration.active && registration.active.scriptURL === before.scriptURL &&
-                    registration.active !== before ? registration.active : null);
-      if (!next) return;
-      await new Promise((resolve) => {
-        const check = () => {
-          if (next.state === 'activated' || next.state === 'redundant') resolve();
-        };
-        next.addEventListener('statechange', check);
-        check();
-      });
-      if (next.state === 'activated') {
-        window.location.reload();
-        await new Promise(() => {});
+      const next = registration.installing || registration.waiting;
+      if (next) {
+        await new Promise((resolve) => {
+          const check = () => {
+            if (next.state === 'activated' || next.state === 'redundant') resolve();
+          };
+          next.addEventListener('statechange', check);
+          check();
+        });
       }
     } catch (e) {
       // Offline, or no worker allowed: the program starts from what is here.
+    }
+    if (navigator.serviceWorker.controller !== servedBy) {
+      window.location.reload();
+      await new Promise(() => {});
     }
   };
   const start = () => {

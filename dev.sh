@@ -169,7 +169,7 @@ web_build() {
   export EMSDK_PYTHON=/usr/bin/python3 EM_PYTHON=/usr/bin/python3
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZENITHARO_WEB=ON >/dev/null
-  cmake --build build-web -j "$jobs" --target zenitharo
+  cmake --build build-web -j "$jobs" --target zenitharo zenitharo_site
   local size
   size="$(cat build-web/site/* | wc -c)"
   echo "web edition: build-web/site, $(( (size + 1023) / 1024 )) KiB to transfer"
@@ -177,18 +177,23 @@ web_build() {
 
 # The browser test: puppeteer-core (pinned) from npm into build-web/npm, then
 # the site in Debian's headless Chromium against the native program's snapshots.
+# axe-core (pinned too) checks the page's accessibility.
 puppeteer_version=24.43.1
+axe_version=4.10.3
 web_test() {
   web_build
-  local npm_dir="$here/build-web/npm" have=""
+  local npm_dir="$here/build-web/npm" have="" have_axe=""
   if [ -f "$npm_dir/node_modules/puppeteer-core/package.json" ]; then
     have="$(node -p "require('$npm_dir/node_modules/puppeteer-core/package.json').version")"
   fi
-  if [ "$have" != "$puppeteer_version" ]; then
+  if [ -f "$npm_dir/node_modules/axe-core/package.json" ]; then
+    have_axe="$(node -p "require('$npm_dir/node_modules/axe-core/package.json').version")"
+  fi
+  if [ "$have" != "$puppeteer_version" ] || [ "$have_axe" != "$axe_version" ]; then
     mkdir -p "$npm_dir"
     echo '{"name": "zenitharo-web-test", "private": true}' > "$npm_dir/package.json"
     (cd "$npm_dir" && npm install --no-audit --no-fund --ignore-scripts --cache "$npm_dir/cache" \
-       "puppeteer-core@$puppeteer_version" >/dev/null)
+       "puppeteer-core@$puppeteer_version" "axe-core@$axe_version" >/dev/null)
   fi
   node web/browser_test.mjs --site build-web/site --native build/app/zenitharo --data data \
     --modules "$npm_dir/node_modules" "$@"

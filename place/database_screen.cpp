@@ -1,12 +1,15 @@
 // The common loop of the database screens (see database_screen.h).
 #include "place/database_screen.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "place/diskfiles.h"
 #include "place/screen_state.h"
 #include "place/text_layout.h"
 #include "platform/folder_lock.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/textmode.h"
 
@@ -51,6 +54,17 @@ void RunDatabaseScreen(const DatabaseScreen& screen) {
     shell::HideCursor();
     TheScreenState().TroubleLine.clear();
     screen.Enter();
+    platform::KeyOffer offer;
+    offer.Keys = {"Up", "Down", "PgUp", "PgDn", "CtrlPgUp", "CtrlPgDn", "F4"};
+    for (const ScreenKeyBinding& binding : screen.Keys) {
+      std::string name = platform::KeyScriptName({binding.Key.Code, binding.Key.Extended});
+      if (!name.empty() &&
+          std::find(offer.Keys.begin(), offer.Keys.end(), name) == offer.Keys.end()) {
+        offer.Keys.push_back(std::move(name));
+      }
+    }
+    offer.Keys.emplace_back("F9");
+    const platform::OfferedKeysScope offered(std::move(offer));
     for (bool leave = false; !leave;) {
       leave = DispatchScreenKey(screen, platform::ReadKeyWhole());
       screen.DrawRecord();

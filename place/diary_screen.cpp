@@ -14,6 +14,7 @@
 #include "place/text_layout.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/textmode.h"
 
@@ -350,6 +351,7 @@ void HelpScreen() {
   Put(5, 22, " Datafile : MYBOOK.DBF        Indexfiles : MYBKNDX1.TBX / MYBKNDX2.TBX",
       kWhiteOnBlue);
   Put(52, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
+  const platform::OfferedKeysScope offered({{"Enter"}, false, "Enter"});
   platform::ReadKeyWhole();
   RedrawScreen();
 }

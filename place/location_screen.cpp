@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -281,6 +282,7 @@ void HelpScreen() {
   };
   for (int i = 0; i < 8; ++i) Put(5, 5 + 2 * i, lines[i], kYellowOnBlue);
   Put(50, 24, "Press Enter to continue", kBlinkLightRedOnBlue);
+  const platform::OfferedKeysScope offered({{"Enter"}, false, "Enter"});
   platform::ReadKeyWhole();
   RedrawScreen();
 }
@@ -366,6 +368,7 @@ void ShowPlaceOnMap() {
   }
   DrawWorldMap(320, 230, 680, 1.0, 15);
   PlotPlace(shell::PlaceMark::kCircledDot, longitude, latitude, 12, 14);
+  const platform::OfferedKeysScope offered({{"Enter"}, false, "Enter"});
   while (!platform::KeyWaiting()) {
   }
   platform::RestoreTextMode();

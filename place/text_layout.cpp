@@ -3,6 +3,7 @@
 
 #include "place/diskfiles.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/textmode.h"
 
@@ -44,6 +45,7 @@ void ShowNotice(int column, const std::string& text, bool take_key) {
   shell::HideCursor();
   ClearTo(0);
   Put(column, 12, text, kWhiteOnBlack);
+  const platform::OfferedKeysScope offered({{"Enter"}, false, "Enter"});
   while (!platform::KeyWaiting()) {
   }
   if (take_key) platform::ReadKeyWhole();

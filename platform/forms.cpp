@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 
 namespace platform {
@@ -406,6 +407,10 @@ void Form::Finish() {
 
 // Start, keys from the keyboard until the form ends, Finish.
 FormEnd Form::Run() {
+  const OfferedKeysScope offered({{"Tab", "ShiftTab", "Up", "Down", "Left", "Right", "Home", "End",
+                                   "Backspace", "Del", "Ins", "Enter", "CtrlEnter", "Esc"},
+                                  true,
+                                  ""});
   Start();
   while (!ended_) {
     const WholeKey key = ReadKeyWhole();

@@ -10,6 +10,7 @@
 
 #include "platform/fonts.h"
 #include "platform/machine.h"
+#include "platform/offered_keys.h"
 
 namespace platform {
 
@@ -601,6 +602,7 @@ void SetTextStyle(TextFont font, int size) {
 TextStyle GetTextStyle() { return State().Text; }
 
 void DrawText(int x, int y, std::string_view text) {
+  NoteDrawnText(x, y, text);
   if (State().Text.Font == TextFont::kBitmap8x8) {
     DrawBitmapText(x, y, text);
   } else {

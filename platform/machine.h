@@ -22,13 +22,15 @@
 //     process's exit code, whatever ran since;
 //   - the quit signals noted (host.cpp, QuitSignals, QuitSignalPending): a signal
 //     handler may touch nothing but a sig_atomic_t of its own;
+//   - the drawn-text capture that is on (offered_keys.cpp, Capture): it points
+//     to a capture on the stack of the screen drawing, for that scope only;
 //   - the drawing library's pointer to the machine (graphics.cpp, CachedMachine):
 //     a cache of TheMachine()'s address, which a reset keeps in place;
 //   - the browser host's page state (web/web_host.cpp: HostAlive, SeedsStored,
 //     BrowserFiles, PageLocks): they mirror what the page and the browser's
 //     storage and locks hold, which outlive any reset;
 //   - the fonts and code page tables (fonts.h), the key names (host_keys.cpp,
-//     headless.cpp's NamedKeys), the code page's reverse map (keyboard.cpp,
+//     headless.cpp's NamedKeys, offered_keys.cpp's NamesByCodes), the code page's reverse map (keyboard.cpp,
 //     ReverseMap) and the clock's first and last instants (clock.cpp): constant
 //     data, some built once at first use and never changed after.
 #pragma once
@@ -41,6 +43,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/offered_keys.h"
 
 namespace platform {
 
@@ -80,6 +83,8 @@ struct Machine {
   int IoStatus = 0;                      // the I/O status word (files.h)
   FileSystem* Files = nullptr;           // installed file system, not owned; nullptr: the host's
   ClockState Clock;
+  KeyOffer Offer;  // the keys the showing screen offers (offered_keys.h)
+  std::uint64_t OfferChange = 0;
 };
 
 // The process's one machine.

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
 #include "shell/exitscreen.h"
@@ -57,6 +58,7 @@ char UpperCase(uint8_t key) {
 
 // Reads keys until a digit 1 to 5 or ESC; an extended key (0, code) is skipped whole.
 char ReadMenuChoice() {
+  const platform::OfferedKeysScope offered({{"1", "2", "3", "4", "5", "Esc"}, false, ""});
   for (;;) {
     const platform::WholeKey key = platform::ReadKeyWhole();
     if (key.Extended) continue;

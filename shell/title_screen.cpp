@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "shell/coastline.h"
 #include "shell/program.h"
 #include "shell/screen.h"
@@ -97,6 +98,10 @@ int TitleScreen(bool wait_for_user) {
   int page = 0;
   int last_key = 0;
   TheProgram().TitleFramesDrawn = 0;
+  const platform::OfferedKeysScope offered({{"Enter", "PgUp", "PgDn", "+", "-", "H", "R", "Esc"},
+                                            false,
+                                            "Enter",
+                                            {"Zenitharo V6.2", "Press Enter to continue"}});
   for (int frame = 1;; ++frame) {
     // 1. Turn the globe; draw on the hidden page.
     globe.Angle += globe.Speed;

@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "shell/screen.h"
 #include "shell/sky_clock.h"
 #include "shell/state.h"
@@ -139,6 +140,7 @@ void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
   platform::Bar(Geocentric(kind) ? x + 64 : x, y, right, bottom);
 
   // 3. The table.
+  platform::DrawnTextCapture drawn;
   const int rows = DataTableRowCount(kind);
   if (kind == ViewKind::kJupiterMoons) {
     platform::DrawText(x, y, DataTableHeading(kind));
@@ -160,6 +162,7 @@ void ShowDataTable(int x, int y, ViewKind kind, bool wait_for_key) {
 
   // 4. Wait and put the pixels back; the saved image goes with this scope.
   if (wait_for_key) {
+    const platform::OfferedKeysScope offered({{"Esc"}, false, "Esc", drawn.Lines()});
     while (!platform::KeyWaiting()) {
     }
     platform::PutImage(x, y, saved);

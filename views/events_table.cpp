@@ -11,6 +11,7 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "shell/sky_clock.h"
 #include "shell/state.h"
 #include "views/jupiter_view.h"
@@ -209,6 +210,7 @@ bool ShowEventsTable(ViewKind kind) {
     platform::SetColor(15);
     platform::DrawText(kLeft + 8, kFirstLineY, EventsTableNoEvents(kind));
   }
+  const platform::OfferedKeysScope offered({{"Up", "Down", "Enter", "Esc"}, false, ""});
   for (;;) {
     if (count > 0) DrawLines(lines, first, chosen, HighlightColour(kind));
     const platform::WholeKey key = platform::ReadKeyWhole();

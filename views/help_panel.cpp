@@ -4,6 +4,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "shell/screen.h"
 #include "views/data_table.h"
 #include "views/screen_body.h"
@@ -217,7 +218,9 @@ void DrawHelpPanel(ViewKind kind, ScreenArea area) {
 }
 
 void ShowHelpPanel(ViewKind kind, ScreenArea area) {
+  platform::DrawnTextCapture drawn;
   DrawHelpPanel(kind, area);
+  const platform::OfferedKeysScope offered({{"Esc"}, false, "Esc", drawn.Lines()});
   while (!platform::KeyWaiting()) {
   }
   platform::DiscardKeys();

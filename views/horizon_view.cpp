@@ -9,6 +9,7 @@
 #include "astro/time.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -64,6 +65,7 @@ void ShowWorldMap() {
   HorizonHooks.PlotPlace(shell::PlaceMark::kCircledDot, shell::Sky.Longitude, shell::Sky.Latitude,
                          1, 2);
   shell::DrawStrokedText(450, 313, 6, 2, "Our Planet");
+  const platform::OfferedKeysScope offered({{"Esc"}, false, "Esc"});
   while (!platform::KeyWaiting()) {
   }
   platform::SetColor(15);

@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/offered_keys.h"
 #include "shell/config.h"
 #include "shell/screen.h"
 #include "shell/sky_clock.h"
@@ -94,6 +95,7 @@ void NormaliseInstant() {
 std::string ReadLineAt(int x, int y) {
   std::string text;
   const int start = x;
+  const platform::OfferedKeysScope offered({{"Enter", "Backspace"}, true, ""});
   // Draws one cell's text at column cx when the cell fits in the field.
   auto draw_cell = [y](int cx, std::string_view cell) {
     if (CellFits(cx)) DrawCells(cx, y, cell);
@@ -272,6 +274,19 @@ int16_t SubtractWrapped16(int16_t field, int16_t step) {
 }
 
 // ---- Time keys -------------------------------------------------------------------
+
+std::vector<std::string> TimeKeyNames(const TimeKeySettings& settings) {
+  std::vector<std::string> names = {"Left", "Right"};
+  if (settings.Step) names.emplace_back("F4");
+  for (const char* name : {"F", "B", "R", "D", "T"}) names.emplace_back(name);
+  if (settings.ClockKey) names.emplace_back("A");
+  if (settings.ZoneKey) names.emplace_back("Z");
+  if (settings.PrecisionKeys) {
+    names.emplace_back("G");
+    names.emplace_back("U");
+  }
+  return names;
+}
 
 TimeKeySettings TimeKeySettingsFor(ViewKind kind) {
   TimeKeySettings s;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/screen.h"
 #include "views/view_kind.h"
@@ -103,6 +104,10 @@ struct TimeKeySettings {
   bool ClockKey = false;       // A: read the clock once
   bool PrecisionKeys = false;  // G / U: set / clear HighPrecision
 };
+
+// The key-script names of the time keys that `settings` gives (for the keys
+// the view offers, platform/offered_keys.h).
+std::vector<std::string> TimeKeyNames(const TimeKeySettings& settings);
 
 // The settings of a view kind; any other value gives the equatorial row.
 TimeKeySettings TimeKeySettingsFor(ViewKind kind);

@@ -16,7 +16,15 @@
 //     second is refused the diary while the first is in it, and the entries
 //     both add are kept;
 //   - a failure of the browser's storage during a save is reported;
-//   - a diary entry saved in one page load is there in the next.
+//   - a diary entry saved in one page load is there in the next;
+//   - on a touch screen (390x844 and 844x390) the on-screen keys, the text
+//     field and a tap on the canvas drive the program to the native program's
+//     pictures for the same key script;
+//   - a second load with the network gone starts with the entry saved in the
+//     first, and a changed build is taken on the next load online;
+//   - night mode leaves no green or blue in the page's screenshot;
+//   - axe-core finds no violation; the screen's text is in the live region;
+//   - the browser's own keys are not taken from it on a view, the program's are.
 //
 // node web/browser_test.mjs --site DIR --native EXE --data DIR --modules DIR
 //                           [--chromium EXE] [--screenshot FILE.png]
@@ -90,7 +98,7 @@ function FolderOf(name, stored) {
 function ReadPng(file) {
   const bytes = fs.readFileSync(file);
   let pos = 8;
-  let width = 0, height = 0;
+  let width = 0, height = 0, channels = 3;
   const idat = [];
   while (pos < bytes.length) {
     const length = bytes.readUInt32BE(pos);
@@ -99,22 +107,25 @@ function ReadPng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB`);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) {
+        throw new Error(`${file}: not 8-bit RGB or RGBA`);
+      }
+      channels = body[9] === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
       idat.push(body);
     }
     pos += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3;
-  const rgb = Buffer.alloc(stride * height);
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
-      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       let v = line[x];
       if (filter === 1) v += a;
       else if (filter === 2) v += b;
@@ -124,18 +135,22 @@ function ReadPng(file) {
         const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      rgb[y * stride + x] = v & 255;
+      pixels[y * stride + x] = v & 255;
     }
   }
+  if (channels === 3) return {width, height, rgb: pixels};
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, 3 * i, 4 * i, 4 * i + 3);
   return {width, height, rgb};
 }
 
 // --- The site ---------------------------------------------------------------
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png'};
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+                '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json'};
 
-function Serve(root) {
+function Serve(root, port = 0) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const file = path.join(root, path.normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname)));
@@ -147,7 +162,7 @@ function Serve(root) {
     res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
 // Opens the page with the case's query, waits until the program waits for a
@@ -284,19 +299,57 @@ async function TypeOnPage(page, typing) {
       document.getElementById('screen').getAttribute('data-idle') === 'true', {timeout: 60000}, before);
 }
 
+// Taps the on-screen key of that key-script name and waits until the program
+// has read it and waits again.
+async function Tap(page, token) {
+  await TypeOnPage(page, async () => {
+    const button = await page.waitForSelector(`#keybar button[data-key="${token}"]`, {timeout: 60000});
+    await button.tap();
+  });
+}
+
+// The lines of the page's live region.
+async function ReaderLines(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent));
+}
+
+// Every pixel of a page screenshot: '' when all have G = B = 0 and some red
+// shows, else what is wrong.
+function NightDifference(picture) {
+  let lit = 0;
+  for (let i = 0; i < picture.rgb.length; i += 3) {
+    if (picture.rgb[i + 1] !== 0 || picture.rgb[i + 2] !== 0) {
+      const n = i / 3;
+      return `pixel (${n % picture.width}, ${Math.floor(n / picture.width)}) is ` +
+             `${picture.rgb[i]},${picture.rgb[i + 1]},${picture.rgb[i + 2]}`;
+    }
+    if (picture.rgb[i] > 0) ++lit;
+  }
+  return lit > 0 ? '' : 'the page is black';
+}
+
+async function Screenshot(page, name) {
+  const file = path.join(scratch, name);
+  await page.screenshot({path: file, fullPage: true});
+  return ReadPng(file);
+}
+
 async function Chord(page, modifier, key) {
   await page.keyboard.down(modifier);
   await page.keyboard.press(key);
   await page.keyboard.up(modifier);
 }
 
-// Counts the pixels that differ; a message naming the first, or '' when equal.
-function Difference(got, want) {
+// Counts the pixels that differ (outside the rectangle `except`, if given); a
+// message naming the first, or '' when equal.
+function Difference(got, want, except = null) {
   if (got.width !== want.width || got.height !== want.height) {
     return `canvas ${got.width}x${got.height}, snapshot ${want.width}x${want.height}`;
   }
   let count = 0, first = -1;
   for (let i = 0; i < want.rgb.length; i += 3) {
+    const x = (i / 3) % want.width, y = Math.floor(i / 3 / want.width);
+    if (except && x >= except.x1 && x <= except.x2 && y >= except.y1 && y <= except.y2) continue;
     if (got.rgb[i] !== want.rgb[i] || got.rgb[i + 1] !== want.rgb[i + 1] || got.rgb[i + 2] !== want.rgb[i + 2]) {
       if (first < 0) first = i / 3;
       ++count;
@@ -546,6 +599,200 @@ try {
       Check('a storage failure during a save is reported', String(e));
     }
     await context.close();
+  }
+  // --- Touch screens ----------------------------------------------------------
+  {
+    // The same steps by on-screen keys, the text field and a tap on the
+    // canvas, in portrait and in landscape, against the native key script.
+    const steps = [
+      {name: 'the menu', keys: '<Enter>', act: (page) => TypeOnPage(page, () => page.tap('#screen'))},
+      {name: 'the heliocentric view', keys: '1', act: (page) => Tap(page, '1')},
+      {name: 'the equatorial view', keys: '<Esc> 2', act: async (page) => { await Tap(page, 'Esc'); await Tap(page, '2'); }},
+      {name: 'the date dialog typed', keys: 'D 2001 <Enter> 6 <Enter> 15 <Enter>',
+       act: async (page) => {
+         await Tap(page, 'D');
+         for (const field of ['2001\n', '6\n', '15\n']) await TypeOnPage(page, () => page.type('#typing', field));
+       }},
+      {name: 'the horizon view', keys: '<Esc> 3', act: async (page) => { await Tap(page, 'Esc'); await Tap(page, '3'); }},
+      {name: 'the location screen', keys: 'C', act: (page) => Tap(page, 'C')},
+      {name: 'the diary', keys: '<F9> <Esc> 5', act: async (page) => {
+        await Tap(page, 'F9');
+        await Tap(page, 'Esc');
+        await Tap(page, '5');
+      }},
+      // The entry's time is the clock's, which runs on in real time on the
+      // page once its script is over: its box is left out.
+      {name: 'a diary entry saved', keys: kAddVenus, except: {x1: 528, y1: 62, x2: 608, y2: 80},
+       act: async (page) => {
+        await Tap(page, 'CtrlF6');
+        await TypeOnPage(page, () => page.type('#typing', 'venus'));
+        for (let i = 0; i < 3; ++i) await Tap(page, 'Tab');
+        await TypeOnPage(page, () => page.type('#typing', 'Evening star'));
+        await Tap(page, 'CtrlEnter');
+      }},
+    ];
+    const wants = [];
+    let script = '';
+    for (const [i, step] of steps.entries()) {
+      script = `${script} ${step.keys}`.trim();
+      wants.push(NativeSnapshot(FreshFolder(`touch-${i}`), {clock: kClock, keys: script},
+                                path.join(scratch, `touch-${i}.png`)));
+    }
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      const context = await browser.createBrowserContext();
+      const page = await CountingIdle(await context.newPage());
+      await page.setViewport({width, height, isMobile: true, hasTouch: true});
+      const where = `at ${width}x${height}`;
+      try {
+        await PagePicture(page, base, {clock: kClock, keys: ''});
+        for (const [i, step] of steps.entries()) {
+          await step.act(page);
+          Check(`touch ${where}: ${step.name} equals the native key script`,
+                Difference(await CanvasPicture(page), wants[i], step.except));
+        }
+        const layout = await page.evaluate(() => {
+          const box = (id) => document.getElementById(id).getBoundingClientRect();
+          const c = box('screen'), bar = box('keybar');
+          return {width: c.width, height: c.height, room: document.documentElement.clientWidth,
+                  overlap: bar.top < c.bottom && bar.bottom > c.top};
+        });
+        Check(`touch ${where}: the canvas fills the width at 4:3, the key bar below it`,
+              layout.width === layout.room && Math.abs(layout.height - layout.width * 3 / 4) < 1 &&
+              !layout.overlap ? '' : JSON.stringify(layout));
+        const source = fs.readFileSync(path.join(options.modules, 'axe-core', 'axe.min.js'), 'utf8');
+        await page.evaluate(source);
+        const violations = await page.evaluate(async () =>
+          (await window.axe.run(document)).violations.map((v) => `${v.id} (${v.nodes.length})`));
+        Check(`touch ${where}: axe-core finds no violation in the diary`, violations.join(', '));
+      } catch (e) {
+        Check(`touch ${where}: the on-screen keys drive the program`, String(e));
+      }
+      await context.close();
+    }
+  }
+
+  {
+    // The live region holds the location screen's lines as shown: its help
+    // screen's lines while that shows, the record's again after it.
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    try {
+      await PagePicture(page, base, {args: '/3', clock: kClock, keys: '<wait:5> C'});
+      const record = await ReaderLines(page);
+      await Tap(page, 'F1');
+      const help = await ReaderLines(page);
+      await TypeOnPage(page, () => page.click('#screen'));
+      const back = await ReaderLines(page);
+      const wanted = ['\u25a0  HELP SCREEN \u25a0', '\u25a0  F2  Shows worldmap and city',
+                      '\u25a0  F9  Exit without selecting a new city', 'Press Enter to continue'];
+      const missing = wanted.filter((l) => !help.includes(l));
+      Check('the live region holds the location screen\'s help lines as shown',
+            missing.length === 0 ? '' : `missing ${JSON.stringify(missing)} in ${JSON.stringify(help)}`);
+      Check('the live region follows the location screen back to its record',
+            record.length > 0 && JSON.stringify(back) === JSON.stringify(record) ? '' :
+            `before ${JSON.stringify(record)}, after ${JSON.stringify(back)}`);
+    } catch (e) {
+      Check('the live region holds the location screen\'s lines', String(e));
+    }
+    await context.close();
+  }
+
+  {
+    // Night mode, by the link and by the page's button: no pixel of the page
+    // has green or blue; without it the same page has colour.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 900, height: 720});
+    try {
+      await page.goto(`${base}/index.html?night=1&args=/2&clock=${kClock}&keys=%3Cwait:5%3E`);
+      await page.waitForSelector('#screen[data-idle="true"]', {timeout: 120000});
+      Check('night mode by the link: every pixel of the page has G = B = 0',
+            NightDifference(await Screenshot(page, 'night-link.png')));
+      await page.goto(`${base}/index.html?args=/2&clock=${kClock}&keys=%3Cwait:5%3E`);
+      await page.waitForSelector('#screen[data-idle="true"]', {timeout: 120000});
+      Check('without night mode the page has colour',
+            NightDifference(await Screenshot(page, 'day.png')) ? '' : 'it has none');
+      await page.click('#night');
+      Check('night mode by the button: every pixel of the page has G = B = 0',
+            NightDifference(await Screenshot(page, 'night-button.png')));
+    } catch (e) {
+      Check('night mode', String(e));
+    }
+    await context.close();
+  }
+
+  {
+    // On a view the browser keeps its keys (not default-prevented, nothing
+    // reaches the program); the program's keys still reach it.
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    try {
+      await PagePicture(page, base, {args: '/1', clock: kClock, keys: '<wait:5>'});
+      const browserKeys = [
+        {key: 'r', ctrlKey: true}, {key: 'F5'}, {key: 'l', ctrlKey: true}, {key: 'f', ctrlKey: true},
+        {key: 'p', ctrlKey: true}, {key: 'ArrowLeft', altKey: true}, {key: 'ArrowRight', altKey: true},
+        {key: '=', ctrlKey: true}, {key: '+', ctrlKey: true, shiftKey: true}, {key: '-', ctrlKey: true},
+        {key: '0', ctrlKey: true}];
+      const taken = await page.evaluate((keys) => keys.filter((k) => {
+        const event = new KeyboardEvent('keydown', Object.assign({bubbles: true, cancelable: true}, k));
+        return !document.getElementById('screen').dispatchEvent(event) || Module.zen.keys.length > 0;
+      }).map((k) => JSON.stringify(k)), browserKeys);
+      Check('the browser\'s keys are left to the browser on a view', taken.join(' '));
+      await TypeOnPage(page, () => page.keyboard.press('ArrowRight'));
+      const want = NativeSnapshot(FreshFolder('browser-keys'), {args: '/1', clock: kClock, keys: '<wait:5> <Right>'},
+                                  path.join(scratch, 'browser-keys.png'));
+      Check('the program\'s keys still reach it on a view', Difference(await CanvasPicture(page), want));
+    } catch (e) {
+      Check('the browser\'s keys on a view', String(e));
+    }
+    await context.close();
+  }
+
+  {
+    // Offline and a new build: the site from a copy of its own, on a server
+    // that goes away for the second load.
+    const copy = path.join(scratch, 'site');
+    fs.cpSync(root, copy, {recursive: true});
+    let own = await Serve(copy);
+    const port = own.address().port;
+    const at = `http://127.0.0.1:${port}`;
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    const ready = () => page.waitForFunction(async () =>
+      navigator.serviceWorker.controller !== null && (await caches.keys()).length === 1, {timeout: 60000});
+    try {
+      await page.goto(`${at}/index.html`);
+      await ready();
+      await Press(page, 'Enter');
+      await Press(page, '5');
+      await TypeOnPage(page, () => TypeEntry(page, 'venus', 'Evening star'));
+      await Press(page, 'F9');
+      await new Promise((resolve) => own.close(resolve));
+      await page.setOfflineMode(true);
+      await page.goto(`${at}/index.html`);
+      await Press(page, 'Enter');
+      await Press(page, '5');
+      const lines = await ReaderLines(page);
+      Check('a second load offline starts with the entry saved in the first',
+            lines.some((l) => /VENUS/.test(l)) ? '' : `the diary shows ${JSON.stringify(lines)}`);
+      await page.setOfflineMode(false);
+      fs.appendFileSync(path.join(copy, 'index.html'), '<!-- the next build -->\n');
+      const run = spawnSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(path.dirname(new URL(import.meta.url).pathname), 'zenitharo-sw.js.in')}`,
+                                     '-P', path.join(path.dirname(new URL(import.meta.url).pathname), 'site_worker.cmake')], {encoding: 'utf8'});
+      if (run.status !== 0) throw new Error(`the worker could not be made: ${run.stderr}`);
+      const version = /kVersion = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(copy, 'zenitharo-sw.js'), 'utf8'))[1];
+      own = await Serve(copy, port);
+      await page.goto(`${at}/index.html`);
+      await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 120000});
+      const state = await page.evaluate(async () => ({html: new XMLSerializer().serializeToString(document), caches: await caches.keys()}));
+      Check('a changed build is taken on the next load online',
+            state.html.includes('the next build') && JSON.stringify(state.caches) === JSON.stringify([`zenitharo-${version}`]) ? '' :
+            `caches ${JSON.stringify(state.caches)}, new page ${state.html.includes('the next build')}`);
+    } catch (e) {
+      Check('offline and a new build', String(e));
+    }
+    await context.close();
+    own.close();
   }
 } finally {
   await browser.close();

@@ -24,6 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/launcher.h"
 #include "platform/local_time.h"
+#include "platform/offered_keys.h"
 #include "platform/screen_frame.h"
 #include "platform/web/persisting_files.h"
 
@@ -42,17 +43,35 @@ EM_JS(int, zen_web_option, (const char* name, char* buf, int size), {
   return lengthBytesUTF8(value);
 });
 
-// Takes the oldest key event of the page into buf (its KeyboardEvent.key);
-// returns its modifiers (1 Ctrl, 2 Shift, 4 Alt) plus 8, or 0 when none waits.
+// Takes the oldest key event of the page into buf: a key press (its
+// KeyboardEvent.key), a key-script name (an on-screen key, 16) or typed text
+// (the page's text field, 32); returns its modifiers (1 Ctrl, 2 Shift, 4 Alt)
+// and kind plus 8, or 0 when none waits.
 EM_JS(int, zen_web_next_key, (char* buf, int size), {
   const queue = Module.zen ? Module.zen.keys : [];
   while (queue.length > 0) {
     const e = queue.shift();
-    if (lengthBytesUTF8(e.key) + 1 > size) continue;
-    stringToUTF8(e.key, buf, size);
-    return 8 | (e.ctrl ? 1 : 0) | (e.shift ? 2 : 0) | (e.alt ? 4 : 0);
+    const value = e.token !== undefined ? e.token : e.text !== undefined ? e.text : e.key;
+    if (lengthBytesUTF8(value) + 1 > size) continue;
+    stringToUTF8(value, buf, size);
+    const kind = e.token !== undefined ? 16 : e.text !== undefined ? 32 : 0;
+    return 8 | kind | (e.ctrl ? 1 : 0) | (e.shift ? 2 : 0) | (e.alt ? 4 : 0);
   }
   return 0;
+});
+
+// Gives the page the keys the showing screen offers (key-script names, one a
+// line), whether it reads typed text and the key a tap stands for.
+EM_JS(void, zen_web_offer, (const char* keys, int typing, const char* tap), {
+  if (Module.zen && Module.zen.onOffer) {
+    const names = UTF8ToString(keys).split('\n').filter((s) => s.length > 0);
+    Module.zen.onOffer({keys: names, typing: typing !== 0, tap: UTF8ToString(tap)});
+  }
+});
+
+// Gives the page the lines of text the screen shows, for its reader.
+EM_JS(void, zen_web_screen_text, (const char* text), {
+  if (Module.zen && Module.zen.onScreenText) Module.zen.onScreenText(UTF8ToString(text).split('\n'));
 });
 
 // Drops the key events that wait.
@@ -388,6 +407,8 @@ class WebHost : public Host {
   // With a script blinking text and the cursor stay shown, as in a snapshot.
   bool BlinkPhase() const { return script_ || static_cast<long long>(NowMs() / kBlinkMs) % 2 == 0; }
   void TakeKeys();
+  // Hands the page what changed of the keys the screen offers and of its text.
+  void ShareScreen();
   // Presents when the picture changed and the refresh interval has passed;
   // returns the milliseconds until a present may be due again.
   int PresentIfDue(bool force = false);
@@ -417,18 +438,66 @@ class WebHost : public Host {
   double last_present_ = -1e9;
   double last_yield_ = 0;
   double last_clock_read_ = -1e9;
+  std::uint64_t shared_offer_ = ~0ULL;
+  std::string shared_text_;
 };
 
 void WebHost::TakeKeys() {
   char key[64];
   while (const int mods = zen_web_next_key(key, sizeof key)) {
     if (Scripting()) continue;  // the script types while it lasts
+    if ((mods & 32) != 0) {
+      PushTypedText(key);
+      continue;
+    }
+    if ((mods & 16) != 0) {
+      // An on-screen key does what its name does in a key script.
+      const std::string name = key;
+      std::vector<KeyScriptStep> steps;
+      std::string error;
+      if (ParseKeyScript(name.size() == 1 ? name : "<" + name + ">", steps, error)) {
+        for (const KeyScriptStep& step : steps) {
+          for (std::uint8_t code : step.Codes) PushKey(code);
+        }
+      }
+      continue;
+    }
     HostKey k;
     k.Key = key;
     k.Ctrl = (mods & 1) != 0;
     k.Shift = (mods & 2) != 0;
     k.Alt = (mods & 4) != 0;
     for (std::uint8_t code : HostKeyCodes(k)) PushKey(code);
+  }
+}
+
+void WebHost::ShareScreen() {
+  const KeyOffer& offer = OfferedKeys();
+  if (OfferedKeysChange() != shared_offer_) {
+    shared_offer_ = OfferedKeysChange();
+    zen_web_offer(JoinLines(offer.Keys).c_str(), offer.Typing ? 1 : 0, offer.Tap.c_str());
+  }
+  // The text screen's rows as they read, else the texts the picture states.
+  std::string text;
+  const DisplayDevice& d = TheDisplay();
+  if (d.IsText()) {
+    for (int row = 0; row < kTextRows; ++row) {
+      std::string line;
+      for (int column = 0; column < kTextColumns; ++column) {
+        const std::uint8_t ch = d.CellAt(column, row).Ch;
+        line.push_back(ch == 0 ? ' ' : static_cast<char>(ch));
+      }
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const std::size_t last = line.find_last_not_of(' ');
+      text += Cp437ToUtf8(line.substr(first, last - first + 1)) + "\n";
+    }
+  } else {
+    text = JoinLines(offer.Text);
+  }
+  if (text != shared_text_) {
+    shared_text_ = text;
+    zen_web_screen_text(text.c_str());
   }
 }
 
@@ -499,6 +568,7 @@ void WebHost::EndScript() {
 
 void WebHost::WaitForKey() {
   PresentIfDue(true);
+  ShareScreen();
   zen_web_set_idle(1);
   while (QueuedKeyCount() == 0 && !QuitRequested()) {
     Wait(PresentIfDue());
@@ -525,7 +595,15 @@ void WebHost::PollInput(bool idle) {
   TakeKeys();
   const int wait = PresentIfDue();
   if (idle && QueuedKeyCount() == 0 && !QuitRequested()) {
+    // The program waits for a key, polling: the page may know, once the
+    // canvas shows the picture.
+    const bool shown = TheDisplay().ChangeCount() == presented_change_;
+    if (shown) {
+      ShareScreen();
+      zen_web_set_idle(1);
+    }
     Wait(std::min(wait, MsToNextSecond()));
+    if (shown) zen_web_set_idle(0);
     TakeKeys();
     PresentIfDue();
   } else {

@@ -171,7 +171,7 @@ web_build() {
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZENITHARO_WEB=ON >/dev/null
   cmake --build build-web -j "$jobs" --target zenitharo zenitharo_site
   local size
-  size="$(cat build-web/site/* | wc -c)"
+  size="$(find build-web/site -type f -exec cat {} + | wc -c)"
   echo "web edition: build-web/site, $(( (size + 1023) / 1024 )) KiB to transfer"
 }
 

@@ -79,7 +79,7 @@ void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n,
                               bool high_precision, HelioCoords* out) {
   // Up to kMaxSetsAtOnce series bodies at a time: all their terms evaluated, then summed side by
   // side. The longest set (Saturn, high precision) has 529 terms, padded to 536 with zero terms.
-  thread_local double values[kMaxSetsAtOnce][536];
+  double values[kMaxSetsAtOnce][536];
   int i = 0;
   while (i < n) {
     int index[kMaxSetsAtOnce];

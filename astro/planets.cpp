@@ -77,46 +77,41 @@ HelioCoords EvaluateVsop(const VsopSeriesSet& set, double tau, bool scalar) {
 // In: n bodies with their instants, precision. Out: their heliocentric positions.
 void HeliocentricPositionMany(const Planet* bodies, const JulianDate* jd, int n,
                               bool high_precision, HelioCoords* out) {
-  // Up to kMaxSetsAtOnce series bodies at a time: all their terms evaluated, then summed side by
-  // side. The longest set (Saturn, high precision) has 529 terms, padded to 536 with zero terms.
-  double values[kMaxSetsAtOnce][536];
-  int i = 0;
-  while (i < n) {
-    int index[kMaxSetsAtOnce];
-    double tau[kMaxSetsAtOnce];
-    const double* value_ptr[kMaxSetsAtOnce];
-    const int16_t* active[kMaxSetsAtOnce];
-    int ranks[kMaxSetsAtOnce];
-    double acc[kMaxSetsAtOnce][24] = {};
-    double* acc_ptr[kMaxSetsAtOnce];
-    int m = 0;
-    for (; i < n && m < kMaxSetsAtOnce; ++i) {
-      if (bodies[i] == Planet::kPluto) {
-        out[i] = PlutoPosition(jd[i], high_precision);
-        continue;
-      }
-      const VsopSeriesSet& set =
-          (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[i])];
-      index[m] = i;
-      tau[m] = (jd[i] - kJ2000) / kDaysPerJulianMillennium;
-      EvaluateTerms(set.A, set.B, set.C, set.PaddedCount, tau[m], values[m]);
-      value_ptr[m] = values[m];
-      active[m] = set.Active;
-      ranks[m] = set.RankCount;
-      acc_ptr[m] = acc[m];
-      ++m;
+  int pending = -1;  // a series body waiting for a partner
+  double values_a[536], values_b[536];
+  for (int i = 0; i < n; ++i) {
+    if (bodies[i] == Planet::kPluto) {
+      out[i] = PlutoPosition(jd[i], high_precision);
+      continue;
     }
-    AccumulateRanksMany(m, value_ptr, active, ranks, acc_ptr);
-    for (int k = 0; k < m; ++k) {
-      const int b = index[k];
-      const VsopSeriesSet& set =
-          (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[b])];
-      double sums[18];
-      for (int j = 0; j < 18; ++j) sums[set.Order[j]] = acc[k][j];
-      out[b] = FromSums(sums, tau[k]);
-      FixLowPrecisionEarth(bodies[b], high_precision, out[b]);
+    if (pending < 0) {
+      pending = i;
+      continue;
     }
+    // Two series bodies: evaluate both, sum them side by side.
+    const int a = pending, b = i;
+    pending = -1;
+    const VsopSeriesSet& sa = (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[a])];
+    const VsopSeriesSet& sb = (high_precision ? kVsopHigh : kVsopLow)[static_cast<int>(bodies[b])];
+    const double ta = (jd[a] - kJ2000) / kDaysPerJulianMillennium;
+    const double tb = (jd[b] - kJ2000) / kDaysPerJulianMillennium;
+    EvaluateTerms(sa.A, sa.B, sa.C, sa.PaddedCount, ta, values_a);
+    EvaluateTerms(sb.A, sb.B, sb.C, sb.PaddedCount, tb, values_b);
+    double acc_a[24] = {}, acc_b[24] = {};
+    AccumulateRanksPair(values_a, sa.Active, sa.RankCount, acc_a, values_b, sb.Active, sb.RankCount,
+                        acc_b);
+    double sums_a[18], sums_b[18];
+    for (int j = 0; j < 18; ++j) {
+      sums_a[sa.Order[j]] = acc_a[j];
+      sums_b[sb.Order[j]] = acc_b[j];
+    }
+    out[a] = FromSums(sums_a, ta);
+    out[b] = FromSums(sums_b, tb);
+    FixLowPrecisionEarth(bodies[a], high_precision, out[a]);
+    FixLowPrecisionEarth(bodies[b], high_precision, out[b]);
   }
+  if (pending >= 0)
+    out[pending] = HeliocentricPosition(bodies[pending], jd[pending], high_precision);
 }
 
 }  // namespace detail

@@ -60,76 +60,31 @@ __attribute__((target("avx512f"))) void AccumulateRanksAvx512(const double* valu
   _mm512_storeu_pd(acc + 16, a2);
 }
 
-// One set's accumulators and its place in the values, for the side-by-side forms below.
-struct Avx512Set {
-  __m512d A0, A1, A2;
-  const double* V;
-  const int16_t* Active;
-  int Ranks;
-  double* Acc;
-};
-
-__attribute__((target("avx512f"))) inline Avx512Set LoadSet(const double* values,
-                                                            const int16_t* active, int ranks,
-                                                            double* acc) {
-  return Avx512Set{_mm512_loadu_pd(acc),
-                   _mm512_loadu_pd(acc + 8),
-                   _mm512_loadu_pd(acc + 16),
-                   values,
-                   active,
-                   ranks,
-                   acc};
-}
-
-__attribute__((target("avx512f"))) inline void StoreSet(const Avx512Set& s) {
-  _mm512_storeu_pd(s.Acc, s.A0);
-  _mm512_storeu_pd(s.Acc + 8, s.A1);
-  _mm512_storeu_pd(s.Acc + 16, s.A2);
-}
-
-// Rank i of a set, when it has one.
-__attribute__((target("avx512f"))) inline void RankOf(Avx512Set& s, int i) {
-  if (i < s.Ranks) RankAvx512(s.A0, s.A1, s.A2, s.V, s.Active[i]);
-}
-
-// Two or four independent accumulations side by side, rank i of each in turn, so that the
-// chains of additions of one overlap those of the others.
-__attribute__((target("avx512f"))) void AccumulateRanksPairAvx512(const double* const* values,
-                                                                  const int16_t* const* active,
-                                                                  const int* ranks,
-                                                                  double* const* acc) {
-  Avx512Set a = LoadSet(values[0], active[0], ranks[0], acc[0]);
-  Avx512Set b = LoadSet(values[1], active[1], ranks[1], acc[1]);
-  const int longest = a.Ranks > b.Ranks ? a.Ranks : b.Ranks;
-  for (int i = 0; i < longest; ++i) {
-    RankOf(a, i);
-    RankOf(b, i);
+// Two independent accumulations side by side, so that the chains of additions of one overlap
+// those of the other.
+__attribute__((target("avx512f"))) void AccumulateRanksPairAvx512(
+    const double* values_a, const int16_t* active_a, int ranks_a, double* acc_a,
+    const double* values_b, const int16_t* active_b, int ranks_b, double* acc_b) {
+  __m512d a0 = _mm512_loadu_pd(acc_a), a1 = _mm512_loadu_pd(acc_a + 8),
+          a2 = _mm512_loadu_pd(acc_a + 16);
+  __m512d b0 = _mm512_loadu_pd(acc_b), b1 = _mm512_loadu_pd(acc_b + 8),
+          b2 = _mm512_loadu_pd(acc_b + 16);
+  const double* va = values_a;
+  const double* vb = values_b;
+  const int common = ranks_a < ranks_b ? ranks_a : ranks_b;
+  int i = 0;
+  for (; i < common; ++i) {
+    RankAvx512(a0, a1, a2, va, active_a[i]);
+    RankAvx512(b0, b1, b2, vb, active_b[i]);
   }
-  StoreSet(a);
-  StoreSet(b);
-}
-
-__attribute__((target("avx512f"))) void AccumulateRanksQuadAvx512(const double* const* values,
-                                                                  const int16_t* const* active,
-                                                                  const int* ranks,
-                                                                  double* const* acc) {
-  Avx512Set a = LoadSet(values[0], active[0], ranks[0], acc[0]);
-  Avx512Set b = LoadSet(values[1], active[1], ranks[1], acc[1]);
-  Avx512Set c = LoadSet(values[2], active[2], ranks[2], acc[2]);
-  Avx512Set d = LoadSet(values[3], active[3], ranks[3], acc[3]);
-  int longest = a.Ranks > b.Ranks ? a.Ranks : b.Ranks;
-  longest = longest > c.Ranks ? longest : c.Ranks;
-  longest = longest > d.Ranks ? longest : d.Ranks;
-  for (int i = 0; i < longest; ++i) {
-    RankOf(a, i);
-    RankOf(b, i);
-    RankOf(c, i);
-    RankOf(d, i);
-  }
-  StoreSet(a);
-  StoreSet(b);
-  StoreSet(c);
-  StoreSet(d);
+  for (int j = i; j < ranks_a; ++j) RankAvx512(a0, a1, a2, va, active_a[j]);
+  for (int j = i; j < ranks_b; ++j) RankAvx512(b0, b1, b2, vb, active_b[j]);
+  _mm512_storeu_pd(acc_a, a0);
+  _mm512_storeu_pd(acc_a + 8, a1);
+  _mm512_storeu_pd(acc_a + 16, a2);
+  _mm512_storeu_pd(acc_b, b0);
+  _mm512_storeu_pd(acc_b + 8, b1);
+  _mm512_storeu_pd(acc_b + 16, b2);
 }
 
 // Lane masks for 0 ... 4 live lanes of a 4-lane block.
@@ -187,20 +142,20 @@ void AccumulateRanks(const double* values, const int16_t* active, int ranks, dou
   kFn(values, active, ranks, acc);
 }
 
-// In: n <= kMaxSetsAtOnce sets of rank-ordered values. Out: each set's sums, exactly as single
-// calls give.
-void AccumulateRanksMany(int n, const double* const* values, const int16_t* const* active,
-                         const int* ranks, double* const* acc) {
+// In: two sets of rank-ordered values. Out: both sets of sums, exactly as two single calls give.
+void AccumulateRanksPair(const double* values_a, const int16_t* active_a, int ranks_a,
+                         double* acc_a, const double* values_b, const int16_t* active_b,
+                         int ranks_b, double* acc_b) {
 #if ZEN_SERIES_X86
   static const bool kAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
   if (kAvx512) {
-    for (; n >= 4; n -= 4, values += 4, active += 4, ranks += 4, acc += 4)
-      AccumulateRanksQuadAvx512(values, active, ranks, acc);
-    for (; n >= 2; n -= 2, values += 2, active += 2, ranks += 2, acc += 2)
-      AccumulateRanksPairAvx512(values, active, ranks, acc);
+    AccumulateRanksPairAvx512(values_a, active_a, ranks_a, acc_a, values_b, active_b, ranks_b,
+                              acc_b);
+    return;
   }
 #endif
-  for (int b = 0; b < n; ++b) AccumulateRanks(values[b], active[b], ranks[b], acc[b]);
+  AccumulateRanks(values_a, active_a, ranks_a, acc_a);
+  AccumulateRanks(values_b, active_b, ranks_b, acc_b);
 }
 
 bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,

@@ -18,11 +18,11 @@ void EvaluateTermsScalar(const double* A, const double* B, const double* C, int 
 // for j < active[i] <= 24. Each accumulator receives its series' terms in table order. acc holds
 // 24 sums.
 void AccumulateRanks(const double* values, const int16_t* active, int ranks, double* acc);
-// Up to kMaxSetsAtOnce accumulations at once (their additions interleaved where the processor
-// allows), with the same sums as n calls of AccumulateRanks.
-inline constexpr int kMaxSetsAtOnce = 4;
-void AccumulateRanksMany(int n, const double* const* values, const int16_t* const* active,
-                         const int* ranks, double* const* acc);
+// Two accumulations at once (their additions interleaved where the processor allows), with the
+// same sums as two calls of AccumulateRanks.
+void AccumulateRanksPair(const double* values_a, const int16_t* active_a, int ranks_a,
+                         double* acc_a, const double* values_b, const int16_t* active_b,
+                         int ranks_b, double* acc_b);
 // One instruction-set form of AccumulateRanks (0 plain, 1 AVX2, 2 AVX-512), for the tests;
 // false when this processor lacks it.
 bool AccumulateRanksForm(int form, const double* values, const int16_t* active, int ranks,

@@ -175,7 +175,7 @@ TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
 
 TEST(HeliocentricPosition, ManyBodiesAtOnceGiveEachBodysOwnResult) {
   // Mixed bodies and instants, Pluto among them, the Earth twice; every length of list, so that
-  // the series bodies are summed four, two and one at a time in every mix.
+  // the series bodies are summed in pairs, with one left alone or none, Pluto anywhere.
   const Planet bodies[] = {Planet::kEarth,   Planet::kSaturn, Planet::kPluto,   Planet::kMercury,
                            Planet::kVenus,   Planet::kMars,   Planet::kJupiter, Planet::kUranus,
                            Planet::kNeptune, Planet::kEarth,  Planet::kSaturn};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "astro/ephemeris.h"
+#include "astro/moon.h"
 #include "astro/moon_tables.h"
 #include "astro/planets_internal.h"
 #include "astro/vsop87_tables.h"
@@ -197,6 +198,35 @@ void BM_HighOverFloor(benchmark::State& state) {
   state.counters["ratio"] = e / f;
 }
 
+// Where the computation's time goes beside the floor: the first pass of the series (the Earth,
+// Mercury ... Neptune and Pluto at one instant), the light-time pass (the seven planets again),
+// the Moon.
+void BM_PartHeliocentricAll(benchmark::State& state) {
+  const astro::Planet bodies[9] = {
+      astro::Planet::kEarth,  astro::Planet::kMercury, astro::Planet::kVenus,
+      astro::Planet::kMars,   astro::Planet::kJupiter, astro::Planet::kSaturn,
+      astro::Planet::kUranus, astro::Planet::kNeptune, astro::Planet::kPluto};
+  const int first = state.range(0);  // 0: all nine bodies, 1: the seven planets alone
+  const int n = first == 0 ? 9 : 7;
+  double jd = 2451545.0;
+  for (auto _ : state) {
+    double when[9];
+    astro::HelioCoords out[9];
+    for (double& w : when) w = jd;
+    astro::detail::HeliocentricPositionMany(bodies + first, when, n, true, out);
+    benchmark::DoNotOptimize(out[3].L);
+    jd += 0.37;
+  }
+}
+
+void BM_PartMoonHigh(benchmark::State& state) {
+  double jd = 2451545.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(astro::MoonPosition(jd, 10, true).Lambda);
+    jd += 0.37;
+  }
+}
+
 void BM_FloorScalarHighTerms(benchmark::State& s) { RunFloor<false>(s, true); }
 void BM_FloorVectorHighTerms(benchmark::State& s) { RunFloor<true>(s, true); }
 void BM_FloorScalarLowTerms(benchmark::State& s) { RunFloor<false>(s, false); }
@@ -214,5 +244,7 @@ BENCHMARK(BM_FloorScalarLowTerms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorVectorLowTerms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorVectorHighWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HighOverFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartHeliocentricAll)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartMoonHigh)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

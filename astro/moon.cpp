@@ -9,6 +9,31 @@
 
 namespace astro {
 
+namespace {
+
+// The multipliers of D, M, M' and F of both tables as columns of reals, for the vector pass
+// that forms the rows' arguments.
+struct Multipliers {
+  double A[4][64];
+  double B[4][64];
+};
+
+const Multipliers& TheMultipliers() {
+  static const Multipliers kColumns = [] {
+    Multipliers k{};
+    for (int i = 0; i < 60; ++i) {
+      const detail::MoonTermLR& a = detail::kMoonTableA[i];
+      const detail::MoonTermB& b = detail::kMoonTableB[i];
+      k.A[0][i] = a.D, k.A[1][i] = a.M, k.A[2][i] = a.Mp, k.A[3][i] = a.F;
+      k.B[0][i] = b.D, k.B[1][i] = b.M, k.B[2][i] = b.Mp, k.B[3][i] = b.F;
+    }
+    return k;
+  }();
+  return kColumns;
+}
+
+}  // namespace
+
 // In: UTC Julian Day, nutation in longitude (arcseconds), precision. Out: apparent longitude
 // (0 <= lambda < 360) and latitude in degrees, distance in km, horizontal parallax in degrees.
 MoonCoords MoonPosition(JulianDate jd, double delta_psi, bool high_precision) {
@@ -24,16 +49,15 @@ MoonCoords MoonPosition(JulianDate jd, double delta_psi, bool high_precision) {
 
   const int n = high_precision ? 60 : 5;
   // Working arrays in whole groups of 8 lanes (64 for the 60 rows); the lanes past n are 0.
-  double arg_a[64], arg_b[64], sin_a[64], cos_a[64], sin_b[64];
-  for (int i = 0; i < n; ++i) {
-    const detail::MoonTermLR& row = detail::kMoonTableA[i];
-    arg_a[i] = (row.D * d + row.M * m + row.Mp * mp + row.F * f) / DegreesPerRadian;
-    const detail::MoonTermB& row_b = detail::kMoonTableB[i];
-    arg_b[i] = (row_b.D * d + row_b.M * m + row_b.Mp * mp + row_b.F * f) / DegreesPerRadian;
-  }
-  // Arguments in radians; their sines and cosines in one vector pass per table.
   const int lanes = (n + 7) & ~7;
-  for (int i = n; i < lanes; ++i) arg_a[i] = arg_b[i] = 0;
+  const Multipliers& k = TheMultipliers();
+  double arg_a[64], arg_b[64], sin_a[64], cos_a[64], sin_b[64];
+  // Arguments in radians (the zero multipliers past row 60 give 0), one plain loop over the
+  // columns per table, then their sines and cosines in one vector pass per table.
+  for (int i = 0; i < lanes; ++i)
+    arg_a[i] = (k.A[0][i] * d + k.A[1][i] * m + k.A[2][i] * mp + k.A[3][i] * f) / DegreesPerRadian;
+  for (int i = 0; i < lanes; ++i)
+    arg_b[i] = (k.B[0][i] * d + k.B[1][i] * m + k.B[2][i] * mp + k.B[3][i] * f) / DegreesPerRadian;
   detail::SinCos(arg_a, lanes, sin_a, cos_a);
   detail::Sines(arg_b, lanes, sin_b);
 

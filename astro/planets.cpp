@@ -128,16 +128,9 @@ HelioCoords HeliocentricPosition(Planet body, JulianDate jd, bool high_precision
   return out;
 }
 
-namespace {
+namespace detail {
 
-// One row of Pluto's periodic terms: multipliers of J, S, P and the sine and cosine coefficients
-// of longitude and latitude (1e-6 degree) and radius vector (1e-7 AU).
-struct PlutoTerm {
-  int8_t J, S, P;
-  double LSin, LCos, BSin, BCos, RSin, RCos;  // whole numbers, kept as reals for the sums
-};
-
-constexpr PlutoTerm kPlutoTerms[43] = {
+const PlutoTerm kPlutoTerms[kPlutoTermCount] = {
     {0, 0, 1, -19798886, 19848454, -5453098, -14974876, 66867334, 68955876},
     {0, 0, 2, 897499, -4955707, 3527363, 1672673, -11826086, -333765},
     {0, 0, 3, 610820, 1210521, -1050939, 327763, 1593657, -1439953},
@@ -182,6 +175,10 @@ constexpr PlutoTerm kPlutoTerms[43] = {
     {3, 0, -1, 6, -3, 0, 0, 18, 35},
     {3, 0, 0, -1, -2, 0, 1, 13, 3},
 };
+
+}  // namespace detail
+
+namespace {
 
 // Sines and cosines of k x for k = -kmax ... kmax, by the angle-addition recurrence from one sine
 // and one cosine: s[kmax + k] = sin kx, c[kmax + k] = cos kx (k = 0 gives 0 and 1, a negative k
@@ -230,7 +227,7 @@ HelioCoords PlutoPosition(JulianDate jd, bool /*highPrecision*/) {
   // multiplier turns by (sin 0, cos 0) = (0, 1), which leaves the values exactly as they are, so
   // the first non-zero multiplier gives the start values as it should.
   double sum_l = 0, sum_b = 0, sum_r = 0;
-  for (const PlutoTerm& row : kPlutoTerms) {
+  for (const detail::PlutoTerm& row : detail::kPlutoTerms) {
     double sa = s_j[3 + row.J], ca = c_j[3 + row.J];
     const double ss = s_s[2 + row.S], cs = c_s[2 + row.S];
     double ns = sa * cs + ca * ss;
@@ -318,10 +315,12 @@ void ApparentPlanetPositionMany(const HelioCoords* planets, const int* planet_nu
   // long series; the Earth stays where it is.
   if (light_time) {
     HelioCoords retarded[kMaxBatch];
+    Planet bodies[kMaxBatch];
     for (int i = 0; i < n; ++i) {
       jd_light[i] = jd - kLightTimePerAu * delta[i];
-      retarded[i] = HeliocentricPosition(static_cast<Planet>(planet_numbers[i]), jd_light[i], true);
+      bodies[i] = static_cast<Planet>(planet_numbers[i]);
     }
+    HeliocentricPositionMany(bodies, jd_light, n, true, retarded);
     GeocentricVectors(retarded, earth, n, x, y, z, delta);
   }
   // 3. Longitude and latitude from the vector.

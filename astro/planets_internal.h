@@ -1,10 +1,21 @@
 // Internal pieces of the planetary series, open to the tests.
 #pragma once
 
+#include <cstdint>
+
 #include "astro/planets.h"
 #include "astro/vsop87_tables.h"
 
 namespace astro::detail {
+
+// One row of Pluto's periodic terms: multipliers of J, S, P and the sine and cosine coefficients
+// of longitude and latitude (1e-6 degree) and radius vector (1e-7 AU).
+struct PlutoTerm {
+  int8_t J, S, P;
+  double LSin, LCos, BSin, BCos, RSin, RCos;  // whole numbers, kept as reals for the sums
+};
+inline constexpr int kPlutoTermCount = 43;
+extern const PlutoTerm kPlutoTerms[kPlutoTermCount];
 
 // Sums the series of one body and precision at tau (Julian millennia from J2000.0) and returns
 // L (degrees, reduced), B (degrees), R (AU). scalar chooses the scalar cosine.

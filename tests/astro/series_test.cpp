@@ -174,22 +174,24 @@ TEST(TermEvaluator, EveryInstructionSetFormSumsAlike) {
 }
 
 TEST(HeliocentricPosition, ManyBodiesAtOnceGiveEachBodysOwnResult) {
-  // Mixed bodies and instants, Pluto among them, an odd number of series bodies.
-  const Planet bodies[] = {Planet::kEarth,   Planet::kSaturn, Planet::kPluto,
-                           Planet::kMercury, Planet::kVenus,  Planet::kMars,
-                           Planet::kJupiter, Planet::kUranus, Planet::kNeptune};
-  constexpr int kN = sizeof bodies / sizeof bodies[0];
+  // Mixed bodies and instants, Pluto among them, the Earth twice; every length of list, so that
+  // the series bodies are summed in pairs, with one left alone or none, Pluto anywhere.
+  const Planet bodies[] = {Planet::kEarth,   Planet::kSaturn, Planet::kPluto,   Planet::kMercury,
+                           Planet::kVenus,   Planet::kMars,   Planet::kJupiter, Planet::kUranus,
+                           Planet::kNeptune, Planet::kEarth,  Planet::kSaturn};
+  constexpr int kMax = sizeof bodies / sizeof bodies[0];
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> jd(1721423.5, 5373484.5);
-  for (int round = 0; round < 50; ++round) {
-    double when[kN];
+  for (int round = 0; round < 50 * kMax; ++round) {
+    const int n = 1 + round % kMax;
+    double when[kMax];
     for (double& w : when) w = jd(rng);
     for (bool high : {false, true}) {
-      HelioCoords many[kN];
-      detail::HeliocentricPositionMany(bodies, when, kN, high, many);
-      for (int i = 0; i < kN; ++i) {
+      HelioCoords many[kMax];
+      detail::HeliocentricPositionMany(bodies, when, n, high, many);
+      for (int i = 0; i < n; ++i) {
         const HelioCoords one = HeliocentricPosition(bodies[i], when[i], high);
-        ASSERT_EQ(many[i].L, one.L) << i;
+        ASSERT_EQ(many[i].L, one.L) << n << " " << i;
         ASSERT_EQ(many[i].B, one.B) << i;
         ASSERT_EQ(many[i].R, one.R) << i;
       }

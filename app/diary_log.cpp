@@ -157,7 +157,17 @@ bool SameName(std::string a, const char* b) {
 }
 
 // Puts a new file on the disk (its data, before a rename makes it the file).
+// In the web edition the folder is in memory, and the page writes it to the
+// browser's storage after the import in one go: a sync there would wait on the
+// browser, which a call from the page cannot.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kSyncFiles = false;
+#else
+constexpr bool kSyncFiles = true;
+#endif
+
 bool SyncFile(const std::string& name) {
+  if (!kSyncFiles) return true;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0;
@@ -391,9 +401,11 @@ bool ImportIntoDiary(const std::string& name, const std::vector<Entry>& imported
     return false;
   }
   new_files.Renamed(new_data);
-  if (const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  if (kSyncFiles) {
+    if (const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   }
   return summarise("added");
 }

@@ -6,7 +6,8 @@
 //     import button into a fresh profile gives there the same files, byte for
 //     byte, stored in the browser and exported again;
 //   - a damaged zip file and a zip file holding a damaged table are refused,
-//     the page says why, and nothing stored changes.
+//     the page says why, and nothing stored changes;
+//   - while the diary is open (it holds the folder's lock) the buttons wait.
 //
 // node web/files_browser_test.mjs --site DIR --native EXE --data DIR --modules DIR
 //                                 [--chromium EXE]
@@ -207,6 +208,18 @@ try {
     Check(`${c.name} is refused, saying why`, c.reason.test(answer) ? '' : answer);
     Check(`${c.name} changes nothing`, SameFiles(await Stored(b), before));
   }
+
+  // While the diary is open (its lock held) nothing is exported or imported.
+  await b.focus('#screen');
+  await b.keyboard.press('Enter');
+  await b.keyboard.press('5');
+  await b.waitForFunction(() => Object.keys(Module.zen.heldLocks || {}).length > 0, kWait);
+  const before = await Stored(b);
+  for (const [action, file] of [['import', zip], ['log-import', log], ['export', null]]) {
+    const answer = await Click(b, action, file);
+    Check(`${action} waits while the diary is open`, /leave it first/.test(answer) ? '' : answer);
+  }
+  Check('nothing changed while the diary is open', SameFiles(await Stored(b), before));
 } catch (e) {
   Check('the file buttons', String(e && e.stack || e));
 } finally {

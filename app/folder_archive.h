@@ -15,6 +15,7 @@
 // what was moved goes back.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -197,6 +197,7 @@ web_test() {
   fi
   node web/browser_test.mjs --site build-web/site --native build/app/zenitharo --data data \
     --modules "$npm_dir/node_modules" "$@"
+  node web/files_browser_test.mjs --site build-web/site --native build/app/zenitharo --data data --modules "$npm_dir/node_modules"
 }
 
 # Makes the Debian package from build-release/: build-release/zenitharo_<version>_<arch>.deb.

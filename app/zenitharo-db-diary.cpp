@@ -7,6 +7,7 @@
 #include "app/zenitharo-db.h"
 #include "db/errors.h"
 #include "platform/forms.h"
+#include "platform/keyboard.h"
 #include "platform/std_streams.h"
 
 namespace zendb {
@@ -94,6 +95,29 @@ bool CheckDiaryDates(db::DbfFile& data, const std::string& shown) {
                           " records with dates no diary save writes, in all\n");
   }
   return found == 0;
+}
+
+// Lives here, beside the diary check that prints with it, so that the page's log
+// exchange links it without the tool.
+std::string Cp437ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    const char32_t u = platform::kCp437Unicode[b];
+    if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace zendb

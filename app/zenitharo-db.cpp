@@ -255,27 +255,6 @@ int RefuseArguments(const std::string& message) {
   return kExitRefused;
 }
 
-std::string Cp437ToUtf8(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    const char32_t u = platform::kCp437Unicode[b];
-    if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string EnterFolderOf(const std::string& path) {
   std::string dir, base, ext;
   platform::SplitPath(path, &dir, &base, &ext);

@@ -13,7 +13,9 @@ add_executable(zenitharo "${CMAKE_CURRENT_LIST_DIR}/zenitharo.cpp"
                          "${CMAKE_CURRENT_LIST_DIR}/window_host_${zenitharo_window_host}.cpp")
 target_link_libraries(zenitharo PRIVATE zen_shell zen_db zen_views zen_place zen_platform)
 if(zenitharo_window_host STREQUAL "web")
-  target_link_libraries(zenitharo PRIVATE zen_platform_web)
+  # The page's file buttons: the folder as a zip file, the diary's log (web_files.cpp).
+  target_sources(zenitharo PRIVATE "${CMAKE_CURRENT_LIST_DIR}/web_files.cpp")
+  target_link_libraries(zenitharo PRIVATE zen_platform_web zen_folder_archive zen_diary_log)
 elseif(zenitharo_window_host STREQUAL "sdl")
   target_link_libraries(zenitharo PRIVATE zen_platform_sdl)
 endif()

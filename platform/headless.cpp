@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/host_keys.h"
 #include "platform/keyboard.h"
+#include "platform/night.h"
 #include "platform/png.h"
 #include "platform/std_streams.h"
 
@@ -194,15 +195,17 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps,
   return true;
 }
 
-bool TakeSnapshot(const std::string& file, std::string& error) {
-  return WritePng(file, TheDisplay().Render(true, true), error);
+bool TakeSnapshot(const std::string& file, std::string& error, bool night) {
+  RgbImage picture = TheDisplay().Render(true, true);
+  if (night) ToNight(picture);
+  return WritePng(file, picture, error);
 }
 
 // A snapshot of the script or the final one: one that cannot be written is
 // reported and counted, and ends the run with exit code 1 (std_streams.h).
 void HeadlessHost::Snapshot(const std::string& file) {
   std::string error;
-  if (TakeSnapshot(file, error)) return;
+  if (TakeSnapshot(file, error, Night())) return;
   ++failed_snapshots_;
   NoteFailedOutput();
   std::fprintf(stderr, "zenitharo: snapshot %s: %s\n", file.c_str(), error.c_str());

@@ -62,9 +62,10 @@ struct KeyScriptStep {
 // naming the bad item (e.g. "unknown key name <Foo>").
 bool ParseKeyScript(std::string_view script, std::vector<KeyScriptStep>& steps, std::string& error);
 
-// Writes the screen as it shows now (TheDisplay().Render()) to a PNG file.
-// Returns false, with a message in `error`, when the file cannot be written.
-bool TakeSnapshot(const std::string& file, std::string& error);
+// Writes the screen as it shows now (TheDisplay().Render()) to a PNG file, in
+// its true colours, or mapped to red when `night` (night.h). Returns false,
+// with a message in `error`, when the file cannot be written.
+bool TakeSnapshot(const std::string& file, std::string& error, bool night = false);
 
 struct HeadlessOptions {
   std::vector<KeyScriptStep> Script;

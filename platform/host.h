@@ -81,6 +81,15 @@ class Host {
   // The window host presents it and keeps it until a key is pressed, the window
   // is closed or kFinalReportSeconds have passed; the headless host goes on at once.
   virtual void HoldFinalReport() {}
+
+  // Night mode (night.h): every picture this host shows, and every snapshot it
+  // takes, is mapped to red. The launcher sets it from --night; the window host
+  // also turns it on and off on its own key (Ctrl+Alt+N).
+  void SetNight(bool on) { night_ = on; }
+  bool Night() const { return night_; }
+
+ private:
+  bool night_ = false;
 };
 
 inline constexpr int kFinalReportSeconds = 10;

@@ -40,6 +40,8 @@ const char kUsage[] =
     "                    else ~/.local/share/zenitharo); a new or empty DIR gets\n"
     "                    the shipped files\n"
     "  --headless        run without a window\n"
+    "  --night           night mode: everything shown in red by its brightness, the\n"
+    "                    snapshots too (Ctrl+Alt+N in the window turns it on and off)\n"
     "  --keys SCRIPT     keys to type, e.g. \"1 <Left> <Left> <F10> x <Esc> <Esc>\"\n"
     "                    (plain characters, <Name> keys such as <Enter> <Esc> <F1>\n"
     "                    <Up> <PgDn> <CtrlF5> <Space> <lt> <gt>, <code:N>,\n"
@@ -109,7 +111,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       inline_value = arg.substr(eq + 1);
     }
     std::string value;
-    if (name == "--help" || name == "--version" || name == "--headless") {
+    if (name == "--help" || name == "--version" || name == "--headless" || name == "--night") {
       if (inline_value) {
         error = "option " + name + " takes no value";
         return false;
@@ -117,6 +119,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       if (name == "--help") options.Help = true;
       if (name == "--version") options.Version = true;
       if (name == "--headless") options.Headless = true;
+      if (name == "--night") options.Night = true;
     } else if (name == "--dir") {
       if (!TakeValue(args, i, name, inline_value, value, error)) return false;
       if (value.empty()) {
@@ -291,6 +294,8 @@ LaunchResult Launch(int argc, char** argv, WindowHostFactory window_host) {
                   "cannot open the window: " + error + " (without a display, use --headless)");
     }
   }
+
+  host->SetNight(options.Night);
 
   // The working directory.
   std::error_code ec;

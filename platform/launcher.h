@@ -7,6 +7,7 @@
 //   --dir DIR           work in DIR (created when missing; a new or empty DIR
 //                       is seeded like the default directory)
 //   --headless          no window: headless host (headless.h)
+//   --night             night mode (night.h) in the window and in snapshots
 //   --keys SCRIPT       key script for the headless host (implies --headless)
 //   --clock INSTANT     start of the virtual clock: YYYY-MM-DDTHH:MM:SS, local
 //                       time of the place in Location.cfg, or an instant with
@@ -59,6 +60,7 @@ struct LaunchOptions {
   bool Help = false;
   bool Version = false;
   bool Headless = false;
+  bool Night = false;
   std::optional<std::string> Dir;
   std::optional<std::string> Keys;
   std::optional<ClockStart> Clock;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/night.h"
+
 namespace platform {
 
 namespace {
@@ -83,9 +85,13 @@ void ScreenFrame::Update(const DisplayDevice& device, bool blink_on, const Frame
   now.VisualPage = device.VisualPage();
   for (int i = 0; i < kPaletteEntries; ++i) {
     const Rgb6 c = device.EntryColour(i);
-    now.Colours[i] = (std::uint32_t{SixBitTo8(c.R)} << target.RShift) |
-                     (std::uint32_t{SixBitTo8(c.G)} << target.GShift) |
-                     (std::uint32_t{SixBitTo8(c.B)} << target.BShift) | target.Opaque;
+    std::uint8_t r = SixBitTo8(c.R), g = SixBitTo8(c.G), b = SixBitTo8(c.B);
+    if (target.Night) {
+      r = Luminance(r, g, b);
+      g = b = 0;
+    }
+    now.Colours[i] = (std::uint32_t{r} << target.RShift) | (std::uint32_t{g} << target.GShift) |
+                     (std::uint32_t{b} << target.BShift) | target.Opaque;
   }
   now.Pixels = target.Pixels;
   now.Width = target.Width;

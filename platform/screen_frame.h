@@ -50,6 +50,7 @@ struct FrameTarget {
   int Pitch = 0;  // pixels from one row to the next
   int RShift = 16, GShift = 8, BShift = 0;
   std::uint32_t Opaque = 0;
+  bool Night = false;  // every colour mapped to red by its luminance (night.h)
 };
 
 // Purpose: keep a host's buffer equal to what the display shows while

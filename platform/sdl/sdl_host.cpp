@@ -120,6 +120,7 @@ class SdlHost : public Host {
   bool needs_redraw_ = true;
   Uint32 last_clock_read_ = 0;
   std::uint64_t held_change_ = ~0ULL;  // the picture a hold last ended on
+  bool swallow_text_ = false;          // the text of the night key is dropped
 };
 
 SdlHost::~SdlHost() {
@@ -204,6 +205,7 @@ void SdlHost::Present() {
       target.GShift = drawn->format->Gshift;
       target.BShift = drawn->format->Bshift;
       target.Opaque = drawn->format->Amask;
+      target.Night = Night();
       frame_.Update(d, blink, target, changed_);
       SDL_UnlockSurface(drawn);
       rects_.clear();
@@ -393,8 +395,14 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: needs_redraw_ = true; break;
-    case SDL_TEXTINPUT: PushTypedText(event.text.text); break;
-    case SDL_KEYDOWN: HandleKey(event.key); break;
+    case SDL_TEXTINPUT:
+      if (!swallow_text_) PushTypedText(event.text.text);
+      swallow_text_ = false;
+      break;
+    case SDL_KEYDOWN:
+      swallow_text_ = false;
+      HandleKey(event.key);
+      break;
     default: break;
   }
 }
@@ -409,6 +417,16 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
   // The window's own keys; the program never sees them.
   if (sym == SDLK_F11 || (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
     if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
+  // Ctrl+Alt+N: night mode on and off. On layouts where Ctrl+Alt is AltGr the
+  // key may also type a character; that text event is not the program's.
+  if (ctrl && alt && sym == SDLK_n) {
+    if (key.repeat == 0) {
+      SetNight(!Night());
+      needs_redraw_ = true;
+    }
+    swallow_text_ = true;
     return;
   }
   if (const std::optional<HostKey> press = SdlHostKey(sym, mod)) {

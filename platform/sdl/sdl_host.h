@@ -6,7 +6,8 @@
 // the window's text input (any keyboard layout), mapped to code page 437;
 // Enter, Escape, Backspace, Tab, the arrows, F1..F10, PgUp/PgDn, Home/End,
 // Ins/Del and their Ctrl forms come from the key events. F11 and Alt+Enter
-// switch between the window and the full screen and never reach the program.
+// switch between the window and the full screen and never reach the program;
+// nor does Ctrl+Alt+N, which turns night mode (night.h) on and off.
 // Closing the window requests quit (host.h). So does losing the display (the
 // X server goes away): the host then says "zenitharo: the display was lost" on
 // stderr, records a failed output (exit code 1, std_streams.h) and makes no

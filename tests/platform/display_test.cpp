@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/night.h"
 #include "platform/textscreen.h"
 
 namespace platform {
@@ -162,6 +163,28 @@ TEST_F(DisplayTest, StrokedFontTableIsConsistent) {
   EXPECT_EQ(kStrokedGlyphs[0].Count, 0);  // blank
   EXPECT_GT(kStrokedGlyphs['M' - kStrokedFirstChar].Count, 10);
   EXPECT_GT(kStrokedCellHeight, kStrokedBaseline);
+}
+
+// Night mode's red is the colour's luminance by the weights 0.299, 0.587 and
+// 0.114, rounded: the brightest green is brighter than the brightest red.
+TEST_F(DisplayTest, NightRedIsTheLuminanceOfTheColour) {
+  struct Case {
+    std::uint8_t R, G, B, Red;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},    {255, 255, 255, 255}, {255, 0, 0, 76},   {0, 255, 0, 150},
+      {0, 0, 255, 29}, {85, 255, 85, 185},   {170, 85, 0, 101}, {1, 1, 1, 1},
+  };
+  RgbImage image;
+  image.Width = static_cast<int>(std::size(cases));
+  image.Height = 1;
+  for (const Case& c : cases) image.Rgb.insert(image.Rgb.end(), {c.R, c.G, c.B});
+  ToNight(image);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(image.Rgb[3 * i], cases[i].Red) << i;
+    EXPECT_EQ(image.Rgb[3 * i + 1], 0) << i;
+    EXPECT_EQ(image.Rgb[3 * i + 2], 0) << i;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/night.h"
 #include "platform/textscreen.h"
 
 namespace platform {
@@ -55,7 +56,8 @@ std::uint32_t ExpectedAt(const RgbImage& screen, const FrameTarget& t, const Fra
 // Number of buffer pixels that differ from the full conversion (the first one reported).
 // The layout is the one FrameLayoutFor gives unless one is named.
 int Mismatches(const Buffer& b, bool blink, std::optional<FrameLayout> layout = std::nullopt) {
-  const RgbImage screen = TheDisplay().Render(blink, true);
+  RgbImage screen = TheDisplay().Render(blink, true);
+  if (b.Target.Night) ToNight(screen);
   const FrameLayout l =
       layout.value_or(FrameLayoutFor(screen.Height, b.Target.Width, b.Target.Height));
   int n = 0;
@@ -282,6 +284,43 @@ TEST_F(ScreenFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
   frame.Update(TheDisplay(), true, b.Target, changed);
   EXPECT_EQ(Mismatches(b, true), 0);
   EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, 800, 600}}));
+}
+
+// Night mode: the buffer shows the screen's luminance in red, in every mode
+// (the text screen with its cursor too); turning it on or off redraws all of
+// the buffer, though no pixel of the screen changed.
+TEST_F(WindowFrameTest, NightModeShowsTheLuminanceInRedAndATurnRedrawsAll) {
+  for (const bool text : {true, false}) {
+    SCOPED_TRACE(text ? "text" : "graphics");
+    ResetPlatform();
+    if (text) {
+      RestoreTextMode();
+      WriteTextAt(3, 4, "Jupiter", 0x1E);
+      WriteTextAt(3, 5, "Saturn", 0x2A);
+    } else {
+      SetGraphicsMode(GraphicsMode::kVga640x480);
+      for (int c = 0; c < 16; ++c) {
+        SetFillStyle(FillPattern::kSolid, c);
+        Bar(c * 40, 0, c * 40 + 39, 479);
+      }
+    }
+    Buffer b(700, 500);
+    WindowFrame frame;
+    std::vector<FrameRect> changed;
+    frame.Update(TheDisplay(), true, b.Target, changed);
+    for (const bool night : {true, false}) {
+      b.Target.Night = night;
+      frame.Update(TheDisplay(), true, b.Target, changed);
+      EXPECT_EQ(Mismatches(b, true), 0) << "night " << night;
+      EXPECT_EQ(changed, (std::vector<FrameRect>{{0, 0, 700, 500}})) << "night " << night;
+    }
+    b.Target.Night = true;
+    frame.Update(TheDisplay(), true, b.Target, changed);
+    for (const std::uint32_t p : b.Pixels) {
+      if (p == 0x12345678) continue;  // the padding beyond each row
+      ASSERT_EQ(p & 0x0000FFFFu, 0u) << "green or blue in night mode";
+    }
+  }
 }
 
 }  // namespace

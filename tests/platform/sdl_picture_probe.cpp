@@ -1,7 +1,9 @@
 // Opens the window host, draws in each mode with a present after every few
 // primitives, and after each mode reads the window's pixels back from the X
 // server: they must equal the display's own rendering, one window line per
-// screen row, centred, black above and below.
+// screen row, centred, black above and below. Then Ctrl+Alt+N (a key event
+// put in SDL's queue) turns night mode on: the window must show the
+// rendering's luminance in red; a second Ctrl+Alt+N turns it off again.
 // Exit code 0 when they do. Run by sdl_picture.sh on a virtual X server.
 #include <cstdio>
 #include <random>
@@ -11,6 +13,8 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/night.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/textscreen.h"
 
@@ -26,10 +30,11 @@ using namespace platform;
 
 // Pixels of the window that differ from the display's rendering (the window
 // is 640x480: window line y shows screen row y - (480 - height) / 2).
-int Mismatches(Display* x, Window w) {
+int Mismatches(Display* x, Window w, bool night = false) {
   XImage* image = XGetImage(x, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
-  const RgbImage screen = TheDisplay().Render(true, true);
+  RgbImage screen = TheDisplay().Render(true, true);
+  if (night) ToNight(screen);
   const std::uint8_t black[3] = {0, 0, 0};
   int n = 0;
   for (int y = 0; y < 480; ++y)
@@ -91,6 +96,25 @@ int main() {
     const int n = Mismatches(x, info.info.x11.window);
     std::printf("mode %d: %d pixels differ\n", mode, n);
     failures += n != 0;
+  }
+  // The night key, pressed twice.
+  for (const bool night : {true, false}) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.windowID = SDL_GetWindowID(sdl_window);
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = SDLK_n;
+    press.key.keysym.scancode = SDL_SCANCODE_N;
+    press.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
+    SDL_PushEvent(&press);
+    PresentNow();
+    const int n = Mismatches(x, info.info.x11.window, night);
+    std::printf("night %d: %d pixels differ\n", night, n);
+    failures += n != 0;
+  }
+  if (KeyWaiting()) {
+    std::printf("the night key reached the program\n");
+    ++failures;
   }
   XCloseDisplay(x);
   InstallHost(nullptr);

@@ -289,7 +289,7 @@ TEST_F(ScreenFrameTest, InvalidateRedrawsABufferThatLostItsPixels) {
 // Night mode: the buffer shows the screen's luminance in red, in every mode
 // (the text screen with its cursor too); turning it on or off redraws all of
 // the buffer, though no pixel of the screen changed.
-TEST_F(WindowFrameTest, NightModeShowsTheLuminanceInRedAndATurnRedrawsAll) {
+TEST_F(ScreenFrameTest, NightModeShowsTheLuminanceInRedAndATurnRedrawsAll) {
   for (const bool text : {true, false}) {
     SCOPED_TRACE(text ? "text" : "graphics");
     ResetPlatform();
@@ -305,7 +305,7 @@ TEST_F(WindowFrameTest, NightModeShowsTheLuminanceInRedAndATurnRedrawsAll) {
       }
     }
     Buffer b(700, 500);
-    WindowFrame frame;
+    ScreenFrame frame;
     std::vector<FrameRect> changed;
     frame.Update(TheDisplay(), true, b.Target, changed);
     for (const bool night : {true, false}) {

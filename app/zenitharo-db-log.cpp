@@ -111,29 +111,8 @@ std::string UtcIso(const Entry& e, const Place& place) {
 
 // ---- Texts ------------------------------------------------------------------------------
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (unsigned char b : cp437) {
-    if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    // A NUL byte stands for a blank; other bytes as the PC shows them.
-    const char32_t u = b == 0 ? U' ' : platform::kCp437Unicode[b];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+// A NUL byte stands for a blank; other bytes as the PC shows them.
+std::string Utf8(const std::string& cp437) { return platform::Cp437ToUtf8(cp437); }
 
 std::string TrimRight(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);

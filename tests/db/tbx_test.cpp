@@ -651,11 +651,11 @@ std::uint64_t FileHash(const std::vector<std::uint8_t>& bytes) {
   return h;
 }
 
-// A seeded table of 50,000 names, many alike, some longer than a stored key
-// and equal in their first 23 characters.
-void FillPlaces(DbfFile& data) {
+// A seeded table of names (50,000 unless told), many alike, some longer than
+// a stored key and equal in their first 23 characters.
+void FillPlaces(DbfFile& data, int count = 50000) {
   std::mt19937 rng(20);
-  for (int i = 0; i < 50000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string name = "Place " + std::to_string(rng() % 9000);
     if (i % 11 == 0) name = "A rather long name of a town " + std::to_string(rng() % 50);
     data.AppendBlank();
@@ -678,6 +678,37 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
   EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
+}
+
+TEST_F(TbxTest, RebuildWritesTheSameFileAsEverAtEverySize) {
+  // The files the batched insert has always built, from a tree of one leaf to
+  // one of four levels; the cache, the final write and the comparisons may
+  // change how fast they come, never a byte of them.
+  struct Case {
+    int Records;
+    std::uint64_t Pages, Hash;
+  };
+  const Case cases[] = {
+      {20, 1, 0xe52035899daede43ull},
+      {3000, 148, 0xa31f3f50f8615958ull},
+      {400000, 21834, 0x8356baec4c25f066ull},
+      {1200000, 74309, 0xa8b0a20865eb0f5aull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Records);
+    data_->Zap();
+    FillPlaces(*data_, c.Records);
+    ASSERT_EQ(TakeDbError(), 0);
+    auto index = MakeIndex();
+    index->Rebuild();
+    ASSERT_EQ(TakeDbError(), 0);
+    index->Close();
+    ASSERT_EQ(TakeDbError(), 0);
+    std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+    EXPECT_EQ(file.size(), (c.Pages + 1) * kTbxPageSize);
+    EXPECT_EQ(FileHash(file), c.Hash)
+        << std::hex << FileHash(file) << std::dec << " " << file.size() / kTbxPageSize;
+  }
 }
 
 TEST_F(TbxTest, RebuildInACacheTooSmallForTheTreeWritesTheSameFile) {

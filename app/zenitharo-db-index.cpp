@@ -405,6 +405,35 @@ int RunIndex(const std::vector<std::string>& args) {
   return 0;
 }
 
+}  // namespace
+
+bool SetIndexMemory() {
+  std::uint64_t bytes = 0;
+  if (const char* given = std::getenv("ZENITHARO_INDEX_MEMORY"); given != nullptr) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long mib = std::strtoull(given, &end, 10);
+    if (*given < '0' || *given > '9' || *end != '\0' || errno != 0 || mib == 0 ||
+        mib > (std::uint64_t{1} << 40)) {
+      std::fprintf(stderr,
+                   "zenitharo-db: ZENITHARO_INDEX_MEMORY is \"%s\"; give a whole number of MiB "
+                   "from 1 up\n",
+                   given);
+      return false;
+    }
+    bytes = static_cast<std::uint64_t>(mib) << 20;
+  } else {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGE_SIZE);
+    bytes = pages > 0 && page_size > 0
+                ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4
+                : 0;
+  }
+  if (bytes > 0) db::SetRebuildCachePages(static_cast<std::size_t>(bytes / db::kTbxPageSize));
+  return true;
+}
+
+namespace {
+
 DbCommandEntry CheckEntry{{"check", "check FILE.DBF [FILE.TBX...]",
                            "checks the data file and its index files", RunCheck}};
 DbCommandEntry IndexEntry{

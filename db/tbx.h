@@ -52,10 +52,11 @@
 
 namespace db {
 
-inline constexpr int kTbxMaxKey = 23;      // characters of a key kept in a node
-inline constexpr int kTbxMaxEntries = 30;  // entries in a full node
-inline constexpr int kTbxMinEntries = 15;  // entries in every node but the root
-inline constexpr int kTbxMaxDepth = 8;     // levels from the root to the leaves
+inline constexpr int kTbxMaxKey = 23;                    // characters of a key kept in a node
+inline constexpr int kTbxMaxEntries = 30;                // entries in a full node
+inline constexpr int kTbxMinEntries = 15;                // entries in every node but the root
+inline constexpr int kTbxMaxDepth = 8;                   // levels from the root to the leaves
+inline constexpr std::uint32_t kTbxMaxPages = 1u << 22;  // pages of a file at most (4 GiB)
 
 // Engine codes of the index beyond the common ones.
 inline constexpr std::uint16_t kDbIndexDamaged =
@@ -88,10 +89,13 @@ void InitSortBuffer();
 // Replaces the sort buffer with one of max(size, 16384) bytes.
 void SetSortBufferSize(std::uint32_t size);
 std::uint32_t SortBufferSize();
-// How many pages the cache may grow to during a rebuild (engine-wide): 65,536
-// (64 MiB) unless set; fewer than 5 keep it at 5. Past it pages are written
-// back and reused as in normal use.
-void SetRebuildCachePages(std::uint32_t pages);
+// How many pages the cache may grow to during a rebuild (engine-wide):
+// kRebuildCachePagesDefault unless set. A rebuild whose tree surely fits in
+// that many pages (at least 15 keys in each) inserts the keys in sorted
+// batches into the grown cache and writes the tree at the end; a larger one
+// sorts the keys in runs of that many KiB at most, kept in the index file
+// beyond the tree's place, and writes the tree from the merged runs.
+void SetRebuildCachePages(std::size_t pages);
 
 // --- The index --------------------------------------------------------------------
 
@@ -224,6 +228,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Restore(const SavedState& state);
   void FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& batch,
                   const std::vector<std::uint8_t>& buffer, bool ascending, std::int32_t* count);
+  // The rebuild of a tree too large for the cache (tbx_runs.cpp): every node
+  // as full as the shape allows, the pages written in order of their numbers.
+  void BuildFromRuns(std::int32_t records, std::size_t memory);
 
   DbfFile* data_;
   std::uint8_t flags_ = kEmpty;

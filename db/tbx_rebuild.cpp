@@ -15,14 +15,14 @@ namespace db {
 
 using namespace tbx;
 
-// The sort buffer and the cache limit are the engine's (engine.h). By default the
-// cache may grow to 64 MiB of pages during a rebuild, which holds the whole tree
-// of about 1,300,000 keys, so that a rebuild up to that size writes every page
-// once, in the final flush.
+// The sort buffer and the cache limit are the engine's (engine.h). A rebuild
+// whose tree surely fits the limit holds every page in the grown cache and
+// writes each once, in the final flush; a larger one builds from sorted runs
+// (tbx_runs.cpp).
 
 // --- Sort buffer -------------------------------------------------------------------------
 
-void SetRebuildCachePages(std::uint32_t pages) { TheEngine().RebuildCachePages = pages; }
+void SetRebuildCachePages(std::size_t pages) { TheEngine().RebuildCachePages = pages; }
 
 void InitSortBuffer() { TheEngine().SortBuffer.assign(kSortBufferDefault, 0); }
 
@@ -137,8 +137,10 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
 }
 
 // Empties the tree and inserts the key of every record (deleted ones too),
-// collected in sorted batches as large as the sort buffer allows. The cache
-// may grow while this runs; it is back to 5 pages afterwards.
+// collected in sorted batches as large as the sort buffer allows, or builds
+// the tree from sorted runs when it might not fit the cache limit (tbx.h,
+// SetRebuildCachePages). The cache may grow while this runs; it is back to 5
+// pages afterwards.
 void TbxIndex::Rebuild() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr || !cache_.Started() || !data_->IsOpen()) {
@@ -166,7 +168,19 @@ void TbxIndex::Rebuild() {
   leaf_depth_ = 1;
   cache_.KeepOnlyRoot(root.data());
 
-  cache_.AllowGrowth(TheEngine().RebuildCachePages);
+  std::int32_t records = data_->RecordCount();
+  // Every page but the root holds at least 15 keys, so the tree of the
+  // batched insert never needs more pages than this.
+  const std::size_t limit = TheEngine().RebuildCachePages;
+  const std::uint64_t most_pages = static_cast<std::uint64_t>(records) / kTbxMinEntries + 2;
+  if (most_pages > limit || most_pages > kTbxMaxPages) {
+    BuildFromRuns(records, limit * kTbxPageSize);
+    if (PeekDbError() != 0) return;
+    Close();
+    Open();
+    return;
+  }
+  cache_.AllowGrowth(limit);
   std::vector<std::uint8_t>& buffer = TheEngine().SortBuffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
@@ -174,7 +188,6 @@ void TbxIndex::Rebuild() {
   std::size_t key_bytes = 0;
   bool ascending = true;
   std::int32_t inserted = 0;
-  std::int32_t records = data_->RecordCount();
   RecordKeyReader reader(*this);
   for (std::int32_t record = 1; record <= records && PeekDbError() == 0; ++record) {
     std::string key = reader.KeyOf(record);

@@ -193,6 +193,20 @@ class TbxIndex : public DbFile, public RecordOrder {
     int Reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
     int Depth = 0;            // of the leaf once reached; 0: not yet
     std::uint64_t Shape = 0;  // shape_ when begun
+    std::size_t Order = 0;    // the key's place in its sorted batch
+  };
+  // What the plans of a sorted batch found in the inner node they searched at
+  // each depth, for the plan of a later key of the batch: while no inner node
+  // has changed, that key lies on the same side of every entry the earlier
+  // one was past (ascending) or before (descending), and the search of the
+  // same node begins there.
+  struct PlanHints {
+    bool Active = false;
+    bool Ascending = true;
+    std::uint64_t Shape = 0;
+    std::array<std::uint32_t, kTbxMaxDepth + 1> Page{};  // 0: nothing known at the depth
+    std::array<std::size_t, kTbxMaxDepth + 1> Order{};
+    std::array<int, kTbxMaxDepth + 1> Lo{};  // the last entry <= the key, 0 when none was
   };
   // What a failed seek or move puts back.
   struct SavedState {
@@ -219,6 +233,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::uint8_t* SearchNode(int* n);
   std::uint8_t* SearchLastNotAbove(const std::string& key, int* lo, int* c);
   int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
+  int HintedLastNotAbove(const std::uint8_t* node, int n, const std::string& key, const Plan& plan,
+                         int depth, bool* not_above);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
   bool Descend(bool rightmost);
@@ -240,6 +256,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   TbxPageCache cache_{this, header_.data()};  // started while open
   std::uint64_t shape_ = 0;                   // counts the changes to inner nodes
   int leaf_depth_ = 1;                        // depth of the leaves, as the last insert found it
+  PlanHints hints_;                           // active while a batch goes in
 };
 
 }  // namespace db

@@ -14,7 +14,9 @@
 //       (under any name: another letter case, a link). Exit code 0 when done,
 //       1 after an engine error or a failed replacement (the old file then
 //       stays whole and the new one is removed). On a terminal, a table of
-//       10000 records or more shows the progress on standard error.
+//       10000 records or more shows the progress on standard error. The build
+//       takes at most a quarter of the machine's memory, or
+//       ZENITHARO_INDEX_MEMORY MiB (SetIndexMemory, zenitharo-db.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

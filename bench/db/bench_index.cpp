@@ -27,22 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/db/city_names.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 
 namespace {
 
-// City-like names, as in bench/place/bench_tbx: two syllables and a number.
-std::string MakeName(std::mt19937& rng) {
-  static const char* const kParts[] = {"Bern", "Zu",    "rich", "Gal",  "len",   "Ba",  "sel",
-                                       "Lau",  "sanne", "Chur", "Thun", "Biel",  "Aar", "au",
-                                       "Lu",   "zern",  "Sion", "Zug",  "Olten", "Wil"};
-  std::string s = kParts[rng() % 20];
-  s += kParts[rng() % 20];
-  s += " ";
-  s += std::to_string(rng() % 5000);
-  return s;
-}
+using zen_bench::MakeName;
 
 void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {

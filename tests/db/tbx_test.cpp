@@ -97,6 +97,15 @@ class TbxTest : public IndexTest {
     EXPECT_EQ(PeekDbError(), 0);
     return index;
   }
+  // The file of an index over NAME rebuilt from the data file and closed.
+  std::vector<std::uint8_t> RebuiltFile() {
+    auto index = MakeIndex();
+    index->Rebuild();
+    EXPECT_EQ(TakeDbError(), 0);
+    index->Close();
+    EXPECT_EQ(TakeDbError(), 0);
+    return disk_.Contents("I.TBX");
+  }
   // Appends a record and inserts its key.
   std::int32_t Add(TbxIndex& index, const std::string& name, const std::string& num = "") {
     std::int32_t r = Append(*data_, name, num);
@@ -670,12 +679,7 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   // rebuild must leave every byte as it was.
   FillPlaces(*data_);
   ASSERT_EQ(TakeDbError(), 0);
-  auto index = MakeIndex();
-  index->Rebuild();
-  ASSERT_EQ(TakeDbError(), 0);
-  index->Close();
-  ASSERT_EQ(TakeDbError(), 0);
-  std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+  std::vector<std::uint8_t> file = RebuiltFile();
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
   EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
 }
@@ -699,12 +703,7 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEverAtEverySize) {
     data_->Zap();
     FillPlaces(*data_, c.Records);
     ASSERT_EQ(TakeDbError(), 0);
-    auto index = MakeIndex();
-    index->Rebuild();
-    ASSERT_EQ(TakeDbError(), 0);
-    index->Close();
-    ASSERT_EQ(TakeDbError(), 0);
-    std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+    std::vector<std::uint8_t> file = RebuiltFile();
     EXPECT_EQ(file.size(), (c.Pages + 1) * kTbxPageSize);
     EXPECT_EQ(FileHash(file), c.Hash)
         << std::hex << FileHash(file) << std::dec << " " << file.size() / kTbxPageSize;

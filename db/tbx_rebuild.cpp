@@ -57,8 +57,8 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   // with zeros, so a shorter key orders first as it should) and the whole keys
   // only when those are equal and the keys go on: every answer is that of
   // comparing the whole keys.
-  // Stable: equal keys keep the order of their records, so they read back in
-  // record order.
+  // Equal keys keep the order of their records (the order of the batch), as a
+  // stable sort would keep them.
   struct Sorted {
     std::uint64_t Start, Next;
     std::pair<std::uint16_t, std::int32_t> Entry;
@@ -73,12 +73,15 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
     std::memcpy(&next, bytes + 8, 8);
     sorted[m] = Sorted{InByteOrder(start), InByteOrder(next), batch[m]};
   }
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
     if (a.Start != b.Start) return a.Start < b.Start;
     if (a.Next != b.Next) return a.Next < b.Next;
+    int c = 0;
     if (buffer[a.Entry.first] <= 16 && buffer[b.Entry.first] <= 16)
-      return buffer[a.Entry.first] < buffer[b.Entry.first];
-    return CompareViews(key_at(a.Entry.first), key_at(b.Entry.first)) < 0;
+      c = buffer[a.Entry.first] - buffer[b.Entry.first];
+    else
+      c = CompareViews(key_at(a.Entry.first), key_at(b.Entry.first));
+    return c != 0 ? c < 0 : a.Entry.second < b.Entry.second;
   });
   for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].Entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());

@@ -14,7 +14,9 @@
 //       (under any name: another letter case, a link). Exit code 0 when done,
 //       1 after an engine error or a failed replacement (the old file then
 //       stays whole and the new one is removed). On a terminal, a table of
-//       10000 records or more shows the progress on standard error.
+//       10000 records or more shows the progress on standard error. The build
+//       takes at most a quarter of the machine's memory, or
+//       ZENITHARO_INDEX_MEMORY MiB (SetIndexMemory, zenitharo-db.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -404,6 +406,35 @@ int RunIndex(const std::vector<std::string>& args) {
   Print(target_shown, std::to_string(keys) + " keys over field " + field.Name());
   return 0;
 }
+
+}  // namespace
+
+bool SetIndexMemory() {
+  std::uint64_t bytes = 0;
+  if (const char* given = std::getenv("ZENITHARO_INDEX_MEMORY"); given != nullptr) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long mib = std::strtoull(given, &end, 10);
+    if (*given < '0' || *given > '9' || *end != '\0' || errno != 0 || mib == 0 ||
+        mib > (std::uint64_t{1} << 40)) {
+      std::fprintf(stderr,
+                   "zenitharo-db: ZENITHARO_INDEX_MEMORY is \"%s\"; give a whole number of MiB "
+                   "from 1 up\n",
+                   given);
+      return false;
+    }
+    bytes = static_cast<std::uint64_t>(mib) << 20;
+  } else {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGE_SIZE);
+    bytes = pages > 0 && page_size > 0
+                ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4
+                : 0;
+  }
+  if (bytes > 0) db::SetRebuildCachePages(static_cast<std::size_t>(bytes / db::kTbxPageSize));
+  return true;
+}
+
+namespace {
 
 DbCommandEntry CheckEntry{{"check", "check FILE.DBF [FILE.TBX...]",
                            "checks the data file and its index files", RunCheck}};

@@ -269,5 +269,6 @@ int main(int argc, char** argv) {
   if (platform::StandardOutputWasClosed())
     return platform::RefuseClosedStandardOutput("zenitharo-db");
   platform::InstallToolHost();  // the engine dates files by the machine's clock
+  if (!zendb::SetIndexMemory()) return 2;
   return platform::CloseStandardOutput("zenitharo-db", zendb::RunCommand(argc, argv));
 }

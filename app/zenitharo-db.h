@@ -51,6 +51,12 @@ int RefuseArguments(const std::string& message);
 // Code page 437 bytes as UTF-8 (bytes below 128 as they stand).
 std::string Cp437ToUtf8(const std::string& bytes);
 
+// Sets how much memory an index build may take (zenitharo-db-index.cpp): a
+// quarter of the machine's memory, or ZENITHARO_INDEX_MEMORY MiB when that is
+// set. False, with the line printed on standard error, for a value that is
+// not a whole number of MiB from 1 up.
+bool SetIndexMemory();
+
 // Makes the engine's 79-character name limit harmless for a path given on the
 // command line: changes into the file's folder and returns the bare file name.
 std::string EnterFolderOf(const std::string& path);

@@ -39,8 +39,10 @@ struct MemoExchange {
 // The rebuilds' sort buffer: 16384 bytes unless SetSortBufferSize (tbx.h) says more.
 inline constexpr std::uint32_t kSortBufferDefault = 16384;
 // How many pages an index's cache may grow to during a rebuild unless
-// SetRebuildCachePages (tbx.h) says otherwise: 65,536 (64 MiB).
-inline constexpr std::uint32_t kRebuildCachePagesDefault = 65536;
+// SetRebuildCachePages (tbx.h) says otherwise: 262,144 (256 MiB), taken only as
+// the tree grows. A tool that knows the machine sets its own (zenitharo-db:
+// a quarter of the memory).
+inline constexpr std::size_t kRebuildCachePagesDefault = 262144;
 
 class Engine {
  public:

@@ -52,10 +52,11 @@
 
 namespace db {
 
-inline constexpr int kTbxMaxKey = 23;      // characters of a key kept in a node
-inline constexpr int kTbxMaxEntries = 30;  // entries in a full node
-inline constexpr int kTbxMinEntries = 15;  // entries in every node but the root
-inline constexpr int kTbxMaxDepth = 8;     // levels from the root to the leaves
+inline constexpr int kTbxMaxKey = 23;                    // characters of a key kept in a node
+inline constexpr int kTbxMaxEntries = 30;                // entries in a full node
+inline constexpr int kTbxMinEntries = 15;                // entries in every node but the root
+inline constexpr int kTbxMaxDepth = 8;                   // levels from the root to the leaves
+inline constexpr std::uint32_t kTbxMaxPages = 1u << 22;  // pages of a file at most (4 GiB)
 
 // Engine codes of the index beyond the common ones.
 inline constexpr std::uint16_t kDbIndexDamaged =
@@ -88,10 +89,13 @@ void InitSortBuffer();
 // Replaces the sort buffer with one of max(size, 16384) bytes.
 void SetSortBufferSize(std::uint32_t size);
 std::uint32_t SortBufferSize();
-// How many pages the cache may grow to during a rebuild (engine-wide): 65,536
-// (64 MiB) unless set; fewer than 5 keep it at 5. Past it pages are written
-// back and reused as in normal use.
-void SetRebuildCachePages(std::uint32_t pages);
+// How many pages the cache may grow to during a rebuild (engine-wide):
+// kRebuildCachePagesDefault unless set. A rebuild whose tree surely fits in
+// that many pages (at least 15 keys in each) inserts the keys in sorted
+// batches into the grown cache and writes the tree at the end; a larger one
+// sorts the keys in runs of that many KiB at most, kept in the index file
+// beyond the tree's place, and writes the tree from the merged runs.
+void SetRebuildCachePages(std::size_t pages);
 
 // --- The index --------------------------------------------------------------------
 
@@ -189,6 +193,20 @@ class TbxIndex : public DbFile, public RecordOrder {
     int Reached = 0;          // pages[1..reached] are known; 0: none yet, -1: no plan to be had
     int Depth = 0;            // of the leaf once reached; 0: not yet
     std::uint64_t Shape = 0;  // shape_ when begun
+    std::size_t Order = 0;    // the key's place in its sorted batch
+  };
+  // What the plans of a sorted batch found in the inner node they searched at
+  // each depth, for the plan of a later key of the batch: while no inner node
+  // has changed, that key lies on the same side of every entry the earlier
+  // one was past (ascending) or before (descending), and the search of the
+  // same node begins there.
+  struct PlanHints {
+    bool Active = false;
+    bool Ascending = true;
+    std::uint64_t Shape = 0;
+    std::array<std::uint32_t, kTbxMaxDepth + 1> Page{};  // 0: nothing known at the depth
+    std::array<std::size_t, kTbxMaxDepth + 1> Order{};
+    std::array<int, kTbxMaxDepth + 1> Lo{};  // the last entry <= the key, 0 when none was
   };
   // What a failed seek or move puts back.
   struct SavedState {
@@ -215,6 +233,8 @@ class TbxIndex : public DbFile, public RecordOrder {
   std::uint8_t* SearchNode(int* n);
   std::uint8_t* SearchLastNotAbove(const std::string& key, int* lo, int* c);
   int LastNotAbove(const std::uint8_t* node, int n, const std::string& key, int* c, bool* failed);
+  int HintedLastNotAbove(const std::uint8_t* node, int n, const std::string& key, const Plan& plan,
+                         int depth, bool* not_above);
   int FindRecord(const std::uint8_t* node, std::int32_t record);
   int FindChild(const std::uint8_t* node, std::uint32_t child);
   bool Descend(bool rightmost);
@@ -224,6 +244,9 @@ class TbxIndex : public DbFile, public RecordOrder {
   void Restore(const SavedState& state);
   void FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& batch,
                   const std::vector<std::uint8_t>& buffer, bool ascending, std::int32_t* count);
+  // The rebuild of a tree too large for the cache (tbx_runs.cpp): every node
+  // as full as the shape allows, the pages written in order of their numbers.
+  void BuildFromRuns(std::int32_t records, std::size_t memory);
 
   DbfFile* data_;
   std::uint8_t flags_ = kEmpty;
@@ -233,6 +256,7 @@ class TbxIndex : public DbFile, public RecordOrder {
   TbxPageCache cache_{this, header_.data()};  // started while open
   std::uint64_t shape_ = 0;                   // counts the changes to inner nodes
   int leaf_depth_ = 1;                        // depth of the leaves, as the last insert found it
+  PlanHints hints_;                           // active while a batch goes in
 };
 
 }  // namespace db

@@ -23,8 +23,7 @@ using namespace tbx;
 namespace {
 
 constexpr std::uint32_t kNewPageNumber = 0xFFFFFFFFu;
-// The most pages a file may have (4 GB); a header beyond it is damaged.
-constexpr std::uint32_t kMaxPages = 1u << 22;
+constexpr std::size_t kWritePages = 4096;  // pages of one write in WriteBack (4 MiB)
 
 }  // namespace
 
@@ -185,7 +184,7 @@ std::uint8_t* TbxPageCache::Load(std::uint32_t page) {
       SetHeaderFreeHead(header_, FreeLink(link));
       number = head;
     } else {
-      if (LastPage() >= kMaxPages) {
+      if (LastPage() >= kTbxMaxPages) {  // a header beyond the most pages is damaged
         SetDbError(kDbIndexDamaged);
         return nullptr;
       }
@@ -365,12 +364,18 @@ bool TbxPageCache::WriteBack() {
       k = end;
       continue;
     }
-    run.resize((end - k) * kTbxPageSize);
-    for (std::size_t m = k; m < end; ++m)
-      std::memcpy(run.data() + (m - k) * kTbxPageSize, EntryBuffer(dirty[m]), kTbxPageSize);
+    // A run of consecutive pages goes out in writes of up to 4 MiB, each
+    // copied together first: a whole grown tree in a few hundred writes.
     file_->Handle()->Seek(static_cast<std::uint64_t>(entries_[dirty[k]].Page) * kTbxPageSize);
-    file_->Handle()->Write(run.data(), run.size());
-    if (!file_->CheckIo()) return false;
+    for (std::size_t from = k; from < end;) {
+      std::size_t to = std::min(end, from + kWritePages);
+      run.resize((to - from) * kTbxPageSize);
+      for (std::size_t m = from; m < to; ++m)
+        std::memcpy(run.data() + (m - from) * kTbxPageSize, EntryBuffer(dirty[m]), kTbxPageSize);
+      file_->Handle()->Write(run.data(), run.size());
+      if (!file_->CheckIo()) return false;
+      from = to;
+    }
     for (std::size_t m = k; m < end; ++m) {
       int e = dirty[m];
       Mark(e, true, entries_[e].Pinned);

@@ -5,6 +5,7 @@
 //                    written back, pinned, reused
 //   tbx_tree.cpp     the B-tree on top of the cache: search, moves, insert, delete
 //   tbx_rebuild.cpp  the sort buffer and the rebuild in sorted batches
+//   tbx_runs.cpp     the rebuild of a large tree from sorted runs, written in order
 // The tree reaches pages only through its TbxPageCache (Get, New, Find and
 // their marks: clean, pinned); the cache knows nothing of keys.
 #pragma once

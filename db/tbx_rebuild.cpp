@@ -15,14 +15,17 @@ namespace db {
 
 using namespace tbx;
 
-// The sort buffer and the cache limit are the engine's (engine.h). By default the
-// cache may grow to 64 MiB of pages during a rebuild, which holds the whole tree
-// of about 1,300,000 keys, so that a rebuild up to that size writes every page
-// once, in the final flush.
+// The sort buffer and the cache limit are the engine's (engine.h). A rebuild
+// whose tree surely fits the limit holds every page in the grown cache and
+// writes each once, in the final flush; a larger one builds from sorted runs
+// (tbx_runs.cpp).
+
+// The largest tree (in pages) that the batched insert builds.
+constexpr std::uint64_t kBatchedPagesMost = 98304;
 
 // --- Sort buffer -------------------------------------------------------------------------
 
-void SetRebuildCachePages(std::uint32_t pages) { TheEngine().RebuildCachePages = pages; }
+void SetRebuildCachePages(std::size_t pages) { TheEngine().RebuildCachePages = pages; }
 
 void InitSortBuffer() { TheEngine().SortBuffer.assign(kSortBufferDefault, 0); }
 
@@ -50,27 +53,35 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
     return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1),
                             buffer[offset]);
   };
-  // The sort compares the keys' first eight bytes as one number (padded with
-  // zeros, so a shorter key orders first as it should) and the whole keys only
-  // when those are equal: every answer is that of comparing the whole keys.
-  // Stable: equal keys keep the order of their records, so they read back in
-  // record order.
+  // The sort compares the keys' first sixteen bytes as two numbers (padded
+  // with zeros, so a shorter key orders first as it should) and the whole keys
+  // only when those are equal and the keys go on: every answer is that of
+  // comparing the whole keys.
+  // Equal keys keep the order of their records (the order of the batch), as a
+  // stable sort would keep them.
   struct Sorted {
-    std::uint64_t Start;
+    std::uint64_t Start, Next;
     std::pair<std::uint16_t, std::int32_t> Entry;
   };
   std::vector<Sorted> sorted(batch.size());
   for (std::size_t m = 0; m < batch.size(); ++m) {
-    std::uint8_t bytes[8] = {};
+    std::uint8_t bytes[16] = {};
     std::memcpy(bytes, buffer.data() + batch[m].first + 1,
-                std::min<std::size_t>(buffer[batch[m].first], 8));
-    std::uint64_t start;
+                std::min<std::size_t>(buffer[batch[m].first], 16));
+    std::uint64_t start, next;
     std::memcpy(&start, bytes, 8);
-    sorted[m] = Sorted{InByteOrder(start), batch[m]};
+    std::memcpy(&next, bytes + 8, 8);
+    sorted[m] = Sorted{InByteOrder(start), InByteOrder(next), batch[m]};
   }
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
     if (a.Start != b.Start) return a.Start < b.Start;
-    return CompareViews(key_at(a.Entry.first), key_at(b.Entry.first)) < 0;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    int c = 0;
+    if (buffer[a.Entry.first] <= 16 && buffer[b.Entry.first] <= 16)
+      c = buffer[a.Entry.first] - buffer[b.Entry.first];
+    else
+      c = CompareViews(key_at(a.Entry.first), key_at(b.Entry.first));
+    return c != 0 ? c < 0 : a.Entry.second < b.Entry.second;
   });
   for (std::size_t m = 0; m < batch.size(); ++m) batch[m] = sorted[m].Entry;
   if (!ascending) std::reverse(batch.begin(), batch.end());
@@ -81,8 +92,13 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
   auto begin = [&](std::size_t m, int depth) {
     keys[m % 3] = key_at(batch[m].first);
     plans[m % 3] = Plan();
+    plans[m % 3].Order = m;
     AdvancePlan(keys[m % 3], &plans[m % 3], depth);
   };
+  hints_ = PlanHints();
+  hints_.Active = true;
+  hints_.Ascending = ascending;
+  hints_.Shape = shape_;
   if (!batch.empty()) begin(0, leaf_depth_);
   if (batch.size() > 1) begin(1, leaf_depth_ - 1);
   for (std::size_t m = 0; m < batch.size(); ++m) {
@@ -92,6 +108,7 @@ void TbxIndex::FlushBatch(std::vector<std::pair<std::uint16_t, std::int32_t>>& b
     if (PeekDbError() != 0) break;
     RebuildProgress(++*count);
   }
+  hints_.Active = false;
   batch.clear();
 }
 
@@ -137,8 +154,10 @@ std::string TbxIndex::RecordKeyReader::KeyOf(std::int32_t record) {
 }
 
 // Empties the tree and inserts the key of every record (deleted ones too),
-// collected in sorted batches as large as the sort buffer allows. The cache
-// may grow while this runs; it is back to 5 pages afterwards.
+// collected in sorted batches as large as the sort buffer allows, or builds
+// the tree from sorted runs when it might not fit the cache limit (tbx.h,
+// SetRebuildCachePages). The cache may grow while this runs; it is back to 5
+// pages afterwards.
 void TbxIndex::Rebuild() {
   if (!DbEntryCheck()) return;
   if (handle_ == nullptr || !cache_.Started() || !data_->IsOpen()) {
@@ -166,7 +185,22 @@ void TbxIndex::Rebuild() {
   leaf_depth_ = 1;
   cache_.KeepOnlyRoot(root.data());
 
-  cache_.AllowGrowth(TheEngine().RebuildCachePages);
+  std::int32_t records = data_->RecordCount();
+  // Every page but the root holds at least 15 keys, so the tree of the
+  // batched insert never needs more pages than most_pages. It is kept for
+  // trees of up to 96 MiB, which covers every file a 64 MiB cache ever held
+  // whole; beyond, the sorted runs are faster as well (at 10^7 keys the
+  // batched insert takes 1.8 times as long even with the whole tree cached).
+  const std::size_t limit = TheEngine().RebuildCachePages;
+  const std::uint64_t most_pages = static_cast<std::uint64_t>(records) / kTbxMinEntries + 2;
+  if (most_pages > limit || most_pages > kBatchedPagesMost) {
+    BuildFromRuns(records, limit * kTbxPageSize);
+    if (PeekDbError() != 0) return;
+    Close();
+    Open();
+    return;
+  }
+  cache_.AllowGrowth(limit);
   std::vector<std::uint8_t>& buffer = TheEngine().SortBuffer;
   if (buffer.empty()) InitSortBuffer();
   const std::size_t size = buffer.size();
@@ -174,7 +208,6 @@ void TbxIndex::Rebuild() {
   std::size_t key_bytes = 0;
   bool ascending = true;
   std::int32_t inserted = 0;
-  std::int32_t records = data_->RecordCount();
   RecordKeyReader reader(*this);
   for (std::int32_t record = 1; record <= records && PeekDbError() == 0; ++record) {
     std::string key = reader.KeyOf(record);

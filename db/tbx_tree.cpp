@@ -396,16 +396,67 @@ void TbxIndex::AdvancePlan(const std::string& key, Plan* plan, int depth) {
         if (KeyLength(node, i) >= kTbxMaxKey &&
             std::memcmp(KeyBytes(node, i), key.data(), kTbxMaxKey) == 0)
           return;
-    int c = 0;
-    bool failed = false;
-    int lo = LastNotAbove(node, n, key, &c, &failed);
-    std::uint32_t page = c <= 0 ? Child(node, lo) : Child(node, 0);
+    bool not_above = false;
+    int lo = HintedLastNotAbove(node, n, key, *plan, d, &not_above);
+    std::uint32_t page = not_above ? Child(node, lo) : Child(node, 0);
     if (page < 2 || page > LastPage()) return;
     plan->Pages[static_cast<std::size_t>(d + 1)] = page;
     plan->Reached = d + 1;
     cache_.Prefetch(page);
   }
   if (plan->Reached == leaf_depth_) plan->Depth = leaf_depth_;
+}
+
+// LastNotAbove in an inner node of n entries at the depth, for a plan: the
+// entry's number, *not_above when its key is <= the key (else every key is
+// greater and the number is 1). An earlier key of the batch that searched the
+// same node, with no inner node changed since, narrows the search. The node
+// holds no stored key that would need a record's full key.
+int TbxIndex::HintedLastNotAbove(const std::uint8_t* node, int n, const std::string& key,
+                                 const Plan& plan, int depth, bool* not_above) {
+  PlanHints& h = hints_;
+  const auto d = static_cast<std::size_t>(depth);
+  const std::uint32_t page = plan.Pages[d];
+  if (h.Active && h.Shape != shape_) {
+    h.Page.fill(0);
+    h.Shape = shape_;
+  }
+  bool failed = false;
+  int lo = 1, c = 0;
+  const bool hinted = h.Active && h.Page[d] == page && h.Order[d] <= plan.Order;
+  const int known = hinted ? std::min(h.Lo[d], n) : 0;
+  if (hinted && h.Ascending && known > 0) {
+    // Entry `known` is <= the earlier key <= this one: the answer is there or later.
+    lo = known;
+    int hi = n;
+    while (hi > lo) {
+      int mid = lo == known ? lo + 1 : (lo + hi + 1) / 2;  // the next entry first
+      if (CompareEntry(node, mid, key, &failed) <= 0) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    c = -1;
+  } else if (hinted && !h.Ascending && known == 0) {
+    c = 1;  // every key is greater than the earlier key >= this one
+  } else if (hinted && !h.Ascending) {
+    // Every entry after `known` is greater than the earlier key >= this one.
+    c = CompareEntry(node, known, key, &failed);
+    if (c <= 0)
+      lo = known;
+    else if (known > 1)
+      lo = LastNotAbove(node, known - 1, key, &c, &failed);
+  } else {
+    lo = LastNotAbove(node, n, key, &c, &failed);
+  }
+  *not_above = c <= 0;
+  if (h.Active && (h.Page[d] != page || h.Order[d] <= plan.Order)) {
+    h.Page[d] = page;
+    h.Order[d] = plan.Order;
+    h.Lo[d] = *not_above ? lo : 0;
+  }
+  return lo;
 }
 
 // Insert, with the pages of a plan (if any, and still good) taken for the

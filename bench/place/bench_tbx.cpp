@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/db/city_names.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/table.h"
@@ -38,17 +39,7 @@ constexpr int kDiaryEntries = 20000;
 constexpr int kLookups = 100000;
 constexpr int kReplaces = 10000;
 
-// City-like names: two syllable words and a number, many sharing a start.
-std::string MakeName(std::mt19937& rng) {
-  static const char* const kParts[] = {"Bern", "Zu",    "rich", "Gal",  "len",   "Ba",  "sel",
-                                       "Lau",  "sanne", "Chur", "Thun", "Biel",  "Aar", "au",
-                                       "Lu",   "zern",  "Sion", "Zug",  "Olten", "Wil"};
-  std::string s = kParts[rng() % 20];
-  s += kParts[rng() % 20];
-  s += " ";
-  s += std::to_string(rng() % 5000);
-  return s;
-}
+using zen_bench::MakeName;
 
 // A temporary folder for the runs on disk, made on first use; main removes it.
 std::string DiskFolderPath;

@@ -36,8 +36,12 @@ class IndexToolTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def tool(self, *args, cwd=None):
-        return subprocess.run([ARGS.tool, *args], capture_output=True, text=True, cwd=cwd)
+    def tool(self, *args, cwd=None, memory=None):
+        env = dict(os.environ)
+        env.pop("ZENITHARO_INDEX_MEMORY", None)
+        if memory is not None:
+            env["ZENITHARO_INDEX_MEMORY"] = memory
+        return subprocess.run([ARGS.tool, *args], capture_output=True, text=True, cwd=cwd, env=env)
 
     def contents(self):
         """Every file of the folder: name -> bytes."""
@@ -237,8 +241,12 @@ class IndexToolTest(unittest.TestCase):
         self.assertEqual(self.tool("index", big, "POP", tbx).returncode, 0)
         with open(tbx, "rb") as f:
             old = f.read()
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            p = subprocess.Popen([ARGS.tool, "index", big, "LOCATION", tbx],
+        # Within the memory limit the tree grows in memory; with 1 MiB the keys go through
+        # sorted runs kept in the new file.
+        for sig, memory in ((signal.SIGTERM, None), (signal.SIGINT, None), (signal.SIGHUP, None),
+                            (signal.SIGTERM, "1"), (signal.SIGINT, "1")):
+            env = dict(os.environ, ZENITHARO_INDEX_MEMORY=memory or "4096")
+            p = subprocess.Popen([ARGS.tool, "index", big, "LOCATION", tbx], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 60
             while p.poll() is None and time.monotonic() < deadline:
@@ -255,6 +263,30 @@ class IndexToolTest(unittest.TestCase):
                 r = self.tool("check", big, tbx)
                 self.assertEqual(r.returncode, 0, "%s: %s" % (sig, r.stdout[:500]))
             self.assertEqual(self.tool("index", big, "POP", tbx).returncode, 0)
+
+    def test_beyond_the_memory_limit_the_index_is_built_from_sorted_runs(self):
+        # 60,000 keys in 1 MiB: several runs, merged into a tree of full nodes, which the
+        # check finds sound and which is smaller than the one built in memory.
+        big = self.make_table("BIG.DBF", 60000)
+        tbx = os.path.join(self.dir.name, "BIG.TBX")
+        self.assertEqual(self.tool("index", big, "LOCATION", tbx).returncode, 0)
+        in_memory = os.path.getsize(tbx)
+        r = self.tool("index", big, "LOCATION", tbx, memory="1")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertIn("60000 keys over field LOCATION", r.stdout)
+        self.assertLess(os.path.getsize(tbx), in_memory * 0.8)
+        r = self.tool("check", big, tbx)
+        self.assertEqual(r.returncode, 0, r.stdout[:500])
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["BIG.DBF", "BIG.TBX", "CITY.DBF"])
+
+    def test_a_memory_limit_that_is_not_a_number_of_mib_is_refused(self):
+        for bad in ("", "0", "-5", "12MB", "1.5", "99999999999999999999"):
+            r = self.tool("index", self.dbf, "LOCATION", self.tbx, memory=bad)
+            self.assertEqual(r.returncode, 2, bad)
+            self.assertEqual(r.stderr, 'zenitharo-db: ZENITHARO_INDEX_MEMORY is "%s"; give a whole '
+                             "number of MiB from 1 up\n" % bad)
+            self.assertFalse(os.path.exists(self.tbx), bad)
+        self.assertEqual(self.tool("index", self.dbf, "LOCATION", self.tbx, memory="64").returncode, 0)
 
     def test_missing_index_and_bad_usage(self):
         r = self.tool("check", self.dbf, os.path.join(self.dir.name, "NONE.TBX"))

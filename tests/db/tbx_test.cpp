@@ -97,6 +97,15 @@ class TbxTest : public IndexTest {
     EXPECT_EQ(PeekDbError(), 0);
     return index;
   }
+  // The file of an index over NAME rebuilt from the data file and closed.
+  std::vector<std::uint8_t> RebuiltFile() {
+    auto index = MakeIndex();
+    index->Rebuild();
+    EXPECT_EQ(TakeDbError(), 0);
+    index->Close();
+    EXPECT_EQ(TakeDbError(), 0);
+    return disk_.Contents("I.TBX");
+  }
   // Appends a record and inserts its key.
   std::int32_t Add(TbxIndex& index, const std::string& name, const std::string& num = "") {
     std::int32_t r = Append(*data_, name, num);
@@ -651,11 +660,11 @@ std::uint64_t FileHash(const std::vector<std::uint8_t>& bytes) {
   return h;
 }
 
-// A seeded table of 50,000 names, many alike, some longer than a stored key
-// and equal in their first 23 characters.
-void FillPlaces(DbfFile& data) {
+// A seeded table of names (50,000 unless told), many alike, some longer than
+// a stored key and equal in their first 23 characters.
+void FillPlaces(DbfFile& data, int count = 50000) {
   std::mt19937 rng(20);
-  for (int i = 0; i < 50000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string name = "Place " + std::to_string(rng() % 9000);
     if (i % 11 == 0) name = "A rather long name of a town " + std::to_string(rng() % 50);
     data.AppendBlank();
@@ -670,43 +679,93 @@ TEST_F(TbxTest, RebuildWritesTheSameFileAsEver) {
   // rebuild must leave every byte as it was.
   FillPlaces(*data_);
   ASSERT_EQ(TakeDbError(), 0);
-  auto index = MakeIndex();
-  index->Rebuild();
-  ASSERT_EQ(TakeDbError(), 0);
-  index->Close();
-  ASSERT_EQ(TakeDbError(), 0);
-  std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
+  std::vector<std::uint8_t> file = RebuiltFile();
   EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
   EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
 }
 
-TEST_F(TbxTest, RebuildInACacheTooSmallForTheTreeWritesTheSameFile) {
-  // With room for 300 of the tree's 2485 pages the rebuild writes pages back
-  // and reads them again all along. The file is the same as with room for
-  // all; and the writes, page by page, are those the cache has always made,
-  // which follow from the order in which it last used each page.
-  FillPlaces(*data_);
-  ASSERT_EQ(TakeDbError(), 0);
-  RecordingFileSystem recording(&disk_);
-  platform::ScopedFileSystem scoped(&recording);
-  auto index = MakeIndex();
-  SetRebuildCachePages(300);
-  recording.Writes.clear();
-  index->Rebuild();
-  SetRebuildCachePages(kRebuildCachePagesDefault);
-  ASSERT_EQ(TakeDbError(), 0);
-  EXPECT_EQ(index->CachePages(), kTbxCachePages);
-  index->Close();
-  ASSERT_EQ(TakeDbError(), 0);
-  std::vector<std::uint8_t> file = disk_.Contents("I.TBX");
-  EXPECT_EQ(file.size(), 2485u * kTbxPageSize);
-  EXPECT_EQ(FileHash(file), 0x76c485cb96b2c54aull);
-  std::vector<std::uint8_t> writes;
-  for (const auto& [offset, bytes] : recording.Writes)
-    for (std::uint64_t v : {offset, static_cast<std::uint64_t>(bytes)})
-      for (int k = 0; k < 8; ++k) writes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-  EXPECT_EQ(recording.Writes.size(), 25359u);
-  EXPECT_EQ(FileHash(writes), 0xf72828ed6e020bafull);
+TEST_F(TbxTest, RebuildWritesTheSameFileAsEverAtEverySize) {
+  // The files the batched insert has always built, from a tree of one leaf to
+  // one of four levels; the cache, the final write and the comparisons may
+  // change how fast they come, never a byte of them.
+  struct Case {
+    int Records;
+    std::uint64_t Pages, Hash;
+  };
+  const Case cases[] = {
+      {20, 1, 0xe52035899daede43ull},
+      {3000, 148, 0xa31f3f50f8615958ull},
+      {400000, 21834, 0x8356baec4c25f066ull},
+      {1200000, 74309, 0xa8b0a20865eb0f5aull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Records);
+    data_->Zap();
+    FillPlaces(*data_, c.Records);
+    ASSERT_EQ(TakeDbError(), 0);
+    std::vector<std::uint8_t> file = RebuiltFile();
+    EXPECT_EQ(file.size(), (c.Pages + 1) * kTbxPageSize);
+    EXPECT_EQ(FileHash(file), c.Hash)
+        << std::hex << FileHash(file) << std::dec << " " << file.size() / kTbxPageSize;
+  }
+}
+
+TEST_F(TbxTest, RebuildBeyondTheCacheLimitBuildsFromSortedRuns) {
+  // With room for fewer pages than the tree might need the keys are sorted in
+  // runs of at most that many KiB, kept in the index file behind the tree's
+  // place, and merged. The tree reads back by full key, equal keys in record
+  // order; the check finds every rule kept (15..30 keys in every node but the
+  // root, one depth, every record once); and the tree goes out front to back:
+  // no page is written twice, and the file ends with the tree.
+  struct Case {
+    int Records;
+    std::size_t Pages;  // the cache limit
+    int Height;
+  };
+  const Case cases[] = {
+      {0, 1, 1},        // an empty root
+      {30, 1, 1},       // a full root leaf
+      {31, 1, 2},       // a root of one key over two leaves of 15
+      {961, 1, 3},      // one key more than two levels hold
+      {3000, 1, 3},     // one run in memory
+      {50000, 300, 4},  // several runs on disk
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Records);
+    RecordingFileSystem recording(&disk_);
+    platform::ScopedFileSystem scoped(&recording);
+    data_->Zap();
+    FillPlaces(*data_, c.Records);
+    ASSERT_EQ(TakeDbError(), 0);
+    auto index = MakeIndex();
+    SetRebuildCachePages(c.Pages);
+    recording.Writes.clear();
+    index->Rebuild();
+    SetRebuildCachePages(kRebuildCachePagesDefault);
+    ASSERT_EQ(TakeDbError(), 0);
+    EXPECT_EQ(index->CachePages(), kTbxCachePages);
+    ExpectClean(*index);
+    std::vector<std::int32_t> walk = Walk(*index);
+    EXPECT_EQ(walk.size(), static_cast<std::size_t>(c.Records));
+    for (std::size_t k = 1; k < walk.size(); ++k) {
+      int order = CompareKeys(index->KeyOf(walk[k - 1]), index->KeyOf(walk[k]));
+      EXPECT_TRUE(order < 0 || (order == 0 && walk[k - 1] < walk[k])) << k;
+    }
+    if (c.Records > 0) index->GoBottom();
+    EXPECT_EQ(index->Depth(), c.Height);
+    const std::uint64_t tree_end = (index->LastPage() + 1) * kTbxPageSize;
+    index->Close();
+    EXPECT_EQ(disk_.Contents("I.TBX").size(), tree_end);
+    std::vector<bool> written(index->LastPage() + 1, false);
+    for (const auto& [offset, bytes] : recording.Writes) {
+      if (offset < 2 * kTbxPageSize || offset >= tree_end) continue;  // header, root, runs
+      for (std::uint64_t p = offset / kTbxPageSize; p < (offset + bytes) / kTbxPageSize; ++p) {
+        EXPECT_FALSE(written[p]) << p;
+        written[p] = true;
+      }
+    }
+    EXPECT_LE(recording.Writes.size(), 40u);
+  }
 }
 
 // --- Damaged files ------------------------------------------------------------------------

@@ -17,7 +17,9 @@
 #                 a line ("#" starts a comment); a line "-lNAME" links that
 #                 system library; the line "@platform" stands for the whole
 #                 virtual PC without its launcher and its window and browser
-#                 hosts (and libpng);
+#                 hosts (and libpng); a line "@FOLDER" (e.g. "@db") stands for
+#                 every .cpp file of that folder, so that a file the layer
+#                 gains is linked without a change here;
 # and seed inputs into tests/fuzz/corpus/NAME/ (a few small files; the run's
 # new findings go to the build folder, the committed seeds stay as they are).
 set -euo pipefail
@@ -53,6 +55,8 @@ for t in "${targets[@]}"; do
           [ "$(basename "$f")" = launcher.cpp ] || sources+=("$f")  # the launcher is the program's
         done
         libraries+=(-lpng) ;;
+      @*)
+        for f in "$root/${line#@}"/*.cpp; do sources+=("$f"); done ;;
       *) sources+=("$root/$line") ;;
     esac
   done < "$list"

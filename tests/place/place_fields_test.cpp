@@ -45,6 +45,7 @@ TEST(StoredZone, TextFromHours) {
   } cases[] = {
       {1, " +1   "},   {-8, " -8   "},  {0, " +0   "},    {-0.001, " +0   "}, {14, " +14  "},
       {-12, " -12  "}, {5.5, " +5.5 "}, {5.75, " +5.75"}, {-3.5, " -3.5 "},   {9.499999, " +9.5 "},
+      {12.75, "+12.75"}, {-9.5, " -9.5 "}, {-10.75, "-10.75"},  // too wide for the blank
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoredZoneText(c.Hours), c.Stored) << c.Hours;

@@ -723,9 +723,9 @@ TEST_F(NamedZoneScreenTest, TheZoneFieldShowsTheOffsetInForceAtTheViewsInstant) 
     int Month;
     const char* Shown;
   } cases[] = {
-      {"Z", 7, " +2   "}, {"Z", 1, " +1   "}, {"Adelaide", 7, " +9.5 "},
-      {"Adelaide", 1, " +10.5"},  {"Chatham", 7, "+12.75"},   {"Chatham", 1, "+13.75"},
-      {"Nowhere", 7, " +3   "},   {"Atlantis", 7, " -2   "},
+      {"Z", 7, " +2   "},        {"Z", 1, " +1   "},        {"Adelaide", 7, " +9.5 "},
+      {"Adelaide", 1, " +10.5"}, {"Chatham", 7, "+12.75"},  {"Chatham", 1, "+13.75"},
+      {"Nowhere", 7, " +3   "},  {"Atlantis", 7, " -2   "},
   };
   for (const Case& c : cases) {
     TearDown();

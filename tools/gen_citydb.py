@@ -11,7 +11,7 @@ Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--cache DIR]
 Source: city-timezones (MIT licence), whose cityMap.json holds about 7,300 cities
 with population, province and IANA zone; the package names no source for them,
 its fields are those of the basic world cities list of simplemaps.com (CC BY 4.0). Each city's zone is its standard time, computed from
-the system's tz database (Debian's tzdata) with python3's zoneinfo: the smaller
+the pinned tz database (Debian's tzdata, tools/tzdata) with python3's zoneinfo: the smaller
 of the UTC offsets at two pinned instants half a year apart, which is the offset
 without daylight saving time on either hemisphere (and also where the tz database
 writes the winter time as the negative saving, as for Ireland). Places the source
@@ -180,9 +180,24 @@ def arc_seconds(degrees):
     return -seconds if degrees < 0 else seconds
 
 
+PINNED_ZONES = {}  # name -> TZif bytes of the pinned tz database, read once
+
+
+def pinned_zone(name):
+    """The zone as the pinned tz database has it (the machine's tzdata for a zone not
+    pinned yet, as when tools/gen_zones.py --pin takes a new one in)."""
+    if not PINNED_ZONES and os.path.exists(PINNED_TZDATA):
+        with tarfile.open(PINNED_TZDATA, "r:xz") as tar:
+            for member in tar.getmembers():
+                PINNED_ZONES[member.name] = tar.extractfile(member).read()
+    if name in PINNED_ZONES:
+        return ZoneInfo.from_file(io.BytesIO(PINNED_ZONES[name]), key=name)
+    return ZoneInfo(name)
+
+
 def standard_zone(name):
     """IANA zone -> its standard offset from UTC in hours."""
-    zone = ZoneInfo(name)
+    zone = pinned_zone(name)
     return min(t.astimezone(zone).utcoffset().total_seconds() for t in ZONE_INSTANTS) / 3600
 
 

@@ -7,12 +7,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/launcher.h"
 #include "platform/std_streams.h"
+#include "zones/zones.h"
 
 namespace cli {
 
@@ -132,6 +134,32 @@ double ParseZone(const std::string& arg, const std::string& value) {
   if (!ParseReal(value, -14, 14, zone) || std::fabs(zone * 60 - std::round(zone * 60)) > 1e-6)
     Fail(arg, "expected hours from -14 to 14 in whole minutes, got \"" + value + "\"");
   return zone;
+}
+
+int ParseTzName(const std::string& arg, const std::string& value) {
+  const int zone = zones::FindZone(value);
+  if (value.empty() || zone == zones::kNoZone)
+    Fail(arg, "unknown time zone \"" + value + "\" (an IANA name such as Europe/Zurich)");
+  return zone;
+}
+
+namespace {
+// Seconds since 1970-01-01T00:00:00 of a Julian Day, to the nearest second (the tools'
+// instants are whole seconds; a Julian Day holds them to a few microseconds).
+std::int64_t UnixSecondsOf(double julian_day) {
+  return std::llround((julian_day - 2440587.5) * 86400);
+}
+}  // namespace
+
+double TzHoursAtUtc(int zone, double utc_julian_day) {
+  return zones::OffsetHoursAt(zone, UnixSecondsOf(utc_julian_day));
+}
+
+double TzHoursAtLocal(int zone, double local_julian_day) {
+  // A skipped time gives the instant of the time moved forward by the gap: local less the
+  // offset before the change.
+  const std::int64_t local = UnixSecondsOf(local_julian_day);
+  return static_cast<double>(local - zones::UtcOfLocal(zone, local)) / 3600;
 }
 
 double ParseLongitude(const std::string& arg, const std::string& value) {

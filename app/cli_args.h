@@ -52,6 +52,14 @@ void ParseTime(const std::string& arg, std::string_view s, astro::CalendarDate& 
 
 // --zone: hours from -14 to 14 in whole minutes; fails naming `arg` otherwise.
 double ParseZone(const std::string& arg, const std::string& value);
+// --tz: an IANA zone name that the program's zone table knows (zones/zones.h), in any letter
+// case; fails naming `arg` otherwise. Returns the zone.
+int ParseTzName(const std::string& arg, const std::string& value);
+// The offset in hours of a named zone at an instant given as a UTC Julian Day, or as a local
+// Julian Day (a local time shown twice: its first occurrence; one the clock skips: the offset
+// before the change, so that it names the instant of that time moved forward by the gap).
+double TzHoursAtUtc(int zone, double utc_julian_day);
+double TzHoursAtLocal(int zone, double local_julian_day);
 // --lon: degrees west positive, or with E or W; fails naming `arg` otherwise.
 double ParseLongitude(const std::string& arg, const std::string& value);
 // --lat: degrees north positive, or with N or S; fails naming `arg` otherwise.

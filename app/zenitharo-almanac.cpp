@@ -30,6 +30,7 @@
 #include "shell/config.h"
 #include "shell/state.h"
 #include "views/horizon_profile.h"
+#include "zones/zones.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ constexpr const char* kUsage =
     "  --lon DEGREES         longitude, POSITIVE WEST of Greenwich, or with E or W\n"
     "  --lat DEGREES         latitude, positive north, or with N or S\n"
     "  --zone HOURS          time zone, local = UTC + zone, in whole minutes (e.g. 5.5)\n"
+    "  --tz NAME             named time zone instead of --zone (IANA, e.g. Europe/Zurich):\n"
+    "                        its offset in force at --from, summer time included\n"
     "  --dir DIR             the place of DIR/Location.cfg instead of --lon/--lat/--zone\n"
     "  --horizon flat|profile|FILE   flat (default); profile: DIR/HORIZONT.DAT (needs\n"
     "                        --dir); FILE: a horizon file. With a profile the crossings\n"
@@ -158,6 +161,7 @@ struct Options {
   bool HaveFrom = false, HaveTo = false, HaveDays = false;
   double Days = 1;
   bool HaveLon = false, HaveLat = false, HaveZone = false;
+  int Tz = zones::kNoZone;  // --tz: the zone whose offset at --from becomes the zone
   almanac::Place Where;
   std::string Dir;
   std::string Horizon = "flat";
@@ -215,6 +219,8 @@ almanac::HorizonProfile ReadHorizon(const std::string& path) {
   return almanac::HorizonProfile(std::move(points));
 }
 
+double UtcOf(const When& w, double zone);
+
 Options ParseArguments(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -223,9 +229,9 @@ Options ParseArguments(int argc, char** argv) {
     std::string value = argument.Value;
     const bool inline_value = argument.Inline;
     cli::AnswerHelpAndVersion(name, kUsage);
-    static const char* const kValued[] = {"--from",   "--to",     "--days",       "--lon",
-                                          "--lat",    "--zone",   "--dir",        "--horizon",
-                                          "--events", "--bodies", "--separation", "--format"};
+    static const char* const kValued[] = {
+        "--from",    "--to",     "--days",   "--lon",        "--lat",    "--zone", "--dir",
+        "--horizon", "--events", "--bodies", "--separation", "--format", "--tz"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -247,7 +253,12 @@ Options ParseArguments(int argc, char** argv) {
       o.Where.Latitude = cli::ParseLatitude(name, value);
       o.HaveLat = true;
     } else if (name == "--zone") {
+      if (o.Tz != zones::kNoZone) Fail(name, "cannot be given with --tz");
       o.Where.TimeZone = cli::ParseZone(name, value);
+      o.HaveZone = true;
+    } else if (name == "--tz") {
+      if (o.HaveZone) Fail(name, "cannot be given with --zone");
+      o.Tz = cli::ParseTzName(name, value);
       o.HaveZone = true;
     } else if (name == "--dir") {
       if (value.empty()) Fail(name, "needs a folder");
@@ -301,13 +312,23 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (!o.Dir.empty()) {
     if (o.HaveLon || o.HaveLat || o.HaveZone)
-      Fail("--dir", "cannot be given with --lon, --lat or --zone");
+      Fail("--dir", "cannot be given with --lon, --lat, --zone or --tz");
     ReadLocation(o.Dir, o.Where);
+    // A named zone of Location.cfg (TZ=) gives its offset as --tz does.
+    if (!shell::Sky.ZoneName.empty()) o.Tz = zones::FindZone(shell::Sky.ZoneName);
   } else if (!o.HaveLon || !o.HaveLat || !o.HaveZone) {
     Fail(!o.HaveLon   ? "--lon"
          : !o.HaveLat ? "--lat"
                       : "--zone",
          "is required unless --dir gives the place (see --help)");
+  }
+  if (o.Tz != zones::kNoZone) {
+    // The offset in force at the start of the range.
+    if (!o.HaveFrom || o.From.Now || o.From.Instant) {
+      o.Where.TimeZone = cli::TzHoursAtUtc(o.Tz, UtcOf(o.HaveFrom ? o.From : When{true}, 0));
+    } else {
+      o.Where.TimeZone = cli::TzHoursAtLocal(o.Tz, JulianOfMs(static_cast<double>(o.From.Ms)));
+    }
   }
   if (o.Horizon == "profile" && o.Dir.empty()) Fail("--horizon", "profile needs --dir");
   if (o.HaveTo && o.HaveDays) Fail("--days", "cannot be given with --to");

@@ -45,6 +45,7 @@
 #include "platform/launcher.h"
 #include "platform/progress.h"
 #include "platform/std_streams.h"
+#include "zones/zones.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ constexpr const char* kUsage =
     "  --time HH:MM[:SS]     local civil time (default 00:00:00)\n"
     "  --zone HOURS          time zone, local = UTC + zone, in whole minutes\n"
     "                        (default 0; e.g. 1, -5, 5.5, 5.75)\n"
+    "  --tz NAME             named time zone instead of --zone (IANA, e.g. Europe/Zurich):\n"
+    "                        its offset in force at --date, summer time included\n"
     "  --lon DEGREES         observer's longitude, POSITIVE WEST of Greenwich, or with\n"
     "                        E or W (default 0; 8.21 degrees east is 8.21E or -8.21)\n"
     "  --lat DEGREES         observer's latitude, positive north, or with N or S\n"
@@ -109,6 +112,8 @@ struct Options {
   int StepCount = 1;
   char StepUnit = 'd';
   double Zone = 0, Longitude = 0, Latitude = 0;
+  bool HaveZone = false;
+  int Tz = zones::kNoZone;  // --tz: the zone whose offset at the start becomes Zone
   bool High = true;
   bool Cp437 = false;
   std::string Format = "table";
@@ -142,8 +147,9 @@ Options ParseArguments(int argc, char** argv) {
         o.Topocentric = o.SayTimeAndCentre = true;
       continue;
     }
-    static const char* const kValued[] = {"--date", "--time", "--zone",   "--lon",  "--lat",
-                                          "--to",   "--step", "--format", "--jobs", "--delta-t"};
+    static const char* const kValued[] = {"--date", "--time", "--zone",   "--lon",
+                                          "--lat",  "--to",   "--step",   "--format",
+                                          "--jobs", "--tz",   "--delta-t"};
     bool known = false;
     for (const char* v : kValued) known = known || name == v;
     if (!known) Fail(name, "unknown argument (see --help)");
@@ -157,6 +163,9 @@ Options ParseArguments(int argc, char** argv) {
       have_time = true;
     } else if (name == "--zone") {
       o.Zone = cli::ParseZone(name, value);
+      o.HaveZone = true;
+    } else if (name == "--tz") {
+      o.Tz = cli::ParseTzName(name, value);
     } else if (name == "--lon") {
       o.Longitude = cli::ParseLongitude(name, value);
     } else if (name == "--lat") {
@@ -192,6 +201,21 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (!o.HaveDate) Fail("--date", "is required (see --help)");
   if (o.DateNow && have_time) Fail("--time", "cannot be given with --date now");
+  if (o.Tz != zones::kNoZone) {
+    if (o.HaveZone) Fail("--tz", "cannot be given with --zone");
+    if (o.DateNow) {
+      const platform::DateTime utc = platform::HostUtcNow();
+      o.Zone = cli::TzHoursAtUtc(
+          o.Tz, astro::CalendarToJulian(astro::CalendarDate{
+                    static_cast<int16_t>(utc.Year), static_cast<int16_t>(utc.Month),
+                    static_cast<int16_t>(utc.Day), static_cast<int16_t>(utc.Hour),
+                    static_cast<int16_t>(utc.Minute), static_cast<int16_t>(utc.Second)}));
+    } else {
+      astro::CalendarDate local = o.Start;
+      if (!have_time) local.Hour = local.Minute = local.Second = 0;
+      o.Zone = cli::TzHoursAtLocal(o.Tz, astro::CalendarToJulian(local));
+    }
+  }
   const int zone_minutes = static_cast<int>(std::lround(o.Zone * 60));
   char offset[16];
   std::snprintf(offset, sizeof offset, "%c%02d:%02d", zone_minutes < 0 ? '-' : '+',

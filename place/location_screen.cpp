@@ -19,8 +19,10 @@
 #include "platform/offered_keys.h"
 #include "platform/textscreen.h"
 #include "shell/config.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 #include "shell/textmode.h"
+#include "zones/zones.h"
 
 namespace place {
 
@@ -32,6 +34,26 @@ TableHandle& City() { return TheScreenState().City; }
 constexpr int kValueColumn = 18;
 constexpr char kNamePicture[] = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";             // 31
 constexpr char kRemarkPicture[] = " XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ";  // 40
+
+// The current record's named zone (TZNAME, zones/zones.h), zones::kNoZone for
+// a fixed zone: a field left blank, a name the zone table does not know, or a
+// table of the older form without the field.
+int RecordZone() {
+  if (!City().HasField("TZNAME")) return zones::kNoZone;
+  std::string name = City().Get("TZNAME");
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name.empty() ? zones::kNoZone : zones::FindZone(name);
+}
+
+// The zone field: a named zone shows its offset in force at the instant of the
+// views, in the stored form and width; a fixed zone its ZONE as stored.
+std::string ZoneFieldText() {
+  const std::string stored = City().Get("ZONE");
+  const int zone = RecordZone();
+  if (zone == zones::kNoZone) return stored;
+  return StoredZoneText(zones::OffsetHoursAt(zone, shell::InstantUtc()),
+                        stored.empty() ? 6 : stored.size());
+}
 
 // ---- Layout ---------------------------------------------------------------------
 
@@ -101,7 +123,7 @@ void ShowRecord() {
     Put(kValueColumn, 6, City().Get("COUNTRY"), kWhiteOnBlue);
     Put(kValueColumn, 8, ShownLongitude(City().Get("LONGITUDE")), kWhiteOnBlue);
     Put(kValueColumn, 9, ShownLatitude(City().Get("LATITUDE")), kWhiteOnBlue);
-    Put(kValueColumn, 11, City().Get("ZONE"), kWhiteOnBlue);
+    Put(kValueColumn, 11, ZoneFieldText(), kWhiteOnBlue);
     Put(kValueColumn, 13, City().Get("REMARK"), kWhiteOnBlue);
   }
   CheckEngineError();
@@ -224,10 +246,11 @@ void EditRecord(bool new_place) {
   form.AddField(PromptedField(3, " Longitude", 8, kLongitudePicture, 16, longitude));
   form.AddField(PromptedField(4, " Latitude", 9, kLatitudePicture, 16, latitude));
   // The zone is laid into the form in its stored form whatever form the table
-  // holds it in, so that the sign and the hours sit where the picture has them.
+  // holds it in, so that the sign and the hours sit where the picture has them;
+  // a named zone shows its offset in force, as the screen does.
   std::string zone = new_place ? "" : City().Get("ZONE");
-  platform::FormField zone_field =
-      PromptedField(5, " Zone", 11, kZonePicture, 6, StoredZoneText(StoredZoneHours(zone)));
+  const std::string zone_shown = StoredZoneText(StoredZoneHours(new_place ? "" : ZoneFieldText()));
+  platform::FormField zone_field = PromptedField(5, " Zone", 11, kZonePicture, 6, zone_shown);
   zone_field.ClearOnType = true;
   form.AddField(zone_field);
   form.AddField(PromptedField(6, " Remarks", 13, kRemarkPicture, 42,
@@ -240,7 +263,15 @@ void EditRecord(bool new_place) {
   City().Put("COUNTRY", form.Text(1));
   City().Put("LONGITUDE", LongitudeFromEntry(form.Text(2), longitude));
   City().Put("LATITUDE", LatitudeFromEntry(form.Text(3), latitude));
-  City().Put("ZONE", ZoneFromEntry(form.Text(4), zone, zone_width == 0 ? 6 : zone_width));
+  // A zone typed in is a fixed zone: the place's named zone no longer holds. A
+  // named zone left at the value shown keeps its standard ZONE (compared by
+  // value: "+12.75" is wider than the field's picture, which lays it in anew).
+  const bool typed = StoredZoneHours(form.Text(4)) != StoredZoneHours(zone_shown);
+  const bool named = RecordZone() != zones::kNoZone;
+  if (typed || !named) {
+    City().Put("ZONE", ZoneFromEntry(form.Text(4), zone, zone_width == 0 ? 6 : zone_width));
+  }
+  if (typed && named) City().Put("TZNAME", "");
   City().Put("REMARK", form.Text(5));
   City().Replace();
 
@@ -305,19 +336,14 @@ std::string ZoneShown() {
 // place for this run only (F8) or leave with F9. An empty table leaves at once,
 // F7 saving the place in use.
 bool TakePlace(bool save) {
-  const std::string name = shell::Sky.PlaceName;
-  const double longitude = shell::Sky.Longitude, latitude = shell::Sky.Latitude;
-  const double zone = shell::Sky.TimeZone;
-  if (City() && City().RecordCount() > 0 && !UseSelectedCity()) {
+  const shell::SkyState before = shell::Sky;
+  if (City() && City().RecordCount() > 0 && !shell::TakePlaceKeepingNow(UseSelectedCity)) {
     ShowTrouble("  Zone " + ZoneShown() + " not within -12 .. +14 !  ^F5 edits it  ");
     return false;
   }
   if (save) {
     if (const int code = shell::SaveLocationConfig(); code != 0) {
-      shell::Sky.PlaceName = name;
-      shell::Sky.Longitude = longitude;
-      shell::Sky.Latitude = latitude;
-      shell::Sky.TimeZone = zone;
+      shell::Sky = before;
       ShowTrouble("  Location not saved (error " + std::to_string(code) +
                   ") !  F8 uses it unsaved  ");
       return false;
@@ -353,6 +379,8 @@ bool UseSelectedCity() {
   shell::Sky.Longitude = StoredLongitudeDegrees(City().Get("LONGITUDE"));
   shell::Sky.Latitude = StoredLatitudeDegrees(City().Get("LATITUDE"));
   shell::Sky.TimeZone = zone;
+  const int named = RecordZone();
+  shell::Sky.ZoneName = named == zones::kNoZone ? "" : zones::ZoneName(named);
   return true;
 }
 

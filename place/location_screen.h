@@ -8,8 +8,12 @@
 namespace place {
 
 // Runs the screen in text mode until F7, F8, F9 or Backspace. After F7 and F8
-// shell::Sky's PlaceName, Longitude, Latitude and TimeZone hold the selected
-// place; F7 also rewrites Location.cfg. F7 and F8 on a place whose zone lies
+// shell::Sky's PlaceName, Longitude, Latitude, TimeZone and ZoneName hold the
+// selected place (UseSelectedCity), the instant taken over as
+// shell::TakePlaceKeepingNow says; F7 also rewrites Location.cfg. The zone
+// field of a place with a named zone (TZNAME) shows the offset in force at the
+// views' instant; a zone typed into it (Ctrl+F5) makes the place's zone fixed
+// (TZNAME blank). F7 and F8 on a place whose zone lies
 // outside shell::kZoneMin..kZoneMax, and an F7 whose save fails, take nothing
 // over, write nothing and leave not: a line at row 24 says why ("  Zone -99 not
 // within -12 .. +14 !  ^F5 edits it  ", "  Location not saved (error 5) !  F8
@@ -22,7 +26,9 @@ namespace place {
 void LocationScreen();
 
 // Copies the current record of the open city table into shell::Sky: PlaceName
-// (LOCATION without its first character), Longitude, Latitude, TimeZone.
+// (LOCATION without its first character), Longitude, Latitude, TimeZone (the
+// standard ZONE) and ZoneName (TZNAME when the zone table knows it, else "":
+// a fixed zone; a table without the field has fixed zones only).
 // Does nothing and returns false when the screen's table is not open or empty,
 // or when the record's zone lies outside shell::kZoneMin..kZoneMax.
 bool UseSelectedCity();

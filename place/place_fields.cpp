@@ -72,6 +72,8 @@ std::string StoredZoneText(double hours, std::size_t width) {
     std::snprintf(number, sizeof number, "%ld.%02ld", hundredths / 100, hundredths % 100);
   }
   std::string text = std::string(" ") + (hours < 0 && hundredths != 0 ? '-' : '+') + number;
+  // " +12.75" does not fit six characters: it loses its leading blank.
+  if (text.size() > width && text.size() - 1 <= width) text.erase(0, 1);
   text.resize(width, ' ');
   return text;
 }

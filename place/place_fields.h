@@ -4,7 +4,8 @@
 //   LONGITUDE  "+DDDMMSS": "+" west / "-" east, degrees, minutes, seconds
 //   LATITUDE   "+DDMMSS":  "+" north / "-" south
 //   ZONE       C(6): a blank, the sign and the hours with their fraction, left
-//              aligned: " +1   ", " -8   ", " +5.5 ", " +5.75", " -3.5 ", " +14  ".
+//              aligned: " +1   ", " -8   ", " +5.5 ", " +5.75", " -3.5 ", " +14  ";
+//              "+12.75" without the blank, which does not fit.
 //              It is read by its value, wherever the blanks are, so the older
 //              form with the hours in characters 4 and 5 (" -  8 ") and a text
 //              that another program stripped of its leading blank ("-8") read

@@ -159,6 +159,13 @@ void TableHandle::Replace() {
 std::string TableHandle::Get(const std::string& field) {
   return table_ ? db::GetFieldByName(*table_, field) : "";
 }
+bool TableHandle::HasField(const std::string& field) {
+  if (!table_) return false;
+  for (int n = 1; n <= table_->FieldCount(); ++n) {
+    if (table_->FieldDescriptor(n).Name() == field) return true;
+  }
+  return false;
+}
 void TableHandle::Put(const std::string& field, const std::string& text) {
   if (table_) db::PutFieldByName(*table_, field, text);
 }

@@ -67,6 +67,8 @@ class TableHandle {
   bool MoveByKey(std::uint8_t extended_code);
   // Field text by name ("" without a table).
   std::string Get(const std::string& field);
+  // True when the table has a field of that name (upper case, as stored).
+  bool HasField(const std::string& field);
   void Put(const std::string& field, const std::string& text);
 
   db::DbTable* Table() { return table_.get(); }

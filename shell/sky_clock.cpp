@@ -41,6 +41,8 @@ void StoreInstant(const platform::DateTime& now) {
   Sky.Minute = static_cast<int16_t>(now.Minute);
   Sky.Second = static_cast<int16_t>(now.Second);
   if (ZoneOfPlace() != zones::kNoZone) Sky.ZoneKeptLocal = LocalSeconds();
+  Sky.ClockLocal = LocalSeconds();
+  Sky.ClockUtc = InstantUtc();
 }
 
 platform::DateTime ReadLocalClock() {
@@ -103,6 +105,33 @@ bool StepInstantInZone(std::int64_t seconds,
   Sky.TimeZone = offset / 3600.0;
   StoreLocalSeconds(utc + offset);
   Sky.ZoneKeptLocal = utc + offset;
+  return true;
+}
+
+std::int64_t InstantUtc() { return LocalSeconds() - ZoneSeconds(); }
+
+bool InstantIsTheClocks() {
+  return Sky.ClockLocal != INT64_MIN && LocalSeconds() == Sky.ClockLocal &&
+         InstantUtc() == Sky.ClockUtc;
+}
+
+bool TakePlaceKeepingNow(bool (*take)()) {
+  const bool now = InstantIsTheClocks();
+  const std::int64_t utc = InstantUtc();
+  if (!take()) return false;
+  // A repeated local time kept from the old zone means nothing in the new one.
+  Sky.ZoneKeptLocal = INT64_MIN;
+  const int zone = ZoneOfPlace();
+  if (!now) {
+    UpdateZoneOfPlace();
+    return true;
+  }
+  if (zone != zones::kNoZone) Sky.TimeZone = zones::OffsetHoursAt(zone, utc);
+  const std::int64_t local = utc + ZoneSeconds();
+  StoreLocalSeconds(local);
+  if (zone != zones::kNoZone) Sky.ZoneKeptLocal = local;
+  Sky.ClockLocal = local;
+  Sky.ClockUtc = utc;
   return true;
 }
 

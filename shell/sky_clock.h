@@ -55,4 +55,20 @@ double ZoneHoursAt(double utc_julian_day);
 bool StepInstantInZone(std::int64_t seconds,
                        bool (*accept)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t));
 
+// The instant of Sky in UTC seconds since 1970: its local fields less Sky.TimeZone.
+std::int64_t InstantUtc();
+
+// True while the instant is the real clock's: read from it (StoreInstant: at
+// start-up, key A, real time) and not moved since — the local fields and the
+// zone are still those of the reading. A step and its reverse bring it back.
+bool InstantIsTheClocks();
+
+// Takes a new place (`take` sets Sky's place, its zone and its name) the way
+// the instant asks: while the instant is the real clock's it stays that
+// instant, shown in the new place's local time (and stays the clock's);
+// otherwise the local clock fields are kept ("21:00 here" becomes "21:00
+// there"), and with a named zone Sky.TimeZone becomes its offset there.
+// Returns what `take` returned; when false, Sky's instant is left as it was.
+bool TakePlaceKeepingNow(bool (*take)());
+
 }  // namespace shell

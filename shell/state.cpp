@@ -18,6 +18,7 @@ void SetSkyDefaults() {
   Sky.TimeZone = 0;
   Sky.ZoneName.clear();
   Sky.ZoneKeptLocal = INT64_MIN;
+  Sky.ClockLocal = Sky.ClockUtc = INT64_MIN;
   Sky.PlaceName.clear();
   Sky.LocationFileName = "Location.cfg";
 }

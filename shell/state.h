@@ -35,6 +35,10 @@ struct SkyState {
   // The local time (seconds since 1970, local) that a step or the clock left
   // with TimeZone as its offset: a local time shown twice keeps that occurrence.
   std::int64_t ZoneKeptLocal = INT64_MIN;
+  // The last reading of the real clock put into the instant: its local time and
+  // its UTC (seconds since 1970). While the instant still shows them, it is the
+  // clock's, and a new place shows that instant in its own local time.
+  std::int64_t ClockLocal = INT64_MIN, ClockUtc = INT64_MIN;
   std::string LocationFileName = "Location.cfg";  // up to 12 characters
   int16_t HelioStepHours = 120;
   int16_t EquatorialStepMinutes = 1440;

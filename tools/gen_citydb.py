@@ -11,11 +11,23 @@ Usage: /usr/bin/python3 tools/gen_citydb.py [OUTPUT] [--cache DIR]
 Source: city-timezones (MIT licence), whose cityMap.json holds about 7,300 cities
 with population, province and IANA zone; the package names no source for them,
 its fields are those of the basic world cities list of simplemaps.com (CC BY 4.0). Each city's zone is its standard time, computed from
-the system's tz database (Debian's tzdata) with python3's zoneinfo: the smaller
+the pinned tz database (Debian's tzdata, tools/tzdata) with python3's zoneinfo: the smaller
 of the UTC offsets at two pinned instants half a year apart, which is the offset
 without daylight saving time on either hemisphere (and also where the tz database
 writes the winter time as the negative saving, as for Ireland). Places the source
-gives no zone (research stations in Antarctica) are left out.
+gives no zone (research stations in Antarctica) are left out. Two zones the source
+names by their former names take today's (America/Godthab is America/Nuuk,
+Asia/Rangoon is Asia/Yangon).
+
+Every zone that the tz database gives an inhabited place (its zone.tab, pinned
+with the zone files in tools/tzdata/zoneinfo.tar.xz by tools/gen_zones.py) has at
+least one place: the source lacks a few, among them every zone at a quarter or
+three quarters of an hour other than India's and Nepal's, so the places of
+ADDED_PLACES are added, and for any other zone of zone.tab that no place uses,
+the zone's own principal place (zone.tab's name and coordinates; where the source
+has that place under a neighbour's zone, as Monaco under Europe/Paris, it takes
+its own). The research
+stations of Antarctica (KNOWN_GAPS) stay out, as in the source.
 
 The output depends only on the pinned package, the tz database and this script:
 the header date is fixed and the records are sorted, so a rerun gives the same
@@ -30,6 +42,8 @@ Fields (all character fields), as the location screen stores them:
   LATITUDE  C(7)   "+" north / "-" south, DD, MM, SS
   ZONE      C(6)   blank, sign, the hours with their fraction: " +1   ", " +5.75"
   REMARK    C(42)  blank + province
+  TZNAME    C(32)  the IANA zone ("Europe/Zurich"), left aligned: the last field, so
+                   a reader that does not know it finds every other field where it was
 """
 
 import argparse
@@ -61,7 +75,7 @@ ZONE_INSTANTS = (datetime(2026, 1, 15, 12, tzinfo=timezone.utc),
                  datetime(2026, 7, 15, 12, tzinfo=timezone.utc))
 
 FIELDS = [("LOCATION", 32), ("COUNTRY", 32), ("LONGITUDE", 8), ("LATITUDE", 7),
-          ("ZONE", 6), ("REMARK", 42)]
+          ("ZONE", 6), ("REMARK", 42), ("TZNAME", 32)]
 # The edit form's name picture holds 29 characters, the remark picture 38.
 NAME_CHARS = 29
 REMARK_CHARS = 38
@@ -86,6 +100,35 @@ EXTRA_PLACES = [
     {"city": "Greenwich", "country": "United Kingdom", "province": "London, Royal Observatory",
      "lat": 51 + 28 / 60 + 40 / 3600, "lng": -5 / 3600, "pop": 0, "timezone": "Europe/London"},
 ]
+
+# The four places whose zones lie a quarter or three quarters of an hour from a
+# whole hour (or half an hour, for Lord Howe Island's summer) beside India and
+# Nepal: the source has none of them.
+ADDED_PLACES = [
+    {"city": "Chatham Islands", "country": "New Zealand", "province": "Waitangi",
+     "lat": -(43 + 57 / 60), "lng": -(176 + 33 / 60), "pop": 0, "timezone": "Pacific/Chatham"},
+    {"city": "Eucla", "country": "Australia", "province": "Western Australia",
+     "lat": -(31 + 43 / 60), "lng": 128 + 52 / 60, "pop": 0, "timezone": "Australia/Eucla"},
+    {"city": "Lord Howe Island", "country": "Australia", "province": "New South Wales",
+     "lat": -(31 + 33 / 60), "lng": 159 + 5 / 60, "pop": 0, "timezone": "Australia/Lord_Howe"},
+    {"city": "Taiohae", "country": "French Polynesia", "province": "Nuku Hiva, Marquesas",
+     "lat": -(8 + 55 / 60), "lng": -(140 + 6 / 60), "pop": 0, "timezone": "Pacific/Marquesas"},
+]
+
+# Zones the source names by a former name.
+RENAMED_ZONES = {"America/Godthab": "America/Nuuk", "Asia/Rangoon": "Asia/Yangon"}
+
+# Zones of zone.tab that no place of the table has: the research stations of
+# Antarctica (the README lists them).
+KNOWN_GAPS = "Antarctica/"
+
+# Names of zone.tab's principal places that the zone's name spells without
+# their accents or punctuation.
+PLACE_NAMES = {"Busingen": "Büsingen", "Lower_Princes": "Lower Prince's Quarter",
+               "St_Barthelemy": "St Barthélemy", "Qostanay": "Kostanay"}
+
+PINNED_TZDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tzdata",
+                             "zoneinfo.tar.xz")
 
 # Letters code page 437 lacks and that do not decompose to a base letter.
 EXTRA_LETTERS = {"ø": "o", "Ø": "O", "đ": "d", "Đ": "D", "ł": "l", "Ł": "L", "ı": "i",
@@ -137,9 +180,24 @@ def arc_seconds(degrees):
     return -seconds if degrees < 0 else seconds
 
 
+PINNED_ZONES = {}  # name -> TZif bytes of the pinned tz database, read once
+
+
+def pinned_zone(name):
+    """The zone as the pinned tz database has it (the machine's tzdata for a zone not
+    pinned yet, as when tools/gen_zones.py --pin takes a new one in)."""
+    if not PINNED_ZONES and os.path.exists(PINNED_TZDATA):
+        with tarfile.open(PINNED_TZDATA, "r:xz") as tar:
+            for member in tar.getmembers():
+                PINNED_ZONES[member.name] = tar.extractfile(member).read()
+    if name in PINNED_ZONES:
+        return ZoneInfo.from_file(io.BytesIO(PINNED_ZONES[name]), key=name)
+    return ZoneInfo(name)
+
+
 def standard_zone(name):
     """IANA zone -> its standard offset from UTC in hours."""
-    zone = ZoneInfo(name)
+    zone = pinned_zone(name)
     return min(t.astimezone(zone).utcoffset().total_seconds() for t in ZONE_INSTANTS) / 3600
 
 
@@ -149,7 +207,8 @@ def stored_zone(hours):
     number = "%d.%02d" % (hundredths // 100, hundredths % 100)
     number = number.rstrip("0").rstrip(".")
     sign = "-" if hours < 0 and hundredths else "+"
-    return (" " + sign + number).ljust(6)
+    # " +12.75" does not fit the field: it loses its leading blank.
+    return (" " + sign + number).ljust(6)[-6:]
 
 
 # The pinned tarball is committed beside this script (the package is MIT
@@ -180,10 +239,69 @@ def cities_from(tarball):
         return json.load(tar.extractfile(DATA_MEMBER))
 
 
-def records_from(cities):
+def pinned_tables(path=PINNED_TZDATA):
+    """zone.tab and iso3166.tab of the pinned tz database, as texts."""
+    with tarfile.open(path, "r:xz") as tar:
+        return tuple(tar.extractfile(name).read().decode("utf-8")
+                     for name in ("zone.tab", "iso3166.tab"))
+
+
+def zone_tab_places(zone_tab, iso3166):
+    """{zone: place} of every line of zone.tab: its principal place, its country and
+    coordinates (+DDMM+DDDMM or +DDMMSS+DDDMMSS)."""
+    countries = dict(line.split("\t")[:2] for line in iso3166.splitlines()
+                     if line and not line.startswith("#"))
+
+    def degrees(text, digits):
+        sign = -1 if text[0] == "-" else 1
+        d, m, s = int(text[1:1 + digits]), int(text[1 + digits:3 + digits]), \
+            int(text[3 + digits:5 + digits] or 0)
+        return sign * (d + m / 60 + s / 3600)
+
+    places = {}
+    for line in zone_tab.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split("\t")
+        code, where, zone = parts[0], parts[1], parts[2]
+        split = max(where.rfind("+"), where.rfind("-"))
+        last = zone.rsplit("/", 1)[1]
+        places[zone] = {"city": PLACE_NAMES.get(last, last.replace("_", " ")),
+                        "country": countries[code].strip(),
+                        "province": parts[3] if len(parts) > 3 else "",
+                        "lat": degrees(where[:split], 2), "lng": degrees(where[split:], 3),
+                        "pop": 0, "timezone": zone}
+    return places
+
+
+def all_places(cities, tables):
+    """The source's cities, the places added above and the principal place of every
+    zone of zone.tab (`tables`: its text and iso3166.tab's) that none of them has."""
+    places = []
+    for city in list(cities) + EXTRA_PLACES + ADDED_PLACES:
+        if city.get("timezone") in RENAMED_ZONES:
+            city = dict(city, timezone=RENAMED_ZONES[city["timezone"]])
+        places.append(city)
+    used = {p.get("timezone") for p in places if p.get("city")}
+    by_name = {(" ".join(p.get("city", "").split()), p.get("country")): i
+               for i, p in reversed(list(enumerate(places)))}
+    for zone, place in sorted(zone_tab_places(*tables).items()):
+        if zone in used or zone.startswith(KNOWN_GAPS):
+            continue
+        # Where the source has that very place under a neighbour's zone (Monaco
+        # under Europe/Paris), the place takes its own.
+        same = by_name.get((place["city"], place["country"]))
+        if same is not None:
+            places[same] = dict(places[same], timezone=zone)
+        else:
+            places.append(place)
+    return places
+
+
+def records_from(cities, tables):
     seen = set()
     result = []
-    for city in list(cities) + EXTRA_PLACES:
+    for city in all_places(cities, tables):
         name = " ".join((city.get("city") or "").split())
         country = " ".join((city.get("country") or "").split())
         province = " ".join((city.get("province") or "").split())
@@ -205,6 +323,7 @@ def records_from(cities):
             stored_angle(north, "+", 2).encode("ascii"),
             stored_zone(standard_zone(city["timezone"])).encode("ascii"),
             b" " + to_cp437(shorten(province, REMARK_CHARS)),
+            city["timezone"].encode("ascii"),
         )
         result.append((-float(city.get("pop") or 0), record))
     # Largest population first, then by the texts: a stable order that also puts
@@ -224,7 +343,7 @@ def main():
     parser.add_argument("output", nargs="?", default=os.path.join(here, "..", "data", "CITY.DBF"))
     parser.add_argument("--cache", default=default_cache())
     args = parser.parse_args()
-    records = records_from(cities_from(cached_tarball(args.cache)))
+    records = records_from(cities_from(cached_tarball(args.cache)), pinned_tables())
     size = write_dbf(args.output, FIELDS, records, HEADER_DATE)
     print("%s: %d records, %d bytes" % (args.output, len(records), size))
 

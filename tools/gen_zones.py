@@ -13,8 +13,10 @@ Source: the compiled zone files of Debian's tzdata, pinned in tools/tzdata/zonei
 its tests are the same on every machine, whatever tzdata it has installed (TZif
 version 2 or later: the 64-bit transition times, the local time types and the
 POSIX TZ rule at the end of the file for the years after its last transition).
-The zone names are those of the city table's source (tools/gen_citydb.py: its
-cities and the places it adds), so every place of the table has its rules.
+The zone names are those of the city table's places (tools/gen_citydb.py, the
+TZNAME field it writes), so every place of the table has its rules; the pin also
+holds the tz database's zone.tab and iso3166.tab, from which that generator adds
+a place for every zone of an inhabited place that its source lacks.
 
 What the table holds for each zone:
   - every transition up to the end of 2037 (UTC seconds since 1970, the UTC
@@ -47,6 +49,9 @@ import gen_citydb  # noqa: E402
 
 ZONEINFO = "/usr/share/zoneinfo"
 PINNED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tzdata", "zoneinfo.tar.xz")
+# The tz database's lists of the zones of inhabited places and of the countries,
+# pinned beside the zone files: the city table has a place in every such zone.
+TABLES = ("zone.tab", "iso3166.tab")
 
 
 def pinned_files(path=PINNED):
@@ -55,6 +60,8 @@ def pinned_files(path=PINNED):
     with tarfile.open(path, "r:xz") as tar:
         for member in tar.getmembers():
             files[member.name] = tar.extractfile(member).read()
+    for table in TABLES:
+        files.pop(table, None)
     return files, files.pop("VERSION").decode("ascii").strip()
 
 
@@ -72,7 +79,7 @@ def pin(zoneinfo, names, path=PINNED):
             info.size, info.mtime, info.mode = len(data), 0, 0o644
             tar.addfile(info, io.BytesIO(data))
         add("VERSION", (version + "\n").encode("ascii"))
-        for name in names:
+        for name in list(TABLES) + names:
             with open(os.path.join(zoneinfo, name), "rb") as f:
                 add(name, f.read())
 # Transitions after this instant (2038-01-01T00:00:00Z) come from the rule.
@@ -83,10 +90,11 @@ NO_RULE = ("LMT", "-00")
 EARLIEST = -(1 << 55)
 
 
-def city_zone_names():
-    """The IANA names of every place of the city table."""
+def city_zone_names(tables):
+    """The IANA names of every place of the city table (the TZNAME field its
+    generator writes; `tables`: the texts of zone.tab and iso3166.tab)."""
     cities = gen_citydb.cities_from(gen_citydb.cached_tarball(gen_citydb.default_cache()))
-    names = {c.get("timezone") for c in list(cities) + gen_citydb.EXTRA_PLACES}
+    names = {r[-1].decode("ascii") for r in gen_citydb.records_from(cities, tables)}
     return sorted(n for n in names if n)
 
 
@@ -233,9 +241,14 @@ def main():
                         help="first copy the zone files from --zoneinfo into the pinned tarball")
     parser.add_argument("--zoneinfo", default=ZONEINFO, help="the compiled tz database to pin")
     args = parser.parse_args()
-    names = sorted(city_zone_names(), key=lambda n: (n.lower(), n))
     if args.pin:
+        tables = []
+        for table in TABLES:
+            with open(os.path.join(args.zoneinfo, table), encoding="utf-8") as f:
+                tables.append(f.read())
+        names = sorted(city_zone_names(tables), key=lambda n: (n.lower(), n))
         pin(args.zoneinfo, names)
+    names = sorted(city_zone_names(gen_citydb.pinned_tables(PINNED)), key=lambda n: (n.lower(), n))
     files, version = pinned_files()
     FILES.update(files)
     text = generate(names, version)

@@ -3,7 +3,8 @@
 //   - for the menu, the four views and the location screen the canvas holds,
 //     pixel for pixel, the native headless program's snapshot for the same
 //     args, clock and keys;
-//     (also with a clock in UTC or with an offset);
+//     (also with a clock in UTC or with an offset, and with a place in a named
+//     zone, summer and winter time and a step across each change);
 //   - keys typed on the page after the script reach the program as in the
 //     native program's key script, and the canvas, given only what they
 //     changed, equals the native snapshot;
@@ -440,6 +441,31 @@ try {
     Check('a scripted animation is not presented step by step',
           updates < 100 ? '' : `${updates} canvas updates for 2,001 steps`);
     await context.close();
+  }
+
+  {
+    // A named zone, the same in the browser: Bern takes Europe/Zurich from the city table
+    // and, taken at the clock's instant, keeps it (14:00 for 12:00 UTC in July, 13:00 in
+    // January); then an hour's step across each 2026 change.
+    const take = '<wait:5> C <F3> Bern <Enter> <F8>';
+    const zoned = [
+      {name: 'Europe/Zurich in summer', clock: '2026-07-01T12:00:00Z', keys: take},
+      {name: 'Europe/Zurich in winter', clock: '2026-01-01T12:00:00Z', keys: take},
+      {name: 'Europe/Zurich, a step into summer time', clock: '2026-03-29T00:30:00Z',
+       keys: `${take} <F4> 60 <Enter> <Left>`},
+      {name: 'Europe/Zurich, a step out of summer time', clock: '2026-10-25T00:30:00Z',
+       keys: `${take} <F4> 60 <Enter> <Left> <Left>`},
+    ];
+    for (const c of zoned) {
+      c.args = '/3';
+      const want = NativeSnapshot(FreshFolder(c.name.replace(/\W+/g, '-')), c,
+                                  path.join(scratch, `${c.name.replace(/\W+/g, '-')}.png`));
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({width: 900, height: 720});
+      Check(`${c.name} equals the native snapshot`, Difference(await PagePicture(page, base, c), want));
+      await context.close();
+    }
   }
 
   {

@@ -49,12 +49,21 @@ _zenitharo() {
   esac
 }
 
+# --tz: the zones of the tz database's inhabited places (zone.tab), which the tools know but
+# for the research stations of Antarctica.
+_zenitharo_tz() {
+  local tab=/usr/share/zoneinfo/zone.tab
+  [ -r "$tab" ] || return
+  _zenitharo_words "$(awk '!/^#/ && $3 !~ /^Antarctica\// { print $3 }' "$tab")" "$1"
+}
+
 _zenitharo_ephem() {
   local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD-1]}"
   COMPREPLY=()
   case "$prev" in
     --format) _zenitharo_words "table csv json" "$cur"; return ;;
     --date) _zenitharo_words "now" "$cur"; return ;;  # or a date, which is typed
+    --tz) _zenitharo_tz "$cur"; return ;;
     --to|--time|--zone|--lon|--lat|--step) return ;;
   esac
   _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"
@@ -91,6 +100,7 @@ _zenitharo_almanac() {
       return
       ;;
     --from|--to) _zenitharo_words "now" "$cur"; return ;;  # or an instant, which is typed
+    --tz) _zenitharo_tz "$cur"; return ;;
     --days|--lon|--lat|--zone|--separation) return ;;
   esac
   _zenitharo_words "$(_zenitharo_options "${COMP_WORDS[0]}")" "$cur"

@@ -75,9 +75,10 @@ class PlaceE2eTest : public ScratchTest {
 
   std::string Cfg() { return ReadFileBytes(work_ / "Location.cfg"); }
   static std::string CfgOf(const std::string& place, const std::string& longitude,
-                           const std::string& latitude, const std::string& zone) {
+                           const std::string& latitude, const std::string& zone,
+                           const std::string& tz = "") {
     return "PLACE=" + place + "\r\nLONGITUDE=" + longitude + "\r\nLATITUDE=" + latitude +
-           "\r\nZONE=" + zone + "\r\n";
+           "\r\nZONE=" + zone + "\r\n" + (tz.empty() ? "" : "TZ=" + tz + "\r\n");
   }
 
   // Problems of the data file and its index files: the engine's index check,
@@ -194,7 +195,7 @@ TEST_F(PlaceE2eTest, MissingIndexRebuildsBothAndShowsCityOrder) {
   fs::remove(work_ / "INDEX2.TBX");
   ASSERT_EQ(RunLocation("<CtrlPgDn> <F7>"), 0);
   EXPECT_TRUE(fs::exists(work_ / "INDEX2.TBX"));
-  EXPECT_EQ(Cfg(), CfgOf("25 de Mayo", "67.68WL", "37.80SB", "-3"));
+  EXPECT_EQ(Cfg(), CfgOf("25 de Mayo", "67.68WL", "37.80SB", "-3", "America/Argentina/Salta"));
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
@@ -202,15 +203,15 @@ TEST_F(PlaceE2eTest, LastRecordAndUpOnTheLastRecord) {
   // The key of 's-Hertogenbosch keeps its lower-case s after the apostrophe,
   // which sorts after every upper-case letter.
   ASSERT_EQ(RunLocation("<CtrlPgUp> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1"));
+  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1", "Europe/Amsterdam"));
   ASSERT_EQ(RunLocation("<CtrlPgUp> <Up> <Up> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1"));
+  EXPECT_EQ(Cfg(), CfgOf("'s-Hertogenbosch", "5.32EL", "51.68NB", "1", "Europe/Amsterdam"));
   EXPECT_EQ(CityProblems(), std::vector<std::string>{});
 }
 
 TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
   ASSERT_EQ(RunLocation("<F3> Aalborg <Enter> <F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("Aalborg", "9.92EL", "57.03NB", "1"));
+  EXPECT_EQ(Cfg(), CfgOf("Aalborg", "9.92EL", "57.03NB", "1", "Europe/Copenhagen"));
   ASSERT_EQ(RunLocation("<F4> <F3> switzerland <Enter> <F7>"), 0);
   const std::string cfg = Cfg();
   EXPECT_NE(cfg.find("\r\nZONE=1\r\n"), std::string::npos) << cfg;
@@ -227,25 +228,40 @@ TEST_F(PlaceE2eTest, SearchByCityAndByCountry) {
 
 TEST_F(PlaceE2eTest, ShippedTableOpensOnTheShippedPlace) {
   ASSERT_EQ(RunLocation("<F7>"), 0);
-  EXPECT_EQ(Cfg(), CfgOf("Greenwich", "0.00WL", "51.48NB", "0"));
+  EXPECT_EQ(Cfg(), CfgOf("Greenwich", "0.00WL", "51.48NB", "0", "Europe/London"));
 }
 
 TEST_F(PlaceE2eTest, ShippedTableHasTodaysNamesAndZones) {
-  // Among equal names the largest place comes first; zones with their fraction.
+  // Among equal names the largest place comes first; zones with their fraction,
+  // each place's named zone with its standard offset in the year shown (the
+  // clock's 1995: Istanbul kept +2, Novosibirsk +6 and Apia -11 then). The last four are the
+  // places the table's source lacks, whose zones are a quarter, three quarters
+  // or half an hour off.
   struct Case {
     const char* Keys;
     std::string Cfg;
   } cases[] = {
-      {"<F3> London <Enter> <F7>", CfgOf("London", "0.12WL", "51.50NB", "0")},
-      {"<F3> Paris <Enter> <F7>", CfgOf("Paris", "2.33EL", "48.87NB", "1")},
-      {"<F3> Kathmandu <Enter> <F7>", CfgOf("Kathmandu", "85.32EL", "27.72NB", "5.75")},
-      {"<F3> Mumbai <Enter> <F7>", CfgOf("Mumbai", "72.86EL", "19.02NB", "5.5")},
-      {"<F3> Colombo <Enter> <F7>", CfgOf("Colombo", "79.86EL", "6.93NB", "5.5")},
-      {"<F3> Istanbul <Enter> <F7>", CfgOf("Istanbul", "29.01EL", "41.11NB", "3")},
-      {"<F3> Novosibirsk <Enter> <F7>", CfgOf("Novosibirsk", "82.96EL", "55.03NB", "7")},
-      {"<F3> Yangon <Enter> <F7>", CfgOf("Yangon", "96.17EL", "16.78NB", "6.5")},
-      {"<F3> Apia <Enter> <F7>", CfgOf("Apia", "171.74WL", "13.84SB", "13")},
-      {"<F3> St. <Space> John's <Enter> <F7>", CfgOf("St. John's", "52.68WL", "47.59NB", "-3.5")},
+      {"<F3> London <Enter> <F7>", CfgOf("London", "0.12WL", "51.50NB", "0", "Europe/London")},
+      {"<F3> Paris <Enter> <F7>", CfgOf("Paris", "2.33EL", "48.87NB", "1", "Europe/Paris")},
+      {"<F3> Kathmandu <Enter> <F7>",
+       CfgOf("Kathmandu", "85.32EL", "27.72NB", "5.75", "Asia/Kathmandu")},
+      {"<F3> Mumbai <Enter> <F7>", CfgOf("Mumbai", "72.86EL", "19.02NB", "5.5", "Asia/Kolkata")},
+      {"<F3> Colombo <Enter> <F7>", CfgOf("Colombo", "79.86EL", "6.93NB", "5.5", "Asia/Colombo")},
+      {"<F3> Istanbul <Enter> <F7>",
+       CfgOf("Istanbul", "29.01EL", "41.11NB", "2", "Europe/Istanbul")},
+      {"<F3> Novosibirsk <Enter> <F7>",
+       CfgOf("Novosibirsk", "82.96EL", "55.03NB", "6", "Asia/Novosibirsk")},
+      {"<F3> Yangon <Enter> <F7>", CfgOf("Yangon", "96.17EL", "16.78NB", "6.5", "Asia/Yangon")},
+      {"<F3> Apia <Enter> <F7>", CfgOf("Apia", "171.74WL", "13.84SB", "-11", "Pacific/Apia")},
+      {"<F3> St. <Space> John's <Enter> <F7>",
+       CfgOf("St. John's", "52.68WL", "47.59NB", "-3.5", "America/St_Johns")},
+      {"<F3> Chatham <Space> Islands <Enter> <F7>",
+       CfgOf("Chatham Islands", "176.55WL", "43.95SB", "12.75", "Pacific/Chatham")},
+      {"<F3> Eucla <Enter> <F7>", CfgOf("Eucla", "128.87EL", "31.72SB", "8.75", "Australia/Eucla")},
+      {"<F3> Lord <Space> Howe <Enter> <F7>",
+       CfgOf("Lord Howe Island", "159.08EL", "31.55SB", "10.5", "Australia/Lord_Howe")},
+      {"<F3> Taiohae <Enter> <F7>",
+       CfgOf("Taiohae", "140.10WL", "8.92SB", "-9.5", "Pacific/Marquesas")},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(RunLocation(c.Keys), 0) << c.Keys;

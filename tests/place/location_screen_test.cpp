@@ -20,6 +20,8 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "screen_test_support.h"
+#include "shell/config.h"
+#include "shell/sky_clock.h"
 #include "shell/state.h"
 
 namespace place {
@@ -665,6 +667,173 @@ TEST_F(RewrittenTableTest, FieldsWithoutTheirLeadingBlankReadWhole) {
     RunScreen();
     EXPECT_EQ(Trimmed(shell::Sky.PlaceName), c.Name);
     EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Name;
+  }
+}
+
+// Places with a named zone (TZNAME, the last field), beside one whose field is
+// blank and one whose name the zone table does not know: both fixed zones.
+const std::vector<std::pair<std::string, int>> kNamedZoneFields = {
+    {"LOCATION", 32}, {"COUNTRY", 32}, {"LONGITUDE", 8}, {"LATITUDE", 7},
+    {"ZONE", 6},      {"REMARK", 42},  {"TZNAME", 32}};
+const std::vector<std::vector<std::string>> kNamedZoneCities = {
+    {" Z\x81rich", " Switzerland", "-0083200", "+472200", " +1   ", "", "Europe/Zurich"},
+    {" Adelaide", " Australia", "-1383600", "-345600", " +9.5 ", "", "Australia/Adelaide"},
+    {" Chatham Islands", " New Zealand", "+1763300", "-435700", "+12.75", "", "Pacific/Chatham"},
+    {" Nowhere", " Sea", "+0300000", "+100000", " +3   ", "", ""},
+    {" Atlantis", " Sea", "+0300000", "+100000", " -2   ", "", "Europe/Atlantis"},
+};
+
+class NamedZoneScreenTest : public LocationScreenTest {
+ protected:
+  void WriteFiles() override {
+    LocationScreenTest::WriteFiles();
+    work_->Write("CITY.DBF", DbfBytes(kNamedZoneFields, kNamedZoneCities));
+    // The views' instant: 12:00 UTC on 1 July 2026, shown in Tokyo's time.
+    SetInstant(2026, 7, 1, 21);
+  }
+  // The instant in Tokyo's local time (+9), moved since the clock was read.
+  static void SetInstant(int year, int month, int day, int hour) {
+    shell::Sky.ZoneName = "Asia/Tokyo";
+    shell::Sky.TimeZone = 9;
+    shell::Sky.Year = static_cast<int16_t>(year);
+    shell::Sky.Month = static_cast<int16_t>(month);
+    shell::Sky.Day = static_cast<int16_t>(day);
+    shell::Sky.Hour = static_cast<int16_t>(hour);
+    shell::Sky.Minute = shell::Sky.Second = 0;
+    shell::Sky.ZoneKeptLocal = shell::Sky.ClockLocal = shell::Sky.ClockUtc = INT64_MIN;
+  }
+  // The instant read from the real clock (shell::StoreInstant), not moved since.
+  static void SetClockInstant(int year, int month, int day, int hour) {
+    SetInstant(year, month, day, hour);
+    platform::DateTime now{};
+    now.Year = year, now.Month = month, now.Day = day, now.Hour = hour;
+    shell::StoreInstant(now);
+  }
+  static std::string Record(const std::string& name, std::size_t field) {
+    for (const auto& record : DbfRecords("CITY.DBF")) {
+      if (Trimmed(record[0]) == " " + name) return record[field];
+    }
+    return "(no " + name + ")";
+  }
+};
+
+TEST_F(NamedZoneScreenTest, TheZoneFieldShowsTheOffsetInForceAtTheViewsInstant) {
+  struct Case {
+    const char* Search;
+    int Month;
+    const char* Shown;
+  } cases[] = {
+      {"Z", 7, " +2   "},        {"Z", 1, " +1   "},        {"Adelaide", 7, " +9.5 "},
+      {"Adelaide", 1, " +10.5"}, {"Chatham", 7, "+12.75"},  {"Chatham", 1, "+13.75"},
+      {"Nowhere", 7, " +3   "},  {"Atlantis", 7, " -2   "},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    SetInstant(2026, c.Month, 1, 21);
+    host_->Keys(std::string("<F3> ") + c.Search + " <Enter>");
+    host_->Then([&c] { EXPECT_EQ(ScreenText(11, 18, 6), c.Shown) << c.Search << " " << c.Month; });
+    host_->Keys("<F9>");
+    RunScreen();
+  }
+}
+
+TEST_F(NamedZoneScreenTest, F8TakesTheNamedZoneAndF7WritesItWithTheStandardZone) {
+  struct Case {
+    const char* Search;
+    const char* ZoneName;
+    double Zone;  // in force at the local time kept, 21:00 on 1 July 2026
+    const char* Cfg;
+  } cases[] = {
+      {"Z", "Europe/Zurich", 2, "ZONE=1\r\nTZ=Europe/Zurich\r\n"},
+      {"Adelaide", "Australia/Adelaide", 9.5, "ZONE=9.5\r\nTZ=Australia/Adelaide\r\n"},
+      {"Chatham", "Pacific/Chatham", 12.75, "ZONE=12.75\r\nTZ=Pacific/Chatham\r\n"},
+      {"Nowhere", "", 3, "ZONE=3\r\n"},
+      {"Atlantis", "", -2, "ZONE=-2\r\n"},
+  };
+  for (const char* key : {"<F8>", "<F7>"}) {
+    for (const Case& c : cases) {
+      TearDown();
+      SetUp();
+      host_->Keys(std::string("<F3> ") + c.Search + " <Enter> " + key);
+      RunScreen();
+      EXPECT_EQ(shell::Sky.ZoneName, c.ZoneName) << c.Search;
+      EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Search;
+      EXPECT_EQ(shell::Sky.Hour, 21) << c.Search << ": the local clock fields are kept";
+      if (std::string(key) == "<F7>") {
+        const std::string cfg = ReadFileBytes(In("Location.cfg"));
+        EXPECT_EQ(cfg.substr(cfg.find("ZONE=")), c.Cfg) << c.Search;
+      }
+    }
+  }
+}
+
+TEST_F(NamedZoneScreenTest, AZoneTypedInMakesThePlacesZoneFixed) {
+  // Typed: the number becomes the zone and the name goes.
+  host_->Keys("<F3> Z <Enter> <CtrlF5> <Down> <Down> <Down> <Down> +3 <CtrlEnter> <F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.ZoneName, "");
+  EXPECT_EQ(shell::Sky.TimeZone, 3);
+  EXPECT_EQ(Record("Z\x81rich", 4), " +3   ");
+  EXPECT_EQ(Trimmed(Record("Z\x81rich", 6)), "");
+  // Left as shown (the offset in force: +2 in Zürich's summer, +12.75 too wide
+  // for the blank): the standard zone and the name stay.
+  struct Case {
+    const char* Search;
+    const char* Name;
+    const char* Zone;
+    const char* ZoneName;
+  } cases[] = {
+      {"Z", "Z\x81rich", " +1   ", "Europe/Zurich"},
+      {"Chatham", "Chatham Islands", "+12.75", "Pacific/Chatham"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    host_->Keys(std::string("<F3> ") + c.Search + " <Enter> <CtrlF5> <Down> <Down> <Down> <Down>");
+    host_->Keys("<CtrlEnter> <F9>");
+    RunScreen();
+    EXPECT_EQ(Record(c.Name, 4), c.Zone) << c.Name;
+    EXPECT_EQ(Trimmed(Record(c.Name, 6)), c.ZoneName) << c.Name;
+  }
+}
+
+TEST_F(NamedZoneScreenTest, ATableWithoutTheFieldHasFixedZones) {
+  work_->Write("CITY.DBF", DbfBytes(kCityFields, kCities));
+  host_->Keys("<F3> Z <Enter> <F8>");
+  RunScreen();
+  EXPECT_EQ(shell::Sky.ZoneName, "");
+  EXPECT_EQ(shell::Sky.TimeZone, 1);
+}
+
+// "Now" stays now: while the instant is the clock's reading, a new place shows
+// that instant in its own local time (and it stays the clock's); once moved,
+// the local clock fields are kept.
+TEST_F(NamedZoneScreenTest, ANewPlaceKeepsTheClocksInstantAndOtherwiseTheLocalFields) {
+  struct Case {
+    const char* Search;
+    bool Now;
+    int Hour;  // 12:00 UTC was 21:00 in Tokyo
+    double Zone;
+  } cases[] = {
+      {"Z", true, 14, 2},  {"Nowhere", true, 15, 3},  {"Chatham", true, 0, 12.75},
+      {"Z", false, 21, 2}, {"Nowhere", false, 21, 3},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    if (c.Now) {
+      SetClockInstant(2026, 7, 1, 21);
+    } else {
+      SetClockInstant(2026, 7, 1, 20);
+      shell::Sky.Hour = 21;  // a step of an hour
+    }
+    host_->Keys(std::string("<F3> ") + c.Search + " <Enter> <F8>");
+    RunScreen();
+    EXPECT_EQ(shell::Sky.Hour, c.Hour) << c.Search << (c.Now ? " now" : " moved");
+    EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Search;
+    EXPECT_EQ(shell::InstantIsTheClocks(), c.Now) << c.Search;
+    if (c.Now) EXPECT_EQ(shell::InstantUtc(), 1782907200) << c.Search << ": 2026-07-01T12:00Z";
   }
 }
 

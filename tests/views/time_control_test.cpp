@@ -651,3 +651,32 @@ TEST_F(TimeControlTest, FixedZoneStepsStayOnTheField) {
   ASSERT_TRUE(views::StepInstant(settings, +1));
   EXPECT_EQ(Instant(), std::vector<int>({2026, 3, 29, 1, 90, 0}));
 }
+
+// The instant is the real clock's after A until a step or a dialog moves it (a new
+// place then keeps the local clock fields, shell::TakePlaceKeepingNow); a step and
+// its reverse give the clock's reading back, and A reads the clock anew.
+TEST_F(TimeControlTest, TheInstantIsTheClocksUntilAStepOrADialogMovesIt) {
+  platform::InstallHost(std::make_unique<MachineClockHost>());
+  platform::SetHostUtcSource(SummerNoonUtc);
+  for (const char* zone_name : {"", "Europe/Zurich"}) {
+    SCOPED_TRACE(zone_name);
+    Sky.ZoneName = zone_name;
+    Sky.TimeZone = 1;
+    ASSERT_TRUE(Key('A', false, ViewKind::kEquatorial));
+    EXPECT_TRUE(shell::InstantIsTheClocks());
+    ASSERT_TRUE(Key(platform::keys::kLeft, true, ViewKind::kEquatorial));
+    EXPECT_FALSE(shell::InstantIsTheClocks()) << "a step";
+    ASSERT_TRUE(Key(platform::keys::kRight, true, ViewKind::kEquatorial));
+    EXPECT_TRUE(shell::InstantIsTheClocks()) << "and its reverse";
+    Type("3\r");
+    ASSERT_TRUE(Key('Z', false, ViewKind::kEquatorial));
+    EXPECT_FALSE(shell::InstantIsTheClocks())
+        << "the zone dialog: the same fields, another instant";
+    ASSERT_TRUE(Key('A', false, ViewKind::kEquatorial));
+    EXPECT_TRUE(shell::InstantIsTheClocks());
+    Type("2026\r1\r1\r");
+    ASSERT_TRUE(Key('D', false, ViewKind::kEquatorial));
+    EXPECT_FALSE(shell::InstantIsTheClocks()) << "the date dialog";
+  }
+  platform::SetHostUtcSource(nullptr);
+}

@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tests/zones/zoneinfo_test.py ZONE_OFFSETS SOURCE_DIR
 
-For every record of the city table's source (tools/gen_citydb.py), at 12 instants
+For every record of the shipped city table (data/CITY.DBF, its TZNAME field), at 12 instants
 spread over 1900-2035 and 12 around the zone's transitions (the second before and
 the second of each change found in a few sample years), the offset that
 ZONE_OFFSETS reports must be zoneinfo's. Where zoneinfo gives local mean time
@@ -13,6 +13,7 @@ pinned tools/tzdata/zoneinfo.tar.xz), not the machine's tzdata, which may be new
 """
 
 import io
+import struct
 import subprocess
 import sys
 from datetime import datetime, timedelta, timezone
@@ -67,16 +68,35 @@ def changes(zone):
     return found
 
 
+def table_places(path):
+    """(LOCATION, TZNAME) of every record of a dBASE table."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count, header, length = struct.unpack("<IHH", data[4:12])
+    fields, offset = {}, 1
+    for at in range(32, header - 1, 32):
+        name = data[at:at + 11].split(b"\0")[0].decode("ascii")
+        fields[name] = (offset, data[at + 16])
+        offset += data[at + 16]
+
+    def text(record, name):
+        start, size = fields[name]
+        return record[start:start + size].decode("cp437").strip()
+
+    records = [data[header + i * length:header + (i + 1) * length] for i in range(count)]
+    return [(text(r, "LOCATION"), text(r, "TZNAME")) for r in records]
+
+
 def main():
     program, source = sys.argv[1], sys.argv[2]
     sys.path.insert(0, source + "/tools")
-    import gen_citydb
     import gen_zones
     pinned, version = gen_zones.pinned_files()
     print("tz database %s (pinned)" % version)
-    cities = gen_citydb.cities_from(gen_citydb.cached_tarball(gen_citydb.default_cache()))
-    places = [(c.get("city"), c["timezone"]) for c in list(cities) + gen_citydb.EXTRA_PLACES
-              if c.get("city") and c.get("timezone")]
+    places = table_places(source + "/data/CITY.DBF")
+    if any(not zone for _, zone in places):
+        print("places without a zone: %s" % [city for city, zone in places if not zone][:10])
+        return 1
     per_zone = {}
     for name in sorted({z for _, z in places}):
         zone = ZoneInfo.from_file(io.BytesIO(pinned[name]), key=name)

@@ -833,7 +833,9 @@ TEST_F(NamedZoneScreenTest, ANewPlaceKeepsTheClocksInstantAndOtherwiseTheLocalFi
     EXPECT_EQ(shell::Sky.Hour, c.Hour) << c.Search << (c.Now ? " now" : " moved");
     EXPECT_EQ(shell::Sky.TimeZone, c.Zone) << c.Search;
     EXPECT_EQ(shell::InstantIsTheClocks(), c.Now) << c.Search;
-    if (c.Now) EXPECT_EQ(shell::InstantUtc(), 1782907200) << c.Search << ": 2026-07-01T12:00Z";
+    if (c.Now) {
+      EXPECT_EQ(shell::InstantUtc(), 1782907200) << c.Search << ": 2026-07-01T12:00Z";
+    }
   }
 }
 

@@ -28,6 +28,7 @@
 #include "shell/config.h"
 #include "shell/program.h"
 #include "shell/state.h"
+#include "zones/zones.h"
 
 namespace zendb {
 namespace {
@@ -233,6 +234,10 @@ Place LoadPlace(bool zone_given, double zone) {
   place.EastLongitude = -shell::Sky.Longitude;
   place.Latitude = shell::Sky.Latitude;
   place.ZoneMinutes = static_cast<int>(std::lround((zone_given ? zone : shell::Sky.TimeZone) * 60));
+  // A zone named by TZ= gives each entry the offset in force at its time; a
+  // zone given to the tool is fixed.
+  if (!zone_given && !shell::Sky.ZoneName.empty())
+    place.Zone = zones::FindZone(shell::Sky.ZoneName);
   shell::Sky = kept;
   return place;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
+#include "zones/zones.h"
 
 namespace zendb::log {
 namespace {
@@ -101,12 +102,29 @@ std::string Offset(int minutes) {
   return std::string(minutes < 0 ? "-" : "+") + Two(a / 60) + ":" + Two(a % 60);
 }
 
+// The place's offset in minutes (local = UTC + offset) in force at its local
+// time `local` (seconds since 1970-01-01T00:00 local): a local time the clock
+// shows twice is its first occurrence, one it skips the instant the gap moves
+// it to (02:30 on the spring day of Central Europe is 01:30Z, +01:00).
+int MinutesAtLocal(const Place& place, std::int64_t local) {
+  if (place.Zone == zones::kNoZone) return place.ZoneMinutes;
+  return static_cast<int>((local - zones::UtcOfLocal(place.Zone, local)) / 60);
+}
+
+// The place's offset in minutes in force at the instant `utc`.
+int MinutesAtUtc(const Place& place, std::int64_t utc) {
+  if (place.Zone == zones::kNoZone) return place.ZoneMinutes;
+  return zones::OffsetAt(place.Zone, utc) / 60;
+}
+
 std::string LocalIso(const Entry& e, const Place& place) {
-  return IsoDate(LocalOf(e)) + (place.ZoneMinutes == 0 ? "+00:00" : Offset(place.ZoneMinutes));
+  const int minutes = MinutesAtLocal(place, SecondsOf(LocalOf(e)));
+  return IsoDate(LocalOf(e)) + (minutes == 0 ? "+00:00" : Offset(minutes));
 }
 
 std::string UtcIso(const Entry& e, const Place& place) {
-  return IsoDate(CivilFromSeconds(SecondsOf(LocalOf(e)) - place.ZoneMinutes * 60)) + "Z";
+  const std::int64_t local = SecondsOf(LocalOf(e));
+  return IsoDate(CivilFromSeconds(local - MinutesAtLocal(place, local) * 60)) + "Z";
 }
 
 // ---- Texts ------------------------------------------------------------------------------
@@ -751,7 +769,7 @@ std::string WrapOnce(const std::string& line, std::size_t width, std::string* re
 // The entry an imported one makes, its texts fitted to the fields.
 Entry Fit(const Imported& in, const Place& place, ImportNotes* notes) {
   Entry e;
-  const Civil local = CivilFromSeconds(in.Utc + place.ZoneMinutes * 60);
+  const Civil local = CivilFromSeconds(in.Utc + MinutesAtUtc(place, in.Utc) * 60);
   e.Date = Two(local.Month) + "/" + Two(local.Day) + "/" + std::to_string(local.Year);
   while (e.Date.size() < 10) e.Date.insert(6, "0");
   e.Time = Two(local.Hour) + ":" + Two(local.Minute) + ":" + Two(local.Second);
@@ -860,7 +878,7 @@ bool KnownTargetType(const std::string& local) {
   return kTypes.count(local) != 0;
 }
 
-bool ReadOal(const Node& root, int zone_minutes, std::vector<Imported>* out, std::string* error) {
+bool ReadOal(const Node& root, const Place& place, std::vector<Imported>* out, std::string* error) {
   auto fail = [&](const Node& at, const std::string& why) {
     *error = "line " + std::to_string(at.Line) + ": " + why;
     return false;
@@ -1001,7 +1019,7 @@ bool ReadOal(const Node& root, int zone_minutes, std::vector<Imported>* out, std
     if (!zoned && site != nullptr && site_zone.count(Trim(site->Text))) {
       entry.Utc -= site_zone[Trim(site->Text)] * 60;
     } else if (!zoned) {
-      entry.Utc -= zone_minutes * 60;  // local time of the diary's place
+      entry.Utc -= MinutesAtLocal(place, entry.Utc) * 60;  // local time of the diary's place
     }
     const Node* name = target->Child("name");
     entry.Keyword = name->Text;
@@ -1078,7 +1096,7 @@ bool ReadCsvRows(const std::string& text, std::vector<std::vector<std::string>>*
   return true;
 }
 
-bool ReadCsv(const std::string& text, int zone_minutes, std::vector<Imported>* out,
+bool ReadCsv(const std::string& text, const Place& place, std::vector<Imported>* out,
              std::string* error) {
   std::vector<std::vector<std::string>> rows;
   std::vector<long> lines;
@@ -1114,7 +1132,7 @@ bool ReadCsv(const std::string& text, int zone_minutes, std::vector<Imported>* o
         *error = at + "no date and time (Date \"" + d + "\", Time \"" + t + "\")";
         return false;
       }
-      entry.Utc = s - zone_minutes * 60;
+      entry.Utc = s - MinutesAtLocal(place, s) * 60;
     }
     entry.Keyword = row[4];
     entry.Description = row[5] + (row[6].empty() ? "" : "\n" + row[6]);
@@ -1156,7 +1174,7 @@ bool ReadLog(const std::string& given, const Place& place, std::vector<Entry>* e
       *error = "not well-formed XML: " + *error;
       return false;
     }
-    if (!ReadOal(root, place.ZoneMinutes, &read, error)) return false;
+    if (!ReadOal(root, place, &read, error)) return false;
   } else if (text.compare(0, std::string(kCsvHeader).size(), kCsvHeader) == 0 &&
              (text.size() == std::string(kCsvHeader).size() ||
               text[std::string(kCsvHeader).size()] == '\r' ||
@@ -1165,7 +1183,7 @@ bool ReadLog(const std::string& given, const Place& place, std::vector<Entry>* e
       *error = "not UTF-8 (byte " + std::to_string(bad) + ")";
       return false;
     }
-    if (!ReadCsv(text, place.ZoneMinutes, &read, error)) return false;
+    if (!ReadCsv(text, place, &read, error)) return false;
   } else {
     *error = "neither an OpenAstronomyLog file nor a CSV file with the header " +
              std::string(kCsvHeader);
@@ -1174,7 +1192,7 @@ bool ReadLog(const std::string& given, const Place& place, std::vector<Entry>* e
   const std::int64_t earliest = DaysFromCivil(1, 1, 1) * 86400;
   const std::int64_t latest = DaysFromCivil(10000, 1, 1) * 86400 - 1;
   for (std::size_t n = 0; n < read.size(); ++n) {
-    const std::int64_t local = read[n].Utc + place.ZoneMinutes * 60;
+    const std::int64_t local = read[n].Utc + MinutesAtUtc(place, read[n].Utc) * 60;
     if (local < earliest || local > latest) {
       *error = "entry " + std::to_string(n + 1) +
                ": its date is outside the years 1 to 9999 that the diary holds";

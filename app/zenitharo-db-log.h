@@ -42,7 +42,9 @@ struct Place {
   std::string Name;          // code page 437
   double EastLongitude = 0;  // degrees, east positive
   double Latitude = 0;       // degrees, north positive
-  int ZoneMinutes = 0;       // local time = UTC + ZoneMinutes
+  int ZoneMinutes = 0;       // local time = UTC + ZoneMinutes, the standard zone
+  int Zone = -1;             // a named zone (zones/zones.h) whose offset at each
+                             // instant is in force; -1: ZoneMinutes always
 };
 
 // The OpenAstronomyLog 2.1 file of the entries (in the order given; each with

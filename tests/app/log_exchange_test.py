@@ -163,6 +163,39 @@ class LogExchangeTest(Fixture):
         r = self.db("log-export", self.diary, "--zone", "-3", "--format", "csv")
         self.assertIn("2000-01-01T12:00:00-03:00,2000-01-01T15:00:00Z", r.stdout.decode())
 
+    def test_a_named_zone_gives_each_entry_the_offset_in_force_at_its_time(self):
+        with open(os.path.join(self.work, "Location.cfg"), "w") as f:
+            f.write("PLACE=ZUERICH\r\nLONGITUDE=8.54EL\r\nLATITUDE=47.38NB\r\nZONE=1\r\n"
+                    "TZ=Europe/Zurich\r\n")
+        with open(os.path.join(self.empty, "Location.cfg"), "w") as f:
+            f.write("PLACE=ZUERICH\r\nLONGITUDE=8.54EL\r\nLATITUDE=47.38NB\r\nZONE=1\r\n"
+                    "TZ=Europe/Zurich\r\n")
+        with open(self.diary, "wb") as f:
+            f.write(diary_bytes([
+            ("01/01/2026", "13:00:00", "SUN", "winter"),
+            ("07/01/2026", "14:00:00", "SUN", "summer"),
+            ("10/25/2026", "02:30:00", "MOON", "the hour shown twice: its first time"),
+            ("03/29/2026", "02:30:00", "MOON", "the hour skipped"),
+            ]))
+        csv = self.export(self.diary, "csv").decode()
+        for row in ["01/01/2026,13:00:00,2026-01-01T13:00:00+01:00,2026-01-01T12:00:00Z",
+                    "07/01/2026,14:00:00,2026-07-01T14:00:00+02:00,2026-07-01T12:00:00Z",
+                    "10/25/2026,02:30:00,2026-10-25T02:30:00+02:00,2026-10-25T00:30:00Z",
+                    "03/29/2026,02:30:00,2026-03-29T02:30:00+01:00,2026-03-29T01:30:00Z"]:
+            self.assertIn(row, csv)
+        self.assertIn("<timezone>60</timezone>", self.export(self.diary).decode())
+        # Back into a diary of the same place: the summer entry at 14:00, the winter one at 13:00.
+        r = self.db("log-import", os.path.join(self.empty, "MYBOOK.DBF"),
+                    self.write("zurich.csv", csv))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        dump = "\n".join(self.dump(os.path.join(self.empty, "MYBOOK.DBF")))
+        for date, time in [("01/01/2026", "13:00:00"), ("07/01/2026", "14:00:00"),
+                           ("10/25/2026", "02:30:00")]:
+            self.assertRegex(dump, date + ".*" + time)
+        # A zone given to the tool stays fixed all year.
+        r = self.db("log-export", self.diary, "--zone", "1", "--format", "csv")
+        self.assertIn("2026-07-01T14:00:00+01:00,2026-07-01T13:00:00Z", r.stdout.decode())
+
     def test_csv_header_and_quoting(self):
         csv = self.export(self.diary, "csv").decode()
         self.assertTrue(csv.startswith("Date,Time,LocalIso,UtcIso,Keyword,Subject,Text\r\n"))

@@ -657,6 +657,8 @@ class XmlReader {
 
 // ---- OpenAstronomyLog 2.1: what is read of it -------------------------------------------
 
+constexpr std::int64_t kFarYear = 1000000;
+
 // A lexical xsd:dateTime; its instant in seconds from 1970 (UTC) and whether it
 // had a zone.
 bool ParseDateTime(const std::string& text, std::int64_t* seconds, bool* zoned) {
@@ -687,6 +689,10 @@ bool ParseDateTime(const std::string& text, std::int64_t* seconds, bool* zoned) 
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
     if (i == start) return false;
   }
+  // A year of more digits than any the diary holds stands as one far beyond it
+  // (the date is then refused as outside the diary's years, and the seconds
+  // from 1970 stay within their type).
+  if (y > kFarYear) y = kFarYear;
   if (negative) y = -y;
   if (y == 0 || mo < 1 || mo > 12 || d < 1 || mi > 59 || sec > 59 || h > 24 ||
       (h == 24 && (mi != 0 || sec != 0))) {

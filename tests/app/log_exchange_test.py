@@ -299,6 +299,8 @@ class LogExchangeTest(Fixture):
                                                "9999-12-31T23:00:00-02:00")),
             ("a date before the year 1", oal.replace("2000-01-01T12:00:00+00:00",
                                                      "0001-01-01T00:30:00+01:00")),
+            ("a year of twenty digits", oal.replace("2000-01-01T12:00:00+00:00",
+                                                    "99999999999999999999-01-01T12:00:00Z")),
             ("CSV without its fields", "Date,Time,LocalIso,UtcIso,Keyword,Subject,Text\r\na,b\r\n"),
             ("not UTF-8", oal.encode().replace(b"Welcome to the diary", b"Willkommen \xfc")),
         ]

@@ -386,6 +386,7 @@ class WebHost : public Host {
   void PollInput(bool idle) override;
   void WaitForInput() override;
   DateTime Now() override;
+  DateTime PeekNow() override;
   void Sleep(int milliseconds) override;
   // While a script runs, its virtual clock paces as the headless host's does.
   std::int64_t MonotonicMs() override {
@@ -633,6 +634,12 @@ DateTime WebHost::Now() {
     TakeKeys();
   }
   last_clock_read_ = NowMs();
+  return PeekNow();
+}
+
+// The clock read for dating a file: neither waits nor gives the page its turn.
+DateTime WebHost::PeekNow() {
+  if (Scripting()) return script_->PeekNow();
   if (script_) {
     // After a script the virtual clock runs on in real time.
     return FromMilliseconds(clock_base_ms_ + static_cast<std::int64_t>(NowMs() - clock_base_real_));

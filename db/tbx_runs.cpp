@@ -217,13 +217,37 @@ class MergedRuns : public SortedKeys {
   bool failed_ = false;
 };
 
+// The progress of a build from runs, in records: each record counts three
+// times, when its key is read, when it goes out in its sorted run (a single
+// run held in memory: when that is sorted) and when it goes into the tree.
+// So the count moves from the first record read, never falls and ends at the
+// number of records with the tree complete; reading and sorting take about
+// two thirds of the time, merging and writing the tree the rest.
+class RunsProgress {
+ public:
+  explicit RunsProgress(TbxIndex& index) : index_(index) {}
+  void Add(std::uint64_t steps) {
+    steps_ += steps;
+    const auto done = static_cast<std::int32_t>(steps_ / 3);
+    if (done == shown_) return;
+    shown_ = done;
+    index_.RebuildProgress(done);
+  }
+
+ private:
+  TbxIndex& index_;
+  std::uint64_t steps_ = 0;
+  std::int32_t shown_ = 0;  // the first report is of one record, as in memory
+};
+
 // Writes the tree's pages other than the root in the order they are
 // completed, which is the order of their numbers (2, 3, ...): a node is
 // numbered once its children are, and the file is written front to back in
 // large writes.
 class TreeWriter {
  public:
-  TreeWriter(TbxIndex& index, SortedKeys& keys) : index_(index), keys_(keys) {
+  TreeWriter(TbxIndex& index, SortedKeys& keys, RunsProgress& progress)
+      : index_(index), keys_(keys), progress_(progress) {
     pending_.reserve(kWriteChunk);
   }
 
@@ -276,15 +300,15 @@ class TreeWriter {
       return false;
     }
     PutSlot(node, i, MakeSlot(key, record));
-    index_.RebuildProgress(++placed_);
+    progress_.Add(1);
     return true;
   }
 
   TbxIndex& index_;
   SortedKeys& keys_;
+  RunsProgress& progress_;
   std::vector<std::uint8_t> pending_;
   std::uint32_t first_pending_ = 2, next_page_ = 2;
-  std::int32_t placed_ = 0;
 };
 
 }  // namespace
@@ -311,6 +335,7 @@ void TbxIndex::BuildFromRuns(std::int32_t records, std::size_t memory) {
   entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(records), budget / 32));
   std::vector<MergedRuns::Span> spans;
   std::uint64_t run_end = tree_end;
+  RunsProgress progress(*this);
   auto sort_run = [&] {
     std::sort(entries.begin(), entries.end(), [&](const RunEntry& a, const RunEntry& b) {
       if (a.Start != b.Start) return a.Start < b.Start;
@@ -338,6 +363,7 @@ void TbxIndex::BuildFromRuns(std::int32_t records, std::size_t memory) {
       std::uint8_t rec[4];
       PutLe32(rec, static_cast<std::uint32_t>(e.Record));
       out.insert(out.end(), rec, rec + 4);
+      progress.Add(1);
       if (out.size() >= kWriteChunk && !flush()) return false;
     }
     if (!out.empty() && !flush()) return false;
@@ -360,17 +386,19 @@ void TbxIndex::BuildFromRuns(std::int32_t records, std::size_t memory) {
     entries.push_back(RunEntry{StartOf(key), static_cast<std::uint32_t>(store.size()), record});
     store += static_cast<char>(key.size());
     store += key;
+    progress.Add(1);
   }
 
   std::array<std::uint8_t, kTbxPageSize> root{};
   std::uint32_t last = 0;
   auto build = [&](SortedKeys& keys) {
-    TreeWriter writer(*this, keys);
+    TreeWriter writer(*this, keys, progress);
     if (writer.Build(height, total, root.data()) == 0 || !writer.WritePending()) return;
     last = writer.LastPage();
   };
   if (spans.empty()) {
     sort_run();
+    progress.Add(entries.size());
     HeldRun held(entries, store);
     build(held);
   } else {

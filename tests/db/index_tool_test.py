@@ -10,6 +10,7 @@ Usage: index_tool_test.py --writer PATH/db_interop_writer --tool PATH/zenitharo-
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import stat
@@ -140,6 +141,29 @@ class IndexToolTest(unittest.TestCase):
         r = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
                            stdin=subprocess.DEVNULL)
         self.assertEqual(r.stdout.decode(), self.tbx + ": 200 keys over field LOCATION\r\n")
+
+    def test_the_progress_of_a_build_from_runs_rises_from_the_first_records(self):
+        # Beyond the memory limit the count covers the reading and sorting of the keys as well
+        # as the tree: every percentage once, rising, in the same line as a build in memory.
+        big = self.make_table("BIG.DBF", 60000)
+        tbx = os.path.join(self.dir.name, "BIG.TBX")
+        command = "ZENITHARO_INDEX_MEMORY=1 " + " ".join(
+            "'%s'" % a for a in (ARGS.tool, "index", big, "LOCATION", tbx))
+        r = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        terminal = r.stdout.decode()
+        self.assertTrue(terminal.endswith("\r\x1b[K" + tbx + ": 60000 keys over field LOCATION\r\n"),
+                        terminal[-300:])
+        lines = terminal.split("\r\x1b[K")[0].split("\r")[1:]
+        shown = "zenitharo-db: indexing %s: %%d%%%% (%%d of 60000 records)\x1b[K" % big
+        counts = [max(1, c * 600) for c in range(101)]  # the first count of each percentage
+        self.assertEqual(len(lines), 101, lines[:3])
+        for p, line in enumerate(lines):
+            percent, done = [int(n) for n in re.match(r".*: (\d+)% \((\d+) of", line).groups()]
+            self.assertEqual(line, shown % (percent, done))
+            self.assertEqual((percent, done), (p, counts[p]), line)
+        self.assertEqual(self.tool("check", big, tbx).returncode, 0)
 
     def make_table(self, name, rows):
         path = os.path.join(self.dir.name, name)

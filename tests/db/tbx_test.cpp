@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 
 #include "db/check.h"
 #include "db/tbx_page.h"
@@ -765,6 +766,57 @@ TEST_F(TbxTest, RebuildBeyondTheCacheLimitBuildsFromSortedRuns) {
       }
     }
     EXPECT_LE(recording.Writes.size(), 40u);
+  }
+}
+
+TEST_F(TbxTest, ProgressOfABuildFromRunsMovesWhileTheKeysAreSorted) {
+  // The count a build from runs reports rises from the first records read,
+  // long before the merge places a key in the tree, never falls, and ends at
+  // the number of records; a build held in memory reports each key it inserts.
+  struct Case {
+    int Records;
+    std::size_t Pages;  // the cache limit
+    bool OnDisk;        // runs written to the file
+  };
+  const Case cases[] = {{3000, 200, false}, {50000, 300, true}, {2000, 1000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Records);
+    RecordingFileSystem recording(&disk_);
+    platform::ScopedFileSystem scoped(&recording);
+    data_->Zap();
+    FillPlaces(*data_, c.Records);
+    ASSERT_EQ(TakeDbError(), 0);
+    auto index = MakeIndex();
+    // Each report with the number of writes to the index file before it.
+    std::vector<std::pair<std::int32_t, std::size_t>> reports;
+    index->SetRebuildObserver(
+        [&](std::int32_t done) { reports.emplace_back(done, recording.Writes.size()); });
+    SetRebuildCachePages(c.Pages);
+    recording.Writes.clear();
+    index->Rebuild();
+    SetRebuildCachePages(kRebuildCachePagesDefault);
+    ASSERT_EQ(TakeDbError(), 0);
+    const std::uint64_t tree_end = (index->LastPage() + 1) * kTbxPageSize;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, c.Records);
+    for (std::size_t k = 1; k < reports.size(); ++k)
+      EXPECT_LE(reports[k - 1].first, reports[k].first) << k;
+    // The runs are written beyond the tree's place; the last of them marks
+    // the end of sorting, after which the merge begins.
+    std::size_t runs_written = 0, runs = 0;
+    for (std::size_t w = 0; w < recording.Writes.size(); ++w) {
+      if (recording.Writes[w].first >= tree_end) {
+        runs_written = w + 1;
+        ++runs;
+      }
+    }
+    EXPECT_EQ(runs > 1, c.OnDisk);
+    if (!c.OnDisk) continue;
+    std::set<std::int32_t> while_sorting;
+    for (const auto& [done, writes] : reports)
+      if (writes < runs_written) while_sorting.insert(done);
+    ASSERT_GT(while_sorting.size(), 100u);
+    EXPECT_GT(*while_sorting.rbegin(), c.Records / 2);
   }
 }
 

@@ -14,6 +14,18 @@ Each trial starts from a fresh folder and runs one session of one kind:
                  the open builds afresh over the 7281 places, then one edit
   tool_index     zenitharo-db index builds an index file of the city table
 
+With --kill-switch (a build with ZENITHARO_TEST_SWITCHES) the index case also
+builds from sorted runs: the city table twelve times over (88,032 records)
+indexed with ZENITHARO_INDEX_MEMORY=1, so the keys go through several runs
+kept in the new file before the tree is merged and written. That build is
+killed by its own kill switch at each of its file events in turn (every write,
+truncate and create of the engine, ZENITHARO_KILL_AT), and after each kill
+
+  - the index file is the old one (over another field) or the new one, whole,
+    and zenitharo-db check passes on it;
+  - no file is left but the tool's one new file beside the index
+    (BIG.TBX.XXXXXX.tmp, which only a SIGKILL leaves), no file of runs.
+
 A session takes a snapshot after each save; the program takes it only once it
 waits for its next key, so a snapshot on disk means that save had returned
 (it was committed). The kill moment comes from the seed: either the j-th
@@ -38,7 +50,7 @@ enters the screen and leaves it, and then
     F7 was reached, and for certain once its snapshot exists).
 
 Usage: kill_campaign.py --zenitharo PATH --db PATH --data DIR [--kills N]
-                        [--seed S] [--keep DIR]
+                        [--seed S] [--keep DIR] [--kill-switch]
 Prints the trials that failed and one summary line; exit code 0 when every
 kill held the rules and the number of kills was reached, 1 otherwise.
 """
@@ -95,6 +107,8 @@ KINDS = {
     "tool_index": (CITY, [], None, False),
 }
 TOOL_INDEXES = [("LOCATION", "INDEX1.TBX"), ("COUNTRY", "INDEX2.TBX")]
+# The build from sorted runs: the city table this many times over, in 1 MiB.
+RUNS_COPIES, RUNS_MEMORY = 12, "1"
 
 
 # ---- Files -----------------------------------------------------------------------------
@@ -264,6 +278,78 @@ class Campaign:
             sys.exit("kill_campaign: a whole %s run leaves unsound files" % kind)
         return self.state(screen), changes, seconds
 
+    # ---- The build from runs, killed at each of its events ---------------------------
+
+    def runs_tool(self, folder, memory=RUNS_MEMORY, **env):
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("ZENITHARO_KILL_AT", "ZENITHARO_COUNT_EVENTS")}
+        environment.update(ZENITHARO_INDEX_MEMORY=memory, **env)
+        with open(os.path.join(self.root, "out.txt"), "wb") as out:
+            return subprocess.run([self.args.db, "index", "BIG.DBF", "LOCATION", "BIG.TBX"],
+                                  cwd=folder, stdout=out, stderr=subprocess.STDOUT,
+                                  env=environment).returncode
+
+    def runs_check(self, folder):
+        with open(os.path.join(self.root, "check.txt"), "wb") as out:
+            rc = subprocess.run([self.args.db, "check", "BIG.DBF", "BIG.TBX"], cwd=folder,
+                                stdout=out, stderr=subprocess.STDOUT).returncode
+        return "" if rc == 0 else read(os.path.join(self.root, "check.txt")).decode(
+            "latin-1", "replace").strip().replace("\n", " | ")[:300]
+
+    def runs_campaign(self):
+        """(events, problems): the build from runs killed at each of its events."""
+        base = os.path.join(self.root, "runs_base")
+        os.mkdir(base)
+        city = read(os.path.join(self.args.data, "CITY.DBF"))
+        count, header, length = struct.unpack("<IHH", city[4:12])
+        big = bytearray(city[:header])
+        big[4:8] = struct.pack("<I", count * RUNS_COPIES)
+        big += city[header:header + count * length] * RUNS_COPIES + b"\x1a"
+        with open(os.path.join(base, "BIG.DBF"), "wb") as f:
+            f.write(big)
+        with open(os.path.join(self.root, "out.txt"), "wb") as out:
+            rc = subprocess.run([self.args.db, "index", "BIG.DBF", "COUNTRY", "BIG.TBX"], cwd=base,
+                                stdout=out, stderr=subprocess.STDOUT).returncode
+        old = read(os.path.join(base, "BIG.TBX"))
+        work = os.path.join(self.root, "runs")
+        copy_folder(base, work)
+        counted = os.path.join(self.root, "events.txt")
+        if rc != 0 or self.runs_tool(work, ZENITHARO_COUNT_EVENTS=counted) != 0 or \
+                self.runs_check(work):
+            sys.exit("kill_campaign: a whole build from runs fails: " +
+                     read(os.path.join(self.root, "out.txt")).decode("latin-1", "replace"))
+        new = read(os.path.join(work, "BIG.TBX"))
+        events = int(read(counted) or b"0")
+        # Several runs: each is written on its own, where 5 MiB hold the keys in one run
+        # and write none.
+        copy_folder(base, work)
+        os.remove(counted)
+        if self.runs_tool(work, memory="5", ZENITHARO_COUNT_EVENTS=counted) != 0 or \
+                events < int(read(counted) or b"0") + 2 or new == old:
+            sys.exit("kill_campaign: the build from runs writes no runs (%d events)" % events)
+        problems = []
+        for at in range(1, events + 1):
+            copy_folder(base, work)
+            rc = self.runs_tool(work, ZENITHARO_KILL_AT=str(at))
+            found = []
+            if rc != -signal.SIGKILL:
+                found.append("not killed (exit code %d)" % rc)
+            now = read(os.path.join(work, "BIG.TBX"))
+            if now not in (old, new):
+                found.append("torn: the index is neither the old one nor the new one")
+            unsound = self.runs_check(work)
+            if unsound:
+                found.append("unsound: " + unsound)
+            left = sorted(set(os.listdir(work)) - {"BIG.DBF", "BIG.TBX"})
+            if len(left) > 1 or any(not (n.startswith("BIG.TBX.") and n.endswith(".tmp") and
+                                         len(n) == len("BIG.TBX.XXXXXX.tmp")) for n in left):
+                found.append("stray: " + " ".join(left))
+            if found:
+                problems.append("killed at event %d of %d: %s" % (at, events, "; ".join(found)))
+                if self.args.keep:
+                    copy_folder(work, os.path.join(self.args.keep, "runs%d" % at))
+        return events, problems
+
     # ---- One trial ------------------------------------------------------------------
 
     def trial(self, number_of_trial, kind, by_change, fraction):
@@ -382,6 +468,9 @@ def main():
     parser.add_argument("--kills", type=int, default=500)
     parser.add_argument("--seed", type=int, default=20261221)
     parser.add_argument("--keep", help="a folder for the files of failed trials")
+    parser.add_argument("--kill-switch", action="store_true",
+                        help="the programs have the kill switch (ZENITHARO_TEST_SWITCHES): "
+                        "kill the index build from runs at each of its events")
     args = parser.parse_args()
     args.zenitharo, args.db, args.data = (os.path.abspath(p) for p in
                                           (args.zenitharo, args.db, args.data))
@@ -418,6 +507,9 @@ def main():
                 if args.keep:
                     copy_folder(campaign.work, os.path.join(args.keep, "trial%d" % trials))
         total = sum(kills.values())
+        runs_events, runs_problems = campaign.runs_campaign() if args.kill_switch else (0, [])
+        for problem in runs_problems:
+            print("index build from runs: " + problem)
         print("kill campaign, seed %d: %d kills (%s), %d runs ended before the kill; "
               "failed trials %d: lost %d, blank %d, unsound %d, torn %d, changed %d; "
               "kills that left the files out of step %d, left a blank record %d, "
@@ -426,7 +518,13 @@ def main():
                   failed, figures["lost"], figures["blank"], figures["unsound"], figures["torn"],
                   figures["changed"], figures["out_of_step"], figures["blank_left"],
                   figures["stray"]))
-        return 0 if failed == 0 and total >= args.kills else 1
+        if args.kill_switch:
+            print("index build from runs: killed at each of its %d events, failed %d" % (
+                runs_events, len(runs_problems)))
+        else:
+            print("index build from runs: not killed (no kill switch: give --kill-switch to a "
+                  "ZENITHARO_TEST_SWITCHES build)")
+        return 0 if failed == 0 and total >= args.kills and not runs_problems else 1
     finally:
         shutil.rmtree(campaign.root, ignore_errors=True)
 

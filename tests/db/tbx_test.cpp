@@ -781,11 +781,11 @@ TEST_F(TbxTest, ProgressOfABuildFromRunsMovesWhileTheKeysAreSorted) {
   const Case cases[] = {{3000, 200, false}, {50000, 300, true}, {2000, 1000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Records);
-    RecordingFileSystem recording(&disk_);
-    platform::ScopedFileSystem scoped(&recording);
     data_->Zap();
     FillPlaces(*data_, c.Records);
     ASSERT_EQ(TakeDbError(), 0);
+    RecordingFileSystem recording(&disk_);
+    platform::ScopedFileSystem scoped(&recording);
     auto index = MakeIndex();
     // Each report with the number of writes to the index file before it.
     std::vector<std::pair<std::int32_t, std::size_t>> reports;

@@ -10,6 +10,8 @@
 //     changed, equals the native snapshot;
 //   - a scripted animation ends on the native snapshot without presenting
 //     its steps one by one;
+//   - shown at its own size, the page's picture of the canvas is the
+//     canvas's, after an animation and after steps typed on the page;
 //   - a page opened with a script in its link works on a copy of the stored
 //     files: it says so, and neither the script nor keys typed after it change
 //     the storage;
@@ -335,6 +337,17 @@ async function Screenshot(page, name) {
   return ReadPng(file);
 }
 
+// The page's screenshot of the canvas's box, as {width, height, rgb}.
+async function ShownPicture(page, name) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {x: r.x + window.scrollX, y: r.y + window.scrollY, width: r.width, height: r.height};
+  });
+  const file = path.join(scratch, name);
+  await page.screenshot({path: file, clip: box});
+  return ReadPng(file);
+}
+
 async function Chord(page, modifier, key) {
   await page.keyboard.down(modifier);
   await page.keyboard.press(key);
@@ -440,6 +453,27 @@ try {
     Check('a scripted animation ends on the native snapshot', Difference(got, want));
     Check('a scripted animation is not presented step by step',
           updates < 100 ? '' : `${updates} canvas updates for 2,001 steps`);
+    await context.close();
+  }
+
+  {
+    // What the visitor sees: shown at the canvas's own size, the page's
+    // picture of the canvas is the canvas's, pixel for pixel, after a
+    // scripted animation and after steps typed on the page (a present of
+    // only what changed).
+    const context = await browser.createBrowserContext();
+    const page = await CountingIdle(await context.newPage());
+    await page.setViewport({width: 760, height: 720});
+    try {
+      await PagePicture(page, base, {args: '/1', clock: kClock, keys: '<wait:5> f'});
+      Check('the page shows the canvas at the end of a scripted animation',
+            Difference(await ShownPicture(page, 'shown-animated.png'), await CanvasPicture(page)));
+      await Press(page, 'ArrowLeft', 'ArrowLeft', 'ArrowRight');
+      Check('the page shows the canvas after steps typed on it',
+            Difference(await ShownPicture(page, 'shown-typed.png'), await CanvasPicture(page)));
+    } catch (e) {
+      Check('the page shows the canvas', String(e));
+    }
     await context.close();
   }
 

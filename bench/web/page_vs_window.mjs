@@ -5,7 +5,11 @@
 //              window under Xvfb (bench/shell's idle benchmark, its
 //              BM_ViewAnimatingInWindow), and the canvas updates a second;
 //              beside them a bare page whose canvas changes as often (the
-//              browser's own floor);
+//              browser's own floor), with the page's desynchronized 2D
+//              context and with a default one. The page runs twice: in a
+//              900x720 viewport, where it scales the picture to fill the
+//              width (about 885x664 CSS pixels), and in a 760x720 one, where
+//              it shows it at 640x480, the window's size: the comparable row;
 //   scripted   a link's key script "<wait:5> f": the view animates until the
 //              script has polled 2,000 times with nothing left to type (one
 //              poll a step), then waits for a key. Timed in the page from the
@@ -14,8 +18,11 @@
 // Each round measures one of each; the medians are printed, and the ratio
 // page / window taken round by round.
 //
+// With --variants 1, each round also animates the page with one change
+// to its presentation at a time (see kVariants), to show what each costs.
+//
 // node bench/web/page_vs_window.mjs --site DIR --modules DIR --window-bench EXE
-//                                   [--chromium EXE] [--rounds N]
+//                                   [--chromium EXE] [--rounds N] [--variants 1]
 // --site: the built web edition (build-web/site); --modules: the node_modules
 // folder that holds puppeteer-core (./dev.sh web-test installs it into
 // build-web/npm/node_modules); --window-bench: build/bench/shell/shell_idle_bench.
@@ -27,7 +34,7 @@ import path from 'node:path';
 
 import {CountCanvasUpdates} from '../../web/canvas_updates.mjs';
 
-const options = {chromium: '/usr/bin/chromium', rounds: '3'};
+const options = {chromium: '/usr/bin/chromium', rounds: '3', variants: '0'};
 for (let i = 2; i < process.argv.length; i += 2) {
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 }
@@ -41,6 +48,50 @@ const puppeteer = createRequire(path.join(path.resolve(options.modules), 'x.js')
 const kClock = '2000-01-01T13:00:00';
 const kScriptSteps = 2001;  // the key F's first step, then one a poll up to the 2,001st
 const kMeasureSeconds = 5;
+const kScaled = {width: 900, height: 720};  // the picture scaled to the width
+const kWhole = {width: 760, height: 720};   // the picture at 640x480, as in the window
+
+// Changes to the page's presentation, each set up before the page loads, and
+// the viewport each is shown in.
+const kVariants = {
+  // the 2D context without the low-latency (desynchronized) path
+  synchronized: [kWhole, () => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+      return get.call(this, type, {...attributes, desynchronized: false});
+    };
+  }],
+  // smoothed scaling instead of whole pixels (scaled to the width)
+  smoothed: [kScaled, () => {
+    document.addEventListener('DOMContentLoaded', () => {
+      document.getElementById('screen').style.imageRendering = 'auto';
+    });
+  }],
+  // the rectangles of a present copied in the next animation frame
+  animationFrame: [kWhole, () => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    let waiting = [];
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      if (waiting.length === 0) {
+        requestAnimationFrame(() => {
+          const now = waiting;
+          waiting = [];
+          for (const [context, a] of now) put.apply(context, a);
+        });
+      }
+      waiting.push([this, args]);
+    };
+  }],
+  // no screen-reader text (what keeping it costs; the page itself keeps it)
+  noReaderText: [kWhole, () => {
+    const wait = setInterval(() => {
+      if (window.Module && window.Module.zen) {
+        window.Module.zen.onScreenText = () => {};
+        clearInterval(wait);
+      }
+    }, 1);
+  }],
+};
 
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
@@ -143,10 +194,12 @@ async function Instrumented(page) {
 
 // Renderer + GPU CPU in % of a core and canvas updates a second while the
 // page animates the heliocentric view.
-async function PageAnimating(browser, base) {
+// `viewport`: its size; `variant`: a function of kVariants or null.
+async function PageAnimating(browser, base, viewport, variant) {
   const context = await browser.createBrowserContext();
   const page = await Instrumented(await context.newPage());
-  await page.setViewport({width: 900, height: 720});
+  if (variant) await page.evaluateOnNewDocument(variant);
+  await page.setViewport(viewport);
   await page.goto(`${base}/index.html?args=/1`);
   // As in the window: the title passed with Enter, a second, the key F.
   await page.waitForFunction(() => window.canvasUpdates > 0, {timeout: 120000});
@@ -155,6 +208,10 @@ async function PageAnimating(browser, base) {
   await sleep(1000);
   await page.keyboard.press('f');
   await sleep(1000);
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return `${box.width.toFixed(0)}x${box.height.toFixed(0)}`;
+  });
   const workers = ChromiumWorkers(browser.process().pid);
   const cpu0 = workers.reduce((sum, w) => sum + CpuNanoseconds(w.pid), 0);
   const gpu0 = workers.reduce((sum, w) => sum + (w.gpu ? CpuNanoseconds(w.pid) : 0), 0);
@@ -168,18 +225,20 @@ async function PageAnimating(browser, base) {
   await page.keyboard.press('Escape');
   await context.close();
   return {cpuPercent: 100 * (cpu1 - cpu0) / wallNs, gpuPercent: 100 * (gpu1 - gpu0) / wallNs,
-          updatesPerSecond: (updates1 - updates0) / (wallNs / 1e9)};
+          updatesPerSecond: (updates1 - updates0) / (wallNs / 1e9), shown};
 }
 
 // The same for a bare page (no program) whose canvas of the same size gets a
-// 20x20 rectangle 60 times a second: what the browser itself costs to show a
-// canvas that changes at that pace, the floor under any present path.
-async function BareCanvas(browser) {
+// 20x20 rectangle 60 times a second, shown at 640x480: what the browser itself
+// costs to show a canvas that changes at that pace, the floor under any
+// present path; `desynchronized`: its 2D context's attribute.
+async function BareCanvas(browser, desynchronized) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({width: 900, height: 720});
+  await page.setViewport(kWhole);
   await page.setContent(`<canvas id="screen" width="640" height="480"></canvas><script>
-    const context = document.getElementById('screen').getContext('2d', {alpha: false});
+    const context = document.getElementById('screen').getContext('2d',
+        {alpha: false, desynchronized: ${desynchronized}});
     const image = new ImageData(640, 480);
     let n = 0;
     window.canvasUpdates = 0;
@@ -232,18 +291,33 @@ const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({executablePath: options.chromium, headless: true, args,
                                         userDataDir: profile});
-const rows = {ratio: [], page: [], gpu: [], bare: [], updates: [], window: [], program: [], xserver: [], frames: [],
-              stepsPerSecond: [], scriptUpdates: []};
+const rows = {ratio: [], page: [], gpu: [], bare: [], bareSynchronized: [], updates: [], window: [],
+              program: [], xserver: [], frames: [], stepsPerSecond: [], scriptUpdates: [],
+              scaledRatio: [], scaled: [], scaledGpu: []};
+const variants = options.variants === '1' ? Object.keys(kVariants) : [];
+for (const name of variants) rows[name] = [];
+let shown = {};
 try {
   for (let round = 0; round < Number(options.rounds); ++round) {
     const w = WindowAnimating();
-    const p = await PageAnimating(browser, base);
-    rows.bare.push(await BareCanvas(browser));
+    const p = await PageAnimating(browser, base, kWhole, null);
+    const scaled = await PageAnimating(browser, base, kScaled, null);
+    shown = {whole: p.shown, scaled: scaled.shown};
+    for (const name of variants) {
+      const [viewport, setup] = kVariants[name];
+      rows[name].push((await PageAnimating(browser, base, viewport, setup)).cpuPercent /
+                      w.cpuPercent);
+    }
+    rows.bare.push(await BareCanvas(browser, true));
+    rows.bareSynchronized.push(await BareCanvas(browser, false));
     const plain = await PageScripted(browser, base, '<wait:5>');
     const scripted = await PageScripted(browser, base, '<wait:5> f');
     rows.ratio.push(p.cpuPercent / w.cpuPercent);
     rows.page.push(p.cpuPercent);
     rows.gpu.push(p.gpuPercent);
+    rows.scaledRatio.push(scaled.cpuPercent / w.cpuPercent);
+    rows.scaled.push(scaled.cpuPercent);
+    rows.scaledGpu.push(scaled.gpuPercent);
     rows.updates.push(p.updatesPerSecond);
     rows.window.push(w.cpuPercent);
     rows.program.push(w.program);
@@ -251,7 +325,8 @@ try {
     rows.frames.push(w.framesPerSecond);
     rows.stepsPerSecond.push(kScriptSteps / ((scripted.ms - plain.ms) / 1000));
     rows.scriptUpdates.push(scripted.updates);
-    console.log(`round ${round + 1}: page ${p.cpuPercent.toFixed(2)} %, window ${w.cpuPercent.toFixed(2)} %, ` +
+    console.log(`round ${round + 1}: page ${p.cpuPercent.toFixed(2)} % (scaled ` +
+                `${scaled.cpuPercent.toFixed(2)} %), window ${w.cpuPercent.toFixed(2)} %, ` +
                 `scripted ${scripted.ms.toFixed(1)} ms against ${plain.ms.toFixed(1)} ms`);
   }
 } finally {
@@ -260,11 +335,16 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
 }
 const m = (name, digits = 2) => median(rows[name]).toFixed(digits);
-console.log(`animating, page: renderer + GPU ${m('page')} % of a core (GPU process ${m('gpu')} %), ` +
-            `${m('updates', 1)} canvas updates/s`);
+console.log(`animating, page at ${shown.whole}: renderer + GPU ${m('page')} % of a core ` +
+            `(GPU process ${m('gpu')} %), ${m('updates', 1)} canvas updates/s`);
+console.log(`animating, page scaled to ${shown.scaled}: renderer + GPU ${m('scaled')} % ` +
+            `(GPU process ${m('scaledGpu')} %)`);
 console.log(`animating, window: program + X server ${m('window')} % (program ${m('program')} %, ` +
             `X server ${m('xserver')} %), ${m('frames', 1)} frames/s`);
-console.log(`a bare canvas changing 60 times a second: renderer + GPU ${m('bare')} %`);
-console.log(`animating, page / window: ${m('ratio')} (median of ${rows.ratio.length} rounds)`);
+console.log(`a bare canvas changing 60 times a second: renderer + GPU ${m('bare')} % ` +
+            `(a synchronized context: ${m('bareSynchronized')} %)`);
+console.log(`animating, page / window: ${m('ratio')} at the window's size, ${m('scaledRatio')} ` +
+            `scaled (medians of ${rows.ratio.length} rounds)`);
+for (const name of variants) console.log(`  page / window with ${name}: ${m(name)}`);
 console.log(`scripted, ${kScriptSteps} steps in the page: ${m('stepsPerSecond', 0)} steps/s, ` +
             `${m('scriptUpdates', 0)} canvas updates to the idle state`);

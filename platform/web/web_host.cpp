@@ -89,9 +89,13 @@ EM_JS(int, zen_web_fit_canvas, (int width, int height), {
   return 1;
 });
 
-// Copies `count` rectangles (x, y, width, height: four ints each at `rects`)
-// of the RGBA picture of the canvas's size at `rgba` to the canvas. The
-// picture's ImageData is kept while it still lies on the same memory.
+// Copies the bounding rectangle of `count` rectangles (x, y, width, height:
+// four ints each at `rects`) of the RGBA picture of the canvas's size at
+// `rgba` to the canvas. One copy costs the browser less than one for each
+// rectangle, and the picture holds the whole screen, so what lies between
+// them is copied unchanged. The picture's ImageData is kept while it still
+// lies on the same memory; the context takes the low-latency path, which
+// spares the browser a compositing step for each present.
 EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height, const int* rects,
                               int count), {
   const canvas = Module.canvas;
@@ -100,13 +104,18 @@ EM_JS(void, zen_web_present, (const unsigned char* rgba, int width, int height, 
       frame.image.height !== height || frame.image.data.buffer !== HEAPU8.buffer) {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     frame = Module.zenFrame = {rgba: rgba, image: new ImageData(pixels, width, height),
-                               context: canvas.getContext('2d', {alpha: false})};
+                               context: canvas.getContext('2d', {alpha: false,
+                                                                 desynchronized: true})};
   }
+  let x0 = width, y0 = height, x1 = 0, y1 = 0;
   for (let i = 0; i < count; ++i) {
     const r = (rects >> 2) + 4 * i;
-    frame.context.putImageData(frame.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2],
-                               HEAP32[r + 3]);
+    x0 = Math.min(x0, HEAP32[r]);
+    y0 = Math.min(y0, HEAP32[r + 1]);
+    x1 = Math.max(x1, HEAP32[r] + HEAP32[r + 2]);
+    y1 = Math.max(y1, HEAP32[r + 1] + HEAP32[r + 3]);
   }
+  if (x1 > x0 && y1 > y0) frame.context.putImageData(frame.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
 });
 
 EM_JS(void, zen_web_set_idle, (int idle), {
@@ -503,7 +512,7 @@ void WebHost::ShareScreen() {
 }
 
 // Converts what changed since the last present into the canvas's picture and
-// copies just those rectangles to the canvas.
+// copies the part that holds them to the canvas.
 void WebHost::Present() {
   const DisplayDevice& d = TheDisplay();
   const bool blink = BlinkPhase();

@@ -213,7 +213,10 @@ try {
   await b.focus('#screen');
   await b.keyboard.press('Enter');
   await b.keyboard.press('5');
-  await b.waitForFunction(() => Object.keys(Module.zen.heldLocks || {}).length > 0, kWait);
+  // The diary holds the lock and waits for a key: its start (the lock, then the
+  // probe that the folder takes a file) is over and in the storage.
+  await b.waitForFunction(() => Object.keys(Module.zen.heldLocks || {}).length > 0 &&
+      document.getElementById('screen').getAttribute('data-idle') === 'true', kWait);
   const before = await Stored(b);
   for (const [action, file] of [['import', zip], ['log-import', log], ['export', null]]) {
     const answer = await Click(b, action, file);

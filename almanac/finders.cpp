@@ -117,17 +117,6 @@ std::vector<double> LevelSamples(const Function& f, double from, double to,
   return samples;
 }
 
-Event MakeEvent(Track& track, const Place& place, double t, EventKind kind) {
-  const LocalView v = ViewFrom(place, track.At(t), t);
-  Event e;
-  e.Utc = t;
-  e.Kind = kind;
-  e.Subject = track.Subject();
-  e.Azimuth = v.Azimuth;
-  e.Altitude = v.Altitude;
-  return e;
-}
-
 bool InRange(const Request& r, double t) { return t >= r.From && t < r.To; }
 
 // The local days overlapping the range on which `body` got no rise and no set.

@@ -107,17 +107,6 @@ bool Wanted(const Request& r, Body body) {
   return std::find(r.Bodies.begin(), r.Bodies.end(), body) != r.Bodies.end();
 }
 
-Event MakeEvent(Track& track, const Place& place, double t, EventKind kind) {
-  const LocalView v = ViewFrom(place, track.At(t), t);
-  Event e;
-  e.Utc = t;
-  e.Kind = kind;
-  e.Subject = track.Subject();
-  e.Azimuth = v.Azimuth;
-  e.Altitude = v.Altitude;
-  return e;
-}
-
 }  // namespace
 
 void FindPhenomena(const Request& r, Result& result) {

@@ -91,4 +91,15 @@ LocalView ViewFrom(const Place& place, const ApparentPlace& sky, astro::JulianDa
   return v;
 }
 
+Event MakeEvent(Track& track, const Place& place, double t, EventKind kind) {
+  const LocalView v = ViewFrom(place, track.At(t), t);
+  Event e;
+  e.Utc = t;
+  e.Kind = kind;
+  e.Subject = track.Subject();
+  e.Azimuth = v.Azimuth;
+  e.Altitude = v.Altitude;
+  return e;
+}
+
 }  // namespace almanac

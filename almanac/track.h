@@ -43,6 +43,10 @@ struct LocalView {
   double Azimuth = 0;    // degrees from the south through the west, 0 <= A < 360
 };
 LocalView ViewFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);
+
+// The event of `kind` of the track's body at `t` (UTC Julian Day), with where
+// the place sees the body then.
+Event MakeEvent(Track& track, const Place& place, double t, EventKind kind);
 // The hour angle alone, and the altitude alone (what the searches evaluate most).
 double HourAngleFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);
 double AltitudeFrom(const Place& place, const ApparentPlace& sky, astro::JulianDate utc);

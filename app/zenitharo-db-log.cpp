@@ -158,16 +158,6 @@ std::string XmlText(const std::string& utf8) {
   return out;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // The subject and the ten lines, one to a line in UTF-8, trailing blanks
 // dropped, and the empty lines at the end left out.
 std::string Description(const Entry& e) {
@@ -231,6 +221,16 @@ const Body* BodyNamed(const std::string& keyword) {
 }
 
 }  // namespace
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
 
 // ---- Export -----------------------------------------------------------------------------
 

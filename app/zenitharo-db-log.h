@@ -54,6 +54,10 @@ std::string ExportOal(const std::vector<Entry>& entries, const Place& place,
 // The CSV file of the entries (CR LF after each row).
 std::string ExportCsv(const std::vector<Entry>& entries, const Place& place);
 
+// One CSV field (RFC 4180): quoted, its quotes doubled, when it holds a comma,
+// a quote, CR or LF; else as it is.
+std::string CsvField(const std::string& text);
+
 // The first bytes of each kind of file, by which an output may replace a file.
 std::string OalSignature();
 std::string CsvSignature();

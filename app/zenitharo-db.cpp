@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+#include "app/zenitharo-db-log.h"
 #include "db/dbf.h"
 #include "db/errors.h"
 #include "db/memo.h"
@@ -72,17 +73,6 @@ const char* Meaning(int code) {
   return it == kMeanings.end() ? "engine error" : it->second;
 }
 
-// One CSV field: quoted when it holds a comma, a quote, CR or LF.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string TrimRight(const std::string& s) {
   std::size_t end = s.find_last_not_of(' ');
   return end == std::string::npos ? "" : s.substr(0, end + 1);
@@ -98,7 +88,7 @@ bool PrintRow(const std::vector<std::string>& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    line += CsvField(fields[i]);
+    line += log::CsvField(fields[i]);
   }
   line += "\r\n";
   return platform::WriteStdout(line);

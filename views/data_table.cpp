@@ -45,8 +45,8 @@ bool Geocentric(ViewKind kind) {
   return kind == ViewKind::kEquatorial || kind == ViewKind::kHorizon;
 }
 
-// Saves the rectangle, or ends the program with the run-time's out-of-memory
-// report when no buffer can be had for it.
+}  // namespace
+
 platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
   try {
     return platform::GetImage(x1, y1, x2, y2);
@@ -55,8 +55,6 @@ platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
     std::exit(203);
   }
 }
-
-}  // namespace
 
 int DataTableRowCount(ViewKind kind) {
   switch (kind) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "astro/ephemeris.h"
+#include "platform/graphics.h"
 #include "views/view_kind.h"
 
 namespace views {
@@ -30,5 +31,9 @@ std::string DataTableHeading(ViewKind kind);
 std::string DataTableRow(ViewKind kind, int row, const astro::Ephemeris& eph);
 // Rows of a kind: heliocentric 9, equatorial and horizon 10, Jupiter moons 2.
 int DataTableRowCount(ViewKind kind);
+
+// Saves the rectangle of the screen under a table or panel, or ends the program
+// with the run-time's out-of-memory report when no buffer can be had for it.
+platform::PixelImage SaveImage(int x1, int y1, int x2, int y2);
 
 }  // namespace views

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string_view>
 
 #include "almanac/bodies.h"
@@ -14,6 +12,7 @@
 #include "platform/offered_keys.h"
 #include "shell/sky_clock.h"
 #include "shell/state.h"
+#include "views/data_table.h"
 #include "views/jupiter_view.h"
 
 namespace views {
@@ -76,16 +75,6 @@ void AddGroup(almanac::EventGroup group, almanac::Request request, double from, 
   request.To = to;
   request.Groups = {group};
   finder(request, result);
-}
-
-// Saves the rectangle, or ends the program as the data tables do when no buffer can be had.
-platform::PixelImage SaveImage(int x1, int y1, int x2, int y2) {
-  try {
-    return platform::GetImage(x1, y1, x2, y2);
-  } catch (const std::bad_alloc&) {
-    std::fputs("Runtime error 203: heap overflow (no memory for a screen image)\n", stderr);
-    std::exit(203);
-  }
 }
 
 // Draws the lines from `first`, `chosen` on the highlight bar, and the line of keys.
